@@ -1,0 +1,126 @@
+#pragma once
+// Log centre and log calls.
+//
+// Every statement asks the log centre first (logEnabled, and for debug lines of a numeric
+// category fileLogEnabled), then whether the named log4cxx logger takes the level; only then
+// is the text formatted. The YV_* macros keep that order so a closed gate never evaluates
+// the formatting of its arguments.
+//
+// Levels are log4cxx's numbers: 5000 trace, 10000 debug, 20000 info, 30000 warn,
+// 40000 error, 50000 fatal.
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <boost/format.hpp>
+
+#include "toolbox/Singleton.h"
+
+namespace utils {
+
+enum ELogLevel {
+    LOG_LEVEL_TRACE = 5000,
+    LOG_LEVEL_DEBUG = 10000,
+    LOG_LEVEL_INFO = 20000,
+    LOG_LEVEL_WARN = 30000,
+    LOG_LEVEL_ERROR = 40000,
+    LOG_LEVEL_FATAL = 50000,
+};
+
+// Daemon-style levels of yvStdLog.
+enum ELogLevelShort { LLV_DETAIL = 1, LLV_DEBUG = 1, LLV_INFO = 2, LLV_WARN = 3, LLV_ERROR = 4 };
+
+extern const char* const LOGGER_STD;      // "RIRezOver"
+extern const char* const LOGGER_DBG;      // "YVDbgFile"
+extern const char* const LOGGER_CONSOLE;  // "YVConsole"
+
+// Thread-safe: the switches are atomics or guarded by one mutex.
+class CLogCenter {
+public:
+    CLogCenter();
+
+    bool logEnabled() const { return m_bEnabled.load(std::memory_order_relaxed); }
+    void setLogEnabled(bool on) { m_bEnabled.store(on, std::memory_order_relaxed); }
+
+    // Debug-file gate of one numeric category; all categories are open unless
+    // setFileLogAll(false) was called, in which case only the listed ones are.
+    bool fileLogEnabled(int category) const;
+    bool conLogEnabled(int category) const;
+    void setFileLogCategory(int category, bool on);
+    void setFileLogAll(bool on);
+    void setConLogCategory(int category, bool on);
+    void setConLogAll(bool on);
+
+    // Configures log4cxx from a properties file when the path names one; otherwise the
+    // console at info level. The flag asks for a watch of the file (ignored).
+    void init(const std::string& path, bool watch);
+    void appendDate();
+    void start();
+    bool started() const { return m_bStarted; }
+
+private:
+    std::atomic<bool> m_bEnabled;
+    mutable std::mutex m_mutex;
+    bool m_bFileAll = true;
+    bool m_bConAll = true;
+    std::set<int> m_fileOn, m_fileOff, m_conOn, m_conOff;
+    bool m_bStarted = false;
+};
+
+inline CLogCenter* logCenter() { return CSingletonT<CLogCenter>::instance(); }
+
+// Whether the log4cxx logger takes the level (configures a default console set-up on first use).
+bool loggerEnabled(const char* logger, int level);
+// Both gates: the log centre's switch and the logger's level.
+inline bool logOn(const char* logger, int level) {
+    return logCenter()->logEnabled() && loggerEnabled(logger, level);
+}
+inline bool dbgLogOn(int category) {
+    return logCenter()->logEnabled() && logCenter()->fileLogEnabled(category) &&
+           loggerEnabled(LOGGER_DBG, LOG_LEVEL_DEBUG);
+}
+
+// Writes one finished line; file/func/line may be null/0.
+void writeLog(const char* logger, int level, const std::string& text, const char* file = nullptr,
+              const char* func = nullptr, int line = 0);
+
+// printf-style line; formats only when both gates are open.
+void yvStdLogNew(const char* logger, int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// Debug-file line of a category, written as "[dbg_id=<category>] <text>".
+void yvDbgLogNew(const char* logger, int category, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// Short-level standard log (daemon and pushes): 0/1 debug, 2 info, 3 warn, 4 error.
+void yvStdLog(int level, const std::string& text);
+void yvDebugNew(const std::string& text);
+
+std::string formatText(const boost::format& f);
+
+}  // namespace utils
+
+// boost::format statement: YV_LOG("RIRezOver", 20000, boost::format("x=%1%") % x);
+#define YV_LOG(logger, level, fmtExpr)                                                            \
+    do {                                                                                          \
+        if (::utils::logOn((logger), (level)))                                                    \
+            ::utils::writeLog((logger), (level), ::utils::formatText(fmtExpr), __FILE__, __func__, \
+                              __LINE__);                                                          \
+    } while (0)
+#define YV_LOG_INFO(fmtExpr) YV_LOG(::utils::LOGGER_STD, ::utils::LOG_LEVEL_INFO, fmtExpr)
+#define YV_LOG_WARN(fmtExpr) YV_LOG(::utils::LOGGER_STD, ::utils::LOG_LEVEL_WARN, fmtExpr)
+#define YV_LOG_ERROR(fmtExpr) YV_LOG(::utils::LOGGER_STD, ::utils::LOG_LEVEL_ERROR, fmtExpr)
+#define YV_LOG_DEBUG(fmtExpr) YV_LOG(::utils::LOGGER_STD, ::utils::LOG_LEVEL_DEBUG, fmtExpr)
+
+// printf-style statement whose arguments are not evaluated when a gate is closed.
+#define YV_STDLOG(logger, level, ...)                                                \
+    do {                                                                             \
+        if (::utils::logOn((logger), (level))) ::utils::yvStdLogNew((logger), (level), __VA_ARGS__); \
+    } while (0)
+
+// Debug-file statement of a category: YV_DBGLOG(103, boost::format("...") % a).
+#define YV_DBGLOG(category, fmtExpr)                                                              \
+    do {                                                                                          \
+        if (::utils::dbgLogOn(category))                                                          \
+            ::utils::writeLog(::utils::LOGGER_DBG, ::utils::LOG_LEVEL_DEBUG,                      \
+                              "[dbg_id=" + std::to_string(category) + "] " +                      \
+                                  ::utils::formatText(fmtExpr),                                   \
+                              __FILE__, __func__, __LINE__);                                      \
+    } while (0)
