@@ -1,0 +1,32 @@
+#pragma once
+// Market-code predicates over both spellings of a market (the short codes "SF", "DF", "ZF",
+// "IF" and the exchanges' names). Exact, case-sensitive comparisons; no state.
+#include <string>
+
+namespace zavodurez {
+
+inline bool isShfeMarket(const std::string& m) { return m == "SF" || m == "SHFE"; }
+inline bool isDceMarket(const std::string& m) { return m == "DF" || m == "DCE"; }
+inline bool isCzceMarket(const std::string& m) { return m == "ZF" || m == "CZCE"; }
+inline bool isCommodityFutureMarket(const std::string& m) {
+    return m == "DF" || m == "DCE" || m == "ZF" || m == "CZCE" || m == "SF" || m == "SHFE";
+}
+inline bool isCffexMarket(const std::string& m) { return m == "IF" || m == "CFFEX"; }
+inline bool isFutureMarket(const std::string& m) {
+    return isCommodityFutureMarket(m) || m == "IF" || m == "CFFEX";
+}
+
+// The service's market code of an exchange name; foreign futures exchanges map to "WP".
+inline std::string exchangeToMarket(const std::string& exchange) {
+    if (exchange == "SHFE") return "SF";
+    if (exchange == "DCE") return "DF";
+    if (exchange == "CZCE") return "ZF";
+    if (exchange == "CFFEX") return "IF";
+    static const char* const kForeign[] = {"NYBOT", "CBOT", "CME", "SGX", "NYMEX",
+                                           "IPE",   "MYX",  "TOCOM", "LME", "HKIF"};
+    for (const char* f : kForeign)
+        if (exchange == f) return "WP";
+    return exchange;
+}
+
+}  // namespace zavodurez

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+
+#include "Dealcore/ZwConstants.h"
+#include "Dealcore/base/data/DoubleCompare.h"
+
+using namespace zavodurez;
+
+TEST(SharedConstants, KeySplitterJoinsAndSplitsBack) {
+    EXPECT_EQ(KEY_SPLITTER, "____");
+    const std::string key = std::string("a") + KEY_SPLITTER + "b_c" + KEY_SPLITTER + "d";
+    std::vector<std::string> parts;
+    size_t start = 0, pos;
+    while ((pos = key.find(KEY_SPLITTER, start)) != std::string::npos) {
+        parts.push_back(key.substr(start, pos - start));
+        start = pos + KEY_SPLITTER.size();
+    }
+    parts.push_back(key.substr(start));
+    EXPECT_EQ(parts, (std::vector<std::string>{"a", "b_c", "d"}));
+}
+
+TEST(SharedConstants, MarkersAndRepoCodes) {
+    EXPECT_EQ(LOCAL_INFO_SEPARATOR, "|");
+    EXPECT_TRUE(SUPER_ACCOUNT_SUB_ID.empty());
+    EXPECT_EQ(SYSTEM_OPERATOR, "系统");
+    // Shenzhen's 3- and 4-day codes break the numeric order.
+    EXPECT_EQ(SZ_REPO_3D, "131800");
+    EXPECT_EQ(SZ_REPO_4D, "131809");
+    int previous = 0;
+    for (const RepoTerm& t : REPO_TERMS) {
+        EXPECT_GT(t.days, previous);
+        previous = t.days;
+        EXPECT_EQ(t.shCode->substr(0, 3), "204");
+        EXPECT_EQ(t.szCode->substr(0, 3), "131");
+    }
+    EXPECT_EQ(REPO_TERMS[8].days, 182);
+}
+
+TEST(Tolerance, DifferenceOfExactlyTheToleranceIsNotGreater) {
+    struct Case {
+        double a, b;
+        bool greater;
+    } cases[] = {
+        {10.00001, 10.0, false},  // 1e-5 apart, within rounding of the tolerance
+        {10.0, 10.0, false},
+        {10.00002, 10.0, true},
+        {9.99999, 10.0, false},
+        {std::nan(""), 1.0, false},
+        {1.0, std::nan(""), false},
+        {DBL_MAX, 0.0, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isGreaterThan(c.a, c.b), c.greater) << c.a << " vs " << c.b;
+    EXPECT_FALSE(isGreaterThan(1e-5, 0.0));
+    EXPECT_FALSE(isPositive(1e-5));
+    EXPECT_TRUE(isPositive(2e-5));
+    EXPECT_FALSE(isPositive(std::nan("")));
+}
