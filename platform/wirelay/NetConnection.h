@@ -1,0 +1,46 @@
+#pragma once
+// One accepted connection of an RPCServer. Lives in a shared pointer held by the server
+// while open and by whoever keeps it; all socket work runs on the connection's own strand,
+// so its operations may be called from any thread. A send after close is a no-op.
+#include <string>
+
+#include <boost/enable_shared_from_this.hpp>
+
+#include "wirelay/NetPackage.h"
+
+namespace net {
+
+namespace detail {
+class FramedChannel;
+}
+
+class NetConnection : public boost::enable_shared_from_this<NetConnection> {
+public:
+    explicit NetConnection(const boost::shared_ptr<detail::FramedChannel>& channel);
+    ~NetConnection();
+    NetConnection(const NetConnection&) = delete;
+    NetConnection& operator=(const NetConnection&) = delete;
+
+    // "host:port" of the peer, fixed at accept; unique among open connections.
+    const std::string& peerAddress() const { return m_strPeer; }
+    // Bare IP text of the peer.
+    const std::string& remoteHost() const { return m_strRemoteHost; }
+    const std::string& localAddress() const { return m_strLocal; }
+    // Package mode of the connection; this layer speaks only mode 0.
+    int mode() const { return 0; }
+    bool isOpen() const;
+
+    // Queues the package for sending; false when the connection is closed. The flag is
+    // accepted for the callers' form and has no effect.
+    bool sendPackage(const NetPackagePtr& pkg, bool flag = true);
+    // Closes the socket; the server then reports "onError" once.
+    void close();
+
+    detail::FramedChannel& channel() { return *m_channel; }
+
+private:
+    boost::shared_ptr<detail::FramedChannel> m_channel;
+    std::string m_strPeer, m_strRemoteHost, m_strLocal;
+};
+
+}  // namespace net

@@ -1,0 +1,61 @@
+#pragma once
+// Listening RPC endpoint. Binds in the constructor (so the port is known at once), accepts
+// after start(). Holds its open connections in shared pointers under one mutex; each
+// connection's requests run on that connection's strand (one at a time per connection,
+// several connections at once on the I/O threads). Handlers "onConnected"/"onError" are
+// called with empty parameters when a connection is made / lost.
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+
+#include "wirelay/NetConnection.h"
+#include "wirelay/RPCRequestProcessor.h"
+
+namespace net {
+
+namespace detail {
+class ServerCore;
+}
+
+class RPCServer : public RPCRequestProcessor {
+public:
+    // Binds listenIp:port ("" means 127.0.0.1; port 0 picks a free port). When the port is
+    // taken and allowOtherPort is set, a free port is taken instead. The bound port is
+    // written back into `port`. Throws utils::YVError when nothing can be bound.
+    RPCServer(boost::asio::io_context& io, const std::string& listenIp, unsigned short& port,
+              bool allowOtherPort = true, const RPCFuncTable& table = RPCFuncTable());
+    ~RPCServer() override;
+
+    // TLS for every connection accepted after this call; throws utils::YVError when the
+    // files cannot be loaded.
+    void setSsl(const std::string& certFile, const std::string& keyFile);
+    void setMaxFrameBytes(std::size_t bytes);
+
+    // Starts accepting; the flag is accepted for the callers' form. False when stopped.
+    bool start(bool flag = true);
+    // Stops accepting and closes every connection. Idempotent.
+    void stop();
+
+    const std::string& listenAddress() const { return m_strListenIp; }
+    unsigned short port() const { return m_nPort; }
+
+    // One more answer (status ANSWER_OK / ANSWER_ERROR) to the request `seq` of `conn`.
+    // False (and nothing sent) when the connection is null or closed. Flag: no effect.
+    static bool sendData(const bson::BSONObj& doc, long long seq, const NetConnectionPtr& conn,
+                         int status = ANSWER_OK, int flag = 0);
+    // Named notification to one connection.
+    static bool sendNotification(const bson::BSONObj& doc, const std::string& name,
+                                 const NetConnectionPtr& conn, int flag);
+    // Named notification to every open connection.
+    void sendNotification(const bson::BSONObj& doc, const std::string& name);
+
+    std::vector<NetConnectionPtr> connections() const;
+
+private:
+    boost::shared_ptr<detail::ServerCore> m_core;
+    std::string m_strListenIp;
+    unsigned short m_nPort = 0;
+};
+
+}  // namespace net

@@ -1,0 +1,76 @@
+#pragma once
+// Types and constants shared by every part of the networking layer: package kinds,
+// answer status, error ids of the layer's own error documents, handler forms.
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "toolbox/Bson.h"
+
+namespace net {
+
+class NetConnection;
+class RPCClient;
+class RPCServer;
+class NetPackage;
+class NetPackageAlloc;
+class IRPCParamBuilder;
+
+typedef boost::shared_ptr<NetConnection> NetConnectionPtr;
+typedef boost::shared_ptr<RPCClient> RPCClientPtr;
+typedef boost::shared_ptr<RPCServer> RPCServerPtr;
+typedef boost::shared_ptr<NetPackage> NetPackagePtr;
+typedef boost::shared_ptr<IRPCParamBuilder> IRPCParamBuilderPtr;
+
+// Kind of one package on the wire.
+enum PackageKind {
+    PACKAGE_REQUEST = 1,       // one answer expected
+    PACKAGE_SUBSCRIBE = 2,     // any number of answers under the same sequence number
+    PACKAGE_REPLY = 3,         // body {"status": AnswerStatus, "params": document}
+    PACKAGE_NOTIFICATION = 4,  // named push outside any request
+    PACKAGE_PING = 5,          // keep-alive check from a client
+    PACKAGE_PONG = 6,          // answer to a keep-alive check
+};
+
+enum AnswerStatus {
+    ANSWER_OK = 0,
+    ANSWER_ERROR = 1,
+};
+
+// Error ids of documents the layer itself makes (utils::YVError::makeErrorBson form).
+enum WireErrorId {
+    WIRE_ERR_NOT_CONNECTED = 100001,
+    WIRE_ERR_CONNECTION_LOST = 100002,
+    WIRE_ERR_TIMEOUT = 100003,
+    WIRE_ERR_CONNECT_FAILED = 100004,
+    WIRE_ERR_NO_FUNCTION = 100005,
+    WIRE_ERR_HANDLER = 100006,
+    WIRE_ERR_CLOSED = 100007,
+    WIRE_ERR_BAD_REPLY = 100008,
+};
+
+// Engine-level names shared by both ends.
+extern const char* const FUNC_CONNECT;        // "connect"  (client subscription)
+extern const char* const FUNC_DISCONNECT;     // "disconnect" (client request)
+extern const char* const FUNC_ON_CONNECTED;   // "onConnected" (server event)
+extern const char* const FUNC_ON_ERROR;       // "onError" (server event)
+
+// Largest frame accepted by default (bytes, the length prefix included).
+constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = 64u * 1024u * 1024u;
+
+// Server handler: answer = handler(params, seq, connection); an empty answer sends nothing.
+typedef boost::function<bson::BSONObj(const bson::BSONObj&, long long, const NetConnectionPtr&)> RPCFunc;
+typedef std::map<std::string, RPCFunc> RPCFuncTable;
+
+// Client result handler: (result, error, flag); an error of 5 bytes or less means success.
+typedef boost::function<void(const bson::BSONObj&, const bson::BSONObj&, int)> RPCResultFunc;
+// Client notification handler: (name, params).
+typedef boost::function<void(const std::string&, const bson::BSONObj&)> RPCNotificationFunc;
+
+// A document of 5 bytes or less holds no element.
+inline bool isEmptyDoc(const bson::BSONObj& obj) { return obj.objsize() <= 5; }
+
+}  // namespace net
