@@ -9,6 +9,11 @@ namespace utils {
 namespace {
 std::atomic<bool> g_testSet{false};
 std::atomic<int64_t> g_testMs{0};
+std::atomic<TestTimeListener> g_listener{nullptr};
+
+void notify() {
+    if (TestTimeListener l = g_listener.load()) l(g_testSet.load(), g_testMs.load());
+}
 
 int64_t wallMs() {
     using namespace std::chrono;
@@ -38,13 +43,21 @@ double clockMSec() {
 void setTestTime(int64_t epochMs) {
     g_testMs.store(epochMs);
     g_testSet.store(true);
+    notify();
 }
 
 void advanceTestTime(int64_t ms) {
-    if (g_testSet.load()) g_testMs.fetch_add(ms);
+    if (!g_testSet.load()) return;
+    g_testMs.fetch_add(ms);
+    notify();
 }
 
-void clearTestTime() { g_testSet.store(false); }
+void clearTestTime() {
+    g_testSet.store(false);
+    notify();
+}
+
+void setTestTimeListener(TestTimeListener listener) { g_listener.store(listener); }
 
 bool testTimeSet() { return g_testSet.load(); }
 

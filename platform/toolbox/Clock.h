@@ -24,6 +24,12 @@ void advanceTestTime(int64_t ms);
 void clearTestTime();
 bool testTimeSet();
 
+// Called (under no lock of the clock) after every setTestTime, advanceTestTime and
+// clearTestTime, with whether a test time is set and its value; the strand timers use it to
+// fire the waits that the test time has reached. One listener; a later call replaces it.
+using TestTimeListener = void (*)(bool set, int64_t nowMs);
+void setTestTimeListener(TestTimeListener listener);
+
 // Blocks the caller for `seconds` (fractions allowed; zero or less returns at once).
 void sleep(double seconds);
 
