@@ -1,0 +1,336 @@
+#include "keepsake/PersistService.h"
+
+#include <algorithm>
+
+#include "keepsake/KeyPattern.h"
+#include "keepsake/SqliteStore.h"
+#include "toolbox/LogCenter.h"
+
+namespace persist {
+
+namespace {
+
+// Ops taken into one transaction at most; bounds the time readers wait for the store lock.
+const size_t kMaxBatchOps = 4096;
+
+std::vector<bson::BSONObj> ownedCopies(const std::vector<bson::BSONObj>& docs) {
+    std::vector<bson::BSONObj> owned;
+    owned.reserve(docs.size());
+    for (const bson::BSONObj& d : docs) owned.push_back(d.getOwned());
+    return owned;
+}
+
+}  // namespace
+
+CPersistService* CPersistService::instance() {
+    static CPersistService service;
+    return &service;
+}
+
+CPersistService::CPersistService() : CPersistService(std::unique_ptr<IKeyValueStore>(new CSqliteStore)) {}
+
+CPersistService::CPersistService(std::unique_ptr<IKeyValueStore> store) : m_store(std::move(store)) {}
+
+CPersistService::~CPersistService() { shutdown(); }
+
+utils::YVError CPersistService::init(const std::string& dbPath) {
+    std::lock_guard<std::mutex> life(m_lifeMutex);
+    if (m_writer.joinable()) {
+        utils::YVError e(PERSIST_ERROR_STATE, "persist service already open, refused to open " + dbPath);
+        YV_LOG_ERROR(boost::format("keepsake: %1%") % e.errorMsg());
+        return e;
+    }
+    utils::YVError e;
+    {
+        std::lock_guard<std::mutex> lk(m_storeMutex);
+        e = m_store->open(dbPath);
+    }
+    if (!e.isSuccess()) {
+        YV_LOG_ERROR(boost::format("keepsake: cannot open persist store %1%: error %2% %3%") % dbPath % e.errorID() %
+                     e.errorMsg());
+        return e;
+    }
+    {
+        std::lock_guard<std::mutex> lk(m_queueMutex);
+        m_stopping = false;
+        m_accepting = true;
+    }
+    m_writer = std::thread(&CPersistService::writerLoop, this);
+    YV_LOG_INFO(boost::format("keepsake: persist store %1% open") % dbPath);
+    return utils::YVError();
+}
+
+void CPersistService::shutdown() {
+    std::lock_guard<std::mutex> life(m_lifeMutex);
+    if (!m_writer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lk(m_queueMutex);
+        m_accepting = false;
+        m_stopping = true;
+    }
+    m_queueCv.notify_all();
+    m_writer.join();
+    std::lock_guard<std::mutex> lk(m_storeMutex);
+    m_store->close();
+}
+
+bool CPersistService::isOpen() const {
+    std::lock_guard<std::mutex> lk(m_queueMutex);
+    return m_accepting;
+}
+
+void CPersistService::flush() {
+    std::unique_lock<std::mutex> lk(m_queueMutex);
+    const std::uint64_t target = m_lastSeq;
+    m_doneCv.wait(lk, [&] { return m_committedSeq >= target; });
+}
+
+bool CPersistService::submit(CWriteOp op, bool wait) {
+    std::future<bool> outcome;
+    if (wait) {
+        op.done = std::make_shared<std::promise<bool>>();
+        outcome = op.done->get_future();
+    }
+    {
+        std::lock_guard<std::mutex> lk(m_queueMutex);
+        if (!m_accepting) {
+            std::string what = op.describe();
+            YV_LOG_ERROR(boost::format("keepsake: %1% refused: persist service not open") % what);
+            return false;
+        }
+        op.seq = ++m_lastSeq;
+        m_queue.push_back(std::move(op));
+    }
+    m_queueCv.notify_one();
+    return wait ? outcome.get() : true;
+}
+
+void CPersistService::writerLoop() {
+    for (;;) {
+        std::deque<CWriteOp> batch;
+        {
+            std::unique_lock<std::mutex> lk(m_queueMutex);
+            m_queueCv.wait(lk, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;  // stopping and drained
+            size_t n = std::min(m_queue.size(), kMaxBatchOps);
+            std::move(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(batch));
+            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        commitBatch(batch);
+        {
+            std::lock_guard<std::mutex> lk(m_queueMutex);
+            m_committedSeq = batch.back().seq;
+        }
+        m_doneCv.notify_all();
+    }
+}
+
+void CPersistService::commitBatch(std::deque<CWriteOp>& batch) {
+    std::lock_guard<std::mutex> lk(m_storeMutex);
+    IKeyValueStore& store = *m_store;
+
+    // Applies ops [from, to) in one transaction.
+    auto runTransaction = [&](size_t from, size_t to) -> utils::YVError {
+        utils::YVError e;
+        try {
+            e = store.begin();
+            for (size_t i = from; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store);
+            if (e.isSuccess()) e = store.commit();
+        } catch (const std::exception& ex) {
+            e = utils::YVError(PERSIST_ERROR_IO, ex.what());
+        }
+        if (!e.isSuccess()) store.rollback();
+        return e;
+    };
+    auto settle = [](CWriteOp& op, bool ok) {
+        if (op.done) op.done->set_value(ok);
+    };
+
+    utils::YVError e = runTransaction(0, batch.size());
+    if (e.isSuccess()) {
+        for (CWriteOp& op : batch) settle(op, true);
+        return;
+    }
+    if (batch.size() == 1) {
+        YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch.front().describe() % e.errorMsg());
+        settle(batch.front(), false);
+        return;
+    }
+    // One failing op must not take the rest of the batch with it.
+    YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes failed (%2%), committing them one by one") %
+                 batch.size() % e.errorMsg());
+    for (size_t i = 0; i < batch.size(); ++i) {
+        utils::YVError one = runTransaction(i, i + 1);
+        if (!one.isSuccess())
+            YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch[i].describe() % one.errorMsg());
+        settle(batch[i], one.isSuccess());
+    }
+}
+
+bool CPersistService::readStore(const char* op, const std::string& table, const std::string& key,
+                                const std::function<utils::YVError(IKeyValueStore&)>& read) {
+    flush();
+    std::lock_guard<std::mutex> lk(m_storeMutex);
+    if (!m_store->isOpen()) {
+        logFailure(op, table, key, "persist service not open");
+        return false;
+    }
+    utils::YVError e;
+    try {
+        e = read(*m_store);
+    } catch (const std::exception& ex) {
+        e = utils::YVError(PERSIST_ERROR_IO, ex.what());
+    }
+    if (!e.isSuccess()) {
+        logFailure(op, table, key, e.errorMsg());
+        return false;
+    }
+    return true;
+}
+
+void CPersistService::logFailure(const char* op, const std::string& table, const std::string& key,
+                                 const std::string& why) const {
+    YV_LOG_ERROR(boost::format("keepsake: %1% failed, table %2% key %3%: %4%") % op % table % key % why);
+}
+
+bson::BSONObj CPersistService::readData(const std::string& table, const std::string& key) {
+    bson::BSONObj doc;
+    bool found = false;
+    readStore("readData", table, key, [&](IKeyValueStore& s) { return s.getValue(table, key, doc, found); });
+    return found ? doc : bson::BSONObj();
+}
+
+std::map<std::string, bson::BSONObj> CPersistService::readAllData(const std::string& table,
+                                                                  const std::string& pattern) {
+    const CKeyPattern matcher(pattern);
+    std::vector<std::pair<std::string, bson::BSONObj>> rows;
+    std::map<std::string, bson::BSONObj> out;
+    bool ok = readStore("readAllData", table, pattern, [&](IKeyValueStore& s) {
+        return s.scanValues(table, matcher.literalPrefix(),
+                            [&](const std::string& key) { return matcher.matches(key); }, rows);
+    });
+    if (ok) out.insert(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return out;
+}
+
+namespace {
+
+CWriteOp valuesOp(const std::string& table, const std::vector<std::string>& keys,
+                  const std::vector<bson::BSONObj>& docs) {
+    CWriteOp op;
+    op.kind = CWriteOp::PUT_VALUES;
+    op.table = table;
+    op.names = keys;
+    op.docs = ownedCopies(docs);
+    return op;
+}
+
+CWriteOp keyOp(CWriteOp::EKind kind, const std::string& table, const std::string& key) {
+    CWriteOp op;
+    op.kind = kind;
+    op.table = table;
+    op.key = key;
+    return op;
+}
+
+CWriteOp hashOp(const std::string& table, const std::string& key, const std::vector<std::string>& names,
+                const std::vector<bson::BSONObj>& values) {
+    CWriteOp op = keyOp(CWriteOp::PUT_HASH_FIELDS, table, key);
+    op.names = names;
+    op.docs = ownedCopies(values);
+    return op;
+}
+
+}  // namespace
+
+bool CPersistService::checkPairs(const char* op, const std::string& table, const std::string& key, size_t names,
+                                 size_t docs) const {
+    if (names == docs) return true;
+    logFailure(op, table, key,
+               "refused: " + std::to_string(names) + " keys but " + std::to_string(docs) + " documents");
+    return false;
+}
+
+bool CPersistService::writeData(const std::string& table, const std::string& key, const bson::BSONObj& doc, bool) {
+    return submit(valuesOp(table, {key}, {doc}), true);
+}
+
+bool CPersistService::asyncWriteData(const std::string& table, const std::string& key, const bson::BSONObj& doc,
+                                     bool) {
+    return submit(valuesOp(table, {key}, {doc}), false);
+}
+
+bool CPersistService::asyncWriteDatas(const std::string& table, const std::vector<std::string>& keys,
+                                      const std::vector<bson::BSONObj>& docs, bool) {
+    if (!checkPairs("asyncWriteDatas", table, keys.empty() ? std::string() : keys.front(), keys.size(), docs.size()))
+        return false;
+    return submit(valuesOp(table, keys, docs), false);
+}
+
+bool CPersistService::removeData(const std::string& table, const std::string& key) {
+    return submit(keyOp(CWriteOp::REMOVE_KEY, table, key), true);
+}
+
+bool CPersistService::readHashDatas(const std::string& key, std::map<std::string, bson::BSONObj>& out,
+                                    const std::string& table, bool) {
+    out.clear();
+    return readStore("readHashDatas", table, key, [&](IKeyValueStore& s) { return s.getHash(table, key, out); });
+}
+
+bool CPersistService::asyncWriteHashDatas(const std::string& key, const std::vector<std::string>& names,
+                                          const std::vector<bson::BSONObj>& values, bool, const std::string& table,
+                                          bool) {
+    if (!checkPairs("asyncWriteHashDatas", table, key, names.size(), values.size())) return false;
+    return submit(hashOp(table, key, names, values), false);
+}
+
+bool CPersistService::writeHashDatas(const std::string& key, const std::vector<std::string>& names,
+                                     const std::vector<bson::BSONObj>& values, bool, const std::string& table, bool) {
+    if (!checkPairs("writeHashDatas", table, key, names.size(), values.size())) return false;
+    return submit(hashOp(table, key, names, values), true);
+}
+
+bool CPersistService::removeHashDatas(const std::string& key, const std::vector<std::string>& names,
+                                      const std::string& table) {
+    CWriteOp op = keyOp(CWriteOp::REMOVE_HASH_FIELDS, table, key);
+    op.names = names;
+    return submit(std::move(op), true);
+}
+
+int CPersistService::readSetStrDatas(const std::string& key, std::set<std::string>& out, const std::string& table) {
+    out.clear();
+    bool ok = readStore("readSetStrDatas", table, key, [&](IKeyValueStore& s) { return s.getSet(table, key, out); });
+    if (!ok) out.clear();
+    return ok ? static_cast<int>(out.size()) : -1;
+}
+
+bool CPersistService::asyncWriteSetStrDatas(const std::string& key, const std::set<std::string>& members,
+                                            const std::string& table) {
+    CWriteOp op = keyOp(CWriteOp::REPLACE_SET, table, key);
+    op.members = members;
+    return submit(std::move(op), false);
+}
+
+bool CPersistService::asyncWriteListDatas(const std::string& key, const std::vector<bson::BSONObj>& docs, bool,
+                                          const std::string& table) {
+    CWriteOp op = keyOp(CWriteOp::REPLACE_LIST, table, key);
+    op.docs = ownedCopies(docs);
+    return submit(std::move(op), false);
+}
+
+bool CPersistService::readListDatas(const std::string& key, std::vector<bson::BSONObj>& out, int first, int last,
+                                    const std::string& table) {
+    out.clear();
+    std::vector<bson::BSONObj> all;
+    if (!readStore("readListDatas", table, key, [&](IKeyValueStore& s) { return s.getList(table, key, all); }))
+        return false;
+    const long long n = static_cast<long long>(all.size());
+    long long from = first < 0 ? n + first : first;
+    long long to = last < 0 ? n + last : last;
+    from = std::max(from, 0LL);
+    to = std::min(to, n - 1);
+    for (long long i = from; i <= to; ++i) out.push_back(all[static_cast<size_t>(i)]);
+    return true;
+}
+
+}  // namespace persist
