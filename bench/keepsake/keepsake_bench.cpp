@@ -1,0 +1,113 @@
+// Queued hash writes of the persistence service against plain SQLite inserts of the same rows,
+// one autocommitted transaction per row, on the same file system in the same run. The plain
+// benchmark reports keepsake_speedup: Keepsake rows per second over plain rows per second.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include <boost/filesystem.hpp>
+
+#include "keepsake/PersistService.h"
+
+namespace {
+
+const int kRowsPerIteration = 200;
+
+// A scratch directory for the run's database files, removed at exit.
+class Scratch {
+public:
+    Scratch()
+        : m_dir(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("keepsake-bench-%%%%%%")) {
+        boost::filesystem::create_directories(m_dir);
+    }
+    ~Scratch() {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(m_dir, ec);
+    }
+    std::string file(const char* name) const { return (m_dir / name).string(); }
+
+private:
+    boost::filesystem::path m_dir;
+};
+
+const Scratch& scratch() {
+    static const Scratch s;
+    return s;
+}
+
+bson::BSONObj costDoc(int i) {
+    bson::BSONObjBuilder b(512);
+    b.append("singleCost", 10.5 + i).append("totalCost", 1050.0 + i).append("volume", 100 + i);
+    return b.obj();
+}
+
+std::string fieldOf(int i) { return "SH____" + std::to_string(600000 + i); }
+
+const char* const kHashKey = "99999999____acc____newcost";
+const char* const kTable = "ZwTradeData";
+
+double g_keepsakeRowsPerSecond = 0;  // from the Keepsake run, for the ratio
+
+// Runs `iteration` (which writes kRowsPerIteration rows) under the benchmark loop; rows per second.
+template <class F>
+double timedRows(benchmark::State& state, F iteration) {
+    long long rows = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        iteration();
+        rows += kRowsPerIteration;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    return seconds > 0 ? rows / seconds : 0;
+}
+
+void BM_KeepsakeAsyncHashWrites(benchmark::State& state) {
+    persist::CPersistService service;
+    if (!service.init(scratch().file("keepsake.db")).isSuccess()) {
+        state.SkipWithError("cannot open the store");
+        return;
+    }
+    g_keepsakeRowsPerSecond = timedRows(state, [&] {
+        for (int i = 0; i < kRowsPerIteration; ++i)
+            service.asyncWriteHashDatas(kHashKey, {fieldOf(i)}, {costDoc(i)}, false, kTable, false);
+        service.flush();  // a row counts once it is committed
+    });
+}
+BENCHMARK(BM_KeepsakeAsyncHashWrites)->UseRealTime();
+
+void BM_PlainSqliteAutocommitInserts(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_open(scratch().file("plain.db").c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv_hash(tbl BLOB, key BLOB, field BLOB, value BLOB,"
+                         " PRIMARY KEY(tbl, key, field)) WITHOUT ROWID", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv_hash VALUES(?1, ?2, ?3, ?4)", -1, &insert, nullptr) !=
+            SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    const std::string table = kTable, key = kHashKey;
+    double rate = timedRows(state, [&] {
+        for (int i = 0; i < kRowsPerIteration; ++i) {
+            const std::string field = fieldOf(i);
+            const bson::BSONObj doc = costDoc(i);
+            sqlite3_bind_blob(insert, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 3, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 4, doc.objdata(), doc.objsize(), SQLITE_STATIC);
+            if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_reset(insert);
+        }
+    });
+    if (g_keepsakeRowsPerSecond > 0 && rate > 0) state.counters["keepsake_speedup"] = g_keepsakeRowsPerSecond / rate;
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_PlainSqliteAutocommitInserts)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
