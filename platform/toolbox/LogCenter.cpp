@@ -2,12 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include <log4cxx/basicconfigurator.h>
 #include <log4cxx/consoleappender.h>
 #include <log4cxx/logger.h>
+#include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/propertyconfigurator.h>
 #include <log4cxx/spi/location/locationinfo.h>
@@ -96,12 +98,18 @@ void CLogCenter::setConLogAll(bool on) {
     m_conOff.clear();
 }
 
-void CLogCenter::init(const std::string& path, bool) {
+bool CLogCenter::init(const std::string& path, bool) {
     std::ifstream probe(path);
-    if (!path.empty() && probe.good()) {
-        g_explicitConfig.store(true);
-        log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+    if (path.empty() || !probe.good()) {
+        YV_LOG_WARN(boost::format("log configuration \"%1%\" cannot be read, logging to the console") % path);
+        return false;
     }
+    g_explicitConfig.store(true);
+    // Replaces whatever was set up before (the console default included), so that no
+    // appender is attached twice.
+    log4cxx::LogManager::resetConfiguration();
+    log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+    return true;
 }
 
 void CLogCenter::appendDate() {}

@@ -52,9 +52,12 @@ public:
     void setConLogCategory(int category, bool on);
     void setConLogAll(bool on);
 
-    // Configures log4cxx from a properties file when the path names one; otherwise the
-    // console at info level. The flag asks for a watch of the file (ignored).
-    void init(const std::string& path, bool watch);
+    // Configures log4cxx from a properties file (config/log4cxx.properties is the sample),
+    // replacing any earlier set-up. When the path names no readable file it logs a warning
+    // and keeps the current set-up (by default the console at info level, or the level of
+    // the environment variable TS_LOG_LEVEL), returning false. The flag asks for a watch of
+    // the file (ignored).
+    bool init(const std::string& path, bool watch);
     void appendDate();
     void start();
     bool started() const { return m_bStarted; }

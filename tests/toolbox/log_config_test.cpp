@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <boost/filesystem.hpp>
+#include <log4cxx/basicconfigurator.h>
+#include <log4cxx/logmanager.h>
+
+#include "toolbox/LogCenter.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p.string());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs in a scratch program directory so that the sample's ../userdata/log lands there;
+// restores the working directory and a console set-up afterwards.
+class SampleLogConfig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / fs::unique_path("toolbox-log-%%%%%%");
+        fs::create_directories(root / "bin");
+        oldCwd = fs::current_path();
+        fs::current_path(root / "bin");
+    }
+    void TearDown() override {
+        log4cxx::LogManager::resetConfiguration();
+        log4cxx::BasicConfigurator::configure();
+        fs::current_path(oldCwd);
+        fs::remove_all(root);
+    }
+    fs::path root, oldCwd;
+};
+
+TEST_F(SampleLogConfig, LoggersWriteToTheirFilesUnderUserdata) {
+    const fs::path sample = fs::path(__FILE__).parent_path().parent_path().parent_path() / "config" / "log4cxx.properties";
+    ASSERT_TRUE(fs::exists(sample)) << sample;
+    ASSERT_TRUE(utils::logCenter()->init(sample.string(), false));
+
+    YV_LOG_INFO(boost::format("standard line %1%") % 7);
+    YV_DBGLOG(103, boost::format("price path %1%") % "SH____600000");
+    YV_STDLOG("pricewell", utils::LOG_LEVEL_INFO, "quote server line %d", 3);
+    YV_STDLOG("broker", utils::LOG_LEVEL_INFO, "option pool line");
+    EXPECT_FALSE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG));
+    EXPECT_TRUE(utils::loggerEnabled(utils::LOGGER_DBG, utils::LOG_LEVEL_DEBUG));
+
+    const fs::path logs = root / "userdata" / "log";
+    EXPECT_NE(fileText(logs / "RIRezOver.log").find("standard line 7"), std::string::npos);
+    EXPECT_NE(fileText(logs / "YVDbgFile.log").find("[dbg_id=103] price path SH____600000"), std::string::npos);
+    const std::string quotes = fileText(logs / "pricewell.log");
+    EXPECT_NE(quotes.find("quote server line 3"), std::string::npos);
+    EXPECT_NE(quotes.find("option pool line"), std::string::npos);
+}
+
+TEST_F(SampleLogConfig, MissingFileKeepsTheCurrentSetUp) {
+    EXPECT_FALSE(utils::logCenter()->init((root / "absent.properties").string(), false));
+    EXPECT_FALSE(utils::logCenter()->init("", false));
+    EXPECT_TRUE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_INFO));
+}
+
+}  // namespace
