@@ -116,7 +116,19 @@ void CPersistService::writerLoop() {
             std::move(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(batch));
             m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
         }
-        commitBatch(batch);
+        try {
+            commitBatch(batch);
+        } catch (...) {
+            // A synchronous caller must never wait for an outcome that will not come.
+            YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes aborted") % batch.size());
+            for (CWriteOp& op : batch) {
+                if (!op.done) continue;
+                try {
+                    op.done->set_value(false);
+                } catch (const std::future_error&) {  // already settled
+                }
+            }
+        }
         {
             std::lock_guard<std::mutex> lk(m_queueMutex);
             m_committedSeq = batch.back().seq;
