@@ -57,6 +57,17 @@ TEST_F(StrandTimerTest, NullStrandOrHandlerArmsNothing) {
     EXPECT_EQ(io.run(), 0u);
 }
 
+TEST(StrandTimerShutdown, PendingWaitEndsWithItsContext) {
+    bool called = false;
+    {
+        boost::asio::io_context io;
+        utils::StrandPtr strand = boost::make_shared<utils::Strand>(io);
+        utils::async_wait_seconds(strand, 3600, [&](const boost::system::error_code&) { called = true; });
+        io.poll();
+    }
+    EXPECT_FALSE(called);
+}
+
 TEST_F(StrandTimerTest, TestTimeFiresWaitsWithoutSleeping) {
     utils::setTestTime(1700000000000LL);
     utils::async_wait_seconds(strand, 3600, record(3600));
