@@ -4,7 +4,8 @@
 //
 // Not thread-safe: CPersistService makes every call under its store lock, from its writer thread
 // (writes) or from the reading caller's thread (reads). Writes are only made between begin() and
-// commit()/rollback(); a committed batch is durable once commit() returns success.
+// commit()/rollback(); a committed batch is durable once commit() returns success. Every
+// operation but open, close and isOpen requires an open store.
 #include <functional>
 #include <map>
 #include <set>

@@ -32,7 +32,9 @@ public:
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt() { sqlite3_finalize(m_stmt); }
 
-    int prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr); }
+    int prepare(sqlite3* db, const char* sql) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    }
     sqlite3_stmt* get() const { return m_stmt; }
 
     // Binds the texts as BLOBs at parameters 1..n; a non-null pointer keeps "" a zero-length BLOB.

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "keepsake/PersistService.h"
 
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
         service.asyncWriteHashDatas("99999999____acc____newcost", {"field" + n}, {doc}, false, "ZwTradeData", false);
         ids.insert("id" + n);
         service.asyncWriteSetStrDatas("99999999____acc____newcostids", ids, "ZwTradeData");
-        service.asyncWriteListDatas("list", std::vector<bson::BSONObj>(static_cast<size_t>(round % 7 + 1), doc), false, "");
+        const std::vector<bson::BSONObj> items(static_cast<size_t>(round % 7 + 1), doc);
+        service.asyncWriteListDatas("list", items, false, "");
         if ((round + 1) % roundsPerReport == 0) {
             service.flush();
             std::string line = "committed " + std::to_string(round + 1) + "\n";

@@ -110,7 +110,8 @@ TEST_F(KeepsakeFileTest, ShutdownCommitsEverythingStillQueued) {
         docs.push_back(docOf("page", i));
     }
     ASSERT_TRUE(service().asyncWriteDatas(kTradeTable, keys, docs, false));
-    for (int i = 0; i < n; ++i) service().asyncWriteData(kTradeTable, "single" + std::to_string(i), docOf("i", i), false);
+    for (int i = 0; i < n; ++i)
+        service().asyncWriteData(kTradeTable, "single" + std::to_string(i), docOf("i", i), false);
     reopen();
     EXPECT_EQ(service().readAllData(kTradeTable, "details____545____acc.*").size(), static_cast<size_t>(n));
     EXPECT_EQ(service().readAllData(kTradeTable, "single.*").size(), static_cast<size_t>(n));

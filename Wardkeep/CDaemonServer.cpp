@@ -1,0 +1,412 @@
+#include "Wardkeep/CDaemonServer.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+
+#include <boost/asio/placeholders.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/bind/bind.hpp>
+#include <boost/filesystem.hpp>
+
+#include "Wardkeep/DaemonLog.h"
+#include "daemonclient/rpc_Daemon.h"
+#include "toolbox/Clock.h"
+#include "toolbox/DateTime.h"
+#include "toolbox/LogCenter.h"
+#include "toolbox/MachineInfo.h"
+#include "toolbox/Process.h"
+#include "toolbox/StringUtil.h"
+#include "toolbox/XMLConfig.h"
+#include "toolbox/YVError.h"
+
+namespace daemon {
+
+namespace fs = boost::filesystem;
+
+const char* const CDaemonServer::kBrokerProgram = "ZwBroker.exe";
+const double CDaemonServer::kWaitStepSeconds = 0.1;
+
+namespace {
+const char* const kAddrFile = "addr.xml";
+const char* const kPortFile = "daemon.lua";
+const char* const kBrokerCache = "sfit/temp";
+const char* const kAnyAddress = "0.0.0.0";
+const int kMaxPort = 65535;
+
+// Removes `p` and everything below it without following symbolic links: a link is removed
+// as a link. Returns the number of entries removed; throws on failure.
+long removeTree(const fs::path& p) {
+    fs::file_status st = fs::symlink_status(p);
+    if (!fs::exists(st) && !fs::is_symlink(st)) return 0;
+    long count = 0;
+    if (fs::is_directory(st)) {
+        std::vector<fs::path> children;
+        for (fs::directory_iterator it(p), end; it != end; ++it) children.push_back(it->path());
+        for (const fs::path& c : children) count += removeTree(c);
+    }
+    fs::remove(p);
+    return count + 1;
+}
+
+bool insideOf(const fs::path& inner, const fs::path& outer) {
+    fs::path in = fs::weakly_canonical(inner), out = fs::weakly_canonical(outer);
+    auto i = in.begin();
+    for (auto o = out.begin(); o != out.end(); ++o, ++i)
+        if (i == in.end() || *i != *o) return false;
+    return true;
+}
+}  // namespace
+
+CDaemonServer::CDaemonServer()
+    : work(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(ioService.get_executor())),
+      watchTimer(new boost::asio::deadline_timer(ioService)),
+      programDir(utils::getAppDir()) {}
+
+CDaemonServer::~CDaemonServer() {
+    work.reset();
+    ioService.stop();
+    if (portalThread.joinable()) portalThread.join();
+    if (rpcServer) rpcServer->stop();
+    watchTimer.reset();
+    rpcServer.reset();
+}
+
+std::string CDaemonServer::programPath(const std::string& name) const { return programDir + "/" + name; }
+
+std::string CDaemonServer::userDataPath(const std::string& rest) const { return userDataDir + "/" + rest; }
+
+void CDaemonServer::now(int& date, int& time) { utils::d8_secondToDateTime(utils::currentSeconds(), date, time); }
+
+bool CDaemonServer::init(CDaemonConfig* cfg) {
+    daemonLog(utils::LLV_INFO, "init equal %d", cfg ? 0 : 1);
+    if (!cfg) return false;
+    config = cfg;
+    if (cfg->listenPort < 1 || cfg->listenPort > kMaxPort) {
+        daemonLog(utils::LLV_ERROR, "listen_port %d is outside 1..%d, the daemon does not start.", cfg->listenPort,
+                  kMaxPort);
+        return false;
+    }
+    unsigned short port = static_cast<unsigned short>(cfg->listenPort);
+    daemonLog(utils::LLV_INFO, "init nPort %d", port);
+    try {
+        rpcServer.reset(new net::RPCServer(ioService, cfg->listenIp, port, true, net::RPCFuncTable()));
+    } catch (const utils::YVError& e) {
+        daemonLog(utils::LLV_ERROR, "Daemon can not listen on %s:%d: %s", cfg->listenIp.c_str(), port,
+                  e.errorMsg().c_str());
+        return false;
+    } catch (const std::exception& e) {
+        daemonLog(utils::LLV_ERROR, "Daemon can not listen on %s:%d: %s", cfg->listenIp.c_str(), port, e.what());
+        return false;
+    }
+    std::string portText = std::to_string(rpcServer->port());
+    utils::XMLConfig::setConfig(userDataPath(kAddrFile), {{"binded", "true"}, {"real_port", portText}});
+    {
+        std::ofstream out(userDataPath(kPortFile), std::ios::binary | std::ios::trunc);
+        out << portText;
+    }
+    daemonLog(utils::LLV_INFO, "init nPort done %d", port);
+
+    using namespace boost::placeholders;
+    registerEvents();
+    rpcServer->registerFunc(net::FUNC_ON_CONNECTED, boost::bind(&CDaemonServer::cbConnect, this, _1, _2, _3));
+    rpcServer->registerFunc(net::FUNC_ON_ERROR, boost::bind(&CDaemonServer::cbDisconnect, this, _1, _2, _3));
+    return true;
+}
+
+void CDaemonServer::start() {
+    if (portalThread.joinable()) return;
+    portalThread = boost::thread(&CDaemonServer::runPortal, this);
+}
+
+void CDaemonServer::runPortal() {
+    if (!rpcServer) return;
+    daemonLog(utils::LLV_INFO, "Daemon portal begin to run.");
+    rpcServer->start(true);
+    int date = 0, time = 0;
+    now(date, time);
+    if (time >= kDailyRestartTime) lastResetDate = date;
+    killAllServices();
+    removeBrokerCache();
+    ioService.run();
+}
+
+bool CDaemonServer::waitPortal(int ms) {
+    if (!portalThread.joinable()) return true;
+    if (ms < 0) {
+        portalThread.join();
+        return true;
+    }
+    return portalThread.try_join_for(boost::chrono::milliseconds(ms));
+}
+
+void CDaemonServer::shutdown() {
+    boost::asio::post(ioService, [this] {
+        killAllServices();
+        if (rpcServer) rpcServer->stop();
+        watchTimer->cancel();
+        work.reset();
+        ioService.stop();
+    });
+}
+
+void CDaemonServer::runOnPortal(const boost::function<void()>& fn) {
+    if (!portalThread.joinable() || ioService.stopped()) {
+        fn();
+        return;
+    }
+    std::promise<void> done;
+    boost::asio::post(ioService, [&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+std::vector<RunningProcess> CDaemonServer::runningSnapshot() {
+    std::vector<RunningProcess> copy;
+    runOnPortal([&] { copy = running; });
+    return copy;
+}
+
+std::set<std::string> CDaemonServer::clientsSnapshot() {
+    std::set<std::string> copy;
+    runOnPortal([&] { copy = clients; });
+    return copy;
+}
+
+int CDaemonServer::lastResetDateSnapshot() {
+    int v = 0;
+    runOnPortal([&] { v = lastResetDate; });
+    return v;
+}
+
+// Protocol methods ------------------------------------------------------------------------
+
+bool CDaemonServer::checkLogin(const std::string& method, const bson::BSONObj&, long long,
+                               const net::NetConnectionPtr& conn) {
+    if (method == Daemon::METHOD_LOGIN_CLIENT) return true;
+    return conn && clients.count(conn->peerAddress()) > 0;
+}
+
+bool CDaemonServer::loginClient(int clientId, bool& success, long long, const net::NetConnectionPtr& conn) {
+    success = false;
+    bool listed = false;
+    for (int id : config->clientIds) listed = listed || id == clientId;
+    if (!listed || !conn) return true;
+    bool isNew = clients.insert(conn->peerAddress()).second;
+    daemonLog(utils::LLV_INFO, "Client (addr = %s) loginned, current clients num = %d.", conn->peerAddress().c_str(),
+              static_cast<int>(clients.size()));
+    // A repeated login of the only client must not start the programs a second time.
+    if (isNew && clients.size() == 1) {
+        startAllServices();
+        postWatch(boost::system::error_code());
+    }
+    success = true;
+    return true;
+}
+
+bool CDaemonServer::logoutClient(int, bool& success, long long, const net::NetConnectionPtr&) {
+    success = true;
+    return true;
+}
+
+bool CDaemonServer::registerServer(const std::string& tag, const std::string& address, bool& success, long long seq,
+                                   const net::NetConnectionPtr& conn) {
+    std::string addr = address;
+    if (conn) utils::string_replace(addr, kAnyAddress, conn->remoteHost());
+    registry[tag] = addr;
+    if (conn) peerTags[conn->peerAddress()] = tag;
+    daemonLog(utils::LLV_INFO, "tag save %s address is %s", tag.c_str(), addr.c_str());
+    success = true;
+    reply_registerServer(bson::BSONObj(), seq, conn);
+    return false;
+}
+
+bool CDaemonServer::requestServer(const std::string& tag, std::string& address, long long seq,
+                                  const net::NetConnectionPtr& conn) {
+    auto found = registry.find(tag);
+    if (found != registry.end()) {
+        address = found->second;
+        daemonLog(utils::LLV_INFO, "tag return %s address 1 is %s", tag.c_str(), address.c_str());
+    } else {
+        auto fixed = config->servers.find(tag);
+        if (fixed == config->servers.end()) {
+            daemonLog(utils::LLV_INFO, "tag return %s error", tag.c_str());
+            throw utils::YVError(-1, "can not find tag");
+        }
+        address = fixed->second;
+        daemonLog(utils::LLV_INFO, "tag return %s address 2 is %s", tag.c_str(), address.c_str());
+    }
+    reply_requestServer(address, bson::BSONObj(), seq, conn);
+    return false;
+}
+
+bool CDaemonServer::restartServers(bool& success, long long, const net::NetConnectionPtr&) {
+    killAllServices();
+    startAllServices();
+    success = true;
+    return true;
+}
+
+bson::BSONObj CDaemonServer::cbConnect(const bson::BSONObj&, long long, const net::NetConnectionPtr& conn) {
+    daemonLog(utils::LLV_INFO, "Client (addr = %s) connected.", conn ? conn->peerAddress().c_str() : "");
+    return bson::BSONObj();
+}
+
+bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const net::NetConnectionPtr& conn) {
+    if (!conn) return bson::BSONObj();
+    const std::string peer = conn->peerAddress();
+    auto tag = peerTags.find(peer);
+    if (tag != peerTags.end()) {
+        registry.erase(tag->second);
+        daemonLog(utils::LLV_INFO, "tag remove %s address.", tag->second.c_str());
+        peerTags.erase(tag);
+    }
+    daemonLog(utils::LLV_INFO, "Client (addr = %s) cbDisconnect.", peer.c_str());
+    if (clients.erase(peer) > 0) {
+        daemonLog(utils::LLV_INFO, "Client (addr = %s) disconnected, current clients num = %d.", peer.c_str(),
+                  static_cast<int>(clients.size()));
+        if (clients.empty()) {
+            killAllServices();
+            if (config->exitWhenNoClient) std::_Exit(0);
+        }
+    }
+    return bson::BSONObj();
+}
+
+// Guard ----------------------------------------------------------------------------------
+
+unsigned int CDaemonServer::startOne(const std::string& name, const std::string& args) {
+    return utils::startProcessWithOutQuotation(programPath(name), args);
+}
+
+void CDaemonServer::startAllServices() {
+    daemonLog(utils::LLV_INFO, "Start all services.");
+    for (const GuardedProcess& p : config->processes) {
+        unsigned int pid = startOne(p.name, p.args);
+        if (pid == utils::kInvalidPid) {
+            daemonLog(utils::LLV_INFO, "Start program \"%s\" with param \"%s\" FAILED.", p.name.c_str(),
+                      p.args.c_str());
+            continue;
+        }
+        daemonLog(utils::LLV_INFO, "Start program (pid=%d) \"%s\" with param \"%s\".", static_cast<int>(pid),
+                  p.name.c_str(), p.args.c_str());
+        running.push_back(RunningProcess{p.name, p.args, pid});
+    }
+    for (int pass = 0;; ++pass) {
+        daemonLog(utils::LLV_INFO, "Check services started.");
+        utils::sleep(kWaitStepSeconds);
+        const RunningProcess* waiting = nullptr;
+        for (const RunningProcess& r : running) {
+            if (!utils::isProcessAlive(r.pid, r.name)) {
+                waiting = &r;
+                break;
+            }
+            daemonLog(utils::LLV_DEBUG, "Process %s with id %d has already started.", r.name.c_str(),
+                      static_cast<int>(r.pid));
+        }
+        if (!waiting) return;
+        if (pass + 1 >= kMaxWaitPasses) {
+            // An ended program is left to the watch, which restarts it.
+            daemonLog(utils::LLV_ERROR, "Process %s with id %d did not start, stop waiting.", waiting->name.c_str(),
+                      static_cast<int>(waiting->pid));
+            return;
+        }
+        daemonLog(utils::LLV_DEBUG, "Process %s with id %d has not started yet, wait.", waiting->name.c_str(),
+                  static_cast<int>(waiting->pid));
+    }
+}
+
+void CDaemonServer::killAllServices() {
+    daemonLog(utils::LLV_INFO, "Kill all services.");
+    std::set<std::string> paths;
+    if (config)
+        for (const GuardedProcess& p : config->processes) paths.insert(programPath(p.name));
+    for (const std::string& path : paths) {
+        daemonLog(utils::LLV_INFO, "Kill program \"%s\".", path.c_str());
+        utils::killProcessesFull(path);
+    }
+    for (int pass = 0;; ++pass) {
+        daemonLog(utils::LLV_INFO, "Check services dead.");
+        utils::sleep(kWaitStepSeconds);
+        const std::string* alive = nullptr;
+        std::string msg;
+        for (const std::string& path : paths) {
+            if (utils::isProcessAliveFull(path, msg)) {
+                alive = &path;
+                break;
+            }
+            daemonLog(utils::LLV_INFO, "Process %s is already dead.", path.c_str());
+        }
+        if (!alive) break;
+        if (pass + 1 >= kMaxWaitPasses) {
+            daemonLog(utils::LLV_ERROR, "Process %s is still alive, stop waiting, msg = %s.", alive->c_str(),
+                      msg.c_str());
+            break;
+        }
+        daemonLog(utils::LLV_INFO, "Process %s is not dead yet, wait, msg = %s.", alive->c_str(), msg.c_str());
+        utils::killProcessesFull(*alive);
+    }
+    running.clear();
+}
+
+void CDaemonServer::postWatch(const boost::system::error_code& ec) {
+    if (!watchTimer || ec) return;
+    using namespace boost::placeholders;
+    daemonLog(utils::LLV_INFO, "Daemon timer post watch.");
+    watchTimer->expires_from_now(boost::posix_time::milliseconds(kWatchIntervalMs));
+    watchTimer->async_wait(boost::bind(&CDaemonServer::doWatch, this, boost::asio::placeholders::error));
+}
+
+void CDaemonServer::doWatch(const boost::system::error_code& ec) {
+    daemonLog(utils::LLV_INFO, "Daemon do watch.");
+    checkDailyRestart();
+    for (RunningProcess& r : running) {
+        if (r.pid == utils::kInvalidPid) {
+            daemonLog(utils::LLV_INFO, "Invalid pid with process \"%s\".", r.name.c_str());
+        } else if (utils::isProcessAlive(r.pid, r.name)) {
+            daemonLog(utils::LLV_DEBUG, "Old program (pid=%d) \"%s\" still alive.", static_cast<int>(r.pid),
+                      r.name.c_str());
+        } else {
+            if (r.name == kBrokerProgram) removeBrokerCache();
+            unsigned int pid = startOne(r.name, r.args);
+            daemonLog(utils::LLV_INFO, "Old program (pid=%d) \"%s\" terminiated, restart (pid=%d).",
+                      static_cast<int>(r.pid), r.name.c_str(), static_cast<int>(pid));
+            r.pid = pid;
+        }
+    }
+    postWatch(ec);
+}
+
+void CDaemonServer::checkDailyRestart() {
+    int date = 0, time = 0;
+    now(date, time);
+    if (time >= kDailyRestartTime && date > lastResetDate) {
+        daemonLog(utils::LLV_INFO, "Last reset server date = %d, curr_date = %d, curr_time = %d, restart servers.",
+                  lastResetDate, date, time);
+        lastResetDate = date;
+        killAllServices();
+        if (!clients.empty()) startAllServices();
+    } else {
+        daemonLog(utils::LLV_DEBUG, "Last reset server date = %d, curr_date %d, curr_time = %d, do not restart servers.",
+                  lastResetDate, date, time);
+    }
+}
+
+void CDaemonServer::removeBrokerCache() {
+    daemonLog(utils::LLV_INFO, "remove broker cache begin");
+    try {
+        fs::path cache(userDataPath(kBrokerCache));
+        // A linked folder on the way would take the removal out of the user data.
+        if (!insideOf(cache.parent_path(), fs::path(userDataDir))) throw std::runtime_error("outside user data");
+        long removed = removeTree(cache);
+        daemonLog(utils::LLV_INFO, "remove broker cache %ld files end ", removed);
+    } catch (...) {
+        daemonLog(utils::LLV_INFO, "remove broker cache error");
+    }
+}
+
+}  // namespace daemon

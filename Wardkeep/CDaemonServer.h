@@ -1,0 +1,129 @@
+#pragma once
+// The daemon service: the RPC server on which client programs log in, the set of
+// logged-in connections, the guarded programs (started at the first login, watched every
+// 0.5 s, restarted when ended and once a day after 08:15, killed when the last client has
+// gone) and the registry of server addresses by tag.
+//
+// Threads: every request, connection event and watch tick runs on the portal thread, the
+// only thread that runs `ioService`, so the members need no lock. Other threads reach the
+// state only through runOnPortal (tests) and shutdown.
+#include "Wardkeep/DaemonNamespace.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/asio/deadline_timer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/function.hpp>
+#include <boost/system/error_code.hpp>
+#include <boost/thread/thread.hpp>
+
+#include "Wardkeep/CDaemonConfig.h"
+#include "daemonclient/rpc_Daemon_server.h"
+
+namespace daemon {
+
+// A guarded program started by the daemon; pid is utils::kInvalidPid when it could not be
+// started.
+struct RunningProcess {
+    std::string name;
+    std::string args;
+    unsigned int pid;
+};
+
+class CDaemonServer : public Daemon::rpc_Daemon_server {
+public:
+    static const int kWatchIntervalMs = 500;
+    // Time of day (HHMMSS) from which the daily restart is due.
+    static const int kDailyRestartTime = 81500;
+    // Guarded programs that broker caches belong to.
+    static const char* const kBrokerProgram;  // "ZwBroker.exe"
+    // Pause between the passes of the start and kill waits, and the number of passes after
+    // which a wait gives up (a program that ends at once or cannot be killed must not hold
+    // the portal thread).
+    static const double kWaitStepSeconds;
+    static const int kMaxWaitPasses = 50;
+
+    CDaemonServer();
+    // Stops the portal thread if it still runs; guarded programs are left as they are.
+    ~CDaemonServer() override;
+    CDaemonServer(const CDaemonServer&) = delete;
+    CDaemonServer& operator=(const CDaemonServer&) = delete;
+
+    // Creates the RPC server on the configured address and port, writes the address file
+    // and the port file, installs the protocol. `cfg` must outlive the server. False (and
+    // no file written) without a configuration, with a port outside 1..65535 or when
+    // nothing can be bound.
+    bool init(CDaemonConfig* cfg);
+    // Starts the portal thread (RPC server, clean-up of leftovers, then the I/O loop).
+    void start();
+    // Waits for the portal thread at most `ms` (negative: without limit); true when it has
+    // ended or never started.
+    bool waitPortal(int ms);
+    // From any thread: kills the guarded programs on the portal thread, then stops it.
+    void shutdown();
+
+    // The five protocol methods (portal thread).
+    bool loginClient(int clientId, bool& success, long long seq, const net::NetConnectionPtr& conn) override;
+    bool logoutClient(int clientId, bool& success, long long seq, const net::NetConnectionPtr& conn) override;
+    bool registerServer(const std::string& tag, const std::string& address, bool& success, long long seq,
+                        const net::NetConnectionPtr& conn) override;
+    bool requestServer(const std::string& tag, std::string& address, long long seq,
+                       const net::NetConnectionPtr& conn) override;
+    bool restartServers(bool& success, long long seq, const net::NetConnectionPtr& conn) override;
+    bool checkLogin(const std::string& method, const bson::BSONObj& params, long long seq,
+                    const net::NetConnectionPtr& conn) override;
+
+    bson::BSONObj cbConnect(const bson::BSONObj& params, long long seq, const net::NetConnectionPtr& conn);
+    bson::BSONObj cbDisconnect(const bson::BSONObj& params, long long seq, const net::NetConnectionPtr& conn);
+
+    void startAllServices();
+    void killAllServices();
+    void postWatch(const boost::system::error_code& ec);
+    void doWatch(const boost::system::error_code& ec);
+    void checkDailyRestart();
+    void removeBrokerCache();
+
+    // Directory of the guarded programs; the daemon's own program directory unless set
+    // before start.
+    void setProgramDir(const std::string& dir) { programDir = dir; }
+    const std::string& getProgramDir() const { return programDir; }
+    // Folder that "../userdata" stands for; set before init to place the files elsewhere.
+    void setUserDataDir(const std::string& dir) { userDataDir = dir; }
+    // Runs `fn` on the portal thread and returns once it has run (at once when the portal
+    // does not run); for callers outside the portal thread.
+    void runOnPortal(const boost::function<void()>& fn);
+
+    std::vector<RunningProcess> runningSnapshot();
+    std::set<std::string> clientsSnapshot();
+    int lastResetDateSnapshot();
+
+private:
+    void runPortal();
+    // Starts one guarded program; kInvalidPid on failure.
+    unsigned int startOne(const std::string& name, const std::string& args);
+    std::string programPath(const std::string& name) const;
+    std::string userDataPath(const std::string& rest) const;
+    // Today's date and time of day from the toolbox clock.
+    static void now(int& date, int& time);
+
+    int lastResetDate = 0;
+    boost::asio::io_context ioService;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+    boost::thread portalThread;
+    std::unique_ptr<boost::asio::deadline_timer> watchTimer;
+    CDaemonConfig* config = nullptr;
+    std::set<std::string> clients;
+    std::vector<RunningProcess> running;
+    std::map<std::string, std::string> registry;
+    std::map<std::string, std::string> peerTags;
+
+    std::string programDir;
+    std::string userDataDir = "../userdata";
+};
+
+}  // namespace daemon

@@ -1,0 +1,92 @@
+// Entry point of the daemon: Wardkeep <configuration.xml>
+#include "Wardkeep/DaemonNamespace.h"
+
+#include <signal.h>
+
+#include <ctime>
+#include <string>
+
+#include <boost/filesystem.hpp>
+
+#include "Wardkeep/CDaemonConfig.h"
+#include "Wardkeep/CDaemonServer.h"
+#include "Wardkeep/DaemonLog.h"
+#include "toolbox/LogCenter.h"
+#include "toolbox/MachineInfo.h"
+#include "toolbox/XMLConfig.h"
+
+namespace {
+
+const int kExitBadVersion = -2;
+// The configuration names a port that cannot be listened on, or binding failed.
+const int kExitNoServer = -3;
+const int kSignalPollMs = 200;
+
+// The program's build time in the form "Mon May 16 18:31:42 2016".
+std::string buildTime() {
+    struct tm t = {};
+    std::string stamp = std::string(__DATE__) + " " + __TIME__;
+    if (!strptime(stamp.c_str(), "%b %d %Y %H:%M:%S", &t)) return stamp;
+    t.tm_isdst = -1;
+    mktime(&t);  // fills the weekday
+    char buf[64];
+    strftime(buf, sizeof(buf), "%a %b %e %H:%M:%S %Y", &t);
+    return buf;
+}
+
+std::string commandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // SIGINT and SIGTERM are taken by the main thread only; every thread started later
+    // inherits the mask (started programs get a clean one).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    daemon::CDaemonConfig config;
+    config.load(daemon::CDaemonConfig::pathFromCommandLine(commandLine(argc, argv)));
+
+    daemon::CDaemonServer server;
+    utils::XMLConfig::setConfig("../userdata/addr.xml", {{"binded", "false"}});
+    if (config.version != daemon::CDaemonConfig::kSupportedVersion) return kExitBadVersion;
+
+    boost::filesystem::path logCfg =
+        boost::filesystem::path(server.getProgramDir()).parent_path() / "config" / config.logCfg;
+    utils::logCenter()->init(logCfg.string(), false);
+    utils::logCenter()->appendDate();
+    utils::logCenter()->start();
+
+    daemon::daemonLog(utils::LLV_INFO, "%s", "");
+    daemon::daemonLog(utils::LLV_INFO, "************************************");
+    daemon::daemonLog(utils::LLV_INFO, "********** Daemon started **********");
+    daemon::daemonLog(utils::LLV_INFO, "***** %s *****", buildTime().c_str());
+    daemon::daemonLog(utils::LLV_INFO, "************************************");
+    daemon::daemonLog(utils::LLV_INFO, "%s", "");
+
+    if (!server.init(&config)) return kExitNoServer;
+    server.start();
+    // Waits for the portal thread; a stop signal kills the guarded programs and ends it.
+    bool stopping = false;
+    while (!server.waitPortal(0)) {
+        struct timespec wait = {0, kSignalPollMs * 1000000L};
+        int sig = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (sig > 0 && !stopping) {
+            daemon::daemonLog(utils::LLV_INFO, "Daemon stop on signal %d.", sig);
+            server.shutdown();
+            stopping = true;
+        }
+    }
+    return 0;
+}

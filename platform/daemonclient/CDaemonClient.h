@@ -1,0 +1,61 @@
+#pragma once
+// A server program's link to the local process daemon: finds the daemon's port in its
+// address file, connects over the RPC layer and logs in as client 1 on every connection
+// made, which makes the daemon start and guard its programs.
+//
+// One process-wide instance; its first instance() call must come before other threads use
+// it. init and waitConnected block the caller; the connection and login handlers run on
+// the client's own thread (started by start). `connected` and `loggedIn` are atomics
+// written there and read anywhere.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/thread/thread.hpp>
+
+#include "daemonclient/rpc_Daemon_client.h"
+#include "toolbox/Singleton.h"
+
+namespace zavodurez {
+
+class CDaemonClient : public utils::CSingletonT<CDaemonClient>, public Daemon::rpc_Daemon_client {
+public:
+    // Client id the programs log in with.
+    static const int kClientId = 1;
+    // Longest wait of waitConnected.
+    static const int kConnectWaitMs = 10000;
+
+    CDaemonClient();
+    // Stops the client's thread and closes the connection.
+    ~CDaemonClient() override;
+
+    // Waits (one pass a second, without limit) until the address file says binded "true"
+    // with a port above 0, then creates the RPC client for 127.0.0.1 and that port. Does
+    // not connect. Call once.
+    void init(const std::string& addrFile);
+    // Starts the client's thread and the connection; logs in on every connection made.
+    // Needs init.
+    void start();
+    // Waits at most kConnectWaitMs for a connection; its state at the end.
+    bool waitConnected();
+    // The daemon's port as decimal text, "-1" before init.
+    std::string getPort() const;
+
+    bool isConnected() const { return connected.load(); }
+    bool isLoggedIn() const { return loggedIn.load(); }
+
+private:
+    void subscribeConnect();
+    void onConnect(const bson::BSONObj& result, const bson::BSONObj& error, int flag);
+
+    boost::asio::io_context ioService;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+    boost::thread clientThread;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> loggedIn{false};
+    std::string host;
+};
+
+}  // namespace zavodurez

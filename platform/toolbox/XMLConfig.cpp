@@ -1,0 +1,59 @@
+#include "toolbox/XMLConfig.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <tinyxml.h>
+
+namespace utils {
+
+namespace {
+const char* const kRoot = "Config";
+const char* const kGlobal = "Global";
+
+TiXmlElement* globalOf(TiXmlDocument& doc) {
+    TiXmlElement* root = doc.RootElement();
+    if (!root) return nullptr;
+    if (root->ValueStr() == kGlobal) return root;
+    return root->FirstChildElement(kGlobal);
+}
+}  // namespace
+
+bool XMLConfig::getConfig(const std::string& path, const std::vector<std::string>& names,
+                          std::map<std::string, std::string>& values) {
+    TiXmlDocument doc(path);
+    if (!doc.LoadFile()) return false;
+    TiXmlElement* global = globalOf(doc);
+    if (!global) return false;
+    for (const std::string& name : names) {
+        const char* v = global->Attribute(name.c_str());
+        if (v) values[name] = v;
+    }
+    return true;
+}
+
+bool XMLConfig::setConfig(const std::string& path, const std::map<std::string, std::string>& values) {
+    TiXmlDocument doc(path);
+    if (!doc.LoadFile()) {
+        doc = TiXmlDocument(path);
+        doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    }
+    if (!doc.RootElement()) doc.LinkEndChild(new TiXmlElement(kRoot));
+    TiXmlElement* global = globalOf(doc);
+    if (!global) global = doc.RootElement()->LinkEndChild(new TiXmlElement(kGlobal))->ToElement();
+    for (const auto& kv : values) global->SetAttribute(kv.first, kv.second);
+
+    std::string tmp = path + ".tmp" + std::to_string(getpid());
+    if (!doc.SaveFile(tmp)) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace utils
