@@ -124,6 +124,14 @@ bool readSuccessField(const bson::BSONObj& r) { return readSuccess(r); }
 std::string readAddressField(const bson::BSONObj& r) { return readString(r, FIELD_ADDRESS); }
 }  // namespace
 
+void rpc_Daemon_client::deliverSuccess(const char* method, const bson::BSONObj& result, const bson::BSONObj& error,
+                                       const SuccessCallback& cb) {
+    bson::BSONObj err = error;
+    bool success = readResult(method, result, err, false, readSuccessField);
+    if (cb) cb(success, err);
+    countTraffic(std::string("on_") + method, result.objsize());
+}
+
 // connect -------------------------------------------------------------------------------
 
 void rpc_Daemon_client::connect(bson::BSONObj& result, bson::BSONObj* error, int flag) {
@@ -156,10 +164,7 @@ void rpc_Daemon_client::emit_disconnect(const SuccessCallback& cb, int flag) {
 
 void rpc_Daemon_client::on_disconnect(const bson::BSONObj& result, const bson::BSONObj& error, int,
                                       const SuccessCallback& cb) {
-    bson::BSONObj err = error;
-    bool success = readResult(METHOD_DISCONNECT, result, err, false, readSuccessField);
-    if (cb) cb(success, err);
-    countTraffic(std::string("on_") + METHOD_DISCONNECT, result.objsize());
+    deliverSuccess(METHOD_DISCONNECT, result, error, cb);
 }
 
 // loginClient ------------------------------------------------------------------------------
@@ -177,10 +182,7 @@ void rpc_Daemon_client::emit_loginClient(int clientId, const SuccessCallback& cb
 
 void rpc_Daemon_client::on_loginClient(const bson::BSONObj& result, const bson::BSONObj& error, int,
                                        const SuccessCallback& cb) {
-    bson::BSONObj err = error;
-    bool success = readResult(METHOD_LOGIN_CLIENT, result, err, false, readSuccessField);
-    if (cb) cb(success, err);
-    countTraffic(std::string("on_") + METHOD_LOGIN_CLIENT, result.objsize());
+    deliverSuccess(METHOD_LOGIN_CLIENT, result, error, cb);
 }
 
 // logoutClient -----------------------------------------------------------------------------
@@ -198,10 +200,7 @@ void rpc_Daemon_client::emit_logoutClient(int clientId, const SuccessCallback& c
 
 void rpc_Daemon_client::on_logoutClient(const bson::BSONObj& result, const bson::BSONObj& error, int,
                                         const SuccessCallback& cb) {
-    bson::BSONObj err = error;
-    bool success = readResult(METHOD_LOGOUT_CLIENT, result, err, false, readSuccessField);
-    if (cb) cb(success, err);
-    countTraffic(std::string("on_") + METHOD_LOGOUT_CLIENT, result.objsize());
+    deliverSuccess(METHOD_LOGOUT_CLIENT, result, error, cb);
 }
 
 // registerServer ---------------------------------------------------------------------------
@@ -221,10 +220,7 @@ void rpc_Daemon_client::emit_registerServer(const std::string& tag, const std::s
 
 void rpc_Daemon_client::on_registerServer(const bson::BSONObj& result, const bson::BSONObj& error, int,
                                           const SuccessCallback& cb) {
-    bson::BSONObj err = error;
-    bool success = readResult(METHOD_REGISTER_SERVER, result, err, false, readSuccessField);
-    if (cb) cb(success, err);
-    countTraffic(std::string("on_") + METHOD_REGISTER_SERVER, result.objsize());
+    deliverSuccess(METHOD_REGISTER_SERVER, result, error, cb);
 }
 
 // requestServer ----------------------------------------------------------------------------

@@ -77,6 +77,9 @@ private:
     bson::BSONObj callSync(const char* method, const ParamFill& fill, bson::BSONObj* error, int flag);
     // Counts and emits a request whose result goes to `handler`.
     void callAsync(const char* method, const ParamFill& fill, const net::RPCResultFunc& handler, int flag);
+    // Result handling of the methods that answer `success`.
+    void deliverSuccess(const char* method, const bson::BSONObj& result, const bson::BSONObj& error,
+                        const SuccessCallback& cb);
     // Reads the reply field, turning a failure into the parse error; counts the result.
     template <class T, class Read>
     T readResult(const char* method, const bson::BSONObj& result, bson::BSONObj& error, T fallback, Read read);
