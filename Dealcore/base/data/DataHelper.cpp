@@ -1,6 +1,13 @@
 #include "Dealcore/base/data/DataHelper.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+
+#include "Dealcore/ZwConstants.h"
+#include "recstore/records/CAccountInfo.h"
+#include "toolbox/MachineInfo.h"
+#include "toolbox/StringUtil.h"
 
 namespace zavodurez {
 
@@ -15,5 +22,64 @@ std::string DataHelper::switchMarketName(const std::string& market) {
 }
 
 bool DataHelper::isInvalidNetValue(double v) { return std::fabs(v) - 1e300 > 1e-5; }
+
+bool DataHelper::isArbitrage(const std::string& code) { return code.find('&') != std::string::npos; }
+
+bool DataHelper::isArbitrage(const std::string& /*market*/, const std::string& code, std::string& leg1,
+                             std::string& leg2, std::string& prefix) {
+    const size_t space = code.find(' ');
+    const size_t amp = code.find('&');
+    if (space != std::string::npos && amp != std::string::npos && space >= 1 && amp >= 1 && amp > space) {
+        prefix = code.substr(0, space);
+        leg1 = code.substr(space + 1, amp - space - 1);
+        leg2 = code.substr(amp + 1);
+        return true;
+    }
+    prefix.clear();
+    leg1 = code;
+    leg2 = code;
+    return false;
+}
+
+bool DataHelper::isPeriodArbitrage(const std::string& leg1, const std::string& leg2) {
+    for (size_t i = 0; i < leg1.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(leg1[i])) != 0;
+        if (i >= leg2.size()) return false;
+        if (digit) return std::isdigit(static_cast<unsigned char>(leg2[i])) != 0;
+        if (leg1[i] != leg2[i]) return false;
+    }
+    return true;
+}
+
+std::string DataHelper::getNextTradeId(const std::string& id) {
+    const size_t pos = id.find('_');
+    if (pos == std::string::npos) return id + "_0";
+    const std::string rest = id.substr(pos + 1);
+    long long counter = 0;
+    for (size_t i = 0; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i)
+        counter = counter * 10 + (rest[i] - '0');
+    return id.substr(0, pos + 1) + std::to_string(counter + 1);
+}
+
+std::string DataHelper::genLocalInfo(const std::string& first, const std::string& address) {
+    const char sep = LOCAL_INFO_SEPARATOR.empty() ? '|' : LOCAL_INFO_SEPARATOR[0];
+    // Queried in this order; the hardware ids are cleaned of the separator right away.
+    const std::string ip = utils::getLocalIpTool(address);
+    const std::string diskInfo = utils::getDiskInfo();
+    const std::string user = utils::getUserName();
+    const std::string cpuId = utils::getCpuId(true);
+    const std::string diskName = utils::convKeyword(utils::getDiskName(), sep);
+    const std::string diskId = utils::convKeyword(utils::getSimpleDiskId(), sep);
+    const std::string biosId = utils::convKeyword(utils::getBiosId(false), sep);
+    const std::string cpuIdEx = utils::convKeyword(utils::getCpuIdEx(), sep);
+    const std::string guid = utils::getGuid();
+    const std::string mac = utils::getLocalMacTool(address);
+    return utils::joinString({first, mac, guid, cpuIdEx, biosId, diskId, diskName, cpuId, user, diskInfo, ip},
+                             LOCAL_INFO_SEPARATOR);
+}
+
+bool DataHelper::isSuperAccount(const boost::shared_ptr<CAccountInfo>& account) {
+    return account->m_strSubAccountId == SUPER_ACCOUNT_SUB_ID;
+}
 
 }  // namespace zavodurez

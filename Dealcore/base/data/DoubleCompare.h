@@ -1,14 +1,78 @@
 #pragma once
-// Tolerant comparisons of money amounts and prices (tolerance 1e-5), compiled into every
-// unit that uses them. A comparison with NaN is never "greater".
+// Tolerant comparisons and rounding of money amounts and prices (tolerance 1e-5), compiled
+// into every unit that uses them. Pure functions, callable from any thread.
+//
+// A comparison with NaN is never "greater" and never "less"; an unset double holds DBL_MAX
+// and is recognised by exact comparison.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 namespace zavodurez {
 
 constexpr double PRICE_TOLERANCE = 1e-5;
+// Unset marker of a double amount or rate.
+constexpr double UNSET_DOUBLE = DBL_MAX;
+// Beyond this many decimal places a value counts as not representable in decimals.
+constexpr int MAX_DECIMAL_PLACES = 11;
+
+// Conversion toward zero to 32 bits; a value outside the range (or NaN) gives INT_MIN, as
+// the hardware conversion does, so that it never counts as a whole number.
+inline int truncToInt32(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT_MIN;
+    return static_cast<int>(x);
+}
+// The same to 64 bits; outside the range (or NaN) LLONG_MIN.
+inline long long truncToInt64(double x) {
+    if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) return LLONG_MIN;
+    return static_cast<long long>(x);
+}
 
 // A value counts as positive when it exceeds the tolerance.
 inline bool isPositive(double v) { return v > PRICE_TOLERANCE; }
 // a counts as greater than b when the difference exceeds the tolerance.
 inline bool isGreaterThan(double a, double b) { return a - b > PRICE_TOLERANCE; }
+inline bool isLessThanZero(double x) { return x < -PRICE_TOLERANCE; }
+inline bool isZero(double x) { return std::fabs(x) <= PRICE_TOLERANCE; }
+inline bool isUnsetValue(double x) { return x == UNSET_DOUBLE; }
+inline bool isEqualWithin(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
+inline bool isIntegerWithin(double x, double tolerance) {
+    return std::fabs(x - static_cast<double>(truncToInt32(x))) < tolerance;
+}
+// Not less than b; true when either is NaN.
+inline bool isGreaterOrEqual(double a, double b) { return !(a - b < -PRICE_TOLERANCE); }
+inline bool isLessThan(double a, double b) { return a - b < -PRICE_TOLERANCE; }
+
+// Sum of two amounts where an unset one does not count; both unset stays unset.
+inline double addValidValues(double a, double b) {
+    if (isUnsetValue(b)) return a;
+    if (isUnsetValue(a)) return b;
+    return a + b;
+}
+
+// Half-up rounding.
+inline int roundToInt(double x) { return truncToInt32(std::floor(x + 0.5)); }
+inline long long roundToInt64(double x) { return truncToInt64(std::floor(x + 0.5)); }
+
+// The value cut to whole multiples of the tolerance, nudged up by one tolerance first.
+inline double truncateToTolerance(double x) {
+    return static_cast<double>(truncToInt64((x + PRICE_TOLERANCE) / PRICE_TOLERANCE)) * PRICE_TOLERANCE;
+}
+
+// Decimal places needed to write x: 2 for an unset value, at most MAX_DECIMAL_PLACES.
+// The tolerance is chosen once on x itself: 1e-5 for a positive x, 1e-6 otherwise.
+inline int countDecimalPlaces(double x) {
+    if (isUnsetValue(x)) return 2;
+    const double tolerance = x > PRICE_TOLERANCE ? PRICE_TOLERANCE : 1e-6;
+    int n = 0;
+    double y = x;
+    for (;;) {
+        if (isIntegerWithin(y, tolerance)) return n;
+        if (n >= MAX_DECIMAL_PLACES) return n;
+        ++n;
+        y *= 10.0;
+    }
+}
 
 }  // namespace zavodurez
