@@ -1,0 +1,53 @@
+// BSON round trip of a filled order (toBson, then TypeManager::parse).
+#include <benchmark/benchmark.h>
+
+#include "recstore/TypeManager.h"
+#include "recstore/records/COrderDetail.h"
+
+namespace {
+
+using namespace zavodurez;
+
+COrderDetailPtr filledOrder() {
+    COrderDetailPtr o(new COrderDetail());
+    o->m_accountInfo.reset(new CAccountInfo());
+    o->m_accountInfo->m_nBrokerType = 1;
+    o->m_accountInfo->m_nPlatformId = 21001;
+    o->m_accountInfo->m_strBrokerId = "9999";
+    o->m_accountInfo->m_nAccountType = 1;
+    o->m_accountInfo->m_strAccountId = "80001234";
+    o->m_orderTag.reset(new CZwOrderTag());
+    o->m_orderTag->m_nCommandID = 17;
+    o->m_orderTag->m_strSessionTag = "127.0.0.1____51234";
+    o->m_orderTag->m_strDate = "20240105";
+    o->m_strExchangeID = "SHFE";
+    o->m_strProductId = "rb";
+    o->m_strInstrumentID = "rb2405";
+    o->m_nDirection = '0';
+    o->m_nOffsetFlag = '0';
+    o->m_nHedgeFlag = '1';
+    o->m_dLimitPrice = 3875.0;
+    o->m_nVolumeTotalOriginal = 10;
+    o->m_nVolumeTraded = 4;
+    o->m_nVolumeTotal = 6;
+    o->m_nOrderStatus = '2';
+    o->m_strOrderSysID = "   123456";
+    o->m_strOrderRef = "42";
+    o->m_nFrontID = 1;
+    o->m_nSessionID = 7788;
+    o->m_strInsertDate = "20240105";
+    o->m_strInsertTime = "09:31:02";
+    return o;
+}
+
+void BM_OrderBsonRoundTrip(benchmark::State& state) {
+    COrderDetailPtr order = filledOrder();
+    for (auto _ : state) {
+        IDataPtr back = TypeManager::instance()->parse(order->toBson());
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderBsonRoundTrip);
+
+}  // namespace

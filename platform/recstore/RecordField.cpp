@@ -1,0 +1,136 @@
+#include "recstore/RecordField.h"
+
+#include <cmath>
+
+#include "recstore/TypeManager.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+
+const char* extDataTypeName(EXT_DATA_TYPE type) {
+    switch (type) {
+    case EXT_DATA_BOOL: return "bool";
+    case EXT_DATA_INT: return "int";
+    case EXT_DATA_LONG: return "int64";
+    case EXT_DATA_DOUBLE: return "double";
+    case EXT_DATA_STRING: return "string";
+    case EXT_DATA_IDATA: return "record";
+    case EXT_DATA_VBOOL: return "bool list";
+    case EXT_DATA_VINT: return "int list";
+    case EXT_DATA_VLONG: return "int64 list";
+    case EXT_DATA_VDOUBLE: return "double list";
+    case EXT_DATA_VSTRING: return "string list";
+    case EXT_DATA_VIDATA: return "record list";
+    }
+    return "?";
+}
+
+namespace recfield {
+
+void putRecord(bson::BSONObjBuilder& b, const std::string& n, const IData* rec) {
+    if (!rec) {
+        b.appendNull(n);
+        return;
+    }
+    bson::BSONObjBuilder sub(b.subobjStart(n));
+    rec->appendElements(sub);
+    sub.done();
+}
+
+void putRecordElement(bson::BSONArrayBuilder& a, const IData* rec) {
+    if (!rec) {
+        a.appendNull();
+        return;
+    }
+    bson::BSONObjBuilder sub(a.subobjStart());
+    rec->appendElements(sub);
+    sub.done();
+}
+
+bool get(const bson::BSONElement& e, bool& out) {
+    if (e.type() != bson::Bool) return false;
+    out = e.boolean();
+    return true;
+}
+
+// Integer members also take a number of another BSON kind when it holds the value exactly
+// (documents written by scripts carry every number as a double).
+bool get(const bson::BSONElement& e, int& out) {
+    switch (e.type()) {
+    case bson::NumberInt: out = e._numberInt(); return true;
+    case bson::NumberLong: {
+        long long v = e._numberLong();
+        if (v < INT_MIN || v > INT_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    case bson::NumberDouble: {
+        double v = e._numberDouble();
+        if (!(v >= INT_MIN && v <= INT_MAX) || v != std::trunc(v)) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool get(const bson::BSONElement& e, long long& out) {
+    switch (e.type()) {
+    case bson::NumberInt: out = e._numberInt(); return true;
+    case bson::NumberLong: out = e._numberLong(); return true;
+    case bson::NumberDouble: {
+        double v = e._numberDouble();
+        // 2^63 is the first double outside the range.
+        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0) || v != std::trunc(v)) return false;
+        out = static_cast<long long>(v);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool get(const bson::BSONElement& e, double& out) {
+    switch (e.type()) {
+    case bson::NumberDouble: out = e._numberDouble(); return true;
+    case bson::NumberInt: out = e._numberInt(); return true;
+    case bson::NumberLong: out = static_cast<double>(e._numberLong()); return true;
+    default: return false;
+    }
+}
+
+bool get(const bson::BSONElement& e, std::string& out) {
+    if (e.type() != bson::String) return false;
+    out.assign(e.valuestr(), e.valuestrsize() - 1);
+    return true;
+}
+
+bool getRecord(const bson::BSONElement& e, const StructDes& fallback, IDataPtr& out) {
+    if (e.type() == bson::jstNULL) {
+        out.reset();
+        return true;
+    }
+    if (e.type() != bson::Object) return false;
+    bson::BSONObj obj = e.embeddedObject();
+    if (obj.hasField(BSON_TYPE_FIELD)) {
+        out = TypeManager::instance()->parse(obj);
+    } else {
+        out = fallback.m_create();
+        out->bsonValueFromObj(obj);
+    }
+    return bool(out);
+}
+
+bool sameRecord(const IData* a, const IData* b) {
+    if (!a || !b) return a == b;
+    return a->isEqual(*b);
+}
+
+void printRecord(std::ostream& os, const IData* rec) {
+    if (rec)
+        rec->toLogStream(os);
+    else
+        os << "null";
+}
+
+}  // namespace recfield
+}  // namespace zavodurez

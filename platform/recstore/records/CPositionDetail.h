@@ -1,0 +1,90 @@
+#pragma once
+// CPositionDetail: one position entry (holding) of an account. Plain record; the account
+// store holds it under its lock. Key: account key ____ m_strExchangeID ____ m_strInstrumentID
+// ____ m_nHedgeFlag ____ m_nDirection ____ m_strOpenDate ____ m_strTradeID ____ m_strSubKey
+// ____ m_eSideFlag (codes in decimal); ascending keys give the closing order.
+// Settled names: the order tag is m_orderTag; the previous settlement price is
+// m_dPreSettlementPrice; the key's free text is m_strSubKey.
+#include <string>
+
+#include "recstore/Record.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CZwOrderTag.h"
+
+namespace zavodurez {
+
+#define ZW_CPositionDetail_FIELDS(F)           \
+    F(CAccountInfoPtr, m_accountInfo)          \
+    F(std::string, m_strExchangeID)            \
+    F(std::string, m_strExchangeName)          \
+    F(std::string, m_strProductID)             \
+    F(std::string, m_strProductName)           \
+    F(std::string, m_strInstrumentID)          \
+    F(std::string, m_strInstrumentName)        \
+    F(int, m_nHedgeFlag)                       \
+    F(int, m_nDirection)                       \
+    F(std::string, m_strOpenDate)              \
+    F(std::string, m_strTradeID)               \
+    F(std::string, m_strSubKey)                \
+    F(int, m_nVolume)                          \
+    F(int, m_nYesterdayVolume)                 \
+    F(double, m_dOpenPrice)                    \
+    F(std::string, m_strTradingDay)            \
+    F(double, m_dMargin)                       \
+    F(double, m_dOpenCost)                     \
+    F(double, m_dSettlementPrice)              \
+    F(int, m_nCloseVolume)                     \
+    F(double, m_dCloseAmount)                  \
+    F(double, m_dFloatProfit)                  \
+    F(double, m_dCloseProfit)                  \
+    F(double, m_dMarketValue)                  \
+    F(double, m_dPositionCost)                 \
+    F(double, m_dPositionProfit)               \
+    F(double, m_dPreSettlementPrice)           \
+    F(double, m_dInstrumentValue)              \
+    F(bool, m_bIsToday)                        \
+    F(int, m_nCanUseVolume)                    \
+    F(int, m_nOnRoadVolume)                    \
+    F(double, m_dLastPrice)                    \
+    F(double, m_dProfitRate)                   \
+    F(int, m_eFutureTradeType)                 \
+    F(std::string, m_strComTradeID)            \
+    F(int, m_nLegId)                           \
+    F(int, m_eSideFlag)                        \
+    F(double, m_dExchangeRate)                 \
+    F(double, m_dTotalCost)                    \
+    F(double, m_dSingleCost)                   \
+    F(std::string, m_strSecuAccount)           \
+    F(CZwOrderTagPtr, m_orderTag)              \
+    F(std::string, m_strExpireDate)            \
+    F(double, m_dCostPrice)                    \
+    F(double, m_dCommission)                   \
+    F(int, m_nOpenVolume)                      \
+    F(double, m_dExtraAmount)                  \
+    F(int, m_nExtraVolume)                     \
+    F(std::string, m_strExtraText)             \
+    F(int, m_ePositionType)                    \
+    F(int, m_nFrozenVolume)                    \
+    F(int, m_nStructFundVolume)                \
+    F(int, m_nStructFundFrozenVolume)          \
+    F(int, m_nStructFundVolume2)               \
+    F(double, m_dMarginRateByMoney)            \
+    F(double, m_dMarginRateByVolume)           \
+    F(int, m_nCoveredVolume)                   \
+    F(int, m_nCanUseVolume2)                   \
+    F(double, m_dContractUnit)                 \
+    F(double, m_dSideMargin)                   \
+    F(double, m_dCommissionPerContract)
+
+class CPositionDetail : public IData {
+    ZW_RECORD(CPositionDetail, IData, 545, -1, ZW_CPositionDetail_FIELDS)
+public:
+    std::string getKey() const override;
+    static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
+                              const std::string& instrumentId, int hedgeFlag, int direction,
+                              const std::string& openDate, const std::string& tradeId, const std::string& subKey,
+                              int sideFlag);
+};
+typedef boost::shared_ptr<CPositionDetail> CPositionDetailPtr;
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/CSettlementRateInfoConfig.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CSettlementRateInfoConfig, ZW_CSettlementRateInfoConfig_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,82 @@
+#include "RecstoreTestKit.h"
+
+namespace recstore_test {
+
+using namespace zavodurez;
+
+void WarnLogCapture::append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) {
+    if (event->getLevel()->toInt() < utils::LOG_LEVEL_WARN) return;
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_lines.push_back(event->getRenderedMessage());
+}
+
+std::vector<std::string> WarnLogCapture::lines() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_lines;
+}
+
+bool WarnLogCapture::any(const std::string& part) const {
+    for (const std::string& l : lines())
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+ScopedWarnLog::ScopedWarnLog() : m_capture(std::make_shared<WarnLogCapture>()) {
+    utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_WARN);  // default set-up first
+    log4cxx::Logger::getLogger(utils::LOGGER_STD)->addAppender(m_capture);
+}
+
+ScopedWarnLog::~ScopedWarnLog() { log4cxx::Logger::getLogger(utils::LOGGER_STD)->removeAppender(m_capture); }
+
+IDataPtr filledRecord(const StructDes& des, int seed, int depth) {
+    IDataPtr rec = des.m_create();
+    fillRecord(*rec, seed, depth);
+    return rec;
+}
+
+void fillRecord(IData& rec, int seed, int depth) {
+    const StructDes& des = rec.getStructDes();
+    for (size_t i = 0; i < des.m_order.size(); ++i) {
+        const FieldDes& f = des.m_fields.find(des.m_order[i])->second;
+        const int v = seed * 100 + static_cast<int>(i) + 1;
+        bool ok = false;
+        switch (f.m_nType) {
+        case EXT_DATA_BOOL: ok = rec.setData(f.m_nId, true); break;
+        case EXT_DATA_INT: ok = rec.setData(f.m_nId, v); break;
+        case EXT_DATA_LONG: ok = rec.setData(f.m_nId, 10000000000LL + v); break;
+        case EXT_DATA_DOUBLE: ok = rec.setData(f.m_nId, v + 0.125); break;
+        case EXT_DATA_STRING: ok = rec.setData(f.m_nId, f.name() + "-" + std::to_string(v) + "-文"); break;
+        case EXT_DATA_VBOOL: ok = rec.setData(f.m_nId, std::vector<bool>{true, false, true}); break;
+        case EXT_DATA_VINT: ok = rec.setData(f.m_nId, std::vector<int>{v, -v}); break;
+        case EXT_DATA_VLONG: ok = rec.setData(f.m_nId, std::vector<long long>{1LL << 40, v}); break;
+        case EXT_DATA_VDOUBLE: ok = rec.setData(f.m_nId, std::vector<double>{v + 0.5, 1.7976931348623157e308}); break;
+        case EXT_DATA_VSTRING: ok = rec.setData(f.m_nId, std::vector<std::string>{"a" + std::to_string(v), ""}); break;
+        case EXT_DATA_IDATA:
+            ok = depth <= 0 || rec.setData(f.m_nId, filledRecord(*f.m_accessor->recordDes(), v, depth - 1));
+            break;
+        case EXT_DATA_VIDATA:
+            ok = depth <= 0 ||
+                 rec.setData(f.m_nId, IDataVec{filledRecord(*f.m_accessor->recordDes(), v, depth - 1), IDataPtr()});
+            break;
+        }
+        if (!ok) throw std::logic_error("cannot fill " + des.m_strName + "::" + f.name());
+    }
+}
+
+std::vector<std::string> differingFields(const IData& a, const IData& b) {
+    std::vector<std::string> out;
+    const StructDes& des = a.getStructDes();
+    if (&des != &b.getStructDes()) return {"<class>"};
+    for (size_t i = 0; i < des.m_order.size(); ++i) {
+        const FieldDes& f = des.m_fields.find(des.m_order[i])->second;
+        if (!f.m_accessor->equal(a, b)) out.push_back(f.name());
+    }
+    return out;
+}
+
+}  // namespace recstore_test
+
+// Last: the macro opens a nested log4cxx namespace.
+namespace recstore_test {
+IMPLEMENT_LOG4CXX_OBJECT(WarnLogCapture)
+}  // namespace recstore_test
