@@ -1,0 +1,218 @@
+#include "wirelay/FramedChannel.h"
+
+#include <cstring>
+
+#include <boost/make_shared.hpp>
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/format.hpp>
+
+#include "toolbox/LogCenter.h"
+#include "wirelay/WireFrame.h"
+
+namespace net {
+namespace detail {
+
+namespace {
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+
+std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
+    return ep.address().to_string() + ":" + std::to_string(ep.port());
+}
+}  // namespace
+
+boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
+                                                           boost::system::error_code& ec) {
+    namespace ssl = boost::asio::ssl;
+    auto ctx = boost::make_shared<ssl::context>(method);
+    ctx->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
+                     ec);
+    return ctx;
+}
+
+FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
+                             const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame)
+    : m_io(io), m_strand(strand), m_sslContext(ssl), m_socket(io), m_nMaxFrame(maxFrame), m_lastRecv(std::chrono::steady_clock::now()) {
+    if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
+}
+
+FramedChannel::~FramedChannel() {
+    boost::system::error_code ec;
+    m_socket.close(ec);
+}
+
+void FramedChannel::setVerifyHost(const std::string& host) {
+    if (!m_tls) return;
+    m_tls->set_verify_mode(boost::asio::ssl::verify_peer);
+    m_tls->set_verify_callback(boost::asio::ssl::host_name_verification(host));
+}
+
+void FramedChannel::captureAddresses() {
+    boost::system::error_code ec1, ec2;
+    auto remote = m_socket.remote_endpoint(ec1);
+    auto local = m_socket.local_endpoint(ec2);
+    std::lock_guard<std::mutex> lock(m_addrMutex);
+    if (!ec1) {
+        m_strPeer = endpointText(remote);
+        m_strRemoteHost = remote.address().to_string();
+    }
+    if (!ec2) m_strLocal = endpointText(local);
+}
+
+std::string FramedChannel::peerAddress() const {
+    std::lock_guard<std::mutex> lock(m_addrMutex);
+    return m_strPeer;
+}
+std::string FramedChannel::remoteHost() const {
+    std::lock_guard<std::mutex> lock(m_addrMutex);
+    return m_strRemoteHost;
+}
+std::string FramedChannel::localAddress() const {
+    std::lock_guard<std::mutex> lock(m_addrMutex);
+    return m_strLocal;
+}
+
+void FramedChannel::handshake(bool serverSide, const ReadyFunc& ready) {
+    captureAddresses();
+    boost::system::error_code nodelayEc;
+    m_socket.set_option(boost::asio::ip::tcp::no_delay(true), nodelayEc);
+    if (!m_tls) {
+        ready(boost::system::error_code());
+        return;
+    }
+    auto self = shared_from_this();
+    m_tls->async_handshake(serverSide ? boost::asio::ssl::stream_base::server : boost::asio::ssl::stream_base::client,
+                           boost::asio::bind_executor(*m_strand, [self, ready](const boost::system::error_code& ec) {
+                               if (ec) self->closeNow("TLS handshake failed: " + ec.message());
+                               ready(ec);
+                           }));
+}
+
+void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& onClose) {
+    if (m_bClosed) {
+        if (onClose) onClose("closed before start");
+        return;
+    }
+    m_onPackage = onPackage;
+    m_onClose = onClose;
+    m_lastRecv = std::chrono::steady_clock::now();
+    m_bReading = true;
+    doRead();
+}
+
+void FramedChannel::doRead() {
+    if (m_bClosed) return;
+    if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+    auto self = shared_from_this();
+    auto handler = boost::asio::bind_executor(
+        *m_strand, [self](const boost::system::error_code& ec, std::size_t n) { self->onRead(ec, n); });
+    auto buf = boost::asio::buffer(m_in.data() + m_nInLen, m_in.size() - m_nInLen);
+    if (m_tls)
+        m_tls->async_read_some(buf, handler);
+    else
+        m_socket.async_read_some(buf, handler);
+}
+
+void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
+    if (m_bClosed) return;
+    if (ec) {
+        closeNow(ec == boost::asio::error::eof ? std::string("peer closed") : "read failed: " + ec.message());
+        return;
+    }
+    m_nInLen += n;
+    m_lastRecv = std::chrono::steady_clock::now();
+    consumeFrames();
+    doRead();
+}
+
+void FramedChannel::consumeFrames() {
+    std::size_t off = 0;
+    while (!m_bClosed && off < m_nInLen) {
+        auto pkg = boost::make_shared<NetPackage>();
+        DecodeResult r = WireFrame::decode(m_in.data() + off, m_nInLen - off, m_nMaxFrame, *pkg);
+        if (r.status == DECODE_NEED_MORE) break;
+        if (r.status != DECODE_OK) {
+            std::string peer = peerAddress();
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peer % r.error);
+            closeNow(r.error);
+            return;
+        }
+        off += r.consumed;
+        if (m_onPackage) m_onPackage(pkg);
+    }
+    if (m_bClosed) return;
+    if (off > 0) {
+        std::memmove(m_in.data(), m_in.data() + off, m_nInLen - off);
+        m_nInLen -= off;
+    }
+    // Shrink a buffer left large by one big frame.
+    if (m_nInLen < READ_CHUNK && m_in.size() > 4 * READ_CHUNK) {
+        m_in.resize(2 * READ_CHUNK);
+        m_in.shrink_to_fit();
+    }
+}
+
+bool FramedChannel::send(const NetPackagePtr& pkg) {
+    if (!pkg || m_bClosed) return false;
+    std::string frame = pkg->encode();
+    auto self = shared_from_this();
+    auto holder = std::make_shared<std::string>(std::move(frame));
+    boost::asio::post(*m_strand, [self, holder]() { self->queueFrame(std::move(*holder)); });
+    return true;
+}
+
+void FramedChannel::queueFrame(std::string&& frame) {
+    if (m_bClosed) return;
+    m_out.push_back(std::move(frame));
+    if (!m_bWriting) doWrite();
+}
+
+void FramedChannel::doWrite() {
+    if (m_bClosed || m_out.empty()) {
+        m_bWriting = false;
+        return;
+    }
+    m_bWriting = true;
+    auto self = shared_from_this();
+    auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
+        if (self->m_bClosed) return;
+        if (ec) {
+            self->closeNow("write failed: " + ec.message());
+            return;
+        }
+        self->m_out.pop_front();
+        self->doWrite();
+    });
+    auto buf = boost::asio::buffer(m_out.front());
+    if (m_tls)
+        boost::asio::async_write(*m_tls, buf, handler);
+    else
+        boost::asio::async_write(m_socket, buf, handler);
+}
+
+void FramedChannel::close(const std::string& reason) {
+    if (m_bClosed) return;
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self, reason]() { self->closeNow(reason); });
+}
+
+void FramedChannel::closeNow(const std::string& reason) {
+    if (m_bClosed.exchange(true)) return;
+    boost::system::error_code ec;
+    m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    m_socket.close(ec);
+    m_out.clear();
+    PackageFunc pkgFunc;
+    pkgFunc.swap(m_onPackage);
+    CloseFunc closeFunc;
+    closeFunc.swap(m_onClose);
+    if (closeFunc) closeFunc(reason);
+    // The package callback may be the caller of this close: destroy it later.
+    if (pkgFunc) boost::asio::post(*m_strand, [pkgFunc]() {});
+}
+
+}  // namespace detail
+}  // namespace net

@@ -1,0 +1,99 @@
+#pragma once
+// Internal: one framed socket (plain TCP or TLS) with its read buffer and write queue.
+// Every socket operation and every callback runs on the strand given at construction;
+// send() and close() may be called from any thread. The callbacks are dropped at close, so
+// holders of the channel never form a cycle with it.
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/io_context_strand.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+
+#include "wirelay/NetPackage.h"
+
+namespace net {
+namespace detail {
+
+typedef boost::shared_ptr<boost::asio::io_context::strand> StrandPtr;
+
+// TLS context of one side with the protocols below TLS 1.2 switched off.
+boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
+                                                           boost::system::error_code& ec);
+
+class FramedChannel : public boost::enable_shared_from_this<FramedChannel> {
+public:
+    typedef boost::function<void(const NetPackagePtr&)> PackageFunc;
+    typedef boost::function<void(const std::string&)> CloseFunc;
+    typedef boost::function<void(const boost::system::error_code&)> ReadyFunc;
+
+    // ssl: null for plain TCP; else the context of the TLS side.
+    FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
+                  const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame);
+    ~FramedChannel();
+
+    boost::asio::ip::tcp::socket& socket() { return m_socket; }
+    boost::asio::io_context::strand& strand() { return *m_strand; }
+    bool isTls() const { return static_cast<bool>(m_tls); }
+    // Host name checked against the server certificate (client side only).
+    void setVerifyHost(const std::string& host);
+
+    // On the strand, once the socket is connected / accepted: runs the TLS handshake when
+    // needed, then calls ready (error on a failed handshake, the channel then closed).
+    void handshake(bool serverSide, const ReadyFunc& ready);
+    // On the strand: starts reading; each decoded package goes to onPackage, the end of
+    // the channel (once) to onClose.
+    void startReading(const PackageFunc& onPackage, const CloseFunc& onClose);
+
+    // Any thread: queues the package; false when closed.
+    bool send(const NetPackagePtr& pkg);
+    // Any thread: closes with the reason given to onClose.
+    void close(const std::string& reason);
+    // On the strand: the same, at once.
+    void closeNow(const std::string& reason);
+
+    bool isOpen() const { return !m_bClosed.load(); }
+    // Time the last bytes arrived (strand only).
+    std::chrono::steady_clock::time_point lastReceived() const { return m_lastRecv; }
+
+    std::string peerAddress() const;
+    std::string remoteHost() const;
+    std::string localAddress() const;
+
+private:
+    void captureAddresses();
+    void doRead();
+    void onRead(const boost::system::error_code& ec, std::size_t n);
+    void consumeFrames();
+    void queueFrame(std::string&& frame);
+    void doWrite();
+
+    boost::asio::io_context& m_io;
+    StrandPtr m_strand;
+    boost::shared_ptr<boost::asio::ssl::context> m_sslContext;  // outlives the stream using it
+    boost::asio::ip::tcp::socket m_socket;
+    std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>> m_tls;
+    std::size_t m_nMaxFrame;
+    std::vector<char> m_in;
+    std::size_t m_nInLen = 0;
+    std::deque<std::string> m_out;
+    bool m_bWriting = false;
+    bool m_bReading = false;
+    std::atomic<bool> m_bClosed{false};
+    PackageFunc m_onPackage;
+    CloseFunc m_onClose;
+    std::chrono::steady_clock::time_point m_lastRecv;
+    mutable std::mutex m_addrMutex;
+    std::string m_strPeer, m_strRemoteHost, m_strLocal;
+};
+
+}  // namespace detail
+}  // namespace net

@@ -1,0 +1,533 @@
+#include "wirelay/RPCClient.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+
+#include "toolbox/LogCenter.h"
+#include "toolbox/YVError.h"
+#include "wirelay/AddressText.h"
+#include "wirelay/FramedChannel.h"
+
+namespace net {
+namespace detail {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+bson::BSONObj wireError(int id, const std::string& msg) { return utils::YVError::makeErrorBson(id, msg); }
+
+}  // namespace
+
+// State of one client. Everything below runs on m_strand except the members marked atomic
+// or guarded by m_infoMutex.
+class ClientCore : public boost::enable_shared_from_this<ClientCore> {
+public:
+    enum State { IDLE, CONNECTING, CONNECTED, CLOSED };
+
+    struct Pending {
+        RPCResultFunc handler;
+        bool subscribe = false;
+        boost::shared_ptr<boost::asio::steady_timer> timer;
+    };
+
+    ClientCore(boost::asio::io_context& io, const std::string& host, unsigned short port)
+        : m_io(io),
+          m_strand(boost::make_shared<boost::asio::io_context::strand>(io)),
+          m_resolver(io),
+          m_connectTimer(io),
+          m_reconnectTimer(io),
+          m_keepAliveTimer(io),
+          m_strHost(host),
+          m_nPort(port) {}
+
+    boost::asio::io_context& m_io;
+    StrandPtr m_strand;
+    boost::asio::ip::tcp::resolver m_resolver;
+    boost::asio::steady_timer m_connectTimer, m_reconnectTimer, m_keepAliveTimer;
+
+    mutable std::mutex m_infoMutex;  // guards the three below
+    RPCClientConfig m_config;
+    std::string m_strHost;
+    unsigned short m_nPort;
+    std::string m_strLocal;
+
+    std::atomic<bool> m_bConnected{false};
+    std::atomic<long long> m_nextSeq{1};
+
+    State m_state = IDLE;
+    bool m_bAutoReconnect = false;
+    unsigned m_nAttempt = 0;  // tells late completions of an older attempt apart
+    boost::shared_ptr<FramedChannel> m_channel;
+    std::map<long long, Pending> m_pending;
+    std::map<long long, RPCResultFunc> m_connectSubs;
+    RPCNotificationFunc m_notify;
+
+    RPCClientConfig config() const {
+        std::lock_guard<std::mutex> lock(m_infoMutex);
+        return m_config;
+    }
+
+    void post(boost::function<void()> fn) { boost::asio::post(*m_strand, std::move(fn)); }
+
+    // Runs a user handler; an exception is logged, never let out into the I/O loop.
+    static void call(const RPCResultFunc& h, const bson::BSONObj& result, const bson::BSONObj& error) {
+        if (!h) return;
+        try {
+            h(result, error, 0);
+        } catch (const std::exception& e) {
+            YV_LOG_ERROR(boost::format("wirelay: result handler failed: %1%") % e.what());
+        } catch (...) {
+            YV_LOG_ERROR(boost::format("wirelay: result handler failed"));
+        }
+    }
+
+    void subscribeConnect(long long id, const RPCResultFunc& h) {
+        if (m_state == CLOSED) {
+            call(h, bson::BSONObj(), wireError(WIRE_ERR_CLOSED, "client closed"));
+            return;
+        }
+        m_connectSubs[id] = h;
+        m_bAutoReconnect = true;
+        if (m_state == CONNECTED)
+            call(h, bson::BSONObj(), bson::BSONObj());
+        else if (m_state == IDLE)
+            startConnect();
+    }
+
+    void requestConnect() {
+        if (m_state == CLOSED) return;
+        m_bAutoReconnect = true;
+        if (m_state == IDLE) startConnect();
+    }
+
+    void startConnect() {
+        m_reconnectTimer.cancel();
+        const RPCClientConfig cfg = config();
+        std::string host;
+        unsigned short port;
+        {
+            std::lock_guard<std::mutex> lock(m_infoMutex);
+            host = m_strHost;
+            port = m_nPort;
+        }
+        m_state = CONNECTING;
+        const unsigned attempt = ++m_nAttempt;
+        boost::shared_ptr<boost::asio::ssl::context> tls;
+        if (cfg.isUseSSL) {
+            boost::system::error_code ec;
+            tls = newTlsContext(boost::asio::ssl::context::tls_client, ec);
+            if (!ec) tls->load_verify_file(cfg.sslCaPath, ec);
+            if (ec) {
+                failAttempt(attempt, "cannot load CA file " + cfg.sslCaPath + ": " + ec.message());
+                return;
+            }
+        }
+        m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes);
+        if (tls) m_channel->setVerifyHost(host);
+        auto self = shared_from_this();
+        if (cfg.timeoutSecond > 0) {
+            m_connectTimer.expires_after(std::chrono::seconds(cfg.timeoutSecond));
+            m_connectTimer.async_wait(boost::asio::bind_executor(*m_strand, [self, attempt](const boost::system::error_code& ec) {
+                if (!ec) self->failAttempt(attempt, "connect time-out");
+            }));
+        }
+        m_resolver.async_resolve(
+            host, std::to_string(port),
+            boost::asio::bind_executor(*m_strand, [self, attempt](const boost::system::error_code& ec,
+                                                                  boost::asio::ip::tcp::resolver::results_type results) {
+                if (attempt != self->m_nAttempt || self->m_state != CONNECTING) return;
+                if (ec) {
+                    self->failAttempt(attempt, "cannot resolve: " + ec.message());
+                    return;
+                }
+                auto channel = self->m_channel;
+                boost::asio::async_connect(
+                    channel->socket(), results,
+                    boost::asio::bind_executor(*self->m_strand, [self, attempt, channel](const boost::system::error_code& e,
+                                                                                        const boost::asio::ip::tcp::endpoint&) {
+                        if (attempt != self->m_nAttempt || self->m_state != CONNECTING) return;
+                        if (e) {
+                            self->failAttempt(attempt, "connect failed: " + e.message());
+                            return;
+                        }
+                        channel->handshake(false, [self, attempt](const boost::system::error_code& he) {
+                            if (attempt != self->m_nAttempt || self->m_state != CONNECTING) return;
+                            if (he)
+                                self->failAttempt(attempt, "TLS handshake failed: " + he.message());
+                            else
+                                self->onConnected();
+                        });
+                    }));
+            }));
+    }
+
+    void onConnected() {
+        m_connectTimer.cancel();
+        m_state = CONNECTED;
+        {
+            std::lock_guard<std::mutex> lock(m_infoMutex);
+            m_strLocal = m_channel->localAddress();
+        }
+        m_bConnected = true;
+        boost::weak_ptr<ClientCore> weak = shared_from_this();
+        const unsigned attempt = m_nAttempt;
+        m_channel->startReading(
+            [weak](const NetPackagePtr& pkg) {
+                if (auto c = weak.lock()) c->onPackage(pkg);
+            },
+            [weak, attempt](const std::string& reason) {
+                if (auto c = weak.lock()) c->onLost(attempt, reason);
+            });
+        armKeepAlive();
+        std::map<long long, RPCResultFunc> subs = m_connectSubs;
+        for (const auto& s : subs) {
+            if (m_state != CONNECTED) break;
+            call(s.second, bson::BSONObj(), bson::BSONObj());
+        }
+    }
+
+    void failAttempt(unsigned attempt, const std::string& reason) {
+        if (attempt != m_nAttempt || m_state != CONNECTING) return;
+        YV_LOG_DEBUG(boost::format("wirelay: connecting to %1% failed: %2%") % remoteAddress() % reason);
+        m_resolver.cancel();
+        if (m_channel) m_channel->closeNow(reason);
+        endConnection(wireError(WIRE_ERR_CONNECT_FAILED, reason), WIRE_ERR_CONNECT_FAILED);
+    }
+
+    void onLost(unsigned attempt, const std::string& reason) {
+        if (attempt != m_nAttempt || m_state != CONNECTED) return;
+        YV_LOG_INFO(boost::format("wirelay: connection to %1% lost: %2%") % remoteAddress() % reason);
+        endConnection(wireError(WIRE_ERR_CONNECTION_LOST, "connection lost: " + reason), WIRE_ERR_CONNECTION_LOST);
+    }
+
+    // Common end of a connection or an attempt: every waiting call is told once.
+    void endConnection(const bson::BSONObj& connectError, int callErrorId) {
+        m_connectTimer.cancel();
+        m_keepAliveTimer.cancel();
+        m_bConnected = false;
+        {
+            std::lock_guard<std::mutex> lock(m_infoMutex);
+            m_strLocal.clear();
+        }
+        if (m_channel) m_channel->closeNow("connection ended");
+        m_channel.reset();
+        if (m_state != CLOSED) m_state = IDLE;
+        std::map<long long, Pending> pending;
+        pending.swap(m_pending);
+        std::map<long long, RPCResultFunc> subs;
+        subs.swap(m_connectSubs);
+        const bson::BSONObj callError =
+            callErrorId == WIRE_ERR_CONNECT_FAILED ? connectError : wireError(callErrorId, connectError["error_msg"].str());
+        for (auto& p : pending) {
+            if (p.second.timer) p.second.timer->cancel();
+            call(p.second.handler, bson::BSONObj(), callError);
+        }
+        for (const auto& s : subs) call(s.second, bson::BSONObj(), connectError);
+        scheduleReconnect();
+    }
+
+    void scheduleReconnect() {
+        const int secs = config().reconnectSecond;
+        if (m_state != IDLE || !m_bAutoReconnect || secs <= 0) return;
+        boost::weak_ptr<ClientCore> weak = shared_from_this();
+        m_reconnectTimer.expires_after(std::chrono::seconds(secs));
+        m_reconnectTimer.async_wait(boost::asio::bind_executor(*m_strand, [weak](const boost::system::error_code& ec) {
+            auto c = weak.lock();
+            if (!ec && c && c->m_state == IDLE && c->m_bAutoReconnect) c->startConnect();
+        }));
+    }
+
+    void armKeepAlive() {
+        const int secs = config().keepAliveCheckSecond;
+        if (secs <= 0 || m_state != CONNECTED) return;
+        boost::weak_ptr<ClientCore> weak = shared_from_this();
+        const unsigned attempt = m_nAttempt;
+        m_keepAliveTimer.expires_after(std::chrono::seconds(secs));
+        m_keepAliveTimer.async_wait(boost::asio::bind_executor(*m_strand, [weak, attempt, secs](const boost::system::error_code& ec) {
+            auto c = weak.lock();
+            if (ec || !c || attempt != c->m_nAttempt || c->m_state != CONNECTED) return;
+            const auto idle = Clock::now() - c->m_channel->lastReceived();
+            if (idle >= std::chrono::seconds(2 * secs)) {
+                c->m_channel->closeNow("no answer to the keep-alive check");
+                return;
+            }
+            if (idle >= std::chrono::seconds(secs))
+                c->m_channel->send(boost::make_shared<NetPackage>(c->m_nextSeq++, PACKAGE_PING));
+            c->armKeepAlive();
+        }));
+    }
+
+    void emit(long long seq, const std::string& name, const bson::BSONObj& params, const RPCResultFunc& h,
+              bool subscribe, NetPackageAlloc* alloc) {
+        if (m_state != CONNECTED) {
+            call(h, bson::BSONObj(),
+                 wireError(m_state == CLOSED ? WIRE_ERR_CLOSED : WIRE_ERR_NOT_CONNECTED,
+                           m_state == CLOSED ? "client closed" : "not connected"));
+            return;
+        }
+        NetPackagePtr pkg = alloc->makeRequest(seq, subscribe ? PACKAGE_SUBSCRIBE : PACKAGE_REQUEST, 0);
+        pkg->setName(name);
+        pkg->setBody(params);
+        m_channel->send(pkg);
+        Pending& p = m_pending[seq];
+        p.handler = h;
+        p.subscribe = subscribe;
+        const int secs = config().requestTimeoutSecond;
+        if (!subscribe && secs > 0) {
+            p.timer = boost::make_shared<boost::asio::steady_timer>(m_io);
+            p.timer->expires_after(std::chrono::seconds(secs));
+            boost::weak_ptr<ClientCore> weak = shared_from_this();
+            p.timer->async_wait(boost::asio::bind_executor(*m_strand, [weak, seq, name](const boost::system::error_code& ec) {
+                auto c = weak.lock();
+                if (ec || !c) return;
+                auto it = c->m_pending.find(seq);
+                if (it == c->m_pending.end()) return;
+                RPCResultFunc handler = it->second.handler;
+                c->m_pending.erase(it);
+                YV_LOG_WARN(boost::format("wirelay: request %1% (seq %2%) to %3% timed out") % name % seq %
+                            c->remoteAddress());
+                call(handler, bson::BSONObj(), wireError(WIRE_ERR_TIMEOUT, "request time out: " + name));
+            }));
+        }
+    }
+
+    void disconnect(const RPCResultFunc& h) {
+        m_bAutoReconnect = false;
+        m_reconnectTimer.cancel();
+        if (m_state == CONNECTED || m_state == CONNECTING) {
+            ++m_nAttempt;  // late completions of the attempt are void
+            endConnection(wireError(WIRE_ERR_CONNECTION_LOST, "disconnected"), WIRE_ERR_CONNECTION_LOST);
+        }
+        call(h, BSON("success" << true), bson::BSONObj());
+    }
+
+    void onPackage(const NetPackagePtr& pkg) {
+        switch (pkg->kind()) {
+            case PACKAGE_REPLY:
+                onReply(pkg);
+                break;
+            case PACKAGE_NOTIFICATION:
+                if (m_notify) {
+                    try {
+                        m_notify(pkg->name(), pkg->body());
+                    } catch (...) {
+                        YV_LOG_ERROR(boost::format("wirelay: notification handler failed for %1%") % pkg->name());
+                    }
+                }
+                break;
+            default:
+                break;  // pong and the like: only the arrival time matters
+        }
+    }
+
+    void onReply(const NetPackagePtr& pkg) {
+        auto it = m_pending.find(pkg->seq());
+        if (it == m_pending.end()) return;  // timed out or unknown
+        RPCResultFunc h = it->second.handler;
+        if (!it->second.subscribe) {
+            if (it->second.timer) it->second.timer->cancel();
+            m_pending.erase(it);
+        }
+        const bson::BSONObj& body = pkg->body();
+        bson::BSONElement status = body["status"];
+        bson::BSONElement params = body["params"];
+        if (!status.isNumber() || params.type() != bson::Object) {
+            call(h, bson::BSONObj(), wireError(WIRE_ERR_BAD_REPLY, "reply without status and params"));
+            return;
+        }
+        if (status.numberInt() == ANSWER_OK)
+            call(h, params.Obj(), bson::BSONObj());
+        else
+            call(h, bson::BSONObj(), params.Obj().isEmpty() ? wireError(WIRE_ERR_HANDLER, "error answer") : params.Obj());
+    }
+
+    // silent: drop the handlers without calling them (the owner is going away).
+    void close(bool silent) {
+        if (m_state == CLOSED) return;
+        m_bAutoReconnect = false;
+        m_reconnectTimer.cancel();
+        m_resolver.cancel();
+        ++m_nAttempt;
+        m_state = CLOSED;
+        if (silent) {
+            m_pending.clear();
+            m_connectSubs.clear();
+            m_notify.clear();
+        }
+        endConnection(wireError(WIRE_ERR_CLOSED, "client closed"), WIRE_ERR_CLOSED);
+        m_notify.clear();
+    }
+
+    std::string remoteAddress() const {
+        std::lock_guard<std::mutex> lock(m_infoMutex);
+        return m_strHost + ":" + std::to_string(m_nPort);
+    }
+};
+
+}  // namespace detail
+
+using detail::ClientCore;
+
+RPCClient::RPCClient(boost::asio::io_context& io, const std::string& host, unsigned short port)
+    : m_core(boost::make_shared<ClientCore>(io, host, port)), m_strHost(host), m_nPort(port) {}
+
+RPCClient::~RPCClient() {
+    auto core = m_core;
+    core->post([core]() { core->close(true); });
+}
+
+void RPCClient::setConfig(const RPCClientConfig& config) {
+    std::lock_guard<std::mutex> lock(m_core->m_infoMutex);
+    m_core->m_config = config;
+    std::string host;
+    unsigned short port = 0;
+    if (!config.address.empty() && detail::splitHostPort(config.address, host, port)) {
+        m_core->m_strHost = host;
+        m_core->m_nPort = port;
+    }
+}
+
+RPCClientConfig RPCClient::config() const { return m_core->config(); }
+
+void RPCClient::setNotificationFunc(const RPCNotificationFunc& func) {
+    auto core = m_core;
+    core->post([core, func]() {
+        if (core->m_state != ClientCore::CLOSED) core->m_notify = func;
+    });
+}
+
+long long RPCClient::emitSubscribe(const std::string& name, const bson::BSONObj& params, const RPCResultFunc& handler) {
+    return emitSubscribeByAlloc(name, params, NetPackageAlloc::defaultInstance(), handler, 0);
+}
+
+long long RPCClient::emitRequest(const std::string& name, const bson::BSONObj& params, const RPCResultFunc& handler,
+                                 int flag) {
+    return emitRequestByAlloc(name, params, NetPackageAlloc::defaultInstance(), handler, flag);
+}
+
+long long RPCClient::emitRequestByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,
+                                        const RPCResultFunc& handler, int) {
+    auto core = m_core;
+    const long long seq = core->m_nextSeq++;
+    if (method == FUNC_DISCONNECT) {
+        core->post([core, handler]() { core->disconnect(handler); });
+        return seq;
+    }
+    if (!alloc) alloc = NetPackageAlloc::defaultInstance();
+    const bson::BSONObj owned = params.getOwned();
+    core->post([core, seq, method, owned, handler, alloc]() { core->emit(seq, method, owned, handler, false, alloc); });
+    return seq;
+}
+
+long long RPCClient::emitSubscribeByAlloc(const std::string& method, const bson::BSONObj& params,
+                                          NetPackageAlloc* alloc, const RPCResultFunc& handler, int) {
+    auto core = m_core;
+    const long long seq = core->m_nextSeq++;
+    if (method == FUNC_CONNECT) {
+        core->post([core, seq, handler]() { core->subscribeConnect(seq, handler); });
+        return seq;
+    }
+    if (!alloc) alloc = NetPackageAlloc::defaultInstance();
+    const bson::BSONObj owned = params.getOwned();
+    core->post([core, seq, method, owned, handler, alloc]() { core->emit(seq, method, owned, handler, true, alloc); });
+    return seq;
+}
+
+namespace {
+// Waits for the first call of a handler; the answer is returned, an error thrown.
+class SyncWait {
+public:
+    SyncWait() : m_state(std::make_shared<State>()) {}
+
+    RPCResultFunc handler() {
+        auto st = m_state;
+        return [st](const bson::BSONObj& result, const bson::BSONObj& error, int) {
+            std::lock_guard<std::mutex> lock(st->mutex);
+            if (st->done) return;
+            st->done = true;
+            st->result = result.getOwned();
+            st->error = error.getOwned();
+            st->cv.notify_all();
+        };
+    }
+
+    bson::BSONObj wait(int seconds) {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        auto done = [this] { return m_state->done; };
+        if (seconds > 0) {
+            if (!m_state->cv.wait_for(lock, std::chrono::seconds(seconds), done))
+                throw utils::YVError::makeErrorBson(WIRE_ERR_TIMEOUT, "no answer");
+        } else {
+            m_state->cv.wait(lock, done);
+        }
+        if (!isEmptyDoc(m_state->error)) throw m_state->error;
+        return m_state->result;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        bson::BSONObj result, error;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// Bound of a synchronous wait: the layer's own time-outs end it first; this covers a
+// stopped I/O service. 0 = unbounded.
+int syncBound(const RPCClientConfig& c) {
+    if (c.requestTimeoutSecond <= 0) return 0;
+    return c.requestTimeoutSecond + std::max(c.timeoutSecond, 0) + 1;
+}
+
+// Emits through `emitWith` (given the waiting handler) and waits for the first call.
+template <class Emit>
+bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, const Emit& emitWith) {
+    if (core->m_strand->running_in_this_thread())
+        throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
+    SyncWait w;
+    emitWith(w.handler());
+    return w.wait(syncBound(core->config()));
+}
+}  // namespace
+
+bson::BSONObj RPCClient::requestByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,
+                                        int flag) {
+    return waitForFirst(m_core, [&](const RPCResultFunc& h) { emitRequestByAlloc(method, params, alloc, h, flag); });
+}
+
+bson::BSONObj RPCClient::subscribeByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,
+                                          int flag) {
+    return waitForFirst(m_core, [&](const RPCResultFunc& h) { emitSubscribeByAlloc(method, params, alloc, h, flag); });
+}
+
+std::string RPCClient::remoteAddress() const { return m_core->remoteAddress(); }
+
+std::string RPCClient::localAddress() const {
+    std::lock_guard<std::mutex> lock(m_core->m_infoMutex);
+    return m_core->m_strLocal;
+}
+
+bool RPCClient::isConnected() const { return m_core->m_bConnected; }
+
+void RPCClient::connect() {
+    auto core = m_core;
+    core->post([core]() { core->requestConnect(); });
+}
+
+void RPCClient::close() {
+    auto core = m_core;
+    core->post([core]() { core->close(false); });
+}
+
+}  // namespace net

@@ -1,0 +1,288 @@
+#include "wirelay/RPCServer.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+
+#include "toolbox/LogCenter.h"
+#include "toolbox/YVError.h"
+#include "wirelay/FramedChannel.h"
+
+namespace net {
+namespace detail {
+
+namespace {
+constexpr int ACCEPT_RETRY_MS = 100;
+constexpr int SERVER_HANDSHAKE_SECONDS = 10;
+
+// A thrown document that holds nothing still has to read as an error on the other end.
+bson::BSONObj nonEmptyError(const bson::BSONObj& err) {
+    if (!isEmptyDoc(err)) return err.getOwned();
+    return utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "handler failed");
+}
+}  // namespace
+
+// Accepting side of a server; lives in a shared pointer so pending accepts can hold it.
+// The acceptor runs on its own strand; connections on theirs. The processor pointer is
+// cleared (under its mutex) when the RPCServer goes away.
+class ServerCore : public boost::enable_shared_from_this<ServerCore> {
+public:
+    ServerCore(boost::asio::io_context& io, RPCRequestProcessor* processor)
+        : m_io(io), m_acceptStrand(io), m_acceptor(io), m_retryTimer(io), m_processor(processor) {}
+
+    boost::asio::io_context& m_io;
+    boost::asio::io_context::strand m_acceptStrand;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    boost::asio::steady_timer m_retryTimer;
+    std::size_t m_nMaxFrame = DEFAULT_MAX_FRAME_BYTES;
+    boost::shared_ptr<boost::asio::ssl::context> m_ssl;
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bStopped{false};
+
+    std::mutex m_procMutex;
+    RPCRequestProcessor* m_processor;
+
+    mutable std::mutex m_connMutex;
+    std::set<NetConnectionPtr> m_conns;
+
+    void detach() {
+        std::lock_guard<std::mutex> lock(m_procMutex);
+        m_processor = nullptr;
+    }
+
+    RPCFunc find(const std::string& name) {
+        std::lock_guard<std::mutex> lock(m_procMutex);
+        return m_processor ? m_processor->findFunc(name) : RPCFunc();
+    }
+
+    void doAccept() {
+        if (m_bStopped) return;
+        auto strand = boost::make_shared<boost::asio::io_context::strand>(m_io);
+        auto channel = boost::make_shared<FramedChannel>(m_io, strand, m_ssl, m_nMaxFrame);
+        auto self = shared_from_this();
+        m_acceptor.async_accept(channel->socket(),
+                                boost::asio::bind_executor(m_acceptStrand, [self, channel](const boost::system::error_code& ec) {
+                                    self->onAccept(ec, channel);
+                                }));
+    }
+
+    void onAccept(const boost::system::error_code& ec, const boost::shared_ptr<FramedChannel>& channel) {
+        if (m_bStopped || ec == boost::asio::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors and the like: wait a little instead of spinning.
+            YV_LOG_WARN(boost::format("wirelay: accept failed: %1%") % ec.message());
+            auto self = shared_from_this();
+            m_retryTimer.expires_after(std::chrono::milliseconds(ACCEPT_RETRY_MS));
+            m_retryTimer.async_wait(boost::asio::bind_executor(m_acceptStrand, [self](const boost::system::error_code& e) {
+                if (!e) self->doAccept();
+            }));
+            return;
+        }
+        boost::weak_ptr<ServerCore> weak = shared_from_this();
+        boost::asio::post(channel->strand(), [weak, channel]() {
+            auto timer = boost::make_shared<boost::asio::steady_timer>(channel->strand().context());
+            if (channel->isTls()) {
+                timer->expires_after(std::chrono::seconds(SERVER_HANDSHAKE_SECONDS));
+                timer->async_wait(boost::asio::bind_executor(channel->strand(), [channel](const boost::system::error_code& e) {
+                    if (!e) channel->closeNow("TLS handshake time-out");
+                }));
+            }
+            channel->handshake(true, [weak, channel, timer](const boost::system::error_code& e) {
+                timer->cancel();
+                if (e) {
+                    YV_LOG_WARN(boost::format("wirelay: TLS handshake with %1% failed: %2%") % channel->peerAddress() %
+                                e.message());
+                    return;
+                }
+                if (auto core = weak.lock()) core->onReady(channel);
+            });
+        });
+        doAccept();
+    }
+
+    // On the connection's strand.
+    void onReady(const boost::shared_ptr<FramedChannel>& channel) {
+        if (m_bStopped) {
+            channel->closeNow("server stopped");
+            return;
+        }
+        auto conn = boost::make_shared<NetConnection>(channel);
+        {
+            std::lock_guard<std::mutex> lock(m_connMutex);
+            m_conns.insert(conn);
+        }
+        callEvent(FUNC_ON_CONNECTED, conn);
+        boost::weak_ptr<ServerCore> weak = shared_from_this();
+        boost::weak_ptr<NetConnection> weakConn = conn;
+        channel->startReading(
+            [weak, weakConn](const NetPackagePtr& pkg) {
+                auto core = weak.lock();
+                auto c = weakConn.lock();
+                if (core && c) core->onPackage(c, pkg);
+            },
+            [weak, weakConn](const std::string& reason) {
+                auto core = weak.lock();
+                auto c = weakConn.lock();
+                if (core && c) core->onClosed(c, reason);
+            });
+    }
+
+    void onClosed(const NetConnectionPtr& conn, const std::string& reason) {
+        {
+            std::lock_guard<std::mutex> lock(m_connMutex);
+            if (!m_conns.erase(conn)) return;
+        }
+        YV_LOG_DEBUG(boost::format("wirelay: connection %1% closed: %2%") % conn->peerAddress() % reason);
+        callEvent(FUNC_ON_ERROR, conn);
+    }
+
+    void callEvent(const char* name, const NetConnectionPtr& conn) {
+        RPCFunc f = find(name);
+        if (!f) return;
+        try {
+            f(bson::BSONObj(), 0, conn);
+        } catch (...) {
+            YV_LOG_WARN(boost::format("wirelay: %1% handler failed for %2%") % name % conn->peerAddress());
+        }
+    }
+
+    void onPackage(const NetConnectionPtr& conn, const NetPackagePtr& pkg) {
+        switch (pkg->kind()) {
+            case PACKAGE_PING: {
+                auto pong = boost::make_shared<NetPackage>(pkg->seq(), PACKAGE_PONG);
+                conn->sendPackage(pong);
+                return;
+            }
+            case PACKAGE_REQUEST:
+            case PACKAGE_SUBSCRIBE:
+                break;
+            default:
+                YV_LOG_DEBUG(boost::format("wirelay: package of kind %1% from %2% ignored") % pkg->kind() %
+                             conn->peerAddress());
+                return;
+        }
+        RPCFunc f = find(pkg->name());
+        if (!f) {
+            RPCServer::sendData(utils::YVError::makeErrorBson(WIRE_ERR_NO_FUNCTION, "no such function: " + pkg->name()),
+                                pkg->seq(), conn, ANSWER_ERROR);
+            return;
+        }
+        try {
+            bson::BSONObj answer = f(pkg->body(), pkg->seq(), conn);
+            if (!isEmptyDoc(answer)) RPCServer::sendData(answer, pkg->seq(), conn, ANSWER_OK);
+        } catch (const bson::BSONObj& err) {
+            RPCServer::sendData(nonEmptyError(err), pkg->seq(), conn, ANSWER_ERROR);
+        } catch (const utils::YVError& err) {
+            RPCServer::sendData(nonEmptyError(err.toBson()), pkg->seq(), conn, ANSWER_ERROR);
+        } catch (const std::exception& e) {
+            RPCServer::sendData(utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, e.what()), pkg->seq(), conn,
+                                ANSWER_ERROR);
+        } catch (...) {
+            RPCServer::sendData(utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "handler failed"), pkg->seq(), conn,
+                                ANSWER_ERROR);
+        }
+    }
+
+    void stop() {
+        if (m_bStopped.exchange(true)) return;
+        auto self = shared_from_this();
+        boost::asio::post(m_acceptStrand, [self]() {
+            boost::system::error_code ec;
+            self->m_acceptor.close(ec);
+            self->m_retryTimer.cancel();
+        });
+        std::set<NetConnectionPtr> conns;
+        {
+            std::lock_guard<std::mutex> lock(m_connMutex);
+            conns = m_conns;
+        }
+        for (const auto& c : conns) c->close();
+    }
+};
+
+}  // namespace detail
+
+RPCServer::RPCServer(boost::asio::io_context& io, const std::string& listenIp, unsigned short& port,
+                     bool allowOtherPort, const RPCFuncTable& table)
+    : m_core(boost::make_shared<detail::ServerCore>(io, this)), m_strListenIp(listenIp.empty() ? "127.0.0.1" : listenIp) {
+    setFuncTable(table);
+    namespace ip = boost::asio::ip;
+    boost::system::error_code ec;
+    ip::address addr = ip::make_address(m_strListenIp, ec);
+    if (ec) throw utils::YVError(-1, "bad listen address " + m_strListenIp);
+    auto tryBind = [&](unsigned short p) {
+        boost::system::error_code e;
+        auto& acc = m_core->m_acceptor;
+        if (acc.is_open()) acc.close(e);
+        ip::tcp::endpoint ep(addr, p);
+        acc.open(ep.protocol(), e);
+        if (!e) acc.set_option(ip::tcp::acceptor::reuse_address(true), e);
+        if (!e) acc.bind(ep, e);
+        if (!e) acc.listen(boost::asio::socket_base::max_listen_connections, e);
+        return e;
+    };
+    ec = tryBind(port);
+    if (ec && port != 0 && allowOtherPort) {
+        YV_LOG_WARN(boost::format("wirelay: port %1% unavailable (%2%), taking a free one") % port % ec.message());
+        ec = tryBind(0);
+    }
+    if (ec) throw utils::YVError(-1, "cannot listen on " + m_strListenIp + ":" + std::to_string(port) + ": " + ec.message());
+    m_nPort = m_core->m_acceptor.local_endpoint().port();
+    port = m_nPort;
+}
+
+RPCServer::~RPCServer() {
+    m_core->detach();
+    m_core->stop();
+}
+
+void RPCServer::setSsl(const std::string& certFile, const std::string& keyFile) {
+    namespace ssl = boost::asio::ssl;
+    boost::system::error_code ec;
+    auto ctx = detail::newTlsContext(ssl::context::tls_server, ec);
+    if (!ec) ctx->use_certificate_chain_file(certFile, ec);
+    if (!ec) ctx->use_private_key_file(keyFile, ssl::context::pem, ec);
+    if (ec) throw utils::YVError(-1, "cannot load server certificate " + certFile + ": " + ec.message());
+    m_core->m_ssl = ctx;
+}
+
+void RPCServer::setMaxFrameBytes(std::size_t bytes) { m_core->m_nMaxFrame = bytes; }
+
+bool RPCServer::start(bool) {
+    if (m_core->m_bStopped) return false;
+    if (m_core->m_bStarted.exchange(true)) return true;
+    auto core = m_core;
+    boost::asio::post(core->m_acceptStrand, [core]() { core->doAccept(); });
+    return true;
+}
+
+void RPCServer::stop() { m_core->stop(); }
+
+bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConnectionPtr& conn, int status, int) {
+    if (!conn || !conn->isOpen()) return false;
+    auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
+    pkg->setReply(status, doc);
+    return conn->sendPackage(pkg);
+}
+
+bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name, const NetConnectionPtr& conn,
+                                 int) {
+    if (!conn || !conn->isOpen()) return false;
+    auto pkg = boost::make_shared<NetPackage>(0, PACKAGE_NOTIFICATION, conn->mode());
+    pkg->setName(name);
+    pkg->setBody(doc);
+    return conn->sendPackage(pkg);
+}
+
+void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name) {
+    for (const auto& c : connections()) sendNotification(doc, name, c, 0);
+}
+
+std::vector<NetConnectionPtr> RPCServer::connections() const {
+    std::lock_guard<std::mutex> lock(m_core->m_connMutex);
+    return std::vector<NetConnectionPtr>(m_core->m_conns.begin(), m_core->m_conns.end());
+}
+
+}  // namespace net

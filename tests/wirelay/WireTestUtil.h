@@ -1,0 +1,97 @@
+#pragma once
+// Helpers of the networking tests: an I/O service run by a few threads, a collector of
+// result-handler calls, and a wait for a condition.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "wirelay/WireDefs.h"
+
+namespace wiretest {
+
+class IoThreads {
+public:
+    explicit IoThreads(int n = 2) : m_work(m_io.get_executor()) {
+        for (int i = 0; i < n; ++i) m_threads.emplace_back([this]() { m_io.run(); });
+    }
+    ~IoThreads() { stop(); }
+    void stop() {
+        m_work.reset();
+        m_io.stop();
+        for (auto& t : m_threads)
+            if (t.joinable()) t.join();
+        m_threads.clear();
+    }
+    boost::asio::io_context& io() { return m_io; }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work;
+    std::vector<std::thread> m_threads;
+};
+
+struct Call {
+    bson::BSONObj result;
+    bson::BSONObj error;
+    bool ok() const { return net::isEmptyDoc(error); }
+};
+
+// Records every call of the handler it gives out; any thread. The handlers share the
+// record, so a call arriving after the collector is gone is harmless.
+class Collector {
+public:
+    Collector() : m_s(std::make_shared<State>()) {}
+
+    net::RPCResultFunc handler() const {
+        auto s = m_s;
+        return [s](const bson::BSONObj& r, const bson::BSONObj& e, int) { s->add(Call{r.getOwned(), e.getOwned()}); };
+    }
+    void add(const Call& c) const { m_s->add(c); }
+    // True once at least n calls have arrived within the time.
+    bool waitFor(std::size_t n, int seconds = 10) const {
+        std::unique_lock<std::mutex> lock(m_s->mutex);
+        return m_s->cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_s->calls.size() >= n; });
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard<std::mutex> lock(m_s->mutex);
+        return m_s->calls;
+    }
+    std::size_t size() const {
+        std::lock_guard<std::mutex> lock(m_s->mutex);
+        return m_s->calls.size();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<Call> calls;
+        void add(const Call& c) {
+            std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back(c);
+            cv.notify_all();
+        }
+    };
+    std::shared_ptr<State> m_s;
+};
+
+inline bool waitUntil(const std::function<bool()>& pred, int seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+}
+
+inline int errorId(const bson::BSONObj& err) { return err["error_id"].numberInt(); }
+
+}  // namespace wiretest

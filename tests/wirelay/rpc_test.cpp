@@ -1,0 +1,322 @@
+#include <atomic>
+#include <set>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "RpcFixture.h"
+#include "toolbox/YVError.h"
+
+using namespace net;
+using wiretest::Call;
+using wiretest::Collector;
+
+namespace {
+
+class Rpc : public wiretest::RpcFixture {};
+
+// Subscribes to "connect" and, like the daemon client, subscribes again after each error
+// (until the client is closed).
+void resubscribeOnError(const RPCClientPtr& client, const Collector& events) {
+    boost::weak_ptr<RPCClient> weak = client;
+    client->emitSubscribe("connect", bson::BSONObj(), [weak, events](const bson::BSONObj& r, const bson::BSONObj& e, int) {
+        events.add(Call{r.getOwned(), e.getOwned()});
+        if (isEmptyDoc(e) || wiretest::errorId(e) == WIRE_ERR_CLOSED) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (auto c = weak.lock()) resubscribeOnError(c, events);
+    });
+}
+
+bson::BSONObj echo(const bson::BSONObj& p, long long, const NetConnectionPtr&) { return BSON("echo" << p); }
+
+TEST_F(Rpc, ManyAnswersToOneRequestArriveInOrder) {
+    constexpr int PUSHES = 200;
+    RPCFuncTable t;
+    t["subscribeByCount"] = [](const bson::BSONObj& p, long long seq, const NetConnectionPtr& c) {
+        for (int i = 0; i < PUSHES; ++i) RPCServer::sendData(BSON("i" << i), seq, c, ANSWER_OK, 0);
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+    Collector pushes;
+    client->emitSubscribe("subscribeByCount", BSON("code" << "600000"), pushes.handler());
+    ASSERT_TRUE(pushes.waitFor(PUSHES));
+    auto calls = pushes.calls();
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(PUSHES));
+    for (int i = 0; i < PUSHES; ++i) {
+        EXPECT_TRUE(calls[i].ok());
+        EXPECT_EQ(calls[i].result["i"].numberInt(), i);
+    }
+}
+
+TEST_F(Rpc, AnswerReturnedByTheHandlerReachesTheRequest) {
+    RPCFuncTable t;
+    t["echo"] = echo;
+    t["quiet"] = [](const bson::BSONObj&, long long, const NetConnectionPtr&) { return bson::BSONObj(); };
+    startServer(t);
+    auto client = connectedClient();
+    Collector got;
+    client->emitRequest("echo", BSON("x" << 5), got.handler(), 0);
+    ASSERT_TRUE(got.waitFor(1));
+    EXPECT_EQ(got.calls()[0].result["echo"].Obj()["x"].numberInt(), 5);
+
+    // The synchronous form returns the same answer.
+    bson::BSONObj r = client->requestByAlloc("echo", BSON("y" << 1), NetPackageAlloc::defaultInstance(), 0);
+    EXPECT_EQ(r["echo"].Obj()["y"].numberInt(), 1);
+}
+
+TEST_F(Rpc, NotificationReachesEveryConnection) {
+    startServer(RPCFuncTable());
+    std::vector<std::shared_ptr<Collector>> got;
+    for (int i = 0; i < 3; ++i) {
+        auto client = connectedClient();
+        auto c = std::make_shared<Collector>();
+        got.push_back(c);
+        client->setNotificationFunc([c](const std::string& name, const bson::BSONObj& p) {
+            c->add(Call{BSON("name" << name << "p" << p), bson::BSONObj()});
+        });
+    }
+    ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().size() == 3; }));
+    // setNotificationFunc is posted: a round trip on each client makes sure it is in place.
+    for (auto& c : m_clients) EXPECT_THROW(c->requestByAlloc("nothing", bson::BSONObj()), bson::BSONObj);
+
+    m_server->sendNotification(BSON("market" << "SH"), "onMarketStatus");
+    for (auto& c : got) {
+        ASSERT_TRUE(c->waitFor(1));
+        EXPECT_EQ(c->calls()[0].result["name"].str(), "onMarketStatus");
+        EXPECT_EQ(c->calls()[0].result["p"].Obj()["market"].str(), "SH");
+    }
+    // The one-connection form reaches only that connection.
+    RPCServer::sendNotification(BSON("n" << 1), "stockListStatus", m_server->connections()[0], 0);
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        std::size_t total = 0;
+        for (auto& c : got) total += c->size();
+        return total == 4;
+    }));
+}
+
+struct ThrowCase {
+    const char* what;
+    RPCFunc handler;
+    int expectedId;            // error_id expected, 0 = only check non-empty
+    const char* expectedField;  // a field the error must hold, or null
+};
+
+TEST_F(Rpc, ThrownErrorsReachTheCallerAsErrorDocuments) {
+    const ThrowCase cases[] = {
+        {"YVError", [](const bson::BSONObj&, long long, const NetConnectionPtr&) -> bson::BSONObj {
+             throw utils::YVError(-1, "can not find tag");
+         }, -1, "error_msg"},
+        {"BSON object", [](const bson::BSONObj&, long long, const NetConnectionPtr&) -> bson::BSONObj {
+             throw BSON("error" << "not logined");
+         }, 0, "error"},
+        {"empty BSON object", [](const bson::BSONObj&, long long, const NetConnectionPtr&) -> bson::BSONObj {
+             throw bson::BSONObj();
+         }, WIRE_ERR_HANDLER, nullptr},
+        {"std exception", [](const bson::BSONObj&, long long, const NetConnectionPtr&) -> bson::BSONObj {
+             throw std::runtime_error("boom");
+         }, WIRE_ERR_HANDLER, nullptr},
+        {"integer", [](const bson::BSONObj&, long long, const NetConnectionPtr&) -> bson::BSONObj { throw 5; },
+         WIRE_ERR_HANDLER, nullptr},
+    };
+    RPCFuncTable t;
+    for (const auto& c : cases) t[c.what] = c.handler;
+    startServer(t);
+    auto client = connectedClient();
+    for (const auto& c : cases) {
+        Collector got;
+        client->emitRequest(c.what, bson::BSONObj(), got.handler(), 0);
+        ASSERT_TRUE(got.waitFor(1)) << c.what;
+        const Call call = got.calls()[0];
+        EXPECT_FALSE(call.ok()) << c.what;
+        EXPECT_TRUE(isEmptyDoc(call.result)) << c.what;
+        if (c.expectedId) {
+            EXPECT_EQ(wiretest::errorId(call.error), c.expectedId) << c.what;
+        }
+        if (c.expectedField) {
+            EXPECT_TRUE(call.error.hasField(c.expectedField)) << c.what << call.error.toString();
+        }
+    }
+    // Unknown function, and the synchronous form throwing the error document.
+    try {
+        client->requestByAlloc("noSuchFunction", bson::BSONObj());
+        ADD_FAILURE() << "no error thrown";
+    } catch (const bson::BSONObj& err) {
+        EXPECT_EQ(wiretest::errorId(err), WIRE_ERR_NO_FUNCTION);
+    }
+}
+
+TEST_F(Rpc, RequestTimesOutOnceAndALateAnswerIsDropped) {
+    std::mutex m;
+    NetConnectionPtr heldConn;
+    long long heldSeq = 0;
+    RPCFuncTable t;
+    t["slow"] = [&](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m);
+        heldConn = c;
+        heldSeq = seq;
+        return bson::BSONObj();
+    };
+    t["echo"] = echo;
+    startServer(t);
+    auto cfg = quickConfig();
+    cfg.requestTimeoutSecond = 1;
+    auto client = connectedClient(cfg);
+    Collector got;
+    client->emitRequest("slow", bson::BSONObj(), got.handler(), 0);
+    ASSERT_TRUE(got.waitFor(1, 5));
+    EXPECT_EQ(wiretest::errorId(got.calls()[0].error), WIRE_ERR_TIMEOUT);
+
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ASSERT_TRUE(heldConn);
+        RPCServer::sendData(BSON("late" << true), heldSeq, heldConn, ANSWER_OK, 0);
+    }
+    // Answers on one connection keep their order: once the echo is back the late answer
+    // has been read too.
+    EXPECT_NO_THROW(client->requestByAlloc("echo", bson::BSONObj()));
+    EXPECT_EQ(got.size(), 1u);
+}
+
+TEST_F(Rpc, ConnectionEventsCarryTheClientsAddress) {
+    std::mutex m;
+    std::vector<std::string> connected, lost;
+    RPCFuncTable t;
+    t[FUNC_ON_CONNECTED] = [&](const bson::BSONObj&, long long, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m);
+        connected.push_back(c->peerAddress());
+        return bson::BSONObj();
+    };
+    t[FUNC_ON_ERROR] = [&](const bson::BSONObj&, long long, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m);
+        lost.push_back(c->peerAddress());
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto a = connectedClient();
+    auto b = connectedClient();
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return connected.size() == 2;
+    }));
+    EXPECT_EQ(std::set<std::string>(connected.begin(), connected.end()),
+              (std::set<std::string>{a->localAddress(), b->localAddress()}));
+    EXPECT_EQ(a->remoteAddress(), "127.0.0.1:" + std::to_string(m_port));
+
+    const std::string aAddr = a->localAddress();
+    Collector disc;
+    a->emitRequest(FUNC_DISCONNECT, bson::BSONObj(), disc.handler(), 0);
+    ASSERT_TRUE(disc.waitFor(1));
+    EXPECT_TRUE(disc.calls()[0].result["success"].trueValue());
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return lost.size() == 1;
+    }));
+    EXPECT_EQ(lost[0], aAddr);
+    EXPECT_FALSE(a->isConnected());
+}
+
+TEST_F(Rpc, SendToAClosedConnectionIsANoOp) {
+    std::mutex m;
+    NetConnectionPtr held;
+    RPCFuncTable t;
+    t[FUNC_ON_CONNECTED] = [&](const bson::BSONObj&, long long, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m);
+        held = c;
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+    client->close();
+    ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().empty(); }));
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->isOpen());
+    EXPECT_FALSE(RPCServer::sendData(BSON("x" << 1), 1, held, ANSWER_OK, 0));
+    EXPECT_FALSE(RPCServer::sendNotification(BSON("x" << 1), "n", held, 0));
+    EXPECT_FALSE(RPCServer::sendData(BSON("x" << 1), 1, NetConnectionPtr(), ANSWER_OK, 0));
+}
+
+TEST_F(Rpc, RequestWhileNotConnectedGetsAnErrorAtOnce) {
+    startServer(RPCFuncTable());
+    auto client = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", m_port);
+    Collector got;
+    client->emitRequest("echo", bson::BSONObj(), got.handler(), 0);
+    ASSERT_TRUE(got.waitFor(1));
+    EXPECT_EQ(wiretest::errorId(got.calls()[0].error), WIRE_ERR_NOT_CONNECTED);
+}
+
+TEST_F(Rpc, ClientReconnectsAfterTheServerRestarts) {
+    RPCFuncTable t;
+    t["echo"] = echo;
+    startServer(t);
+    const unsigned short port = m_port;
+
+    // A subscriber in the daemon client's manner: on an error it subscribes again.
+    auto client = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", port);
+    client->setConfig(quickConfig());
+    m_clients.push_back(client);
+    Collector events;
+    resubscribeOnError(client, events);
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_TRUE(events.calls()[0].ok());
+
+    m_server->stop();
+    m_server.reset();
+    ASSERT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }));
+    ASSERT_TRUE(events.waitFor(2));
+    EXPECT_FALSE(events.calls()[1].ok());
+
+    startServer(t, port);
+    ASSERT_EQ(m_port, port);
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        auto calls = events.calls();
+        return !calls.empty() && calls.back().ok() && calls.size() >= 3;
+    }));
+    EXPECT_TRUE(client->isConnected());
+    EXPECT_NO_THROW(client->requestByAlloc("echo", BSON("again" << 1)));
+}
+
+TEST_F(Rpc, KeepAliveDropsASilentServer) {
+    // A listener that accepts and never answers anything.
+    boost::asio::ip::tcp::acceptor acceptor(m_io->io(), {boost::asio::ip::make_address("127.0.0.1"), 0});
+    boost::asio::ip::tcp::socket peer(m_io->io());
+    acceptor.async_accept(peer, [](const boost::system::error_code&) {});
+    m_port = acceptor.local_endpoint().port();
+
+    auto cfg = quickConfig();
+    cfg.keepAliveCheckSecond = 1;
+    cfg.reconnectSecond = 0;
+    auto client = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", m_port);
+    client->setConfig(cfg);
+    Collector events;
+    client->emitSubscribe("connect", bson::BSONObj(), events.handler());
+    ASSERT_TRUE(events.waitFor(1));
+    ASSERT_TRUE(events.calls()[0].ok());
+    ASSERT_TRUE(events.waitFor(2, 10));
+    EXPECT_EQ(wiretest::errorId(events.calls()[1].error), WIRE_ERR_CONNECTION_LOST);
+    client->close();
+    boost::system::error_code ec;
+    acceptor.close(ec);
+}
+
+TEST_F(Rpc, PendingRequestsAreToldOnceWhenTheConnectionIsLost) {
+    std::atomic<int> seen{0};
+    RPCFuncTable t;
+    t["hang"] = [&](const bson::BSONObj&, long long, const NetConnectionPtr& c) {
+        ++seen;
+        c->close();
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+    Collector got;
+    client->emitRequest("hang", bson::BSONObj(), got.handler(), 0);
+    ASSERT_TRUE(got.waitFor(1));
+    EXPECT_EQ(wiretest::errorId(got.calls()[0].error), WIRE_ERR_CONNECTION_LOST);
+    client->close();
+    ASSERT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }));
+    EXPECT_EQ(got.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "wirelay/WireFrame.h"
+
+using namespace net;
+
+namespace {
+
+std::string sampleFrame(long long seq = 42, const std::string& name = "subscribeByCount") {
+    NetPackage pkg(seq, PACKAGE_SUBSCRIBE);
+    pkg.setName(name);
+    pkg.setBody(BSON("platform_id" << 7 << "code" << "600000"));
+    return pkg.encode();
+}
+
+std::string docBytes(const bson::BSONObj& o) { return std::string(o.objdata(), o.objsize()); }
+
+TEST(WireFrame, RoundTripKeepsEveryField) {
+    NetPackage pkg(1LL << 40, PACKAGE_REPLY, 2);
+    pkg.setName("x");
+    pkg.setReply(ANSWER_ERROR, BSON("error" << "not logined"));
+    const std::string frame = pkg.encode();
+    EXPECT_EQ(pkg.size(), static_cast<int>(frame.size()));
+
+    NetPackage out;
+    DecodeResult r = WireFrame::decode(frame.data(), frame.size(), DEFAULT_MAX_FRAME_BYTES, out);
+    ASSERT_EQ(r.status, DECODE_OK) << r.error;
+    EXPECT_EQ(r.consumed, frame.size());
+    EXPECT_EQ(out.seq(), 1LL << 40);
+    EXPECT_EQ(out.kind(), PACKAGE_REPLY);
+    EXPECT_EQ(out.mode(), 2);
+    EXPECT_EQ(out.name(), "x");
+    EXPECT_EQ(out.body()["status"].numberInt(), ANSWER_ERROR);
+    EXPECT_EQ(out.body()["params"].Obj()["error"].str(), "not logined");
+}
+
+TEST(WireFrame, EveryPrefixOfAFrameAsksForMore) {
+    const std::string frame = sampleFrame();
+    for (std::size_t n = 0; n < frame.size(); ++n) {
+        NetPackage out;
+        DecodeResult r = WireFrame::decode(frame.data(), n, DEFAULT_MAX_FRAME_BYTES, out);
+        EXPECT_EQ(r.status, DECODE_NEED_MORE) << "prefix " << n;
+    }
+}
+
+TEST(WireFrame, TwoFramesBackToBackDecodeOneAtATime) {
+    const std::string a = sampleFrame(1, "a"), b = sampleFrame(2, "b");
+    const std::string both = a + b;
+    NetPackage out;
+    DecodeResult r = WireFrame::decode(both.data(), both.size(), DEFAULT_MAX_FRAME_BYTES, out);
+    ASSERT_EQ(r.status, DECODE_OK);
+    EXPECT_EQ(r.consumed, a.size());
+    EXPECT_EQ(out.name(), "a");
+    r = WireFrame::decode(both.data() + r.consumed, both.size() - r.consumed, DEFAULT_MAX_FRAME_BYTES, out);
+    ASSERT_EQ(r.status, DECODE_OK);
+    EXPECT_EQ(out.name(), "b");
+}
+
+struct BadFrameCase {
+    const char* what;
+    std::string bytes;
+    std::size_t maxFrame;
+    DecodeStatus expected;
+};
+
+std::string withLength(std::string frame, std::int32_t len) {
+    std::memcpy(&frame[0], &len, 4);
+    return frame;
+}
+
+std::string lengthOnly(std::int32_t len) { return withLength(std::string(4, '\0'), len); }
+
+std::string corruptTypeByte() {
+    std::string f = sampleFrame();
+    f[4] = static_cast<char>(0x7e);  // first element's type: no such BSON type
+    return f;
+}
+
+std::string missingTerminator() {
+    std::string f = sampleFrame();
+    f.back() = 'x';
+    return f;
+}
+
+TEST(WireFrame, MalformedOrOversizedFramesAreRefused) {
+    const std::string good = sampleFrame();
+    const BadFrameCase cases[] = {
+        {"text read as a huge length", std::string("hello world, this is no frame"), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_TOO_LARGE},
+        {"small length, garbage document", lengthOnly(16) + std::string(12, '\xff'), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_MALFORMED},
+        {"negative length", withLength(good, -20), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"length below an empty document", withLength(good, 4), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"length cuts the document", withLength(good, 12), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"unknown element type", corruptTypeByte(), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"no terminating zero", missingTerminator(), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"valid BSON without package fields", docBytes(BSON("a" << 1)), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"seq of the wrong type", docBytes(BSON("seq" << "1" << "kind" << 1 << "name" << "f" << "body" << bson::BSONObj())),
+         DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"above the bound", good, good.size() - 1, DECODE_TOO_LARGE},
+        {"huge announced length, few bytes", withLength(std::string(8, '\0'), 0x7fffffff), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_TOO_LARGE},
+    };
+    for (const auto& c : cases) {
+        NetPackage out;
+        DecodeResult r = WireFrame::decode(c.bytes.data(), c.bytes.size(), c.maxFrame, out);
+        EXPECT_EQ(r.status, c.expected) << c.what;
+        if (r.status != DECODE_OK && r.status != DECODE_NEED_MORE) {
+            EXPECT_FALSE(r.error.empty()) << c.what;
+        }
+    }
+}
+
+}  // namespace
