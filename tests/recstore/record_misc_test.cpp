@@ -7,6 +7,10 @@
 #include "AllKindsRecord.h"
 #include "RecstoreTestKit.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/CPositionStatics.h"
+#include "recstore/records/CPositionTradeTable.h"
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/CFtOrderDetail.h"
 #include "recstore/records/COrderDetail.h"
@@ -139,6 +143,18 @@ TEST(AccountKey, PartsJoinedWithOptionalSubAccount) {
         a.toStream(os);
         EXPECT_EQ(os.str(), r.key);
     }
+}
+
+TEST(RecordKeys, EmptyAndFixedTexts) {
+    // The store files its calculation record under "" and looks it up there.
+    EXPECT_EQ(CCalcInfo().getKey(), "");
+    EXPECT_EQ(CCalcInfo::genKey(), "");
+    EXPECT_EQ(CAccountDetail().getKey(), "");
+    EXPECT_EQ(CPositionTradeTable::genKey("SH", "502000"), "SH502000");
+    EXPECT_EQ(CExchangeStatus::genKey("SHFE", "", ""), "SHFE________");
+    // Character codes enter keys as decimal numbers; an absent account as "".
+    EXPECT_EQ(CPositionStatics::genKey(CAccountInfoPtr(), "SH", "600000", '0', '1', true, "", '0'),
+              "____SH____600000____48____49____1________48");
 }
 
 TEST(AccountKey, OrderingSkipsBrokerTypeAndEqualityFollowsKey) {

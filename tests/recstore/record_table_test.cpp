@@ -8,6 +8,14 @@
 
 #include "RecstoreTestKit.h"
 #include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CCancelError.h"
+#include "recstore/records/CCombinePositionDetail.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/COrderError.h"
+#include "recstore/records/CPositionStatics.h"
+#include "recstore/records/CPositionTradeTable.h"
+#include "recstore/records/CStkCompacts.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CInstrumentDetail.h"
@@ -138,6 +146,15 @@ TEST(RecordRegistry, ClassesHaveTheirTypeIds) {
         {"zavodurez::CDealDetail", 544, -1, ""},
         {"zavodurez::CPositionDetail", 545, -1, ""},
         {"zavodurez::CPriceData", 548, -1, ""},
+        {"zavodurez::CPositionStatics", 547, -1, ""},
+        {"zavodurez::COrderError", 556, -1, ""},
+        {"zavodurez::CCancelError", 557, -1, ""},
+        {"zavodurez::CCalcInfo", 567, -1, ""},
+        {"zavodurez::CExchangeStatus", 570, -1, ""},
+        {"zavodurez::CCombinePositionDetail", 602, -1, ""},
+        {"zavodurez::CExchangeRateInfo", 636, -1, ""},
+        {"zavodurez::CPositionTradeTable", 661, -1, ""},
+        {"zavodurez::CStkCompacts", 13902, -1, ""},
     };
     for (const TypeIdRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -206,6 +223,34 @@ TEST(RecordRegistry, KeyEqualsGenKeyOfIdentifyingFields) {
          }},
         {"zavodurez::CAccountDetail",
          [](const IDataPtr& p) { return CAccountDetail::genKey(as<CAccountDetail>(p)->m_accountInfo); }},
+        {"zavodurez::CPositionStatics",
+         [](const IDataPtr& p) {
+             auto r = as<CPositionStatics>(p);
+             return CPositionStatics::genKey(r->m_accountInfo, r->m_strExchangeID, r->m_strInstrumentID,
+                                             r->m_nDirection, r->m_nHedgeFlag, r->m_bIsToday, r->m_strExpireDate,
+                                             r->m_eSideFlag);
+         }},
+        {"zavodurez::CCombinePositionDetail",
+         [](const IDataPtr& p) {
+             auto r = as<CCombinePositionDetail>(p);
+             return CCombinePositionDetail::genKey(r->m_accountInfo, r->m_strExchangeID, r->m_strComTradeID,
+                                                   r->m_nLegId);
+         }},
+        {"zavodurez::CExchangeStatus",
+         [](const IDataPtr& p) {
+             auto r = as<CExchangeStatus>(p);
+             return CExchangeStatus::genKey(r->m_strExchangeID, r->m_strProductID, r->m_strInstrumentID);
+         }},
+        {"zavodurez::CStkCompacts",
+         [](const IDataPtr& p) {
+             auto r = as<CStkCompacts>(p);
+             return CStkCompacts::genKey(r->m_accountInfo, r->m_strExchangeID, r->m_strInstrumentID, r->m_nOpenDate,
+                                         r->m_strEntrustNo);
+         }},
+        {"zavodurez::COrderError", [](const IDataPtr& p) { return COrderError::genKey(as<COrderError>(p)->m_zwTag); }},
+        {"zavodurez::CCancelError",
+         [](const IDataPtr& p) { return CCancelError::genKey(as<CCancelError>(p)->m_zwTag); }},
+        {"zavodurez::CPositionTradeTable", [](const IDataPtr& p) { return as<CPositionTradeTable>(p)->m_strKey; }},
     };
     int checked = 0;
     for (const StructDes* des : registered()) {

@@ -1,0 +1,7 @@
+#include "recstore/records/CAccountCalcInfo.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CAccountCalcInfo, ZW_CAccountCalcInfo_FIELDS)
+
+}  // namespace zavodurez

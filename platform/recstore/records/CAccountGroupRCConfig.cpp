@@ -1,0 +1,7 @@
+#include "recstore/records/CAccountGroupRCConfig.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CAccountGroupRCConfig, ZW_CAccountGroupRCConfig_FIELDS)
+
+}  // namespace zavodurez

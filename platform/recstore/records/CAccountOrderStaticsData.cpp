@@ -1,0 +1,7 @@
+#include "recstore/records/CAccountOrderStaticsData.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CAccountOrderStaticsData, ZW_CAccountOrderStaticsData_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/CCustomHGTExchangeRateLimit.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CCustomHGTExchangeRateLimit, ZW_CCustomHGTExchangeRateLimit_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/CCustomStockInstrumentFee.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CCustomStockInstrumentFee, ZW_CCustomStockInstrumentFee_FIELDS)
+
+}  // namespace zavodurez

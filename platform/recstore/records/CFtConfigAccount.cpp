@@ -1,0 +1,7 @@
+#include "recstore/records/CFtConfigAccount.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CFtConfigAccount, ZW_CFtConfigAccount_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/CGetUserInfoResp.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CGetUserInfoResp, ZW_CGetUserInfoResp_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/COpenPriceAdjustItem.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(COpenPriceAdjustItem, ZW_COpenPriceAdjustItem_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/COperationRuleSet.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(COperationRuleSet, ZW_COperationRuleSet_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/COperationTypedStockRC.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(COperationTypedStockRC, ZW_COperationTypedStockRC_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/COrderSetting.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(COrderSetting, ZW_COrderSetting_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/COrderUserParam.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(COrderUserParam, ZW_COrderUserParam_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/CPortfolioIncrementDeal.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CPortfolioIncrementDeal, ZW_CPortfolioIncrementDeal_FIELDS)
+
+}  // namespace zavodurez

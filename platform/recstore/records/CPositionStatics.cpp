@@ -1,0 +1,20 @@
+#include "recstore/records/CPositionStatics.h"
+
+#include "recstore/RecordKey.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CPositionStatics, ZW_CPositionStatics_FIELDS)
+
+std::string CPositionStatics::genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
+                                     const std::string& instrumentId, int direction, int hedgeFlag, bool isToday,
+                                     const std::string& expireDate, int sideFlag) {
+    return joinKey(account, exchangeId, instrumentId, direction, hedgeFlag, isToday, expireDate, sideFlag);
+}
+
+std::string CPositionStatics::getKey() const {
+    return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
+                  m_strExpireDate, m_eSideFlag);
+}
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/CProduct.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CProduct, ZW_CProduct_FIELDS)
+
+}  // namespace zavodurez

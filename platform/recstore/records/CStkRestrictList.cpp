@@ -1,0 +1,7 @@
+#include "recstore/records/CStkRestrictList.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(CStkRestrictList, ZW_CStkRestrictList_FIELDS)
+
+}  // namespace zavodurez

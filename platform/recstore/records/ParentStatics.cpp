@@ -1,0 +1,7 @@
+#include "recstore/records/ParentStatics.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(ParentStatics, ZW_ParentStatics_FIELDS)
+
+}  // namespace zavodurez

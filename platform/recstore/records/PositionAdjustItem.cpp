@@ -1,0 +1,7 @@
+#include "recstore/records/PositionAdjustItem.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(PositionAdjustItem, ZW_PositionAdjustItem_FIELDS)
+
+}  // namespace zavodurez

@@ -1,0 +1,7 @@
+#include "recstore/records/StockOptionQueryOrderResp.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(StockOptionQueryOrderResp, ZW_StockOptionQueryOrderResp_FIELDS)
+
+}  // namespace zavodurez

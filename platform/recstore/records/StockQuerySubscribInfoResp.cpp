@@ -1,0 +1,25 @@
+#include "recstore/records/StockQuerySubscribInfoResp.h"
+
+#include "recstore/RecordKey.h"
+
+namespace zavodurez {
+
+ZW_RECORD_IMPL(StockQuerySubscribInfoResp, ZW_StockQuerySubscribInfoResp_FIELDS)
+
+std::string StockQuerySubscribInfoResp::parentAccountKey(const CAccountInfoPtr& account) {
+    if (!account) return std::string();
+    return joinKey(account->m_nBrokerType, account->m_nPlatformId, account->m_strBrokerId, account->m_nAccountType,
+                   account->m_strAccountId) +
+           RECORD_KEY_SEPARATOR;
+}
+
+std::string StockQuerySubscribInfoResp::genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
+                                               const std::string& instrumentId) {
+    return parentAccountKey(account) + RECORD_KEY_SEPARATOR + exchangeId + RECORD_KEY_SEPARATOR + instrumentId;
+}
+
+std::string StockQuerySubscribInfoResp::getKey() const {
+    return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID);
+}
+
+}  // namespace zavodurez
