@@ -22,9 +22,9 @@ struct GuardedProcess {
 class CDaemonConfig {
 public:
     // Version value when the file names none.
-    static const int kNoVersion = -1;
+    static constexpr int kNoVersion = -1;
     // The only version the program runs with.
-    static const int kSupportedVersion = 1;
+    static constexpr int kSupportedVersion = 1;
 
     CDaemonConfig();
     virtual ~CDaemonConfig();

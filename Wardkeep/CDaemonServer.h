@@ -37,16 +37,16 @@ struct RunningProcess {
 
 class CDaemonServer : public Daemon::rpc_Daemon_server {
 public:
-    static const int kWatchIntervalMs = 500;
+    static constexpr int kWatchIntervalMs = 500;
     // Time of day (HHMMSS) from which the daily restart is due.
-    static const int kDailyRestartTime = 81500;
+    static constexpr int kDailyRestartTime = 81500;
     // Guarded programs that broker caches belong to.
     static const char* const kBrokerProgram;  // "ZwBroker.exe"
     // Pause between the passes of the start and kill waits, and the number of passes after
     // which a wait gives up (a program that ends at once or cannot be killed must not hold
     // the portal thread).
     static const double kWaitStepSeconds;
-    static const int kMaxWaitPasses = 50;
+    static constexpr int kMaxWaitPasses = 50;
 
     CDaemonServer();
     // Stops the portal thread if it still runs; guarded programs are left as they are.

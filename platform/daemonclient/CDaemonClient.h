@@ -23,9 +23,9 @@ namespace zavodurez {
 class CDaemonClient : public utils::CSingletonT<CDaemonClient>, public Daemon::rpc_Daemon_client {
 public:
     // Client id the programs log in with.
-    static const int kClientId = 1;
+    static constexpr int kClientId = 1;
     // Longest wait of waitConnected.
-    static const int kConnectWaitMs = 10000;
+    static constexpr int kConnectWaitMs = 10000;
 
     CDaemonClient();
     // Stops the client's thread and closes the connection.

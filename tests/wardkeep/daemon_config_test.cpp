@@ -1,0 +1,123 @@
+#include "WardkeepTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include "Wardkeep/CDaemonConfig.h"
+
+namespace {
+
+using daemon::CDaemonConfig;
+
+class DaemonConfigTest : public ::testing::Test {
+protected:
+    // Loads a file whose root holds `body`.
+    bool load(const std::string& body) {
+        path = dir.write("config/wardkeep.xml", "<?xml version=\"1.0\"?>\n<Any>" + body + "</Any>");
+        return cfg.load(path);
+    }
+    wardtest::TempInstall dir;
+    std::string path;
+    CDaemonConfig cfg;
+};
+
+TEST_F(DaemonConfigTest, ReadsEverySection) {
+    ASSERT_TRUE(load(
+        "<ConfigVersion version_id=\"1\"/>"
+        "<Global listen_ip=\"127.0.0.1\" listen_port=\"17620\" logcfg=\"log.properties\" exitwhennoclient=\"true\"/>"
+        "<GuardedProcesses><Process name=\"a\" args=\"-x 1\"/><Other/><Process name=\"b\" args=\"\"/>"
+        "</GuardedProcesses>"
+        "<Clients><Client id=\"1\"/><Client id=\"7\"/></Clients>"
+        "<Servers><Server tag=\"t\" addr=\"h:1\"/></Servers>"));
+    EXPECT_EQ(1, cfg.version);
+    EXPECT_EQ("127.0.0.1", cfg.listenIp);
+    EXPECT_EQ(17620, cfg.listenPort);
+    EXPECT_EQ("log.properties", cfg.logCfg);
+    EXPECT_TRUE(cfg.exitWhenNoClient);
+    ASSERT_EQ(2u, cfg.processes.size());
+    EXPECT_EQ("a", cfg.processes[0].name);
+    EXPECT_EQ("-x 1", cfg.processes[0].args);
+    EXPECT_EQ("b", cfg.processes[1].name);
+    EXPECT_EQ((std::vector<int>{1, 7}), cfg.clientIds);
+    EXPECT_EQ("h:1", cfg.servers["t"]);
+    EXPECT_EQ(path, cfg.configPath);
+}
+
+struct NumberCase {
+    const char* text;
+    int value;
+};
+
+class VersionText : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(VersionText, IsReadLikeAtoi) {
+    wardtest::TempInstall dir;
+    CDaemonConfig cfg;
+    ASSERT_TRUE(cfg.load(dir.write("config/v.xml", std::string("<R><ConfigVersion version_id=\"") + GetParam().text +
+                                                       "\"/><Global listen_port=\"" + GetParam().text + "\"/></R>")));
+    EXPECT_EQ(GetParam().value, cfg.version);
+    EXPECT_EQ(GetParam().value, cfg.listenPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionText,
+                         ::testing::Values(NumberCase{"1abc", 1}, NumberCase{"01", 1}, NumberCase{" 2", 2},
+                                           NumberCase{"x", 0}, NumberCase{"-3", -3}, NumberCase{"70000", 70000}));
+
+TEST_F(DaemonConfigTest, ExitWhenNoClientNeedsExactlyTrue) {
+    for (const char* text : {"TRUE", "1", "True", ""}) {
+        CDaemonConfig c;
+        c.load(dir.write("config/e.xml", std::string("<R><Global exitwhennoclient=\"") + text + "\"/></R>"));
+        EXPECT_FALSE(c.exitWhenNoClient) << text;
+    }
+}
+
+TEST_F(DaemonConfigTest, RepeatedEntries) {
+    ASSERT_TRUE(load(
+        "<Process name=\"stray\" args=\"\"/>"
+        "<GuardedProcesses><Process name=\"p\" args=\"1\"/><Process name=\"p\" args=\"2\"/></GuardedProcesses>"
+        "<GuardedProcesses><Process name=\"second\" args=\"\"/></GuardedProcesses>"
+        "<Servers><Server tag=\"t\" addr=\"first\"/><Server tag=\"t\" addr=\"second\"/></Servers>"));
+    ASSERT_EQ(2u, cfg.processes.size());
+    EXPECT_EQ("p", cfg.processes[1].name);
+    EXPECT_EQ("2", cfg.processes[1].args);
+    EXPECT_EQ(1u, cfg.servers.size());
+    EXPECT_EQ("second", cfg.servers["t"]);
+}
+
+TEST_F(DaemonConfigTest, FileWithoutVersionLoadsButKeepsTheUnsetVersion) {
+    EXPECT_TRUE(load("<Global listen_port=\"1\"/>"));
+    EXPECT_EQ(CDaemonConfig::kNoVersion, cfg.version);
+}
+
+TEST_F(DaemonConfigTest, MissingAttributesReadEmpty) {
+    ASSERT_TRUE(load("<ConfigVersion/><Global/><GuardedProcesses><Process/></GuardedProcesses>"
+                     "<Clients><Client/></Clients>"));
+    EXPECT_EQ(0, cfg.version);
+    EXPECT_EQ(0, cfg.listenPort);
+    ASSERT_EQ(1u, cfg.processes.size());
+    EXPECT_EQ("", cfg.processes[0].name);
+    EXPECT_EQ((std::vector<int>{0}), cfg.clientIds);
+}
+
+TEST_F(DaemonConfigTest, UnreadableFilesFail) {
+    EXPECT_FALSE(cfg.load(dir.config() + "/missing.xml"));
+    EXPECT_EQ(CDaemonConfig::kNoVersion, cfg.version);
+    EXPECT_FALSE(cfg.load(dir.write("config/bad.xml", "<R><ConfigVersion version_id=\"1\"></R>")));
+    EXPECT_EQ(CDaemonConfig::kNoVersion, cfg.version);
+    EXPECT_FALSE(cfg.load(dir.write("config/empty.xml", "")));
+}
+
+TEST_F(DaemonConfigTest, QuotedPathIsUnquoted) {
+    std::string p = dir.write("config/q.xml", "<R><ConfigVersion version_id=\"1\"/></R>");
+    ASSERT_TRUE(cfg.load("\"" + p + "\""));
+    EXPECT_EQ(p, cfg.configPath);
+    EXPECT_EQ(1, cfg.version);
+}
+
+TEST(DaemonCommandLine, FirstBlankSeparatedTokenIsThePath) {
+    EXPECT_EQ("a.xml", CDaemonConfig::pathFromCommandLine("a.xml b.xml"));
+    EXPECT_EQ("a.xml", CDaemonConfig::pathFromCommandLine("a.xml"));
+    EXPECT_EQ("", CDaemonConfig::pathFromCommandLine(" a.xml"));
+    EXPECT_EQ("", CDaemonConfig::pathFromCommandLine(""));
+}
+
+}  // namespace

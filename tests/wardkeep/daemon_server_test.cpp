@@ -1,0 +1,306 @@
+#include "WardkeepTestKit.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "Wardkeep/CDaemonServer.h"
+#include "daemonclient/rpc_Daemon.h"
+#include "toolbox/Clock.h"
+#include "toolbox/DateTime.h"
+#include "toolbox/Process.h"
+
+namespace {
+
+using wardtest::eventually;
+using wardtest::ProtocolClient;
+
+const int kDate = 20240603;
+
+class DaemonServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfg.listenIp = "127.0.0.1";
+        cfg.listenPort = wardtest::freePort();
+        cfg.clientIds = {1, 2};
+        cfg.servers["fixed"] = "10.0.0.9:7000";
+    }
+    void TearDown() override {
+        clients.clear();
+        server.reset();
+        for (const daemon::GuardedProcess& p : cfg.processes) utils::killProcessesFull(dir.bin() + "/" + p.name);
+        utils::reapChildren();
+        utils::clearTestTime();
+    }
+    void guard(const std::string& name, const std::string& args = "") {
+        dir.install(WARD_GUARDED, name);
+        cfg.processes.push_back(daemon::GuardedProcess{name, args});
+    }
+    void startServer() {
+        server.reset(new daemon::CDaemonServer);
+        server->setProgramDir(dir.bin());
+        server->setUserDataDir(dir.userdata());
+        ASSERT_TRUE(server->init(&cfg));
+        server->start();
+    }
+    ProtocolClient& connect() {
+        clients.emplace_back(new ProtocolClient(server->rpcServer->port()));
+        EXPECT_TRUE(clients.back()->connectNow());
+        return *clients.back();
+    }
+    ProtocolClient& loggedIn(int id = 1) {
+        ProtocolClient& c = connect();
+        EXPECT_TRUE(c.login(id));
+        return c;
+    }
+    std::vector<unsigned int> pids() {
+        std::vector<unsigned int> out;
+        for (const daemon::RunningProcess& r : server->runningSnapshot()) out.push_back(r.pid);
+        return out;
+    }
+    bool anyAlive() {
+        std::string msg;
+        for (const daemon::GuardedProcess& p : cfg.processes)
+            if (utils::isProcessAliveFull(dir.bin() + "/" + p.name, msg)) return true;
+        return false;
+    }
+    static void setClock(int date, int time) { utils::setTestTime(utils::d8_datetimeToSecond(date, time) * 1000); }
+
+    wardtest::TempInstall dir;
+    daemon::CDaemonConfig cfg;
+    std::unique_ptr<daemon::CDaemonServer> server;
+    std::vector<std::unique_ptr<ProtocolClient>> clients;
+};
+
+TEST_F(DaemonServerTest, InitPublishesThePort) {
+    startServer();
+    std::map<std::string, std::string> addr = dir.addrFile();
+    EXPECT_EQ("true", addr["binded"]);
+    EXPECT_EQ(std::to_string(cfg.listenPort), addr["real_port"]);
+    std::ifstream in(dir.userdata() + "/daemon.lua");
+    std::string port((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::to_string(cfg.listenPort), port);
+}
+
+TEST_F(DaemonServerTest, PortOutsideTheRangeIsRefused) {
+    for (int port : {0, 70000, -1}) {
+        cfg.listenPort = port;
+        daemon::CDaemonServer s;
+        s.setUserDataDir(dir.userdata());
+        EXPECT_FALSE(s.init(&cfg)) << port;
+        EXPECT_FALSE(s.rpcServer);
+    }
+    EXPECT_FALSE(wardtest::fs::exists(dir.userdata() + "/addr.xml"));
+}
+
+TEST_F(DaemonServerTest, MethodsBeforeLoginAreRefused) {
+    startServer();
+    ProtocolClient& c = connect();
+    std::string address;
+    bson::BSONObj err;
+    c.requestServer("fixed", address, &err);
+    EXPECT_EQ("not logined", Daemon::readString(err, "error"));
+    EXPECT_EQ("", address);
+    bool ok = true;
+    c.registerServer("t", "h:1", ok, &err);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ("not logined", Daemon::readString(err, "error"));
+}
+
+TEST_F(DaemonServerTest, LoginOfAnUnlistedIdChangesNothing) {
+    guard("prog");
+    startServer();
+    ProtocolClient& c = connect();
+    EXPECT_FALSE(c.login(5));
+    bson::BSONObj err;
+    bool ok = false;
+    c.loginClient(Daemon::ABSENT_CLIENT_ID, ok, &err);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(net::isEmptyDoc(err));
+    EXPECT_TRUE(server->clientsSnapshot().empty());
+    EXPECT_TRUE(pids().empty());
+    EXPECT_FALSE(anyAlive());
+}
+
+TEST_F(DaemonServerTest, LoginStartsProgramsOnceAndLastLeaveKillsThem) {
+    guard("first", "a");
+    guard("second", "b");
+    startServer();
+    ProtocolClient& one = loggedIn(1);
+    std::vector<unsigned int> started = pids();
+    ASSERT_EQ(2u, started.size());
+    EXPECT_TRUE(utils::isProcessAlive(started[0], "first"));
+    EXPECT_TRUE(utils::isProcessAlive(started[1], "second"));
+
+    // The same peer again, then a second client: nothing is started again.
+    EXPECT_TRUE(one.login(1));
+    ProtocolClient& two = loggedIn(2);
+    EXPECT_EQ(started, pids());
+    EXPECT_EQ(2u, server->clientsSnapshot().size());
+
+    // Logging out leaves the guard running; only the end of the connections counts.
+    bool ok = false;
+    bson::BSONObj err;
+    one.logoutClient(1, ok, &err);
+    EXPECT_TRUE(ok);
+    one.close();
+    ASSERT_TRUE(eventually([&] { return server->clientsSnapshot().size() == 1; }));
+    EXPECT_TRUE(utils::isProcessAlive(started[0], "first"));
+    two.close();
+    EXPECT_TRUE(eventually([&] { return !anyAlive(); }));
+    EXPECT_TRUE(eventually([&] { return pids().empty(); }));
+}
+
+TEST_F(DaemonServerTest, ProgramKilledFromOutsideIsRestarted) {
+    std::string rec = dir.userdata() + "/restart-args.txt";
+    guard("victim", "--record " + rec + " \"quoted arg\"");
+    startServer();
+    loggedIn();
+    unsigned int old = pids().at(0);
+    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    wardtest::fs::remove(rec);
+    ASSERT_EQ(0, kill(static_cast<pid_t>(old), SIGKILL));
+    ASSERT_TRUE(eventually([&] {
+        unsigned int now = pids().at(0);
+        return now != old && utils::isProcessAlive(now, "victim");
+    }));
+    // Restarted with its configured arguments.
+    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    std::ifstream in(rec);
+    std::string l1, l2, l3;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    std::getline(in, l3);
+    EXPECT_EQ("quoted arg", l3);
+}
+
+TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
+    guard("quitter", "--exit-now");
+    guard("stayer");
+    startServer();
+    auto begin = std::chrono::steady_clock::now();
+    ProtocolClient& c = loggedIn();
+    auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took, std::chrono::seconds(20));
+    // The daemon still answers, and keeps restarting the quitter.
+    std::string address;
+    bson::BSONObj err;
+    c.requestServer("fixed", address, &err);
+    EXPECT_EQ("10.0.0.9:7000", address);
+    unsigned int first = pids().at(0);
+    EXPECT_TRUE(eventually([&] { return pids().at(0) != first; }));
+    EXPECT_TRUE(utils::isProcessAlive(pids().at(1), "stayer"));
+}
+
+TEST_F(DaemonServerTest, RegistryLooksUpRegisteredThenConfiguredTags) {
+    startServer();
+    ProtocolClient& reg = loggedIn(1);
+    ProtocolClient& ask = loggedIn(2);
+    bool ok = false;
+    bson::BSONObj err;
+    reg.registerServer("fixed", "0.0.0.0:5000", ok, &err);
+    EXPECT_TRUE(ok);
+    std::string address;
+    ask.requestServer("fixed", address, &err);
+    EXPECT_EQ("127.0.0.1:5000", address);
+
+    ask.requestServer("unknown", address, &err);
+    EXPECT_EQ("", address);
+    EXPECT_EQ(-1, err["error_id"].numberInt());
+    EXPECT_EQ("can not find tag", Daemon::readString(err, "error_msg"));
+
+    // The registration ends with its connection; the configured address shows again.
+    reg.close();
+    ASSERT_TRUE(eventually([&] { return server->clientsSnapshot().size() == 1; }));
+    err = bson::BSONObj();
+    ask.requestServer("fixed", address, &err);
+    EXPECT_TRUE(net::isEmptyDoc(err));
+    EXPECT_EQ("10.0.0.9:7000", address);
+}
+
+TEST_F(DaemonServerTest, RestartServersStartsEveryProgramAgain) {
+    guard("prog");
+    startServer();
+    ProtocolClient& c = loggedIn();
+    unsigned int old = pids().at(0);
+    net::IRPCParamBuilderPtr b = c.createParamBuilder();
+    b->setMethod(Daemon::METHOD_RESTART_SERVERS);
+    b->finish();
+    bson::BSONObj reply = c.request(Daemon::METHOD_RESTART_SERVERS, b, 0);
+    EXPECT_TRUE(Daemon::readSuccess(reply));
+    ASSERT_EQ(1u, pids().size());
+    EXPECT_NE(old, pids().at(0));
+    EXPECT_FALSE(utils::isProcessAlive(old, "prog"));
+}
+
+TEST_F(DaemonServerTest, DailyRestartRunsOnceAfterQuarterPastEight) {
+    guard("prog");
+    setClock(kDate, 81459);
+    startServer();
+    EXPECT_EQ(0, server->lastResetDateSnapshot());
+    loggedIn();
+    unsigned int first = pids().at(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(first, pids().at(0));
+
+    setClock(kDate, 81500);
+    ASSERT_TRUE(eventually([&] { return server->lastResetDateSnapshot() == kDate; }));
+    ASSERT_TRUE(eventually([&] { return pids().size() == 1 && pids().at(0) != first; }));
+    unsigned int second = pids().at(0);
+    utils::advanceTestTime(3600 * 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(second, pids().at(0));
+    EXPECT_TRUE(utils::isProcessAlive(second, "prog"));
+}
+
+TEST_F(DaemonServerTest, StartAfterQuarterPastEightSkipsTodaysRestart) {
+    guard("prog");
+    setClock(kDate, 90000);
+    startServer();
+    ASSERT_TRUE(eventually([&] { return server->lastResetDateSnapshot() == kDate; }));
+    loggedIn();
+    unsigned int first = pids().at(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(first, pids().at(0));
+}
+
+TEST_F(DaemonServerTest, BrokerRestartClearsItsCache) {
+    guard(daemon::CDaemonServer::kBrokerProgram);
+    guard("zwbroker.exe");
+    startServer();
+    loggedIn();
+    std::vector<unsigned int> started = pids();
+    wardtest::fs::create_directories(dir.userdata() + "/sfit/temp/flow");
+    dir.write("userdata/sfit/temp/flow/a.con", "x");
+    // Other case of the name: no removal.
+    kill(static_cast<pid_t>(started[1]), SIGKILL);
+    ASSERT_TRUE(eventually([&] { return pids().at(1) != started[1]; }));
+    EXPECT_TRUE(wardtest::fs::exists(dir.userdata() + "/sfit/temp/flow/a.con"));
+    kill(static_cast<pid_t>(started[0]), SIGKILL);
+    ASSERT_TRUE(eventually([&] { return pids().at(0) != started[0]; }));
+    EXPECT_FALSE(wardtest::fs::exists(dir.userdata() + "/sfit/temp"));
+}
+
+TEST_F(DaemonServerTest, BrokerCacheRemovalStaysInsideTheUserData) {
+    wardtest::TempInstall outside;
+    outside.write("userdata/keep.txt", "keep");
+    server.reset(new daemon::CDaemonServer);
+    server->setUserDataDir(dir.userdata());
+
+    // A link inside the cache is removed as a link.
+    wardtest::fs::create_directories(dir.userdata() + "/sfit/temp");
+    wardtest::fs::create_directory_symlink(outside.userdata(), dir.userdata() + "/sfit/temp/link");
+    server->removeBrokerCache();
+    EXPECT_FALSE(wardtest::fs::exists(dir.userdata() + "/sfit/temp"));
+    EXPECT_TRUE(wardtest::fs::exists(outside.userdata() + "/keep.txt"));
+
+    // A linked "sfit" folder is not followed at all.
+    wardtest::fs::remove_all(dir.userdata() + "/sfit");
+    wardtest::fs::create_directories(outside.userdata() + "/temp");
+    outside.write("userdata/temp/cache.txt", "keep");
+    wardtest::fs::create_directory_symlink(outside.userdata(), dir.userdata() + "/sfit");
+    server->removeBrokerCache();
+    EXPECT_TRUE(wardtest::fs::exists(outside.userdata() + "/temp/cache.txt"));
+}
+
+}  // namespace
