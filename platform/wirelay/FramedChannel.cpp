@@ -176,6 +176,14 @@ void FramedChannel::doWrite() {
         return;
     }
     m_bWriting = true;
+    // Everything queued so far goes out in one write.
+    m_inflight.clear();
+    m_outBuffers.clear();
+    while (!m_out.empty()) {
+        m_inflight.push_back(std::move(m_out.front()));
+        m_out.pop_front();
+    }
+    for (const auto& f : m_inflight) m_outBuffers.push_back(boost::asio::buffer(f));
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
         if (self->m_bClosed) return;
@@ -183,14 +191,12 @@ void FramedChannel::doWrite() {
             self->closeNow("write failed: " + ec.message());
             return;
         }
-        self->m_out.pop_front();
         self->doWrite();
     });
-    auto buf = boost::asio::buffer(m_out.front());
     if (m_tls)
-        boost::asio::async_write(*m_tls, buf, handler);
+        boost::asio::async_write(*m_tls, m_outBuffers, handler);
     else
-        boost::asio::async_write(m_socket, buf, handler);
+        boost::asio::async_write(m_socket, m_outBuffers, handler);
 }
 
 void FramedChannel::close(const std::string& reason) {

@@ -84,7 +84,9 @@ private:
     std::size_t m_nMaxFrame;
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;
-    std::deque<std::string> m_out;
+    std::deque<std::string> m_out;       // queued, not yet handed to the socket
+    std::vector<std::string> m_inflight;  // frames of the write in progress
+    std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_bReading = false;
     std::atomic<bool> m_bClosed{false};

@@ -19,6 +19,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "wirelay/IRPCParamBuilder.h"
 #include "wirelay/NetClient.h"
 #include "wirelay/NetPackageAlloc.h"
 #include "wirelay/RPCClientConfig.h"

@@ -320,3 +320,41 @@ TEST_F(Rpc, PendingRequestsAreToldOnceWhenTheConnectionIsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The daemon's way of answering: a reply package of its own, built by the allocator, with
+// the {status, params} envelope; and the client's package forms with a parameter builder.
+TEST_F(Rpc, ReplyPackagesAndParameterBuildersWork) {
+    RPCFuncTable t;
+    t["loginClient"] = [](const bson::BSONObj& p, long long seq, const NetConnectionPtr& c) {
+        NetPackagePtr pkg = NetPackageAlloc::defaultInstance()->makeRequest(seq, PACKAGE_REPLY, c->mode() == 2 ? 2 : 0);
+        const bool known = p["client_id"].numberInt() == 1;
+        pkg->setBody(known ? BSON("status" << 0 << "params" << BSON("success" << true))
+                           : BSON("status" << 1 << "params" << BSON("error" << "not logined")));
+        EXPECT_GT(pkg->size(), 5);
+        c->sendPackage(pkg, true);
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+
+    IRPCParamBuilderPtr b = IRPCParamBuilder::createCommonBuilder();
+    b->setMethod("loginClient");
+    b->params().append("client_id", 1);
+    b->finish();
+    EXPECT_EQ(b->method(), "loginClient");
+    bson::BSONObj r = client->requestByAlloc(b->method(), b->result(), b->alloc(), 0);
+    EXPECT_TRUE(r["success"].trueValue());
+
+    Collector got;
+    client->emitRequestByAlloc("loginClient", BSON("client_id" << 5), NetPackageAlloc::defaultInstance(),
+                               got.handler(), 0);
+    ASSERT_TRUE(got.waitFor(1));
+    EXPECT_EQ(got.calls()[0].error["error"].str(), "not logined");
+
+    // The synchronous "connect" subscription returns at once on a connected client.
+    EXPECT_NO_THROW(client->subscribeByAlloc("connect", bson::BSONObj()));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Loopback throughput of the networking layer: request/answer round trips, server pushes to
+// many subscribers, and posts through the dispatcher strand.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/make_shared.hpp>
+
+#include "wirelay/RPCEngine.h"
+
+using namespace net;
+
+namespace {
+
+// Counts arrivals; wait() returns once the target has been reached.
+class Countdown {
+public:
+    void reset(long long target) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_count = 0;
+        m_target = target;
+    }
+    void hit() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (++m_count >= m_target) m_cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_count >= m_target; })) {
+            fprintf(stderr, "stuck at %lld of %lld\n", m_count, m_target);
+            m_cv.wait(lock, [this] { return m_count >= m_target; });
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    long long m_count = 0, m_target = 0;
+};
+
+// A server and N connected clients over one I/O pool.
+class Loopback {
+public:
+    Loopback(int clients, const RPCFuncTable& table) : m_work(m_io.get_executor()) {
+        for (int i = 0; i < 4; ++i) m_threads.emplace_back([this] { m_io.run(); });
+        unsigned short port = 0;
+        m_server = boost::make_shared<RPCServer>(m_io, "127.0.0.1", port, true, table);
+        m_server->start(true);
+        RPCClientConfig cfg;
+        cfg.keepAliveCheckSecond = 0;
+        for (int i = 0; i < clients; ++i) {
+            auto c = boost::make_shared<RPCClient>(m_io, "127.0.0.1", port);
+            c->setConfig(cfg);
+            c->subscribeByAlloc("connect", bson::BSONObj());
+            m_clients.push_back(c);
+        }
+        while (m_server->connections().size() < static_cast<std::size_t>(clients))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Loopback() {
+        m_clients.clear();
+        m_server->stop();
+        m_server.reset();
+        m_work.reset();
+        m_io.stop();
+        for (auto& t : m_threads) t.join();
+    }
+    std::vector<RPCClientPtr>& clients() { return m_clients; }
+    RPCServer& server() { return *m_server; }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work;
+    std::vector<std::thread> m_threads;
+    RPCServerPtr m_server;
+    std::vector<RPCClientPtr> m_clients;
+};
+
+void BM_RoundTrip(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    RPCFuncTable t;
+    t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
+    Loopback lb(clients, t);
+    Countdown done;
+    const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
+    RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
+    for (auto _ : state) {
+        done.reset(clients);
+        for (auto& c : lb.clients()) c->emitRequest("echo", params, h, 0);
+        done.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * clients);
+}
+BENCHMARK(BM_RoundTrip)->Arg(1)->Arg(16)->UseRealTime();
+
+void BM_Push(benchmark::State& state) {
+    constexpr int BATCH = 100;
+    const int conns = static_cast<int>(state.range(0));
+    std::mutex m;
+    std::vector<std::pair<NetConnectionPtr, long long>> subscribers;
+    RPCFuncTable t;
+    t["subscribe"] = [&](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m);
+        subscribers.emplace_back(c, seq);
+        return BSON("ok" << 1);
+    };
+    Loopback lb(conns, t);
+    Countdown done;
+    RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
+    done.reset(conns);
+    for (auto& c : lb.clients()) c->emitSubscribe("subscribe", bson::BSONObj(), h);
+    done.wait();
+    const bson::BSONObj quote = BSON("code" << "600000" << "last" << 10.5 << "bid1" << 10.49 << "ask1" << 10.51
+                                            << "volume" << 123456789LL);
+    for (auto _ : state) {
+        done.reset(static_cast<long long>(conns) * BATCH);
+        for (int i = 0; i < BATCH; ++i)
+            for (const auto& s : subscribers) RPCServer::sendData(quote, s.second, s.first, ANSWER_OK, 0);
+        done.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * conns * BATCH);
+    subscribers.clear();  // the connections must not outlive the I/O service of lb
+}
+BENCHMARK(BM_Push)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+
+void BM_StrandPost(benchmark::State& state) {
+    constexpr int BATCH = 1000;
+    RPCEngine engine;
+    engine.init("[app]\nio_threads=4\n");
+    auto strand = engine.getDisPatcherStrand();
+    Countdown done;
+    long long counter = 0;
+    for (auto _ : state) {
+        done.reset(BATCH);
+        for (int i = 0; i < BATCH; ++i) boost::asio::post(*strand, [&] {
+                ++counter;
+                done.hit();
+            });
+        done.wait();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * BATCH);
+    engine.stop();
+}
+BENCHMARK(BM_StrandPost)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang (tree build-fuzz) and runs each for SECONDS (default
+# 60) on a seed corpus made here. Exits non-zero when a target finds a crash.
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+bash scripts/install-deps.sh
+
+dir=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTS_BUILD_FUZZ=ON -DTS_BUILD_BENCH=OFF >/dev/null
+
+# Fuzz targets: the executables declared under fuzz/<name>/.
+targets=()
+for f in fuzz/*/CMakeLists.txt; do
+  [ -e "$f" ] || continue
+  while read -r t; do targets+=("$t:$(dirname "$f")"); done \
+    < <(sed -n 's/^[[:space:]]*add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$f")
+done
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "no fuzz targets"
+  exit 0
+fi
+
+names=()
+for entry in "${targets[@]}"; do names+=("${entry%%:*}"); done
+cmake --build "$dir" --target "${names[@]}" -j"$(nproc)"
+
+status=0
+for entry in "${targets[@]}"; do
+  t="${entry%%:*}"; src="${entry#*:}"
+  corpus="$dir/corpus/$t"; artifacts="$dir/artifacts/$t"
+  mkdir -p "$corpus" "$artifacts"
+  if [ -x "$src/seeds.sh" ] || [ -f "$src/seeds.sh" ]; then
+    bash "$src/seeds.sh" "$corpus"
+  else
+    printf 'seed' > "$corpus/seed"
+  fi
+  bin="$(find "$dir" -type f -name "$t" -perm -u+x | head -n1)"
+  echo "== fuzz $t for ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "$bin" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"; then
+    echo "== $t failed; inputs in $artifacts"
+    status=1
+  fi
+done
+exit "$status"
