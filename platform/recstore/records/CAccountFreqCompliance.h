@@ -1,6 +1,6 @@
 #pragma once
-// CAccountFreqCompliance: the order-frequency limits of an account, one item per market.
-// Plain record; callers sharing one hold IData::Lock.
+// CAccountFreqCompliance: the order-frequency limits of an account, one item per market. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

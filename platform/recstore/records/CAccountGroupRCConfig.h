@@ -1,5 +1,6 @@
 #pragma once
-// CAccountGroupRCConfig: the asset rules of an account group. Plain record; callers sharing one hold IData::Lock.
+// CAccountGroupRCConfig: the asset rules of an account group. Plain record; callers sharing one
+// hold IData::Lock.
 #include <string>
 #include <vector>
 

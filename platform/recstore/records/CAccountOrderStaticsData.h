@@ -1,6 +1,7 @@
 #pragma once
-// CAccountOrderStaticsData: an account's order counters (orders, cancels, rejections, ordered
-// and traded volume). The counters start at 0 so that they can be added to. Plain record; callers sharing one hold IData::Lock.
+// CAccountOrderStaticsData: an account's order counters (orders, cancels, rejections, ordered and
+// traded volume). The counters start at 0 so that they can be added to. Plain record; callers
+// sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // CAssetsThresholdItem: one threshold of an asset rule: a field range (field id > 0 names a
-// registry item, else the unit net value) and the weight range. Plain record; callers sharing one hold IData::Lock.
+// registry item, else the unit net value) and the weight range. Plain record; callers sharing one
+// hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

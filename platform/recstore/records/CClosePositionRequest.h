@@ -1,6 +1,7 @@
 #pragma once
 // CClosePositionRequest: a request to close what an opening deal left, sent when its stop-profit
-// (stop type 1) or stop-loss (2) fires on a quote. Plain record; callers sharing one hold IData::Lock.
+// (stop type 1) or stop-loss (2) fires on a quote. Plain record; callers sharing one hold
+// IData::Lock.
 // Key: account ____ m_strExchangeID ____ m_strInstrumentID ____ m_strTradeID (one request per
 // opening deal).
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// CCommissionRateDetail: futures commission rates of one instrument, by money and by volume,
-// for opening, closing and closing today. Plain record; callers sharing one hold IData::Lock.
+// CCommissionRateDetail: futures commission rates of one instrument, by money and by volume, for
+// opening, closing and closing today. Plain record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,7 +1,7 @@
 #pragma once
-// CConditionalCategory: the definition of a conditional category: base category, condition
-// kind (2001 float capital ... 2909 purchase start date), its range and an issuer text.
-// Plain record; callers sharing one hold IData::Lock.
+// CConditionalCategory: the definition of a conditional category: base category, condition kind
+// (2001 float capital ... 2909 purchase start date), its range and an issuer text. Plain record;
+// callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,6 @@
 #pragma once
-// CCostDetail: the position cost of one instrument (unit cost, total cost, volume).
-// Plain record; callers sharing one hold IData::Lock.
+// CCostDetail: the position cost of one instrument (unit cost, total cost, volume). Plain record;
+// callers sharing one hold IData::Lock.
 // Key: m_strExchangeID ____ m_strInstrumentID.
 #include <string>
 

@@ -1,6 +1,7 @@
 #pragma once
 // CCustomFtCommissionRule: a custom futures commission rule: the instrument category it covers
-// (decimal text) and the six commission ratios. Plain record; callers sharing one hold IData::Lock.
+// (decimal text) and the six commission ratios. Plain record; callers sharing one hold
+// IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

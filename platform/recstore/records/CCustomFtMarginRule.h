@@ -1,6 +1,7 @@
 #pragma once
 // CCustomFtMarginRule: a custom futures margin rule: the instrument category it covers (decimal
-// text), the hedge flag and the four margin ratios. Plain record; callers sharing one hold IData::Lock.
+// text), the hedge flag and the four margin ratios. Plain record; callers sharing one hold
+// IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

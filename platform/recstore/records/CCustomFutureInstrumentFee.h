@@ -1,6 +1,7 @@
 #pragma once
 // CCustomFutureInstrumentFee: an account's custom futures fees: commission rules (the first
-// covering rule wins) and margin rules (every covering rule applies). Plain record; callers sharing one hold IData::Lock.
+// covering rule wins) and margin rules (every covering rule applies). Plain record; callers
+// sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

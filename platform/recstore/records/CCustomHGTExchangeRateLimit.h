@@ -1,7 +1,8 @@
 #pragma once
 // CCustomHGTExchangeRateLimit: the Stock Connect fee setting of an instrument: fourteen rates and
 // bounds (kept consecutive, in this order) and the trading unit. The buy-capacity rule names some
-// rates differently; its names are the accessors below. Plain record; callers sharing one hold IData::Lock.
+// rates differently; its names are the accessors below. Plain record; callers sharing one hold
+// IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // CCustomStockFeeRule: a custom stock fee rule: the instrument category it covers (decimal text)
-// and the stock fee values (the transfer-fee block arrives as a double). Plain record; callers sharing one hold IData::Lock.
+// and the stock fee values (the transfer-fee block arrives as a double). Plain record; callers
+// sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,6 @@
 #pragma once
-// CFtCombProductPair: two futures codes and the direction restriction of their combination.
-// Value record, copied freely; no lock of its own.
+// CFtCombProductPair: two futures codes and the direction restriction of their combination. Value
+// record, copied freely; no lock of its own.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,8 +1,8 @@
 #pragma once
 // CFtConfigAccount: an account's configuration: its risk rules (speculation, product, asset,
 // stock, frequency and daily caps) and the sub-account settings (enabled flag, initial funds,
-// quotas, configured text). Held by value by the sub-account that owns it; copied there.
-// Plain record; callers sharing one hold IData::Lock.
+// quotas, configured text). Held by value by the sub-account that owns it; copied there. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

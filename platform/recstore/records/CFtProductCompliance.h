@@ -1,7 +1,7 @@
 #pragma once
 // CFtProductCompliance: volume limits of one futures product (open, cancel and position volumes,
-// each an alarm and a forbid level) and the hedge flags it covers (bits 1, 2, 4).
-// Value record, copied freely; no lock of its own.
+// each an alarm and a forbid level) and the hedge flags it covers (bits 1, 2, 4). Value record,
+// copied freely; no lock of its own.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // CFutureHedgeLeg: one side of a futures hedge rule: account key, instrument key (zwStockKey of
-// market and code), price type, fixed price, operation type and volume. Plain record; callers sharing one hold IData::Lock.
+// market and code), price type, fixed price, operation type and volume. Plain record; callers
+// sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

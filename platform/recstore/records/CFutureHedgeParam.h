@@ -1,6 +1,6 @@
 #pragma once
-// CFutureHedgeParam: a futures hedge rule: its two legs and the one hedge flag of both.
-// Plain record; callers sharing one hold IData::Lock.
+// CFutureHedgeParam: a futures hedge rule: its two legs and the one hedge flag of both. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

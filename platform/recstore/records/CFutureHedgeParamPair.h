@@ -1,7 +1,8 @@
 #pragma once
 // CFutureHedgeParamPair: a futures hedge instruction's parameters: the first rule, the second
 // rule with its flag (when set, legs 3 and 4 follow the second rule), the legs' accounts and
-// volumes, the odd-volume factor, the reverse and priority flags. Plain record; callers sharing one hold IData::Lock.
+// volumes, the odd-volume factor, the reverse and priority flags. Plain record; callers sharing
+// one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,6 @@
 #pragma once
-// CGetUserInfoResp: the answer to the user-information request: the user's products, accounts
-// and the two order-server numbers. Plain record; callers sharing one hold IData::Lock.
+// CGetUserInfoResp: the answer to the user-information request: the user's products, accounts and
+// the two order-server numbers. Plain record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // COpenPriceAdjustItem: a requested change of a holding's cost or open price (market, code,
-// direction, hedge flag, side, unit cost and volume, whether today's deals are covered).
-// Value record, copied freely; no lock of its own.
+// direction, hedge flag, side, unit cost and volume, whether today's deals are covered). Value
+// record, copied freely; no lock of its own.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,6 @@
 #pragma once
-// COperationRuleSet: a named set of operation rules of a product, with when it applies.
-// Plain record; callers sharing one hold IData::Lock.
+// COperationRuleSet: a named set of operation rules of a product, with when it applies. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // COrderCommandOpRecord: one entry of an instruction's operation history: time, user, the
-// terminal facts of the machine it came from, and the operation code (-1 order, 0 dispatch,
-// 1 reject, 2 execute, 5 cancel). Plain record; callers sharing one hold IData::Lock.
+// terminal facts of the machine it came from, and the operation code (-1 order, 0 dispatch, 1
+// reject, 2 execute, 5 cancel). Plain record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // COrderSetting: an order setting of the user, copied into order parameters: order and price
-// type, price band and offset (each by rate or amount), volume rules and counts. Plain record; callers sharing one hold IData::Lock.
+// type, price band and offset (each by rate or amount), volume rules and counts. Plain record;
+// callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

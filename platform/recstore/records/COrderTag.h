@@ -1,6 +1,7 @@
 #pragma once
 // COrderTag: the broker's identification of one order: order system id, three integer ids
-// (2147483647 until known) and the order reference. Made new for each order. Plain record; callers sharing one hold IData::Lock.
+// (2147483647 until known) and the order reference. Made new for each order. Plain record;
+// callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // CPledgeRatioInfo: standard bonds per unit of a pledgeable bond, as the funds calculation reads
-// it (0 within 1e-5 or unset counts as 1.0 there). Plain record; callers sharing one hold IData::Lock.
+// it (0 within 1e-5 or unset counts as 1.0 there). Plain record; callers sharing one hold
+// IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // CPortfolioIncrement: the changed figures of a portfolio, published to the host (start time -1
-// and text "removed" when the portfolio was removed). Plain record; callers sharing one hold IData::Lock.
+// and text "removed" when the portfolio was removed). Plain record; callers sharing one hold
+// IData::Lock.
 // Key: as the portfolio's, m_strPortfolioDate ____ m_nPortfolioId.
 #include <string>
 
@@ -11,14 +12,7 @@ namespace zavodurez {
 
 #define ZW_CPortfolioIncrement_FIELDS(F) \
     F(int, m_nPortfolioId)               \
-    F(double, m_dAmount)                 \
-    F(int, m_nProductId)                 \
-    F(int, m_eTradeType)                 \
-    F(std::string, m_strPortfolioDate)   \
-    F(int, m_eZwHedgeType)               \
-    F(int, m_nWorkflowId)                \
-    F(int, m_nStartTime)                 \
-    F(std::string, m_strPortfolioText)
+    ZW_PORTFOLIO_FIGURES(F)
 
 class CPortfolioIncrement : public IData {
     ZW_RECORD(CPortfolioIncrement, IData, 653, -1, ZW_CPortfolioIncrement_FIELDS)

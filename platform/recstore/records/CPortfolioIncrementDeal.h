@@ -1,18 +1,17 @@
 #pragma once
-// CPortfolioIncrementDeal: the deals newly applied to a portfolio, published to the host.
-// Plain record; callers sharing one hold IData::Lock.
+// CPortfolioIncrementDeal: the deals newly applied to a portfolio, published to the host. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 
 #include "recstore/Record.h"
 #include "recstore/records/CDealDetail.h"
+#include "recstore/records/CPortfolio.h"
 
 namespace zavodurez {
 
 #define ZW_CPortfolioIncrementDeal_FIELDS(F)   \
-    F(int, m_nPortfolioId)                     \
-    F(int, m_nProductId)                       \
-    F(std::string, m_strPortfolioDate)         \
+    ZW_PORTFOLIO_IDENTITY(F)                   \
     F(std::vector<CDealDetailPtr>, m_vecDeals)
 
 class CPortfolioIncrementDeal : public IData {

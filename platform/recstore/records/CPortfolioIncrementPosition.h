@@ -6,13 +6,12 @@
 
 #include "recstore/Record.h"
 #include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CPortfolio.h"
 
 namespace zavodurez {
 
 #define ZW_CPortfolioIncrementPosition_FIELDS(F)       \
-    F(int, m_nPortfolioId)                             \
-    F(int, m_nProductId)                               \
-    F(std::string, m_strPortfolioDate)                 \
+    ZW_PORTFOLIO_IDENTITY(F)                           \
     F(std::vector<CPositionDetailPtr>, m_vecPositions)
 
 class CPortfolioIncrementPosition : public IData {

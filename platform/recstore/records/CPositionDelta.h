@@ -1,6 +1,7 @@
 #pragma once
-// CPositionDelta: the expected change of one instrument's position that an instruction would
-// make (account, instrument, hedge flag, volume, price, operation). Plain record; callers sharing one hold IData::Lock.
+// CPositionDelta: the expected change of one instrument's position that an instruction would make
+// (account, instrument, hedge flag, volume, price, operation). Plain record; callers sharing one
+// hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

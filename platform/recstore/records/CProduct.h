@@ -1,6 +1,6 @@
 #pragma once
-// CProduct: a fund product of the user's configuration: id, name, flags, work flows and the
-// names of its closers, observers and traders. Plain record; callers sharing one hold IData::Lock.
+// CProduct: a fund product of the user's configuration: id, name, flags, work flows and the names
+// of its closers, observers and traders. Plain record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
-// CProductNetValue: a product's valuation: product id, total asset and unit net value.
-// Plain record; callers sharing one hold IData::Lock.
+// CProductNetValue: a product's valuation: product id, total asset and unit net value. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

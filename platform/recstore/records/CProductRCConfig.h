@@ -1,6 +1,7 @@
 #pragma once
 // CProductRCConfig: the risk rules of a product: asset rules, operation rule sets, order price
-// limits and the four stop-losses (sub-types 1 to 4). Plain record; callers sharing one hold IData::Lock.
+// limits and the four stop-losses (sub-types 1 to 4). Plain record; callers sharing one hold
+// IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
-// CProductWorkFlow: an approval work flow of a product: id, name, nodes and accounts.
-// Plain record; callers sharing one hold IData::Lock.
+// CProductWorkFlow: an approval work flow of a product: id, name, nodes and accounts. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

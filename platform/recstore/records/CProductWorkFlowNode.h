@@ -1,6 +1,6 @@
 #pragma once
-// CProductWorkFlowNode: one approval node of a work flow: the names that approve at it.
-// Plain record; callers sharing one hold IData::Lock.
+// CProductWorkFlowNode: one approval node of a work flow: the names that approve at it. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
-// CRCTypeKey: the identity and description of one risk rule: scope (type, object id, name),
-// rule kind, sub-type, names, condition and range texts. Plain record; callers sharing one hold IData::Lock.
+// CRCTypeKey: the identity and description of one risk rule: scope (type, object id, name), rule
+// kind, sub-type, names, condition and range texts. Plain record; callers sharing one hold
+// IData::Lock.
 // Key: scope type ____ rule kind ____ scope object id ____ sub-type (the object id may itself
 // hold separators: account keys).
 #include <string>

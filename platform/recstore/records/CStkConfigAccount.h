@@ -1,6 +1,6 @@
 #pragma once
-// CStkConfigAccount: the black and white lists of a stock account (account may be null).
-// Plain record; callers sharing one hold IData::Lock.
+// CStkConfigAccount: the black and white lists of a stock account (account may be null). Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,8 +1,8 @@
 #pragma once
 // CStkExchangeRateLimit: the stock fee setting of an instrument. The first seven members keep
-// this order (the configuration gives them as a list). A default setting holds zeros: it stands in
-// when there is no fee record. m_dMinTransFee is an int (shares per transfer-fee block) despite its
-// prefix. Plain record; callers sharing one hold IData::Lock.
+// this order (the configuration gives them as a list). A default setting holds zeros: it stands
+// in when there is no fee record. m_dMinTransFee is an int (shares per transfer-fee block)
+// despite its prefix. Plain record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

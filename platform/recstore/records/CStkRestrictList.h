@@ -1,6 +1,6 @@
 #pragma once
-// CStkRestrictList: the white- and black-list instruments of the black and white list rule.
-// Plain record; callers sharing one hold IData::Lock.
+// CStkRestrictList: the white- and black-list instruments of the black and white list rule. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

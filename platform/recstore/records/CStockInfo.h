@@ -1,6 +1,6 @@
 #pragma once
-// CStockInfo: an instrument as order parameters name it: market, product, code and name.
-// Value record, copied freely; no lock of its own.
+// CStockInfo: an instrument as order parameters name it: market, product, code and name. Value
+// record, copied freely; no lock of its own.
 // Key: m_strExchangeID ____ m_strInstrumentID.
 #include <string>
 

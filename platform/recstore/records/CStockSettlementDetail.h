@@ -1,6 +1,6 @@
 #pragma once
-// CStockSettlementDetail: a settlement record of a stock-like account, filed and persisted as
-// the broker delivers it. Plain record; callers sharing one hold IData::Lock.
+// CStockSettlementDetail: a settlement record of a stock-like account, filed and persisted as the
+// broker delivers it. Plain record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,6 @@
 #pragma once
-// CStopLossRC: a stop-loss rule on a product's net value: its ranges and when it applies.
-// Plain record; callers sharing one hold IData::Lock.
+// CStopLossRC: a stop-loss rule on a product's net value: its ranges and when it applies. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

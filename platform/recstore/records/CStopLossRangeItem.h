@@ -1,5 +1,6 @@
 #pragma once
-// CStopLossRangeItem: one range of a stop-loss rule and the categories it names. Plain record; callers sharing one hold IData::Lock.
+// CStopLossRangeItem: one range of a stop-loss rule and the categories it names. Plain record;
+// callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #pragma once
-// CSysCategoryGroup: the member categories of a grouping category. Plain record; callers sharing one hold IData::Lock.
+// CSysCategoryGroup: the member categories of a grouping category. Plain record; callers sharing
+// one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
-// CSysCategoryLogicGroup: the definition of a logic-grouping category: its expression as the
-// list of tokens the expression handler reads (operands are category ids in decimal).
-// Plain record; callers sharing one hold IData::Lock.
+// CSysCategoryLogicGroup: the definition of a logic-grouping category: its expression as the list
+// of tokens the expression handler reads (operands are category ids in decimal). Plain record;
+// callers sharing one hold IData::Lock.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
-// CTaskOpRecord: one operation on a task (2 run, 3 stop, 4 exception stop, 5 pause, 6 resume,
-// 7 drop, 8 none, 9 complete), its time in seconds, operator and remark. Plain record; callers sharing one hold IData::Lock.
+// CTaskOpRecord: one operation on a task (2 run, 3 stop, 4 exception stop, 5 pause, 6 resume, 7
+// drop, 8 none, 9 complete), its time in seconds, operator and remark. Plain record; callers
+// sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,5 +1,6 @@
 #pragma once
-// CTimeRangeLimit: the dates and times of day during which a risk rule applies. Plain record; callers sharing one hold IData::Lock.
+// CTimeRangeLimit: the dates and times of day during which a risk rule applies. Plain record;
+// callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

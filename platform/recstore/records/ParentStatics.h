@@ -1,6 +1,6 @@
 #pragma once
-// ParentStatics: what a parent account can still hand to its sub-accounts for one holding
-// (today and earlier volumes). Value record, copied freely; no lock of its own.
+// ParentStatics: what a parent account can still hand to its sub-accounts for one holding (today
+// and earlier volumes). Value record, copied freely; no lock of its own.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,6 +1,7 @@
 #pragma once
 // PositionStatics: the broker's position statistics of an instrument (direction '2' long, '3'
-// short; yesterday and total volume). Distinct from CPositionStatics. Plain record; callers sharing one hold IData::Lock.
+// short; yesterday and total volume). Distinct from CPositionStatics. Plain record; callers
+// sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

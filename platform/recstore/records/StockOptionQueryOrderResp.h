@@ -1,6 +1,7 @@
 #pragma once
 // StockOptionQueryOrderResp: a broker's order answer for a stock-option account, every code as
-// text (status text: its first character counts; traded quantity). Plain record; callers sharing one hold IData::Lock.
+// text (status text: its first character counts; traded quantity). Plain record; callers sharing
+// one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"

@@ -1,7 +1,8 @@
 #pragma once
 // StockQueryPledgeResp: a bond in pledge of an account (the broker's answer and the account's own
-// record): market, stockholder account, bond and standard-bond code, pledged volume (may go
-// below 0). Members other than the account are named like the broker's keys. Plain record; callers sharing one hold IData::Lock.
+// record): market, stockholder account, bond and standard-bond code, pledged volume (may go below
+// 0). Members other than the account are named like the broker's keys. Plain record; callers
+// sharing one hold IData::Lock.
 // Key: account ____ exchangeID ____ stockCode.
 #include <string>
 
