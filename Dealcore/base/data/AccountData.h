@@ -1,0 +1,233 @@
+#pragma once
+// CAccountData: the record store of one trading account (the data centre also keeps one
+// global store under the empty key). Holds the records by type id and key, the order and deal
+// indexes, the account identity and settings, the quote subscriptions and price caches, the
+// position costs, a subscription table, the push cache and a price timer on the RPC
+// dispatcher strand.
+//
+// Threads: host threads (loads, pushes, queries), the gateway's quote threads and the
+// dispatcher strand (price ticks). m_dataMutex (recursive) guards records, indexes, caches and
+// the trade date; callers combining several operations hold CAccountData::Lock. m_infoMutex
+// guards the account info only and is never held while m_dataMutex is taken. Subscribers,
+// type handlers and the data-centre signals run without the store lock held by updateData.
+// Must be owned by a shared pointer.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/io_context_strand.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/system/error_code.hpp>
+#include <boost/thread/shared_mutex.hpp>
+
+#include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/IDataKey.h"
+#include "Dealcore/base/data/SubTable.h"
+#include "recstore/IData.h"
+#include "recstore/RecordEnums.h"
+#include "toolbox/StrandTimer.h"
+
+namespace zavodurez {
+
+class CAccountInfo;
+class CAccountDetail;
+class CAccountCalcInfo;
+class CCalcInfo;
+class CInstrumentFee;
+class CInstrumentDetail;
+class CExchangeStatus;
+class COrderDetail;
+class COrderInfo;
+class CDealDetail;
+class CZwOrderTag;
+class CPositionTradeTable;
+class CPriceData;
+class CQuoteRequest;
+class CostData;
+
+class DEALCORE_EXPORT CAccountData : public boost::enable_shared_from_this<CAccountData>, boost::noncopyable {
+public:
+    typedef std::map<std::string, IDataPtr> RecordMap;
+    typedef std::map<int, RecordMap> TypeRecordMap;
+    typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
+    typedef std::map<InstrumentKey, boost::shared_ptr<CPriceData> > PriceMap;
+
+    // Price-update interval that turns price updates off.
+    static const int PRICE_UPDATE_OFF = 2147483647;
+    static const int DEFAULT_PRICE_UPDATE_INTERVAL = 3000;
+
+    // Holds the store's recursive lock for its lifetime; the store must not be null.
+    class DEALCORE_EXPORT Lock : boost::noncopyable {
+    public:
+        explicit Lock(const boost::shared_ptr<CAccountData>& data);
+        ~Lock();
+
+    private:
+        boost::shared_ptr<CAccountData> m_data;
+    };
+
+    // The RPC engine must exist: the price timer lives on its dispatcher strand.
+    explicit CAccountData(int priceUpdateInterval = DEFAULT_PRICE_UPDATE_INTERVAL);
+    ~CAccountData();
+
+    // Ends every subscription, empties the records, quote subscriptions, price caches and
+    // settlement prices, stops the timer and marks the store not initialised. The push cache,
+    // indexes, identity and settings stay.
+    void clear();
+
+    // --- plain record operations (each under the store lock) ---
+    // Stores without dispatch, publish or push (an account detail first updates the
+    // plausibility status). A null record does nothing.
+    void setData(IDataPtr data);
+    // Stores, runs the type handler, publishes and pushes (see the subscription notes above).
+    void updateData(IDataPtr data, bool deferPush = false);
+    IDataPtr getData(int typeId, const std::string& key);
+    // The record must not be null. Indexes are not touched.
+    void removeData(IDataPtr data);
+    void setDatas(const TypeRecordMap& datas);
+    // References into the store: hold CAccountData::Lock while using them.
+    TypeRecordMap& getDatas();
+    RecordMap& getMapDataRef(int typeId);
+    std::vector<IDataPtr> getVector(int typeId);
+    RecordMap getMapData(int typeId);
+    void getMapData(int typeId, RecordMap& out);
+
+    // The record of T's type under the key, cast to T. Out is left alone when there is none,
+    // and becomes empty when the stored record is of another class.
+    template <class T>
+    void getTypedData(const std::string& key, boost::shared_ptr<T>& out) {
+        IDataPtr d = getData(T::BASE_ID != -1 ? T::BASE_ID : T::TYPE_ID, key);
+        if (d) out = boost::dynamic_pointer_cast<T>(d);
+    }
+
+    boost::shared_ptr<CCalcInfo> getCalcInfo();
+    boost::shared_ptr<CInstrumentFee> getInstrumentFee(std::string market, std::string code);
+    boost::shared_ptr<CAccountDetail> getAccountDetail();
+    // Status of the instrument's market (continuous trading '2' when nothing says otherwise).
+    EExchangeStatus getExchangeStatus(const std::string& market, const std::string& code);
+
+    // --- identity and settings ---
+    void setAccountInfo(boost::shared_ptr<CAccountInfo> info);
+    boost::shared_ptr<CAccountInfo> getAccountInfo();
+    void setTradeDate(std::string date);
+    std::string getTradeDate();
+    void setLastSettlement(const std::map<std::string, double>& prices);
+    // Futures: the settlement map first; otherwise the fee record's instrument. DBL_MAX (and
+    // an error line) when neither has a price.
+    double getLastSettlement(std::string market, std::string code);
+    void setAccountCalcInfo(boost::shared_ptr<CAccountCalcInfo> info) { m_accountCalcInfo = info; }
+    boost::shared_ptr<CAccountCalcInfo> getAccountCalcInfo() { return m_accountCalcInfo; }
+    // 1 on the first call, then 2, 3, ...
+    int getRequestId();
+    // Used from the next tick, quote or start on.
+    void setUpdateInterval(int milliseconds) { m_priceUpdateInterval = milliseconds; }
+    int getPriceUpdateInterval() const { return m_priceUpdateInterval; }
+    bool initialized();
+    // Starts a loaded store (indexes, quote subscriptions, statistics, funds, timer) or, with
+    // false, stops its timer. Gateway and calculator must be installed.
+    void setInitialized(bool inited);
+
+    // --- subscriptions and pushes ---
+    // An empty record key subscribes to every record of the type.
+    SubRequestPtr subscribe(int typeId, std::string key, const IDataCallback& callback);
+    void startCacheDatas() { m_cachePushes = true; }
+    // Sends the cached pushes as one batch (account detail last) and ends caching.
+    void flushDatas();
+
+    boost::shared_ptr<CostData> getCostData() { return m_costData; }
+
+    // --- orders and deals ---
+    boost::shared_ptr<COrderDetail> getOrderById(std::string orderSysId);
+    boost::shared_ptr<COrderDetail> getOrderByZwTag(boost::shared_ptr<CZwOrderTag> tag);
+    // Each appends to out (not emptied) in deal-key order. Orders and infos must not be null.
+    void getDeals(std::string orderSysId, std::string exchangeId, std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(boost::shared_ptr<COrderDetail> order, std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(boost::shared_ptr<COrderInfo> info, std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(const std::vector<boost::shared_ptr<COrderDetail> >& orders,
+                  std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(const std::vector<boost::shared_ptr<COrderInfo> >& infos,
+                  std::vector<boost::shared_ptr<CDealDetail> >& out);
+    // Traded volume not yet covered by deal records.
+    int getUnRevDealVolume(boost::shared_ptr<COrderDetail> order);
+    void removeOrder(std::string orderSysId);
+    void reomveDeals(std::string orderSysId);
+
+    // --- position trade tables ---
+    void resetPositionTradeTable(const std::map<std::string, boost::shared_ptr<CPositionTradeTable> >& tables);
+    boost::shared_ptr<CPositionTradeTable> getPositionTradeTable(std::string key);
+
+    // --- orderable volumes (answered by the root object's calculator; DBL_MAX: no figure) ---
+    boost::shared_ptr<CInstrumentDetail> getInstrumentDetail(std::string market, std::string code);
+    double getCanOrderVolume(std::string market, std::string code, int operation, int hedgeFlag, double price);
+    double getSingleOpVolume(std::string market, std::string code, int operation, int hedgeFlag, double price,
+                             double volumeLimit);
+
+    // Applies the queued quotes as one batch.
+    void updatePrice();
+
+protected:
+    std::string getAccountKey();
+    std::string getAccountDisplayId();
+
+    // Type handlers, run by updateData without the store lock held.
+    void updateOrder(const std::string& key, IDataPtr data);
+    void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
+    void updateDeal(const std::string& key, IDataPtr data);
+    void updatePositionDetail(IDataPtr data);
+    void updatePositionStatics(IDataPtr data) {}
+    void updateInstrumentFee(IDataPtr data) {}
+    void updateExchangeStatus(IDataPtr data) {}
+    void updatePositionTradeTable(IDataPtr data);
+    void updateCompact(IDataPtr data);
+
+    // The quote subscription callback: filters, then applies at once or queues.
+    void updatePrice(IDataPtr data);
+    void onTimer(const boost::system::error_code& error);
+
+private:
+    bool isRegistered(const std::string& accountKey);
+    void dispatch(int typeId, const std::string& key, const IDataPtr& data);
+    void publish(int typeId, const std::string& key, const IDataPtr& data);
+    // Under the store lock.
+    void subscribeInstrument(const std::string& market, const std::string& code, int platformId);
+    void keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike);
+    void armTimer();
+    void publishPrices(const PriceMap& prices);
+
+    mutable std::recursive_mutex m_dataMutex;
+    boost::shared_mutex m_infoMutex;
+    boost::shared_ptr<boost::asio::io_context::strand> m_strand;
+    // The pending price wait (test-clock aware); replaced at each re-arm, cancelled to stop.
+    utils::StrandTimerPtr m_priceTimer;
+    boost::shared_ptr<CAccountInfo> m_accountInfo;
+    std::atomic<int> m_detailStatus;
+    boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
+    std::string m_tradeDate;
+    int m_requestId;
+    // Read and written without the store lock (the host sets them around its own work);
+    // atomics keep those unlocked accesses well defined.
+    std::atomic<int> m_priceUpdateInterval;
+    std::atomic<bool> m_initialized;
+    std::atomic<bool> m_cachePushes;
+    boost::shared_ptr<IDataSubTable> m_subTable;
+    std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > m_quoteRequests;
+    TypeRecordMap m_records;
+    TypeRecordMap m_pushCache;
+    PriceMap m_pendingPrices;
+    PriceMap m_appliedPrices;
+    std::map<std::string, double> m_lastSettlements;
+    std::map<std::string, IDataPtr> m_ordersBySysId;
+    std::map<std::string, IDataPtr> m_ordersByTag;
+    std::map<std::string, RecordMap> m_dealsByOrder;
+    boost::shared_ptr<CostData> m_costData;
+    std::map<std::string, IDataPtr> m_positionTradeTables;
+};
+
+typedef boost::shared_ptr<CAccountData> CAccountDataPtr;
+
+}  // namespace zavodurez

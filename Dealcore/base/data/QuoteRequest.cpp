@@ -1,0 +1,19 @@
+#include "Dealcore/base/data/QuoteRequest.h"
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/IPrimitive.h"
+
+namespace zavodurez {
+
+CQuoteRequest::CQuoteRequest(int64_t subscriptionId, int platformId, std::string market, std::string code)
+    : m_nSubscriptionId(subscriptionId), m_nPlatformId(platformId), m_strMarket(market), m_strCode(code) {}
+
+CQuoteRequest::~CQuoteRequest() {
+    DealcorePtr core = Dealcore::instance();
+    if (!core) return;
+    IPrimitivePtr gateway = core->getPrimitive();
+    if (!gateway) return;
+    gateway->unSubscribeQuote(m_nPlatformId, m_strMarket, m_strCode, m_nSubscriptionId);
+}
+
+}  // namespace zavodurez
