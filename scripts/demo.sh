@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Demo of the process daemon.
+#   bash scripts/demo.sh         installs the packages, builds, lays out demo/, starts the
+#                                daemon and a front client, waits until the guarded sample
+#                                server has registered, and leaves both running
+#   bash scripts/demo.sh stop    stops the front client and the daemon (which kills the
+#                                programs it guards)
+#   bash scripts/demo.sh status  shows what runs and the address file
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+DEMO=$ROOT/demo
+BUILD=$ROOT/build
+RUN=$DEMO/run
+
+alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+  local limit=$1; shift
+  local i
+  for ((i = 0; i < limit * 10; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+sample_found() { (cd "$DEMO/bin" && ./sample_front --query sample >/dev/null 2>&1); }
+addr_bound() { grep -q 'binded="true"' "$DEMO/userdata/addr.xml" 2>/dev/null; }
+# The query prints the connection notice first and the address last.
+sample_registered() { (cd "$DEMO/bin" && ./sample_front --query sample | tail -n 1); }
+
+# Starts a program in the background in bin/, in a session of its own, with no descriptor
+# of this script's other than the output file; its pid goes to the pid file.
+launch() {
+  local pidfile=$1 out=$2; shift 2
+  (
+    cd "$DEMO/bin"
+    for fd in $(ls /proc/$BASHPID/fd); do
+      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
+    done
+    exec setsid "$@" </dev/null >"$out" 2>&1
+  ) &
+  echo $! >"$pidfile"
+}
+
+stop_pid() {
+  local file=$1 name=$2 i
+  if alive "$file"; then
+    kill -TERM "$(cat "$file")" 2>/dev/null || true
+    for ((i = 0; i < 100; i++)); do alive "$file" || break; sleep 0.1; done
+    if alive "$file"; then
+      echo "$name did not stop in 10 s, killing it"
+      kill -KILL "$(cat "$file")" 2>/dev/null || true
+    fi
+    echo "stopped $name"
+  fi
+  rm -f "$file"
+}
+
+do_stop() {
+  stop_pid "$RUN/front.pid" "front client"
+  stop_pid "$RUN/wardkeep.pid" "Wardkeep"
+}
+
+do_status() {
+  alive "$RUN/wardkeep.pid" && echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid"))" || echo "Wardkeep does not run"
+  alive "$RUN/front.pid" && echo "front client runs (pid $(cat "$RUN/front.pid"))" || echo "front client does not run"
+  [ -f "$DEMO/userdata/addr.xml" ] && cat "$DEMO/userdata/addr.xml"
+  return 0
+}
+
+do_start() {
+  if alive "$RUN/wardkeep.pid"; then
+    echo "the demo already runs; stop it with: bash scripts/demo.sh stop"
+    do_status
+    return 0
+  fi
+  bash scripts/install-deps.sh
+  cmake -S . -B "$BUILD" -G Ninja >/dev/null
+  cmake --build "$BUILD" --target Wardkeep sample_server -j"$(nproc)"
+
+  mkdir -p "$DEMO/bin" "$DEMO/config" "$DEMO/userdata" "$DEMO/log" "$RUN"
+  install -m 755 "$BUILD/Wardkeep/Wardkeep" "$DEMO/bin/Wardkeep"
+  # The guarded program, and a copy of the same program for the front client: the daemon
+  # kills every process of a guarded program file, so the front client runs its own file.
+  install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_server"
+  install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_front"
+  install -m 644 config/wardkeep.xml config/wardkeep-log.properties "$DEMO/config/"
+  rm -f "$DEMO/userdata/addr.xml" "$DEMO/userdata/daemon.lua"
+
+  # ../userdata and ../log are relative to the working directory, bin/.
+  launch "$RUN/wardkeep.pid" "$DEMO/log/wardkeep.out" ./Wardkeep ../config/wardkeep.xml
+  if ! wait_for 10 addr_bound; then
+    echo "Wardkeep did not bind in 10 s; see $DEMO/log/wardkeep.out and $DEMO/log/wardkeep.log" >&2
+    do_stop
+    return 1
+  fi
+  # The front client logs in as client 1, which makes the daemon start the sample server.
+  launch "$RUN/front.pid" "$DEMO/log/front.out" ./sample_front --tag front --client-id 1
+  if ! wait_for 20 sample_found; then
+    echo "the sample server did not register in 20 s; see $DEMO/log/" >&2
+    do_stop
+    return 1
+  fi
+
+  echo
+  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server."
+  echo "  address file:   $DEMO/userdata/addr.xml"
+  sed 's/^/                  /' "$DEMO/userdata/addr.xml"
+  echo "  sample server:  registered under \"sample\" at $(sample_registered)"
+  echo "  logs:           $DEMO/log/wardkeep.log (daemon), $DEMO/log/*.out (program output)"
+  echo "  look up a tag:  (cd $DEMO/bin && ./sample_front --query sample)"
+  echo "  stop it:        bash scripts/demo.sh stop"
+}
+
+case "${1:-start}" in
+  start) do_start ;;
+  stop) do_stop ;;
+  status) do_status ;;
+  *) echo "usage: bash scripts/demo.sh [start|stop|status]" >&2; exit 64 ;;
+esac
