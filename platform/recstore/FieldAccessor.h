@@ -31,6 +31,8 @@ enum EXT_DATA_TYPE {
     EXT_DATA_VDOUBLE = 10,
     EXT_DATA_VSTRING = 11,
     EXT_DATA_VIDATA = 12,
+    EXT_DATA_BSON = 13,        // bson::BSONObj, a free-form document
+    EXT_DATA_STRING_MAP = 14,  // std::map<std::string, std::string>
 };
 
 const char* extDataTypeName(EXT_DATA_TYPE type);

@@ -89,8 +89,8 @@ bool IData::bsonValueFromObj(const bson::BSONObj& obj) {
             if (!f) continue;
             if (!f->m_accessor->read(e, *this)) {
                 allRead = false;
-                YV_LOG_WARN(boost::format("[IData::bsonValueFromObj] %1%: field %2% holds BSON type %3%, "
-                                          "expected %4%; value kept") %
+                YV_LOG_WARN(boost::format("[IData::bsonValueFromObj] %1%: field %2% (BSON type %3%) "
+                                          "is no %4%; value kept") %
                             des.m_strName % f->name() % bsonKindName(e.type()) % extDataTypeName(f->m_nType));
             }
         }
@@ -145,6 +145,7 @@ ZW_PLAIN_ACCESS(std::vector<int>, EXT_DATA_VINT)
 ZW_PLAIN_ACCESS(std::vector<long long>, EXT_DATA_VLONG)
 ZW_PLAIN_ACCESS(std::vector<double>, EXT_DATA_VDOUBLE)
 ZW_PLAIN_ACCESS(std::vector<std::string>, EXT_DATA_VSTRING)
+ZW_PLAIN_ACCESS(StringMap, EXT_DATA_STRING_MAP)
 #undef ZW_PLAIN_ACCESS
 
 #define ZW_SCALAR_ACCESS(T, KIND)                                                             \
@@ -156,6 +157,16 @@ ZW_SCALAR_ACCESS(int, EXT_DATA_INT)
 ZW_SCALAR_ACCESS(long long, EXT_DATA_LONG)
 ZW_SCALAR_ACCESS(double, EXT_DATA_DOUBLE)
 #undef ZW_SCALAR_ACCESS
+
+bool IData::getData(int fieldId, bson::BSONObj& out) const {
+    if (!readField(fieldId, EXT_DATA_BSON, out)) return false;
+    out = out.getOwned();
+    return true;
+}
+
+bool IData::setData(int fieldId, const bson::BSONObj& value) {
+    return writeField(fieldId, EXT_DATA_BSON, value.getOwned());
+}
 
 bool IData::getData(int fieldId, IDataPtr& out) const {
     const FieldDes* f = getStructDes().findField(fieldId);

@@ -4,6 +4,7 @@
 // A record is a plain value; it takes no lock of its own. Callers that share one record
 // between threads hold IData::Lock (a recursive mutex per record) around their reads and
 // writes. Field access by id goes through the class's StructDes (see recstore/Record.h).
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -79,6 +80,8 @@ public:
     bool getData(int fieldId, std::vector<double>& out) const;
     bool getData(int fieldId, std::vector<std::string>& out) const;
     bool getData(int fieldId, IDataVec& out) const;
+    bool getData(int fieldId, bson::BSONObj& out) const;
+    bool getData(int fieldId, std::map<std::string, std::string>& out) const;
 
     // Unset marker (false, "", empty) for an unknown id or another kind.
     bool getBool(int fieldId) const;
@@ -108,6 +111,8 @@ public:
     bool setData(int fieldId, const std::vector<double>& value);
     bool setData(int fieldId, const std::vector<std::string>& value);
     bool setData(int fieldId, const IDataVec& value);
+    bool setData(int fieldId, const bson::BSONObj& value);
+    bool setData(int fieldId, const std::map<std::string, std::string>& value);
 
 protected:
     void writeFields(std::ostream& os, bool maskSecrets) const;

@@ -22,10 +22,13 @@
 //    (INVALID_INT, INVALID_LONG, INVALID_DOUBLE, false, "", null) unless a third argument
 //    gives another one. Member types: bool, int, long long, double, std::string, the
 //    std::vector of each of these, boost::shared_ptr<record> and std::vector of those
-//    (record pointers may be null). A type containing a comma needs a typedef first.
+//    (record pointers may be null), bson::BSONObj (a free-form document) and StringMap
+//    (std::map<std::string, std::string>). A type containing a comma needs a typedef first
+//    (StringVec, CMyRecordVec, ...). Character codes are int members ('0' = 48).
 //    ZW_RECORD(Class, Parent, ownTypeId, baseId, TABLE): Parent is IData or another record
-//    class; ownTypeId is unique in the registry; baseId is the id the stores file the record
-//    under (-1: its own id). A derived class lists only its own members; inherited members
+//    class; ownTypeId is unique in the registry and below 2000000 (field ids are
+//    ownTypeId * 1000 + index); baseId is the id the stores file the record under (-1: its
+//    own id). A derived class lists only its own members; inherited members
 //    keep the parent's ITEM_ ids.
 //
 // 2. Source records/CMyRecord.cpp:
@@ -35,6 +38,10 @@
 //    (ZW_RECORD_IMPL_TUNED(Class, TABLE, fn) also calls fn(StructDes&) once after the fields
 //    are described, e.g. to mark a field secret.) The record registers itself in
 //    TypeManager when the library loads.
+//
+// BSON form: {"_typeId": own type id, then each member under its name}; nested records as
+// sub-documents in the same form (or null), lists as arrays. Reading takes numbers of another
+// BSON kind when they hold the value exactly; any other mismatch keeps the member and logs.
 //
 // What follows for each member m_x: the member with its default; `static constexpr int
 // ITEM_m_x` = ownTypeId * 1000 + position in the table (ids never change as long as members
@@ -56,6 +63,7 @@ public:                                                                        \
     typedef Parent ZwParent;                                                   \
     static constexpr int TYPE_ID = (ownTypeId);                                \
     static constexpr int BASE_ID = (baseId);                                   \
+    static_assert(TYPE_ID > 0 && TYPE_ID < 2000000, "field ids must fit an int"); \
     enum ZwFieldIndex { TABLE(ZW_FIELD_INDEX_) ZW_FIELD_COUNT_ };              \
     TABLE(ZW_FIELD_ITEM_)                                                      \
     TABLE(ZW_FIELD_MEMBER_)                                                    \

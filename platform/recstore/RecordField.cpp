@@ -21,6 +21,8 @@ const char* extDataTypeName(EXT_DATA_TYPE type) {
     case EXT_DATA_VDOUBLE: return "double list";
     case EXT_DATA_VSTRING: return "string list";
     case EXT_DATA_VIDATA: return "record list";
+    case EXT_DATA_BSON: return "document";
+    case EXT_DATA_STRING_MAP: return "text map";
     }
     return "?";
 }
@@ -102,6 +104,38 @@ bool get(const bson::BSONElement& e, std::string& out) {
     if (e.type() != bson::String) return false;
     out.assign(e.valuestr(), e.valuestrsize() - 1);
     return true;
+}
+
+bool get(const bson::BSONElement& e, bson::BSONObj& out) {
+    if (e.type() != bson::Object) return false;
+    out = e.embeddedObject().getOwned();
+    return true;
+}
+
+// A text map is a sub-document of text elements.
+void put(bson::BSONObjBuilder& b, const std::string& n, const StringMap& v) {
+    bson::BSONObjBuilder sub(b.subobjStart(n));
+    for (StringMap::const_iterator it = v.begin(); it != v.end(); ++it) sub.append(it->first, it->second);
+    sub.done();
+}
+
+bool get(const bson::BSONElement& e, StringMap& out) {
+    if (e.type() != bson::Object) return false;
+    StringMap items;
+    bson::BSONObjIterator it(e.embeddedObject());
+    while (it.more()) {
+        bson::BSONElement x = it.next();
+        if (!get(x, items[x.fieldName()])) return false;
+    }
+    out.swap(items);
+    return true;
+}
+
+void print(std::ostream& os, const StringMap& v) {
+    os << "{";
+    for (StringMap::const_iterator it = v.begin(); it != v.end(); ++it)
+        os << (it == v.begin() ? "" : ",") << it->first << ":" << it->second;
+    os << "}";
 }
 
 bool getRecord(const bson::BSONElement& e, const StructDes& fallback, IDataPtr& out) {

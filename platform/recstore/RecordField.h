@@ -3,6 +3,7 @@
 // instantiate once per member (see recstore/Record.h). Stateless; thread-neutral.
 #include <cmath>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,9 @@
 #include "recstore/RecordConstants.h"
 
 namespace zavodurez {
+
+typedef std::map<std::string, std::string> StringMap;
+
 namespace recfield {
 
 // Default of a member: the kind's unset marker, or the value the declaration gives.
@@ -56,6 +60,8 @@ template <> struct Kind<std::vector<int>> { static const EXT_DATA_TYPE value = E
 template <> struct Kind<std::vector<long long>> { static const EXT_DATA_TYPE value = EXT_DATA_VLONG; };
 template <> struct Kind<std::vector<double>> { static const EXT_DATA_TYPE value = EXT_DATA_VDOUBLE; };
 template <> struct Kind<std::vector<std::string>> { static const EXT_DATA_TYPE value = EXT_DATA_VSTRING; };
+template <> struct Kind<bson::BSONObj> { static const EXT_DATA_TYPE value = EXT_DATA_BSON; };
+template <> struct Kind<StringMap> { static const EXT_DATA_TYPE value = EXT_DATA_STRING_MAP; };
 template <class R> struct Kind<boost::shared_ptr<R>> { static const EXT_DATA_TYPE value = EXT_DATA_IDATA; };
 template <class R> struct Kind<std::vector<boost::shared_ptr<R>>> { static const EXT_DATA_TYPE value = EXT_DATA_VIDATA; };
 
@@ -65,6 +71,8 @@ inline void put(bson::BSONObjBuilder& b, const std::string& n, int v) { b.append
 inline void put(bson::BSONObjBuilder& b, const std::string& n, long long v) { b.append(n, v); }
 inline void put(bson::BSONObjBuilder& b, const std::string& n, double v) { b.append(n, v); }
 inline void put(bson::BSONObjBuilder& b, const std::string& n, const std::string& v) { b.append(n, v); }
+inline void put(bson::BSONObjBuilder& b, const std::string& n, const bson::BSONObj& v) { b.append(n, v); }
+void put(bson::BSONObjBuilder& b, const std::string& n, const StringMap& v);
 void putRecord(bson::BSONObjBuilder& b, const std::string& n, const IData* rec);
 template <class R>
 void put(bson::BSONObjBuilder& b, const std::string& n, const boost::shared_ptr<R>& v) {
@@ -97,6 +105,8 @@ bool get(const bson::BSONElement& e, int& out);
 bool get(const bson::BSONElement& e, long long& out);
 bool get(const bson::BSONElement& e, double& out);
 bool get(const bson::BSONElement& e, std::string& out);
+bool get(const bson::BSONElement& e, bson::BSONObj& out);
+bool get(const bson::BSONElement& e, StringMap& out);
 // A record element: a sub-document (with or without a type element) or null. `fallback`
 // describes the member's class, used for a sub-document that names no type.
 bool getRecord(const bson::BSONElement& e, const StructDes& fallback, IDataPtr& out);
@@ -129,6 +139,7 @@ bool same(const T& a, const T& b) {
     return a == b;
 }
 inline bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+inline bool same(const bson::BSONObj& a, const bson::BSONObj& b) { return a.binaryEqual(b); }
 bool sameRecord(const IData* a, const IData* b);
 template <class R>
 bool same(const boost::shared_ptr<R>& a, const boost::shared_ptr<R>& b) {
@@ -148,6 +159,8 @@ inline void print(std::ostream& os, int v) { os << v; }
 inline void print(std::ostream& os, long long v) { os << v; }
 inline void print(std::ostream& os, double v) { os << v; }
 inline void print(std::ostream& os, const std::string& v) { os << v; }
+inline void print(std::ostream& os, const bson::BSONObj& v) { os << v.toString(); }
+void print(std::ostream& os, const StringMap& v);
 void printRecord(std::ostream& os, const IData* rec);
 template <class R>
 void print(std::ostream& os, const boost::shared_ptr<R>& v) {

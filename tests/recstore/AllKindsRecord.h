@@ -26,7 +26,9 @@ typedef std::vector<CAccountInfoPtr> TestAccountVec;
     F(TestDoubleVec, m_vecDoubles)      \
     F(StringVec, m_vecTexts)            \
     F(CAccountInfoPtr, m_account)       \
-    F(TestAccountVec, m_accounts)
+    F(TestAccountVec, m_accounts)       \
+    F(bson::BSONObj, m_doc)             \
+    F(StringMap, m_texts)
 
 class CTestAllKinds : public IData {
     ZW_RECORD(CTestAllKinds, IData, 990001, -1, ZW_CTestAllKinds_FIELDS)

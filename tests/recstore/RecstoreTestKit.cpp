@@ -51,6 +51,8 @@ void fillRecord(IData& rec, int seed, int depth) {
         case EXT_DATA_VLONG: ok = rec.setData(f.m_nId, std::vector<long long>{1LL << 40, v}); break;
         case EXT_DATA_VDOUBLE: ok = rec.setData(f.m_nId, std::vector<double>{v + 0.5, 1.7976931348623157e308}); break;
         case EXT_DATA_VSTRING: ok = rec.setData(f.m_nId, std::vector<std::string>{"a" + std::to_string(v), ""}); break;
+        case EXT_DATA_BSON: ok = rec.setData(f.m_nId, BSON("k" << v << "t" << f.name())); break;
+        case EXT_DATA_STRING_MAP: ok = rec.setData(f.m_nId, StringMap{{"a", std::to_string(v)}, {"", "x"}}); break;
         case EXT_DATA_IDATA:
             ok = depth <= 0 || rec.setData(f.m_nId, filledRecord(*f.m_accessor->recordDes(), v, depth - 1));
             break;

@@ -11,6 +11,7 @@
 #include <log4cxx/spi/loggingevent.h>
 
 #include "recstore/IData.h"
+#include "recstore/RecordField.h"
 #include "recstore/TypeManager.h"
 #include "toolbox/LogCenter.h"
 

@@ -8,7 +8,9 @@
 #include "RecstoreTestKit.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CPositionTradeTable.h"
 #include "recstore/records/CCreditAccountDetail.h"
@@ -152,6 +154,9 @@ TEST(RecordKeys, EmptyAndFixedTexts) {
     EXPECT_EQ(CAccountDetail().getKey(), "");
     EXPECT_EQ(CPositionTradeTable::genKey("SH", "502000"), "SH502000");
     EXPECT_EQ(CExchangeStatus::genKey("SHFE", "", ""), "SHFE________");
+    EXPECT_EQ(CExchangeDetail::genKey("SHFE"), CExchangeDetail::genKey("SHFE", "", ""));
+    // A fee record without an account ends with the separator.
+    EXPECT_EQ(CInstrumentFee::genKey(CAccountInfoPtr(), "SH", "600000"), "SH____600000____");
     // Character codes enter keys as decimal numbers; an absent account as "".
     EXPECT_EQ(CPositionStatics::genKey(CAccountInfoPtr(), "SH", "600000", '0', '1', true, "", '0'),
               "____SH____600000____48____49____1________48");

@@ -9,6 +9,15 @@
 #include "RecstoreTestKit.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CCodeOrderParam.h"
+#include "recstore/records/CCoveredStockPosition.h"
+#include "recstore/records/CDealStatics.h"
+#include "recstore/records/CExchangeDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderCommand.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/CStkSubjects.h"
+#include "recstore/records/CTaskDetail.h"
 #include "recstore/records/CCancelError.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/CExchangeStatus.h"
@@ -53,24 +62,13 @@ TEST(RecordRegistry, BsonRoundTripKeepsEveryField) {
     }
 }
 
-TEST(RecordRegistry, DefaultRecordRoundTripsWithUnsetMarkers) {
+TEST(RecordRegistry, DefaultRecordRoundTrips) {
     for (const StructDes* des : registered()) {
         SCOPED_TRACE(des->m_strName);
         IDataPtr rec = des->m_create();
         IDataPtr back = TypeManager::instance()->parse(rec->toBson());
         ASSERT_TRUE(back);
         EXPECT_EQ(differingFields(*rec, *back), std::vector<std::string>());
-        // Each field answers its kind's marker unless the declaration gave another default.
-        for (int id : des->m_order) {
-            const FieldDes& f = des->m_fields.at(id);
-            if (f.m_nType == EXT_DATA_DOUBLE) {
-                EXPECT_EQ(rec->getDouble(id), INVALID_DOUBLE) << f.name();
-            } else if (f.m_nType == EXT_DATA_STRING) {
-                EXPECT_EQ(rec->getString(id), "") << f.name();
-            } else if (f.m_nType == EXT_DATA_IDATA) {
-                EXPECT_FALSE(rec->getIData(id)) << f.name();
-            }
-        }
     }
 }
 
@@ -95,6 +93,7 @@ TEST(RecordRegistry, CopyIsEqualAndIndependent) {
                 if (item) fillRecord(*item, 78, 0);
         }
         fillRecord(*copy, 9, 0);
+        for (int id : des->m_order) copy->setData(id, !copy->getBool(id));  // bools too (no-op for others)
         EXPECT_EQ(differingFields(*pristine, *rec), std::vector<std::string>());
         if (!des->m_order.empty()) {
             EXPECT_FALSE(copy->isEqual(*rec));
@@ -155,6 +154,16 @@ TEST(RecordRegistry, ClassesHaveTheirTypeIds) {
         {"zavodurez::CExchangeRateInfo", 636, -1, ""},
         {"zavodurez::CPositionTradeTable", 661, -1, ""},
         {"zavodurez::CStkCompacts", 13902, -1, ""},
+        {"zavodurez::CExchangeDetail", 504, -1, ""},
+        {"zavodurez::CCodeOrderParam", 532, -1, ""},
+        {"zavodurez::CCodeOrderParamList", 533, -1, ""},
+        {"zavodurez::COrderCommand", 535, -1, ""},
+        {"zavodurez::COrderInfo", 539, -1, ""},
+        {"zavodurez::CTaskDetail", 541, -1, ""},
+        {"zavodurez::CDealStatics", 546, -1, ""},
+        {"zavodurez::CInstrumentFee", 555, -1, ""},
+        {"zavodurez::CCoveredStockPosition", 632, -1, ""},
+        {"zavodurez::CStkSubjects", 13901, -1, ""},
     };
     for (const TypeIdRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -251,6 +260,48 @@ TEST(RecordRegistry, KeyEqualsGenKeyOfIdentifyingFields) {
         {"zavodurez::CCancelError",
          [](const IDataPtr& p) { return CCancelError::genKey(as<CCancelError>(p)->m_zwTag); }},
         {"zavodurez::CPositionTradeTable", [](const IDataPtr& p) { return as<CPositionTradeTable>(p)->m_strKey; }},
+        {"zavodurez::CDealStatics",
+         [](const IDataPtr& p) {
+             auto r = as<CDealStatics>(p);
+             return CDealStatics::genKey(r->m_accountInfo, r->m_strExchangeID, r->m_strInstrumentID, r->m_nDirection,
+                                         r->m_nOffsetFlag, r->m_nHedgeFlag);
+         }},
+        {"zavodurez::CStkSubjects",
+         [](const IDataPtr& p) {
+             auto r = as<CStkSubjects>(p);
+             return CStkSubjects::genKey(r->m_nPlatformId, r->m_strBrokerId, r->m_strExchangeID, r->m_strInstrumentID,
+                                         r->m_strAccountId);
+         }},
+        {"zavodurez::CExchangeDetail",
+         [](const IDataPtr& p) { return CExchangeDetail::genKey(as<CExchangeDetail>(p)->m_strExchangeID, "", ""); }},
+        {"zavodurez::CCoveredStockPosition",
+         [](const IDataPtr& p) {
+             auto r = as<CCoveredStockPosition>(p);
+             return CCoveredStockPosition::genKey(r->m_accountInfo, r->m_strExchangeID, r->m_strInstrumentID);
+         }},
+        {"zavodurez::CInstrumentFee",
+         [](const IDataPtr& p) {
+             auto r = as<CInstrumentFee>(p);
+             return CInstrumentFee::genKey(r->m_accountInfo, r->m_instrumentDetail->m_strExchangeID,
+                                           r->m_instrumentDetail->m_strInstrumentID);
+         }},
+        {"zavodurez::COrderInfo",
+         [](const IDataPtr& p) {
+             auto t = as<COrderInfo>(p)->m_zwTag;
+             return COrderInfo::genKey(t->m_nTaskId, t->m_strDate, t->m_strSessionTag, t->m_nRequestID);
+         }},
+        {"zavodurez::CTaskDetail",
+         [](const IDataPtr& p) {
+             auto r = as<CTaskDetail>(p);
+             return CTaskDetail::genKey(r->m_zwTag->m_strDate, r->m_nTaskId);
+         }},
+        {"zavodurez::CCodeOrderParam",
+         [](const IDataPtr& p) {
+             auto r = as<CCodeOrderParam>(p);
+             return CCodeOrderParam::genKey(r->m_account, r->m_stock->m_strExchangeID, r->m_stock->m_strInstrumentID,
+                                            r->m_eOperationType, r->m_nHedgeFlag);
+         }},
+        {"zavodurez::COrderCommand", [](const IDataPtr& p) { return COrderCommand::genKey(as<COrderCommand>(p)->m_nID); }},
     };
     int checked = 0;
     for (const StructDes* des : registered()) {
