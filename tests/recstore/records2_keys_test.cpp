@@ -7,6 +7,7 @@
 #include <map>
 
 #include "RecstoreTestKit.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CCategoryInfo.h"
 #include "recstore/records/CClosePositionRequest.h"
 #include "recstore/records/CCostDetail.h"
@@ -295,6 +296,54 @@ TEST(RecordSecrets, PasswordsStayOutOfLogTexts) {
     const std::string text = req.toString();
     EXPECT_EQ(text.find("pw-in-request"), std::string::npos);
     EXPECT_EQ(text.find("pw-in-account"), std::string::npos);
+}
+
+struct TypeIdRow {
+    const char* name;
+    int id;
+};
+
+TEST(RecordTypeIds, NamedIdsMatchTheRegistry) {
+    const TypeIdRow rows[] = {
+        {"CCodeOrderParam", ZW_CCodeOrderParam},
+        {"CCodeOrderParamList", ZW_CCodeOrderParamList},
+        {"COrderCommand", ZW_COrderCommand},
+        {"COrderInfo", ZW_COrderInfo},
+        {"CTaskDetail", ZW_CTaskDetail},
+        {"COrderDetail", ZW_COrderDetail},
+        {"CAccountDetail", ZW_CAccountDetail},
+        {"CDealDetail", ZW_CDealDetail},
+        {"CPositionDetail", ZW_CPositionDetail},
+        {"CDealStatics", ZW_CDealStatics},
+        {"CPositionStatics", ZW_CPositionStatics},
+        {"CPriceData", ZW_CPriceData},
+        {"CInstrumentFee", ZW_CInstrumentFee},
+        {"COrderError", ZW_COrderError},
+        {"CCancelError", ZW_CCancelError},
+        {"CCalcInfo", ZW_CCalcInfo},
+        {"CExchangeStatus", ZW_CExchangeStatus},
+        {"CCombinePositionDetail", ZW_CCombinePositionDetail},
+        {"CStructuredFundInfo", ZW_CStructuredFundInfo},
+        {"CCoveredStockPosition", ZW_CCoveredStockPosition},
+        {"CExchangeRateInfo", ZW_CExchangeRateInfo},
+        {"CPortfolioIncrement", ZW_CPortfolioIncrement},
+        {"CPortfolioIncrementDeal", ZW_CPortfolioIncrementDeal},
+        {"CPortfolioIncrementPosition", ZW_CPortfolioIncrementPosition},
+        {"CPositionTradeTable", ZW_CPositionTradeTable},
+        {"PositionStatics", ZW_PositionStatics},
+        {"CHGTSettlementDetail", ZW_CHGTSettlementDetail},
+        {"CStkSubjects", ZW_CStkSubjects},
+        {"CStkCompacts", ZW_CStkCompacts},
+        {"CStockSettlementDetail", ZW_CStockSettlementDetail},
+        {"StockQueryPledgeResp", ZW_StockQueryPledgeResp},
+        {"StockQuerySubscribInfoResp", ZW_StockQuerySubscribInfoResp},
+    };
+    for (const TypeIdRow& row : rows) {
+        const StructDes* des = TypeManager::instance()->getStructDes(std::string("zavodurez::") + row.name);
+        ASSERT_TRUE(des) << row.name;
+        EXPECT_EQ(des->typeId(), row.id) << row.name;
+        EXPECT_EQ(TypeManager::instance()->create(row.id)->getStructDes().m_strName, des->m_strName) << row.name;
+    }
 }
 
 }  // namespace
