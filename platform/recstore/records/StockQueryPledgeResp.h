@@ -25,6 +25,8 @@ public:
     std::string getKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& stockCode);
+    // The pledged volume under the funds calculation's name for it.
+    double getPledgeVolume() const { return pledgeVolume; }
 };
 typedef boost::shared_ptr<StockQueryPledgeResp> StockQueryPledgeRespPtr;
 
