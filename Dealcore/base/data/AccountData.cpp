@@ -1,0 +1,808 @@
+#include "Dealcore/base/data/AccountData.h"
+
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+
+#include <boost/bind/bind.hpp>
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/IPrimitive.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/QuoteRequest.h"
+#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CPositionTradeTable.h"
+#include "recstore/records/CPriceData.h"
+#include "recstore/records/CStkCompacts.h"
+#include "recstore/records/CZwOrderTag.h"
+#include "toolbox/LogCenter.h"
+#include "wirelay/RPCEngine.h"
+
+namespace zavodurez {
+
+// With the credit-contract helpers: status '3' or '4'.
+DEALCORE_EXPORT bool isClosedCompact(boost::shared_ptr<CStkCompacts> compact);
+
+namespace {
+
+typedef std::lock_guard<std::recursive_mutex> DataLock;
+typedef boost::shared_lock<boost::shared_mutex> InfoReadLock;
+typedef boost::unique_lock<boost::shared_mutex> InfoWriteLock;
+
+const int TYPE_ORDER = 542;
+const int TYPE_ACCOUNT_DETAIL = 543;
+const int TYPE_DEAL = 544;
+const int TYPE_POSITION = 545;
+const int TYPE_POSITION_STATICS = 547;
+const int TYPE_INSTRUMENT_FEE = 555;
+const int TYPE_CALC_INFO = 567;
+const int TYPE_EXCHANGE_STATUS = 570;
+const int TYPE_POSITION_TRADE_TABLE = 661;
+const int TYPE_COMPACT = 13902;
+
+// Debug category of the price path.
+const int DBG_PRICE = 103;
+// Debug category of the settlement-price look-up.
+const int DBG_SETTLEMENT = 111;
+const int EXCHANGE_STATUS_CONTINUOUS = '2';
+
+const char* const FN_SET_INITIALIZED = "zavodurez::CAccountData::setInitialized";
+const char* const FN_LAST_SETTLEMENT = "zavodurez::CAccountData::getLastSettlement";
+
+bool isStockLikeBroker(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == 7 ||
+           brokerType == 10;
+}
+
+// Does a position record hold its instrument (volume, or yesterday's on a stock-like account)?
+bool holdsInstrument(const IData& position, bool stockLike) {
+    if (position.getInt(CPositionDetail::ITEM_m_nVolume) > 0) return true;
+    return stockLike && position.getInt(CPositionDetail::ITEM_m_nYesterdayVolume) > 0;
+}
+
+bool isInvalidPrice(double price) { return isUnsetValue(price) || isZero(price); }
+
+DataCenterPtr currentDataCenter() {
+    DealcorePtr core = Dealcore::instance();
+    return core ? core->getDataCenter() : DataCenterPtr();
+}
+
+IPrimitivePtr currentPrimitive() {
+    DealcorePtr core = Dealcore::instance();
+    return core ? core->getPrimitive() : IPrimitivePtr();
+}
+
+CalculatorPtr currentCalculator(const char* function) {
+    DealcorePtr core = Dealcore::instance();
+    CalculatorPtr calculator = core ? core->getCalculator() : CalculatorPtr();
+    if (!calculator) YV_LOG_ERROR(boost::format("%1% : no calculator installed") % function);
+    return calculator;
+}
+
+// "code=last," for each quote, in key order.
+std::string priceListText(const CAccountData::PriceMap& prices) {
+    std::ostringstream os;
+    for (const auto& entry : prices) os << entry.second->m_strInstrumentID << "=" << entry.second->m_dLastPrice << ",";
+    return os.str();
+}
+
+}  // namespace
+
+// --- Lock ---
+
+CAccountData::Lock::Lock(const boost::shared_ptr<CAccountData>& data) : m_data(data) { m_data->m_dataMutex.lock(); }
+
+CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
+
+// --- construction ---
+
+CAccountData::CAccountData(int priceUpdateInterval)
+    : m_strand(net::RPCEngine::instance()->getDisPatcherStrand()),
+      m_detailStatus(-1),
+      m_requestId(0),
+      m_priceUpdateInterval(priceUpdateInterval),
+      m_initialized(false),
+      m_cachePushes(false),
+      m_subTable(boost::make_shared<IDataSubTable>()) {
+    IDataPtr calcInfo(new CCalcInfo());
+    m_records[calcInfo->getBaseId()][calcInfo->getKey()] = calcInfo;
+}
+
+CAccountData::~CAccountData() { clear(); }
+
+void CAccountData::clear() {
+    m_subTable->clear();
+    std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > released;
+    DataLock lock(m_dataMutex);
+    m_initialized = false;
+    m_records.clear();
+    m_quoteRequests.swap(released);
+    released.clear();
+    m_pendingPrices.clear();
+    m_appliedPrices.clear();
+    m_lastSettlements.clear();
+    if (m_priceTimer) m_priceTimer->cancel();
+}
+
+// --- plain record operations ---
+
+void CAccountData::setData(IDataPtr data) {
+    if (!data) return;
+    const int typeId = data->getBaseId();
+    if (typeId == TYPE_ACCOUNT_DETAIL) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
+    const std::string key = data->getKey();
+    DataLock lock(m_dataMutex);
+    m_records[typeId][key] = data;
+}
+
+IDataPtr CAccountData::getData(int typeId, const std::string& key) {
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::const_iterator type = m_records.find(typeId);
+    if (type == m_records.end()) return IDataPtr();
+    RecordMap::const_iterator it = type->second.find(key);
+    return it == type->second.end() ? IDataPtr() : it->second;
+}
+
+void CAccountData::removeData(IDataPtr data) {
+    const int typeId = data->getBaseId();
+    const std::string key = data->getKey();
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::iterator type = m_records.find(typeId);
+    if (type != m_records.end()) type->second.erase(key);
+}
+
+void CAccountData::setDatas(const TypeRecordMap& datas) {
+    DataLock lock(m_dataMutex);
+    m_records = datas;
+}
+
+CAccountData::TypeRecordMap& CAccountData::getDatas() {
+    DataLock lock(m_dataMutex);
+    return m_records;
+}
+
+CAccountData::RecordMap& CAccountData::getMapDataRef(int typeId) {
+    DataLock lock(m_dataMutex);
+    return m_records[typeId];
+}
+
+std::vector<IDataPtr> CAccountData::getVector(int typeId) {
+    std::vector<IDataPtr> result;
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::const_iterator type = m_records.find(typeId);
+    if (type == m_records.end()) return result;
+    result.reserve(type->second.size());
+    for (const auto& entry : type->second) result.push_back(entry.second);
+    return result;
+}
+
+CAccountData::RecordMap CAccountData::getMapData(int typeId) {
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::const_iterator type = m_records.find(typeId);
+    return type == m_records.end() ? RecordMap() : type->second;
+}
+
+void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
+
+boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
+    boost::shared_ptr<CCalcInfo> out;
+    getTypedData(CCalcInfo::genKey(), out);
+    return out;
+}
+
+boost::shared_ptr<CInstrumentFee> CAccountData::getInstrumentFee(std::string market, std::string code) {
+    boost::shared_ptr<CInstrumentFee> out;
+    getTypedData(CInstrumentFeeHelper::genKey(getAccountInfo(), market, code), out);
+    return out;
+}
+
+boost::shared_ptr<CAccountDetail> CAccountData::getAccountDetail() {
+    boost::shared_ptr<CAccountDetail> out;
+    getTypedData(getAccountKey(), out);
+    return out;
+}
+
+// --- identity and settings ---
+
+void CAccountData::setAccountInfo(boost::shared_ptr<CAccountInfo> info) {
+    InfoWriteLock lock(m_infoMutex);
+    m_accountInfo = info;
+}
+
+boost::shared_ptr<CAccountInfo> CAccountData::getAccountInfo() {
+    InfoReadLock lock(m_infoMutex);
+    return m_accountInfo;
+}
+
+std::string CAccountData::getAccountKey() {
+    InfoReadLock lock(m_infoMutex);
+    return m_accountInfo ? m_accountInfo->getKey() : std::string();
+}
+
+std::string CAccountData::getAccountDisplayId() {
+    InfoReadLock lock(m_infoMutex);
+    return m_accountInfo ? accountDisplayID(m_accountInfo) : std::string();
+}
+
+void CAccountData::setTradeDate(std::string date) {
+    DataLock lock(m_dataMutex);
+    m_tradeDate = date;
+}
+
+std::string CAccountData::getTradeDate() {
+    DataLock lock(m_dataMutex);
+    return m_tradeDate;
+}
+
+void CAccountData::setLastSettlement(const std::map<std::string, double>& prices) {
+    DataLock lock(m_dataMutex);
+    m_lastSettlements = prices;
+}
+
+double CAccountData::getLastSettlement(std::string market, std::string code) {
+    DataLock lock(m_dataMutex);
+    double price = DBL_MAX;
+    if (isFutureMarket(market)) {
+        std::map<std::string, double>::const_iterator it = m_lastSettlements.find(code);
+        if (it != m_lastSettlements.end() && !isUnsetValue(it->second)) {
+            price = it->second;
+            // The debug format names an int: the price is logged in whole units.
+            if (utils::dbgLogOn(DBG_SETTLEMENT))
+                utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_SETTLEMENT, "%s, %s from map, %s, %d", FN_LAST_SETTLEMENT,
+                                   getAccountKey().c_str(), code.c_str(), truncToInt32(price));
+        }
+    }
+    if (isUnsetValue(price)) {
+        if (boost::shared_ptr<CInstrumentFee> fee = getInstrumentFee(market, code)) {
+            if (fee->m_instrumentDetail) price = fee->m_instrumentDetail->m_dLastSettlementPrice;
+            if (utils::dbgLogOn(DBG_SETTLEMENT))
+                utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_SETTLEMENT, "%s, %s from fee, %s, %d", FN_LAST_SETTLEMENT,
+                                   getAccountKey().c_str(), code.c_str(), truncToInt32(price));
+        }
+    }
+    if (isUnsetValue(price))
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s, %s %s get invalid price", FN_LAST_SETTLEMENT,
+                  getAccountKey().c_str(), code.c_str());
+    return price;
+}
+
+int CAccountData::getRequestId() {
+    DataLock lock(m_dataMutex);
+    return ++m_requestId;
+}
+
+bool CAccountData::initialized() {
+    DataLock lock(m_dataMutex);
+    return m_initialized;
+}
+
+// --- start ---
+
+void CAccountData::setInitialized(bool inited) {
+    YV_LOG_INFO(boost::format("%1% : account = %2%, inited = %3%") % FN_SET_INITIALIZED % getAccountKey() %
+                (inited ? 1 : 0));
+    m_initialized = inited;
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!inited) {
+        DataLock lock(m_dataMutex);
+        if (m_priceTimer) m_priceTimer->cancel();
+        return;
+    }
+    CAccountDataPtr self = shared_from_this();
+    const std::string accountKey = getAccountKey();
+    DataLock lock(m_dataMutex);
+    m_quoteRequests.clear();
+    m_appliedPrices.clear();
+    m_pendingPrices.clear();
+    m_ordersBySysId.clear();
+    m_dealsByOrder.clear();
+    m_ordersByTag.clear();
+
+    for (const auto& order : m_records[TYPE_ORDER]) updateOrder(order.first, order.second);
+    TypeRecordMap::const_iterator deals = m_records.find(TYPE_DEAL);
+    if (deals != m_records.end())
+        for (const auto& deal : deals->second) updateDeal(deal.first, deal.second);
+
+    const int platformId = info ? info->m_nPlatformId : 0;
+    const bool stockLike = info && isStockLikeBroker(info->m_nBrokerType);
+    TypeRecordMap::const_iterator positions = m_records.find(TYPE_POSITION);
+    if (positions != m_records.end()) {
+        for (const auto& entry : positions->second) {
+            const IData& position = *entry.second;
+            const InstrumentKey key(position.getString(CPositionDetail::ITEM_m_strExchangeID),
+                                    position.getString(CPositionDetail::ITEM_m_strInstrumentID));
+            if (!holdsInstrument(position, stockLike) || m_quoteRequests.count(key)) continue;
+            subscribeInstrument(key.first, key.second, platformId);
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s",
+                      key.first.c_str(), key.second.c_str(), accountKey.c_str());
+        }
+    }
+    TypeRecordMap::const_iterator compacts = m_records.find(TYPE_COMPACT);
+    if (compacts != m_records.end()) {
+        for (const auto& entry : compacts->second) {
+            const IData& compact = *entry.second;
+            const InstrumentKey key(compact.getString(CStkCompacts::ITEM_m_strExchangeID),
+                                    compact.getString(CStkCompacts::ITEM_m_strInstrumentID));
+            if (!compact.getString(CStkCompacts::ITEM_m_strDateClear).empty() || m_quoteRequests.count(key)) continue;
+            subscribeInstrument(key.first, key.second, platformId);
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s ZW_CStkCompacts",
+                      key.first.c_str(), key.second.c_str(), accountKey.c_str());
+        }
+    }
+
+    m_records[TYPE_POSITION_STATICS].clear();
+    CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
+    if (calculator) calculator->updatePositionStatics(self, "", "", false);
+
+    if (m_priceTimer) m_priceTimer->cancel();
+    const int interval = m_priceUpdateInterval;
+    if (interval > 0 && interval != PRICE_UPDATE_OFF) {
+        if (calculator) calculator->calcAccountDetail(self);
+        armTimer();
+        YV_LOG_INFO(boost::format("CAccountData::restart onTimer %1%: %2%") % getAccountDisplayId() %
+                    m_quoteRequests.size());
+    }
+}
+
+void CAccountData::armTimer() {
+    DataLock lock(m_dataMutex);
+    m_priceTimer = utils::async_wait_milSeconds(m_strand, m_priceUpdateInterval,
+                                                boost::bind(&CAccountData::onTimer, shared_from_this(), boost::placeholders::_1));
+}
+
+// --- subscriptions and pushes ---
+
+SubRequestPtr CAccountData::subscribe(int typeId, std::string key, const IDataCallback& callback) {
+    return IDataSubTable::subscribe(m_subTable, IDataKey(typeId, key), callback);
+}
+
+bool CAccountData::isRegistered(const std::string& accountKey) {
+    if (accountKey.empty()) return false;
+    DataCenterPtr dataCenter = currentDataCenter();
+    return dataCenter && dataCenter->getAccount(accountKey).get() == this;
+}
+
+void CAccountData::publish(int typeId, const std::string& key, const IDataPtr& data) {
+    m_subTable->publish(IDataKey(typeId, key), data);
+}
+
+void CAccountData::updateData(IDataPtr data, bool deferPush) {
+    if (!data) return;
+    const std::string key = data->getKey();
+    const int typeId = data->getBaseId();
+    {
+        DataLock lock(m_dataMutex);
+        m_records[typeId][key] = data;
+    }
+    dispatch(typeId, key, data);
+    publish(typeId, key, data);
+    if (!key.empty()) publish(typeId, std::string(), data);
+
+    const std::string accountKey = getAccountKey();
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!m_initialized || !isRegistered(accountKey)) return;
+    if (!deferPush && !m_cachePushes) {
+        if (DataCenterPtr dataCenter = currentDataCenter()) dataCenter->sigUpdateData(info, data, utils::YVError());
+        return;
+    }
+    DataLock lock(m_dataMutex);
+    m_pushCache[typeId][key] = data;
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, ">>> [PUSHCACHE] [ACCT|%s] cached push data: [%d]-[%s]-[%s]",
+              info ? info->m_strAccountId.c_str() : "", typeId, key.c_str(), data->toString().c_str());
+}
+
+void CAccountData::dispatch(int typeId, const std::string& key, const IDataPtr& data) {
+    switch (typeId) {
+        case TYPE_ORDER:
+            updateOrder(key, data);
+            break;
+        case TYPE_ACCOUNT_DETAIL:
+            onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
+            break;
+        case TYPE_DEAL:
+            updateDeal(key, data);
+            break;
+        case TYPE_POSITION:
+            updatePositionDetail(data);
+            break;
+        case TYPE_POSITION_STATICS:
+            updatePositionStatics(data);
+            break;
+        case TYPE_INSTRUMENT_FEE:
+            updateInstrumentFee(data);
+            break;
+        case TYPE_EXCHANGE_STATUS:
+            updateExchangeStatus(data);
+            break;
+        case TYPE_POSITION_TRADE_TABLE:
+            updatePositionTradeTable(data);
+            break;
+        case TYPE_COMPACT:
+            updateCompact(data);
+            break;
+        default:
+            break;
+    }
+}
+
+void CAccountData::flushDatas() {
+    const std::string accountKey = getAccountKey();
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    m_cachePushes = false;
+    if (!isRegistered(accountKey)) return;
+    std::vector<IDataPtr> batch;
+    {
+        DataLock lock(m_dataMutex);
+        if (!m_initialized) return;
+        size_t count = 0;
+        for (const auto& type : m_pushCache) count += type.second.size();
+        batch.reserve(count);
+        std::vector<IDataPtr> details;
+        for (const auto& type : m_pushCache) {
+            for (const auto& entry : type.second) {
+                if (entry.second->getBaseId() == TYPE_ACCOUNT_DETAIL)
+                    details.push_back(entry.second);
+                else
+                    batch.push_back(entry.second);
+            }
+        }
+        batch.insert(batch.end(), details.begin(), details.end());
+        m_pushCache.clear();
+    }
+    if (batch.empty()) return;
+    if (DataCenterPtr dataCenter = currentDataCenter()) dataCenter->sigUpdateDatas(info, batch);
+}
+
+// --- type handlers ---
+
+void CAccountData::updateOrder(const std::string&, IDataPtr data) {
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(data);
+    if (!order) return;
+    if (!order->m_strOrderSysID.empty()) m_ordersBySysId[order->m_strOrderSysID] = data;
+    if (order->m_orderTag) m_ordersByTag[order->m_orderTag->getKey()] = data;
+}
+
+void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(data);
+    if (!deal) return;
+    m_dealsByOrder[deal->m_strOrderSysID][key] = data;
+}
+
+void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
+    const InstrumentKey key(market, code);
+    if (m_quoteRequests.count(key)) return;
+    IPrimitivePtr gateway = currentPrimitive();
+    if (!gateway) {
+        YV_LOG_ERROR(boost::format("%1% : no broker gateway installed, %2% %3% not subscribed") %
+                     "zavodurez::CAccountData::subscribeInstrument" % market % code);
+        return;
+    }
+    CAccountDataPtr self = shared_from_this();
+    m_quoteRequests[key] = gateway->subQuote(platformId, market, code,
+                                             [self](boost::shared_ptr<CPriceData> price) { self->updatePrice(IDataPtr(price)); });
+}
+
+void CAccountData::keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike) {
+    TypeRecordMap::const_iterator compacts = m_records.find(TYPE_COMPACT);
+    if (compacts != m_records.end()) {
+        for (const auto& entry : compacts->second) {
+            const IData& c = *entry.second;
+            if (c.getString(CStkCompacts::ITEM_m_strExchangeID) == market &&
+                c.getString(CStkCompacts::ITEM_m_strInstrumentID) == code &&
+                c.getString(CStkCompacts::ITEM_m_strDateClear).empty())
+                return;
+        }
+    }
+    TypeRecordMap::const_iterator positions = m_records.find(TYPE_POSITION);
+    if (positions != m_records.end()) {
+        for (const auto& entry : positions->second) {
+            const IData& p = *entry.second;
+            if (p.getString(CPositionDetail::ITEM_m_strExchangeID) == market &&
+                p.getString(CPositionDetail::ITEM_m_strInstrumentID) == code && holdsInstrument(p, stockLike))
+                return;
+        }
+    }
+    m_quoteRequests.erase(InstrumentKey(market, code));
+}
+
+void CAccountData::updatePositionDetail(IDataPtr data) {
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!info || !m_initialized) return;
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CPositionDetail> position = boost::dynamic_pointer_cast<CPositionDetail>(data);
+    if (!position) return;
+    const bool stockLike = isStockLikeBroker(info->m_nBrokerType);
+    if (holdsInstrument(*position, stockLike))
+        subscribeInstrument(position->m_strExchangeID, position->m_strInstrumentID, info->m_nPlatformId);
+    else if (m_quoteRequests.count(InstrumentKey(position->m_strExchangeID, position->m_strInstrumentID)))
+        keepOrUnsubscribe(position->m_strExchangeID, position->m_strInstrumentID, stockLike);
+}
+
+void CAccountData::updateCompact(IDataPtr data) {
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!info) return;
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(data);
+    if (!compact) return;
+    if (!isClosedCompact(compact))
+        subscribeInstrument(compact->m_strExchangeID, compact->m_strInstrumentID, info->m_nPlatformId);
+    else if (m_quoteRequests.count(InstrumentKey(compact->m_strExchangeID, compact->m_strInstrumentID)))
+        keepOrUnsubscribe(compact->m_strExchangeID, compact->m_strInstrumentID,
+                          isStockLikeBroker(info->m_nBrokerType));
+}
+
+void CAccountData::updatePositionTradeTable(IDataPtr data) {
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CPositionTradeTable> table = boost::dynamic_pointer_cast<CPositionTradeTable>(data);
+    if (table) m_positionTradeTables[table->m_strKey] = data;
+}
+
+void CAccountData::resetPositionTradeTable(
+    const std::map<std::string, boost::shared_ptr<CPositionTradeTable> >& tables) {
+    DataLock lock(m_dataMutex);
+    m_positionTradeTables.clear();
+    for (const auto& entry : tables)
+        if (entry.second) m_positionTradeTables[entry.first] = entry.second;
+}
+
+boost::shared_ptr<CPositionTradeTable> CAccountData::getPositionTradeTable(std::string key) {
+    DataLock lock(m_dataMutex);
+    std::map<std::string, IDataPtr>::const_iterator it = m_positionTradeTables.find(key);
+    return it == m_positionTradeTables.end() ? boost::shared_ptr<CPositionTradeTable>()
+                                             : boost::dynamic_pointer_cast<CPositionTradeTable>(it->second);
+}
+
+EExchangeStatus CAccountData::getExchangeStatus(const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    std::vector<std::string> keys;
+    if (isFutureMarket(exchangeToMarket(market))) {
+        boost::shared_ptr<CInstrumentDetail> detail = getInstrumentDetail(market, code);
+        if (!detail) return EXCHANGE_CONTINUOUS;
+        keys.push_back(CExchangeStatus::genKey(market, detail->m_strProductID, code));
+        keys.push_back(CExchangeStatus::genKey(market, detail->m_strProductID, ""));
+    }
+    keys.push_back(CExchangeStatus::genKey(market, "", ""));
+    for (const std::string& key : keys) {
+        boost::shared_ptr<CExchangeStatus> status;
+        getTypedData(key, status);
+        if (status) return static_cast<EExchangeStatus>(status->m_eExchangeStatus);
+    }
+    return EXCHANGE_CONTINUOUS;
+}
+
+void CAccountData::onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail) {
+    if (!detail || !detail->m_accountInfo) return;
+    const int status = isAccountDetailTrustable(detail, detail->m_accountInfo->m_eLoginStatus) ? 0 : 1;
+    if (m_detailStatus.exchange(status) == status) return;
+    if (!utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_INFO)) return;
+    std::ostringstream prefix;
+    prefix << "[" << static_cast<const void*>(this) << "] [zavodurez::CAccountData::onAccountDetailUpdate] ";
+    YV_LOG_INFO(boost::format("%1%%2%") % prefix.str() %
+                (boost::format("%1% status %2% : m_dBalance: %3%, m_dPreBalance: %4%, m_dAvailable: %5%, "
+                               "m_dAssureAsset: %6%, m_dEntrustAsset: %7%") %
+                 detail->getKey() % status % detail->m_dBalance % detail->m_dPreBalance % detail->m_dAvailable %
+                 detail->m_dAssureAsset % detail->m_dEntrustAsset));
+}
+
+// --- orders and deals ---
+
+boost::shared_ptr<COrderDetail> CAccountData::getOrderById(std::string orderSysId) {
+    DataLock lock(m_dataMutex);
+    std::map<std::string, IDataPtr>::const_iterator it = m_ordersBySysId.find(orderSysId);
+    return it == m_ordersBySysId.end() ? boost::shared_ptr<COrderDetail>()
+                                       : boost::dynamic_pointer_cast<COrderDetail>(it->second);
+}
+
+boost::shared_ptr<COrderDetail> CAccountData::getOrderByZwTag(boost::shared_ptr<CZwOrderTag> tag) {
+    const std::string key = tag ? tag->getKey() : std::string();
+    DataLock lock(m_dataMutex);
+    std::map<std::string, IDataPtr>::const_iterator it = m_ordersByTag.find(key);
+    return it == m_ordersByTag.end() ? boost::shared_ptr<COrderDetail>()
+                                     : boost::dynamic_pointer_cast<COrderDetail>(it->second);
+}
+
+void CAccountData::getDeals(std::string orderSysId, std::string exchangeId,
+                            std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    DataLock lock(m_dataMutex);
+    std::map<std::string, RecordMap>::const_iterator it = m_dealsByOrder.find(orderSysId);
+    if (it == m_dealsByOrder.end()) return;
+    out.reserve(out.size() + it->second.size());
+    for (const auto& entry : it->second) {
+        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+        if (deal && deal->m_strExchangeID == exchangeId) out.push_back(deal);
+    }
+}
+
+void CAccountData::getDeals(boost::shared_ptr<COrderDetail> order, std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    getDeals(order->m_strOrderSysID, order->m_strExchangeID, out);
+}
+
+void CAccountData::getDeals(boost::shared_ptr<COrderInfo> info, std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    getDeals(info->m_orderTag->m_strOrderSysID, info->m_strExchangeId, out);
+}
+
+namespace {
+const size_t DEALS_RESERVED = 1024;
+}
+
+void CAccountData::getDeals(const std::vector<boost::shared_ptr<COrderDetail> >& orders,
+                            std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    out.reserve(DEALS_RESERVED);
+    DataLock lock(m_dataMutex);
+    for (const auto& order : orders) getDeals(order, out);
+}
+
+void CAccountData::getDeals(const std::vector<boost::shared_ptr<COrderInfo> >& infos,
+                            std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    out.reserve(DEALS_RESERVED);
+    DataLock lock(m_dataMutex);
+    for (const auto& info : infos) getDeals(info, out);
+}
+
+int CAccountData::getUnRevDealVolume(boost::shared_ptr<COrderDetail> order) {
+    if (!order || order->m_strOrderSysID.empty() || order->m_nVolumeTraded <= 0) return 0;
+    DataLock lock(m_dataMutex);
+    std::vector<boost::shared_ptr<CDealDetail> > deals;
+    getDeals(order, deals);
+    int covered = 0;
+    for (const auto& deal : deals) covered += deal->m_nVolume;
+    return order->m_nVolumeTraded - covered;
+}
+
+void CAccountData::removeOrder(std::string orderSysId) {
+    DataLock lock(m_dataMutex);
+    m_ordersBySysId.erase(orderSysId);
+    RecordMap& orders = m_records[TYPE_ORDER];
+    for (RecordMap::iterator it = orders.begin(); it != orders.end();) {
+        boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
+        if (order && order->m_strOrderSysID == orderSysId) {
+            if (order->m_orderTag) m_ordersByTag.erase(order->m_orderTag->getKey());
+            it = orders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CAccountData::reomveDeals(std::string orderSysId) {
+    DataLock lock(m_dataMutex);
+    m_dealsByOrder.erase(orderSysId);
+    RecordMap& deals = m_records[TYPE_DEAL];
+    for (RecordMap::iterator it = deals.begin(); it != deals.end();) {
+        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(it->second);
+        if (deal && deal->m_strOrderSysID == orderSysId)
+            it = deals.erase(it);
+        else
+            ++it;
+    }
+}
+
+// --- orderable volumes ---
+
+namespace {
+double volumeAsDouble(int64_t volume) {
+    return volume == Calculator::NO_VOLUME ? DBL_MAX : static_cast<double>(volume);
+}
+}  // namespace
+
+boost::shared_ptr<CInstrumentDetail> CAccountData::getInstrumentDetail(std::string market, std::string code) {
+    boost::shared_ptr<CInstrumentFee> fee = getInstrumentFee(market, code);
+    return fee ? fee->m_instrumentDetail : boost::shared_ptr<CInstrumentDetail>();
+}
+
+double CAccountData::getCanOrderVolume(std::string market, std::string code, int operation, int hedgeFlag,
+                                       double price) {
+    CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getCanOrderVolume");
+    if (!calculator) return DBL_MAX;
+    return volumeAsDouble(calculator->getCanOrderVolume(shared_from_this(), market, code, operation, hedgeFlag, price));
+}
+
+double CAccountData::getSingleOpVolume(std::string market, std::string code, int operation, int hedgeFlag,
+                                       double price, double volumeLimit) {
+    CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getSingleOpVolume");
+    if (!calculator) return DBL_MAX;
+    int direction = 0, offsetFlag = 0;
+    const int64_t limit = static_cast<int64_t>(std::trunc(volumeLimit));
+    return volumeAsDouble(calculator->getOpVolume(shared_from_this(), market, code, operation, hedgeFlag, direction,
+                                                  offsetFlag, price, limit, true));
+}
+
+// --- prices ---
+
+void CAccountData::updatePrice(IDataPtr data) {
+    YV_DBGLOG(DBG_PRICE, boost::format("on updatePrice %1%") % getAccountDisplayId());
+    if (!data) return;
+    YV_DBGLOG(DBG_PRICE, boost::format("on updatePrice : %1%, %2%") % getAccountDisplayId() % data->toString());
+    boost::shared_ptr<CPriceData> price = boost::dynamic_pointer_cast<CPriceData>(data);
+    if (!price || isInvalidPrice(price->m_dLastPrice)) return;
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE) {
+        if (boost::shared_ptr<CInstrumentDetail> detail =
+                getInstrumentDetail(price->m_strExchangeID, price->m_strInstrumentID)) {
+            boost::shared_ptr<CExchangeStatus> status;
+            getTypedData(CExchangeStatus::genKey(price->m_strExchangeID, detail->m_strProductID,
+                                                 price->m_strInstrumentID),
+                         status);
+            if (status && status->m_eExchangeStatus != EXCHANGE_STATUS_CONTINUOUS) return;
+        }
+    }
+    const int interval = m_priceUpdateInterval;
+    if (interval == PRICE_UPDATE_OFF) return;
+    if (interval <= 0) {
+        if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
+            calculator->updatePrice(shared_from_this(), price);
+        const int typeId = data->getBaseId();
+        const std::string key = data->getKey();
+        publish(typeId, key, data);
+        publish(typeId, std::string(), data);
+        return;
+    }
+    DataLock lock(m_dataMutex);
+    const InstrumentKey key(price->m_strExchangeID, price->m_strInstrumentID);
+    boost::shared_ptr<CPriceData>& pending = m_pendingPrices[key];
+    if (!pending || pending->m_dLastPrice != price->m_dLastPrice ||
+        pending->m_dSettlementPrice != price->m_dSettlementPrice)
+        pending = boost::dynamic_pointer_cast<CPriceData>(price->copy());
+}
+
+void CAccountData::updatePrice() {
+    PriceMap batch;
+    {
+        DataLock lock(m_dataMutex);
+        for (const auto& entry : m_pendingPrices) {
+            boost::shared_ptr<CPriceData>& applied = m_appliedPrices[entry.first];
+            const boost::shared_ptr<CPriceData>& pending = entry.second;
+            if (applied && !isGreaterThan(std::fabs(pending->m_dLastPrice - applied->m_dLastPrice), 0.0) &&
+                !isGreaterThan(std::fabs(pending->m_dSettlementPrice - applied->m_dSettlementPrice), 0.0))
+                continue;
+            applied = pending;
+            batch[entry.first] = pending;
+        }
+        m_pendingPrices.clear();
+    }
+    if (batch.empty()) return;
+    if (utils::dbgLogOn(DBG_PRICE)) {
+        const std::string list = priceListText(batch);
+        YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice %1%: %2%") % getAccountDisplayId() % list);
+        YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice : %1%") % list);
+    }
+    CAccountDataPtr self = shared_from_this();
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE && !DataHelper::isFutureTrading(self)) return;
+    if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
+        calculator->updatePrice(self, batch);
+    for (const auto& entry : batch) {
+        const IDataPtr record = entry.second;
+        publish(record->getBaseId(), record->getKey(), record);
+        publish(record->getBaseId(), std::string(), record);
+    }
+}
+
+void CAccountData::onTimer(const boost::system::error_code& error) {
+    if (error) return;
+    if (m_priceUpdateInterval == PRICE_UPDATE_OFF) return;
+    updatePrice();
+    if (m_priceUpdateInterval > 0) armTimer();
+}
+
+}  // namespace zavodurez
