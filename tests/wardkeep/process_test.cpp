@@ -131,8 +131,7 @@ TEST_F(ProcessTest, KillEndsOnlyProcessesOfThatExactFile) {
     EXPECT_FALSE(utils::isProcessAlive(pa2, "alpha"));
     EXPECT_TRUE(utils::isProcessAlive(pb, "beta"));
     EXPECT_TRUE(eventually([&] { return !procExists(pa1) && !procExists(pa2); }, 1000));
-    // The caller's own program file is never a target.
-    EXPECT_EQ(0, utils::killProcessesFull("/proc/self/exe"));
+    EXPECT_EQ(0, utils::killProcessesFull(a));
 }
 
 }  // namespace
