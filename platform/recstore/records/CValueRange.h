@@ -1,7 +1,7 @@
 #pragma once
-// CValueRange: a range of a risk-control figure, as up to two bounds with their comparisons (0 "
-// > ", 1 " < ", 2 " >= ", 3 " <= ", 4 " != ", -1 no bound). Value kind 0 is a ratio, any other an
-// absolute amount. Plain record; callers sharing one hold IData::Lock.
+// CValueRange: a range of a risk-control figure, as up to two bounds, each with its comparison
+// (EValueCompare; -1 no bound). Value kind 0 is a ratio, any other an absolute amount. Plain
+// record; callers sharing one hold IData::Lock.
 #include <string>
 
 #include "recstore/Record.h"
