@@ -38,12 +38,12 @@ public:
     typedef boost::function<void(const utils::YVError&, const AnswerMap&, const PushMap&)> InitCallback;
 
     // The gateway is busy: ask again.
-    static const int BUSY_ERROR = 200003;
+    static constexpr int BUSY_ERROR = 200003;
     // An answer after destroy().
-    static const int NOT_INITIALIZING_ERROR = 300000;
+    static constexpr int NOT_INITIALIZING_ERROR = 300000;
     static const char* const NOT_INITIALIZING_TEXT;
-    static const int DEFAULT_MAX_RETRIES = 10;
-    static const int DEFAULT_RETRY_DELAY_MS = 500;
+    static constexpr int DEFAULT_MAX_RETRIES = 10;
+    static constexpr int DEFAULT_RETRY_DELAY_MS = 500;
 
     AccountDataInitializer(boost::shared_ptr<CAccountInfo> account, const QueryFunc& queryFunc,
                            const InitCallback& initCallback);

@@ -1,0 +1,222 @@
+// The account loader against a scripted broker side: type lists, busy retries, stops, pushes.
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "Dealcore/base/data/AccountDataInitializer.h"
+#include "support/Records.h"
+#include "support/TestClock.h"
+#include "support/core5_LoaderGateway.h"
+
+namespace zavodurez {
+namespace {
+
+using testkit::Core5LoaderGateway;
+
+typedef AccountDataInitializer Loader;
+
+struct Completion {
+    int calls = 0;
+    utils::YVError error;
+    Loader::AnswerMap answers;
+    Loader::PushMap pushes;
+
+    Loader::InitCallback callback() {
+        return [this](const utils::YVError& e, const Loader::AnswerMap& a, const Loader::PushMap& p) {
+            ++calls;
+            error = e;
+            answers = a;
+            pushes = p;
+        };
+    }
+};
+
+class LoaderTest : public ::testing::Test {
+protected:
+    boost::shared_ptr<Loader> makeLoader(Core5LoaderGateway& gateway, int brokerType = 2, int retries = 5,
+                                         int delayMs = 0) {
+        boost::shared_ptr<Loader> loader =
+            boost::make_shared<Loader>(testkit::makeAccountInfo(brokerType, "L1"), gateway.queryFunc(),
+                                       m_done.callback());
+        loader->setRetryPolicy(retries, delayMs);
+        return loader;
+    }
+
+    static IDataPtr position(const std::string& code, int volume) {
+        return testkit::makePosition(testkit::makeAccountInfo(2, "L1"), "SH", code, volume);
+    }
+
+    Completion m_done;
+};
+
+TEST_F(LoaderTest, AsksTheTypesOfTheBrokerTypeInOrder) {
+    struct Case {
+        int brokerType;
+        std::vector<int> types;
+    };
+    const std::vector<Case> cases = {
+        {3, {543, 567, 555, 542, 545, 544, 570, 13901, 13902}},
+        {7, {543, 567, 555, 542, 545, 544, 570, 636}},
+        {2, {543, 567, 555, 542, 545, 544, 570}},
+        {1, {543, 567, 555, 542, 545, 544, 570}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brokerType);
+        Core5LoaderGateway gateway(true);
+        gateway.script(545, Core5LoaderGateway::Answer{{}, {position("600000", 10)}, {}});
+        m_done = Completion();
+        makeLoader(gateway, c.brokerType)->init();
+
+        EXPECT_EQ(c.types, gateway.queried());
+        EXPECT_EQ(1, gateway.maxDepth());  // answers at once do not nest queries
+        ASSERT_EQ(1, m_done.calls);
+        EXPECT_TRUE(m_done.error.isSuccess());
+        ASSERT_EQ(c.types.size(), m_done.answers.size());
+        for (int t : c.types) EXPECT_EQ(t == 545 ? 1u : 0u, m_done.answers.at(t).size()) << t;
+    }
+}
+
+TEST_F(LoaderTest, BusyAnswersAreAskedAgainWithoutNesting) {
+    Core5LoaderGateway gateway(true);
+    gateway.scriptBusy(567, 3);
+    // Busy carried in the answer's error document counts the same.
+    gateway.script(555, Core5LoaderGateway::Answer{{}, {}, utils::YVError(Loader::BUSY_ERROR, "busy").toBson()});
+    makeLoader(gateway)->init();
+
+    EXPECT_EQ(4, gateway.count(567));
+    EXPECT_EQ(2, gateway.count(555));
+    EXPECT_EQ(1, gateway.maxDepth());
+    ASSERT_EQ(1, m_done.calls);
+    EXPECT_TRUE(m_done.error.isSuccess());
+    EXPECT_EQ(1u, m_done.answers.count(567));
+}
+
+TEST_F(LoaderTest, BusyPastTheRetriesEndsWithTheErrorAndInitResumes) {
+    Core5LoaderGateway gateway(true);
+    gateway.scriptBusy(542, 3);
+    boost::shared_ptr<Loader> loader = makeLoader(gateway, 2, 2);
+    loader->init();
+
+    EXPECT_EQ(3, gateway.count(542));
+    EXPECT_EQ(0, gateway.count(545));
+    ASSERT_EQ(1, m_done.calls);
+    EXPECT_EQ(Loader::BUSY_ERROR, m_done.error.errorID());
+    EXPECT_EQ(3u, m_done.answers.size());  // 543, 567, 555 so far
+
+    loader->init();
+    EXPECT_EQ(4, gateway.count(542));
+    ASSERT_EQ(2, m_done.calls);
+    EXPECT_TRUE(m_done.error.isSuccess());
+    EXPECT_EQ(7u, m_done.answers.size());
+}
+
+TEST_F(LoaderTest, BusyRetryWaitsForItsDelay) {
+    testkit::TestClock clock;
+    Core5LoaderGateway gateway(true);
+    gateway.scriptBusy(543, 1);
+    makeLoader(gateway, 2, 3, 1000)->init();
+    EXPECT_EQ(1, gateway.count(543));
+    clock.advance(999);
+    EXPECT_EQ(1, gateway.count(543));
+    clock.advance(1);
+    EXPECT_EQ(2, gateway.count(543));
+    ASSERT_EQ(1, m_done.calls);
+    EXPECT_TRUE(m_done.error.isSuccess());
+}
+
+TEST_F(LoaderTest, OtherErrorsStopAtTheirType) {
+    struct Case {
+        const char* name;
+        Core5LoaderGateway::Answer answer;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"error value", {utils::YVError(-1, "down"), {}, {}}, -1},
+        {"error document", {{}, {}, utils::YVError(100005, "refused").toBson()}, 100005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core5LoaderGateway gateway(true);
+        gateway.script(567, c.answer);
+        m_done = Completion();
+        boost::shared_ptr<Loader> loader = makeLoader(gateway);
+        loader->init();
+        ASSERT_EQ(1, m_done.calls);
+        EXPECT_EQ(c.expected, m_done.error.errorID());
+        EXPECT_EQ(1u, m_done.answers.size());
+        EXPECT_EQ((std::vector<int>{543, 567}), gateway.queried());
+
+        loader->init();  // resumes at 567
+        EXPECT_EQ(2, gateway.count(567));
+        EXPECT_EQ(2, m_done.calls);
+        EXPECT_TRUE(m_done.error.isSuccess());
+    }
+}
+
+TEST_F(LoaderTest, DestroyWhileAQueryIsOutGivesNotInitializing) {
+    Core5LoaderGateway gateway(false);
+    boost::shared_ptr<Loader> loader = makeLoader(gateway);
+    loader->init();
+    ASSERT_TRUE(gateway.release());  // 543
+    loader->onUpdateAccountData(position("600000", 1));
+    loader->destroy();
+    loader->onUpdateAccountData(position("600001", 1));  // ignored once stopped
+    ASSERT_TRUE(gateway.release());                      // 567, answered after destroy
+
+    ASSERT_EQ(1, m_done.calls);
+    EXPECT_EQ(Loader::NOT_INITIALIZING_ERROR, m_done.error.errorID());
+    EXPECT_EQ("not initilizing", m_done.error.errorMsg());
+    EXPECT_EQ(1u, m_done.answers.count(543));
+    EXPECT_EQ(1u, m_done.pushes.at(545).size());
+    EXPECT_EQ(0u, gateway.held());
+    EXPECT_EQ((std::vector<int>{543, 567}), gateway.queried());
+}
+
+TEST_F(LoaderTest, DestroyDuringARetryWaitGivesNotInitializing) {
+    testkit::TestClock clock;
+    Core5LoaderGateway gateway(true);
+    gateway.scriptBusy(543, 1);
+    boost::shared_ptr<Loader> loader = makeLoader(gateway, 2, 3, 1000);
+    loader->init();
+    loader->destroy();
+    clock.advance(1000);
+    ASSERT_EQ(1, m_done.calls);
+    EXPECT_EQ(Loader::NOT_INITIALIZING_ERROR, m_done.error.errorID());
+    EXPECT_EQ(1, gateway.count(543));
+}
+
+TEST_F(LoaderTest, PushesAreBufferedWhileLoadingLatestWinning) {
+    Core5LoaderGateway gateway(false);
+    boost::shared_ptr<Loader> loader = makeLoader(gateway);
+    loader->onUpdateAccountData(position("600009", 1));  // before init: ignored
+    loader->init();
+    IDataPtr later = position("600000", 20);
+    loader->onUpdateAccountData(position("600000", 10));
+    loader->onUpdateAccountDatas({IDataPtr(), later, position("600001", 5)});
+    while (gateway.release()) {
+    }
+
+    ASSERT_EQ(1, m_done.calls);
+    EXPECT_TRUE(m_done.error.isSuccess());
+    const std::map<std::string, IDataPtr>& positions = m_done.pushes.at(545);
+    ASSERT_EQ(2u, positions.size());
+    EXPECT_EQ(later, positions.at(later->getKey()));
+
+    // After completion a loader is spent: init asks nothing more.
+    loader->init();
+    EXPECT_EQ(0u, gateway.held());
+    EXPECT_EQ(7u, gateway.queried().size());
+}
+
+TEST_F(LoaderTest, WithoutQueryOperationInitDoesNothing) {
+    boost::shared_ptr<Loader> loader =
+        boost::make_shared<Loader>(testkit::makeAccountInfo(2, "L1"), Loader::QueryFunc(), m_done.callback());
+    loader->init();
+    loader->onUpdateAccountData(position("600000", 1));
+    EXPECT_EQ(0, m_done.calls);
+}
+
+}  // namespace
+}  // namespace zavodurez
