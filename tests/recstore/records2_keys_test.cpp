@@ -218,8 +218,9 @@ TEST(PortfolioRecord, DealsAndPositionsStayKeyed) {
     EXPECT_EQ(back->m_vecDealKeys.front(), "20260105____k1");
     EXPECT_EQ(back->m_vecDeals.front()->m_strTradeID, "1");
     EXPECT_EQ((*keyedFind(back->m_vecDealKeys, back->m_vecDeals, "20260105____k2"))->m_strTradeID, "2");
-    // A new portfolio has no work flow (2147483647).
+    // A new portfolio has no work flow (2147483647) and its amount, a running sum, starts at 0.
     EXPECT_EQ(CPortfolio().m_nWorkflowId, 2147483647);
+    EXPECT_EQ(CPortfolio().m_dAmount, 0.0);
 }
 
 TEST(FeeSettings, DefaultStockSettingHoldsZeros) {

@@ -1,8 +1,8 @@
 #pragma once
 // CPortfolio: one portfolio of an instruction: its applied deals and current positions (each a
-// key list in ascending order with the records beside it, see KeyedList.h), the running amount
-// and the identity of the instruction. Persisted whole. Plain record; callers sharing one hold
-// IData::Lock.
+// key list in ascending order with the records beside it, see KeyedList.h), the running amount (a
+// sum, so it starts at 0) and the identity of the instruction. Persisted whole. Plain record;
+// callers sharing one hold IData::Lock.
 // Key: m_strPortfolioDate ____ m_nPortfolioId.
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ namespace zavodurez {
 
 // The figures a portfolio shares with its increments, and the identity of the increments.
 #define ZW_PORTFOLIO_FIGURES(F)        \
-    F(double, m_dAmount)               \
+    F(double, m_dAmount, 0.0)          \
     F(int, m_nProductId)               \
     F(int, m_eTradeType)               \
     F(std::string, m_strPortfolioDate) \
