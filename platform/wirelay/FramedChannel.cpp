@@ -77,8 +77,10 @@ std::string FramedChannel::localAddress() const {
 
 void FramedChannel::handshake(bool serverSide, const ReadyFunc& ready) {
     captureAddresses();
-    boost::system::error_code nodelayEc;
-    m_socket.set_option(boost::asio::ip::tcp::no_delay(true), nodelayEc);
+    // Small frames go out at once; the system's keep-alive ends connections to vanished peers.
+    boost::system::error_code optEc;
+    m_socket.set_option(boost::asio::ip::tcp::no_delay(true), optEc);
+    m_socket.set_option(boost::asio::socket_base::keep_alive(true), optEc);
     if (!m_tls) {
         ready(boost::system::error_code());
         return;

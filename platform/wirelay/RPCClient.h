@@ -33,7 +33,8 @@ class ClientCore;
 class RPCClient : public NetClient {
 public:
     RPCClient(boost::asio::io_context& io, const std::string& host, unsigned short port);
-    ~RPCClient() override;  // closes
+    // Closes; must happen before the I/O service is destroyed.
+    ~RPCClient() override;
     RPCClient(const RPCClient&) = delete;
     RPCClient& operator=(const RPCClient&) = delete;
 

@@ -43,12 +43,18 @@ struct RPCEngine::AloneIO {
     std::thread thread;
 
     AloneIO() : thread([this]() { io.run(); }) {}
-    void stop() {
+    // Queued behind the work posted so far (one thread: in order), so the clients' closes
+    // run before the service stops.
+    void finish() {
+        work.reset();
+        boost::asio::post(io, [this]() { io.stop(); });
+        if (thread.joinable()) thread.join();
+    }
+    ~AloneIO() {
         work.reset();
         io.stop();
         if (thread.joinable()) thread.join();
     }
-    ~AloneIO() { stop(); }
 };
 
 RPCEngine::RPCEngine()
@@ -179,7 +185,7 @@ void RPCEngine::stop() {
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& a : m_aloneIOs) a->stop();
+        for (auto& a : m_aloneIOs) a->finish();
         m_bRunning = false;
     }
     std::lock_guard<std::mutex> lock(m_joinMutex);

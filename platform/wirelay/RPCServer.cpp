@@ -1,5 +1,7 @@
 #include "wirelay/RPCServer.h"
 
+#include <shared_mutex>
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -41,20 +43,17 @@ public:
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
 
-    std::mutex m_procMutex;
+    // Held shared while a handler runs, exclusively by detach(): once the RPCServer is gone
+    // no handler is running or will start.
+    std::shared_mutex m_procMutex;
     RPCRequestProcessor* m_processor;
 
     mutable std::mutex m_connMutex;
     std::set<NetConnectionPtr> m_conns;
 
     void detach() {
-        std::lock_guard<std::mutex> lock(m_procMutex);
+        std::unique_lock<std::shared_mutex> lock(m_procMutex);
         m_processor = nullptr;
-    }
-
-    RPCFunc find(const std::string& name) {
-        std::lock_guard<std::mutex> lock(m_procMutex);
-        return m_processor ? m_processor->findFunc(name) : RPCFunc();
     }
 
     void doAccept() {
@@ -139,7 +138,8 @@ public:
     }
 
     void callEvent(const char* name, const NetConnectionPtr& conn) {
-        RPCFunc f = find(name);
+        std::shared_lock<std::shared_mutex> lock(m_procMutex);
+        RPCFunc f = m_processor ? m_processor->findFunc(name) : RPCFunc();
         if (!f) return;
         try {
             f(bson::BSONObj(), 0, conn);
@@ -163,7 +163,9 @@ public:
                              conn->peerAddress());
                 return;
         }
-        RPCFunc f = find(pkg->name());
+        std::shared_lock<std::shared_mutex> lock(m_procMutex);
+        if (!m_processor) return;  // the server is going away
+        RPCFunc f = m_processor->findFunc(pkg->name());
         if (!f) {
             RPCServer::sendData(utils::YVError::makeErrorBson(WIRE_ERR_NO_FUNCTION, "no such function: " + pkg->name()),
                                 pkg->seq(), conn, ANSWER_ERROR);

@@ -25,11 +25,13 @@ public:
     // written back into `port`. Throws utils::YVError when nothing can be bound.
     RPCServer(boost::asio::io_context& io, const std::string& listenIp, unsigned short& port,
               bool allowOtherPort = true, const RPCFuncTable& table = RPCFuncTable());
+    // Stops; returns once no handler of this server runs any more. Not from a handler.
     ~RPCServer() override;
 
-    // TLS for every connection accepted after this call; throws utils::YVError when the
-    // files cannot be loaded.
+    // TLS for every connection accepted afterwards; call before start(). Throws
+    // utils::YVError when the files cannot be loaded.
     void setSsl(const std::string& certFile, const std::string& keyFile);
+    // Largest frame accepted from a peer; call before start().
     void setMaxFrameBytes(std::size_t bytes);
 
     // Starts accepting; the flag is accepted for the callers' form. False when stopped.

@@ -16,10 +16,11 @@ namespace wiretest {
 class RpcFixture : public ::testing::Test {
 protected:
     void SetUp() override { m_io.reset(new IoThreads(3)); }
+    // The server goes first: once it is destroyed none of the tests' handlers (which may
+    // hold the test's locals) runs any more.
     void TearDown() override {
-        m_clients.clear();
-        if (m_server) m_server->stop();
         m_server.reset();
+        m_clients.clear();
         m_io->stop();
     }
 

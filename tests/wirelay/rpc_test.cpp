@@ -227,10 +227,14 @@ TEST_F(Rpc, SendToAClosedConnectionIsANoOp) {
     };
     startServer(t);
     auto client = connectedClient();
+    // The client may see its connection before the server has set it up.
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return static_cast<bool>(held);
+    }));
     client->close();
     ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().empty(); }));
     std::lock_guard<std::mutex> lock(m);
-    ASSERT_TRUE(held);
     EXPECT_FALSE(held->isOpen());
     EXPECT_FALSE(RPCServer::sendData(BSON("x" << 1), 1, held, ANSWER_OK, 0));
     EXPECT_FALSE(RPCServer::sendNotification(BSON("x" << 1), "n", held, 0));
