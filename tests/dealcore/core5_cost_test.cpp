@@ -488,3 +488,35 @@ TEST_F(CostTest, OneDealFoldedIntoItsPosition) {
 
 }  // namespace
 }  // namespace zavodurez
+
+namespace zavodurez {
+namespace {
+
+TEST_F(CostTest, StoredCostsReachThePositions) {
+    CAccountDataPtr store = newStore();
+    addDeals(store, {{"W1", '0', 100, 1000.0, "09:30:00", "SH", "600000"},
+                     {"W2", '0', 100, 3000.0, "09:30:01", "SZ", "000001"}});
+    CostDataPtr cost = newCosts(store);
+    cost->calcCostByDeal(store);
+    CPositionDetailPtr sh = addPosition(store, "SH", "600000", 100);
+    CPositionDetailPtr other = addPosition(store, "SH", "600036", 100);
+    other->m_dTotalCost = 7.0;
+
+    cost->refreshPosotion(store);
+    EXPECT_DOUBLE_EQ(1000.0, sh->m_dTotalCost);
+    EXPECT_DOUBLE_EQ(10.0, sh->m_dSingleCost);
+    EXPECT_DOUBLE_EQ(7.0, other->m_dTotalCost);  // no cost of its own: left alone
+
+    EXPECT_TRUE(cost->getCost(other));
+    EXPECT_DOUBLE_EQ(0.0, other->m_dTotalCost);
+    EXPECT_DOUBLE_EQ(0.0, other->m_dSingleCost);
+    EXPECT_FALSE(cost->getCost(CPositionDetailPtr()));
+
+    CPositionDetailPtr sz = addPosition(store, "SZ", "000001", 100);
+    EXPECT_TRUE(cost->updataPosition(store, "SZ", "000001"));
+    EXPECT_DOUBLE_EQ(3000.0, sz->m_dTotalCost);
+    EXPECT_TRUE(cost->updataPosition(store, "SZ", "000009"));
+}
+
+}  // namespace
+}  // namespace zavodurez

@@ -339,7 +339,7 @@ void CostData::writeIntoPosition(const boost::shared_ptr<CAccountData>& account,
                                                true);
 }
 
-bool CostData::getCost(CPositionDetailPtr& position) {
+bool CostData::getCost(const CPositionDetailPtr& position) {
     if (!position) return false;
     CCostDetailPtr c = getCostDetail(position->m_strExchangeID, position->m_strInstrumentID);
     position->m_dTotalCost = c->m_dTotalCost;
@@ -487,6 +487,7 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account) {
         CPositionDetailPtr p = findPosition(account, exchangeId, code);
         if (!p) continue;
         if (isReverseRepoCode(p->m_strExchangeID, p->m_strInstrumentID) && !isUnsetValue(p->m_dMarketValue)) {
+            c = copyOf(c);  // the buffered record may be read by a save meanwhile
             c->m_dTotalCost = p->m_dMarketValue;
             c->m_dSingleCost = p->m_nVolume == 0 ? 0.0 : c->m_dTotalCost / p->m_nVolume;
             storeCost(c);
@@ -499,7 +500,7 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account) {
 }
 
 bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account, const CDealDetailPtr& deal,
-                              CPositionDetailPtr& position) {
+                              const CPositionDetailPtr& position) {
     if (!deal || !position || !deal->m_accountInfo) return false;
     const int brokerType = deal->m_accountInfo->m_nBrokerType;
     if (!hasCosts(brokerType)) return false;

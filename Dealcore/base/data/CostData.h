@@ -83,7 +83,7 @@ public:
 
     // --- positions ---
     // Copies the instrument's costs into the position (0.0 without a stored cost); false for null.
-    bool getCost(boost::shared_ptr<CPositionDetail>& position);
+    bool getCost(const boost::shared_ptr<CPositionDetail>& position);
     // Writes the instrument's cost into the account's position, if any; true.
     bool updataPosition(const boost::shared_ptr<CAccountData>& account, const std::string& exchangeId,
                         const std::string& code);
@@ -102,8 +102,8 @@ public:
     // null deal, an account that has no costs, an unknown Stock Connect rate, or an account
     // store without cost store (the position is changed all the same in that last case).
     static bool calcCostByDeal(const boost::shared_ptr<CAccountData>& account,
-                               const boost::shared_ptr<CDealDetail>& deal,
-                               boost::shared_ptr<CPositionDetail>& position);
+                                const boost::shared_ptr<CDealDetail>& deal,
+                               const boost::shared_ptr<CPositionDetail>& position);
     // a's trade time of day is earlier than b's; an unreadable time sorts after readable ones.
     static bool cmp(const IDataPtr& a, const IDataPtr& b);
 

@@ -5,7 +5,13 @@
 #include <cstdlib>
 
 #include "Dealcore/ZwConstants.h"
+#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/TypedRecords.h"
+#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "toolbox/DateTime.h"
 #include "toolbox/MachineInfo.h"
 #include "toolbox/StringUtil.h"
 
@@ -80,6 +86,56 @@ std::string DataHelper::genLocalInfo(const std::string& first, const std::string
 
 bool DataHelper::isSuperAccount(const boost::shared_ptr<CAccountInfo>& account) {
     return account->m_strSubAccountId == SUPER_ACCOUNT_SUB_ID;
+}
+
+namespace {
+
+const int SECONDS_PER_DAY = 86400;
+
+// Term in days of a reverse-repo code; -1 for any other code.
+int repoTermDays(const std::string& code) {
+    for (const RepoTerm& term : REPO_TERMS)
+        if (code == *term.shCode || code == *term.szCode) return term.days;
+    return -1;
+}
+
+// The text as a date YYYYMMDD when it is wholly decimal digits.
+bool parseDate(const std::string& text, int& date) {
+    if (text.empty() || text.size() > 8) return false;
+    date = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        date = date * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DataHelper::getRepurchaseExpireDate(const boost::shared_ptr<CDealDetail>& deal, int days) {
+    if (!deal) return std::string();
+    const int term = repoTermDays(deal->m_strInstrumentID);
+    int date = 0;
+    if (term < 0 || !parseDate(deal->m_strTradeDate, date)) return std::string();
+    const int64_t seconds =
+        utils::d8_datetimeToSecond(date, 0) + static_cast<int64_t>(days + term) * SECONDS_PER_DAY;
+    int expiry = 0, time = 0;
+    utils::d8_secondToDateTime(seconds, expiry, time);
+    return std::to_string(expiry);
+}
+
+bool DataHelper::isVaroviIpwanPos(int platformId) {
+    return ConfigCollector::instance()->isSomePt("varovi", platformId);
+}
+
+bool DataHelper::isFutureTrading(const boost::shared_ptr<CAccountData>& accountData) {
+    if (!accountData) return false;
+    CAccountData::Lock lock(accountData);
+    std::map<std::string, boost::shared_ptr<CExchangeStatus>> statuses;
+    getTypedMap(accountData, statuses);
+    for (const auto& entry : statuses)
+        if (entry.second->m_eExchangeStatus == EXCHANGE_CONTINUOUS) return true;
+    return false;
 }
 
 }  // namespace zavodurez

@@ -59,6 +59,13 @@ public:
     // A real (parent) account, not a sub-account. The pointer must not be null.
     static bool isSuperAccount(const boost::shared_ptr<CAccountInfo>& account);
 
+    // Expiry date (YYYYMMDD) of a reverse-repo deal: its trade date plus the repo's term and
+    // `days`, in calendar days. "" for no deal, a code without a term or an unreadable date.
+    static std::string getRepurchaseExpireDate(const boost::shared_ptr<CDealDetail>& deal, int days);
+
+    // The platform is listed under "varovi" in the configuration's "setting" section.
+    static bool isVaroviIpwanPos(int platformId);
+
     // Under the store's lock: one of its exchange-status records is in continuous trading.
     // False for an empty store pointer.
     static bool isFutureTrading(const boost::shared_ptr<CAccountData>& accountData);
