@@ -35,7 +35,11 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
 
 FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
                              const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame)
-    : m_io(io), m_strand(strand), m_sslContext(ssl), m_socket(io), m_nMaxFrame(maxFrame), m_lastRecv(std::chrono::steady_clock::now()) {
+    : m_strand(strand),
+      m_sslContext(ssl),
+      m_socket(io),
+      m_nMaxFrame(maxFrame),
+      m_lastRecv(std::chrono::steady_clock::now()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
 
@@ -101,7 +105,6 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     m_onPackage = onPackage;
     m_onClose = onClose;
     m_lastRecv = std::chrono::steady_clock::now();
-    m_bReading = true;
     doRead();
 }
 

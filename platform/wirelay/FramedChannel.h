@@ -76,7 +76,6 @@ private:
     void queueFrame(std::string&& frame);
     void doWrite();
 
-    boost::asio::io_context& m_io;
     StrandPtr m_strand;
     boost::shared_ptr<boost::asio::ssl::context> m_sslContext;  // outlives the stream using it
     boost::asio::ip::tcp::socket m_socket;
@@ -88,7 +87,6 @@ private:
     std::vector<std::string> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
-    bool m_bReading = false;
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
