@@ -42,6 +42,19 @@ bool legMargin(const FeePtr& fee, int direction, int offset, int hedge, bool com
     return CInstrumentFeeHelper::calcMargin(fee, direction, hedge, price, volume, out);
 }
 
+// Margin of an order (or order information) in a store: a combination by its legs, a single
+// instrument by its fee record, whose failure is reported.
+template <class Order>
+bool marginInStore(const Order& order, const std::string& market, const std::string& code, bool done, int volume,
+                   const CAccountDataPtr& accountData, double& out) {
+    if (!accountData) return false;
+    std::string leg1, leg2, prefix;
+    if (DataHelper::isArbitrage(market, code, leg1, leg2, prefix))
+        return COrderDetailHelper::calcFrozenMargin(market, leg1, leg2, accountData, out, order.m_nDirection,
+                                                    order.m_nOffsetFlag, order.m_nHedgeFlag, done, volume);
+    return COrderDetailHelper::calcFrozenMargin(order, out, accountData->getInstrumentFee(market, code));
+}
+
 }  // namespace
 
 bool COrderDetailHelper::isFrozenMoney(const COrderDetail& order) {
@@ -74,12 +87,8 @@ bool COrderDetailHelper::calcFrozenMargin(const COrderDetail& order, double& out
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const COrderDetail& order, double& out, const CAccountDataPtr& accountData) {
-    if (!accountData) return false;
-    std::string leg1, leg2, prefix;
-    if (DataHelper::isArbitrage(order.m_strExchangeID, order.m_strInstrumentID, leg1, leg2, prefix))
-        return calcFrozenMargin(order.m_strExchangeID, leg1, leg2, accountData, out, order.m_nDirection,
-                                order.m_nOffsetFlag, order.m_nHedgeFlag, completed(order), order.m_nVolumeTotal);
-    return calcFrozenMargin(order, out, accountData->getInstrumentFee(order.m_strExchangeID, order.m_strInstrumentID));
+    return marginInStore(order, order.m_strExchangeID, order.m_strInstrumentID, completed(order), order.m_nVolumeTotal,
+                         accountData, out);
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const std::string& market, const std::string& code1,
@@ -99,12 +108,8 @@ bool COrderDetailHelper::calcFrozenMargin(const std::string& market, const std::
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const COrderInfo& info, double& out, const CAccountDataPtr& accountData) {
-    if (!accountData) return false;
-    std::string leg1, leg2, prefix;
-    if (DataHelper::isArbitrage(info.m_strExchangeId, info.m_strInstrumentId, leg1, leg2, prefix))
-        return calcFrozenMargin(info.m_strExchangeId, leg1, leg2, accountData, out, info.m_nDirection,
-                                info.m_nOffsetFlag, info.m_nHedgeFlag, completed(info), info.m_nOrderNum);
-    return calcFrozenMargin(info, out, accountData->getInstrumentFee(info.m_strExchangeId, info.m_strInstrumentId));
+    return marginInStore(info, info.m_strExchangeId, info.m_strInstrumentId, completed(info), info.m_nOrderNum,
+                         accountData, out);
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const COrderInfo& info, double& out, const FeePtr& fee) {
