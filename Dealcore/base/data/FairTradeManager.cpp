@@ -1,0 +1,120 @@
+#include "Dealcore/base/data/FairTradeManager.h"
+
+#include <algorithm>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/DataCenter.h"
+#include "recstore/records/COrderCommand.h"
+
+namespace zavodurez {
+
+namespace {
+
+const int ORDER_COMMAND_TYPE = 535;
+
+// The panel shows instructions of these trader types while in these states.
+bool isShownToPanel(const COrderCommand& command) {
+    const bool tradeType = command.m_eTradeType == 1 || command.m_eTradeType == 8;
+    const bool status = command.m_eStatus == 0 || command.m_eStatus == 2;
+    return tradeType && status;
+}
+
+}  // namespace
+
+boost::shared_ptr<FairTradeManager> FairTradeManager::instance() {
+    static boost::shared_ptr<FairTradeManager> s_instance(new FairTradeManager());
+    return s_instance;
+}
+
+FairTradeManager::FairTradeManager() : m_nextCallBackId(1) { init(); }
+
+FairTradeManager::~FairTradeManager() {
+    std::list<SubRequestPtr> subscriptions;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        subscriptions.swap(m_subscriptions);
+    }
+    subscriptions.clear();  // ends the subscription before the map goes
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_commands.clear();
+    m_callbacks.clear();
+}
+
+void FairTradeManager::init() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_commands.clear();
+    }
+    DealcorePtr core = Dealcore::instance();
+    if (!core) return;
+    boost::shared_ptr<DataCenter> center = core->getDataCenter();
+    if (!center) return;
+    CAccountDataPtr global = center->getGlobalData();
+    if (global) {
+        for (const IDataPtr& data : global->getVector(ORDER_COMMAND_TYPE)) updateCommand(data);
+    }
+    SubRequestPtr request =
+        center->subscribe("", ORDER_COMMAND_TYPE, "", [this](const IDataPtr& data) { updateCommand(data); });
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_subscriptions.push_back(request);
+}
+
+void FairTradeManager::updateCommand(const IDataPtr& data) {
+    boost::shared_ptr<COrderCommand> command = boost::dynamic_pointer_cast<COrderCommand>(data);
+    if (!command) return;
+    std::vector<CallBackEntryPtr> callbacks;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_commands[command->getKey()] = command;
+        callbacks = m_callbacks;
+    }
+    // Outside the manager's lock: a callback that waits for another thread using the
+    // manager cannot deadlock it.
+    for (const CallBackEntryPtr& entry : callbacks) {
+        std::lock_guard<std::recursive_mutex> callLock(entry->callMutex);
+        if (entry->active && entry->func) entry->func(command);
+    }
+}
+
+void FairTradeManager::registerCommand(boost::shared_ptr<COrderCommand> command) {
+    if (!command) return;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_commands[command->getKey()] = command;
+}
+
+std::vector<boost::shared_ptr<COrderCommand> > FairTradeManager::getAllCommands() {
+    std::vector<boost::shared_ptr<COrderCommand> > result;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const auto& entry : m_commands)
+        if (entry.second && isShownToPanel(*entry.second)) result.push_back(entry.second);
+    return result;
+}
+
+FairTradeManager::CallBackId FairTradeManager::registerCallBackFunc(CallBackFunc func) {
+    CallBackEntryPtr entry(new CallBackEntry());
+    entry->func = func;
+    entry->active = true;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    entry->id = m_nextCallBackId++;
+    m_callbacks.push_back(entry);
+    return entry->id;
+}
+
+void FairTradeManager::unregisterCallBackFunc(CallBackId id) {
+    CallBackEntryPtr removed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = std::find_if(m_callbacks.begin(), m_callbacks.end(),
+                               [id](const CallBackEntryPtr& e) { return e->id == id; });
+        if (it == m_callbacks.end()) return;
+        removed = *it;
+        m_callbacks.erase(it);
+    }
+    // Waits for a call in progress on another thread; the entry lock is recursive so that a
+    // callback can remove itself.
+    std::lock_guard<std::recursive_mutex> callLock(removed->callMutex);
+    removed->active = false;
+}
+
+}  // namespace zavodurez
