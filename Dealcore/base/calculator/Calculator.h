@@ -25,7 +25,7 @@ public:
     typedef std::map<std::pair<std::string, std::string>, boost::shared_ptr<CPriceData> > PriceMap;
 
     // Orderable volume without a figure.
-    static const int64_t NO_VOLUME = 9223372036854775807LL;
+    static constexpr int64_t NO_VOLUME = 9223372036854775807LL;
 
     Calculator();
 

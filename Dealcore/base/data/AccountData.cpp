@@ -12,6 +12,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/CStkCompactsHelper.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
@@ -37,9 +38,6 @@
 #include "wirelay/RPCEngine.h"
 
 namespace zavodurez {
-
-// With the credit-contract helpers: status '3' or '4'.
-DEALCORE_EXPORT bool isClosedCompact(boost::shared_ptr<CStkCompacts> compact);
 
 namespace {
 

@@ -58,8 +58,8 @@ public:
     typedef std::map<InstrumentKey, boost::shared_ptr<CPriceData> > PriceMap;
 
     // Price-update interval that turns price updates off.
-    static const int PRICE_UPDATE_OFF = 2147483647;
-    static const int DEFAULT_PRICE_UPDATE_INTERVAL = 3000;
+    static constexpr int PRICE_UPDATE_OFF = 2147483647;
+    static constexpr int DEFAULT_PRICE_UPDATE_INTERVAL = 3000;
 
     // Holds the store's recursive lock for its lifetime; the store must not be null.
     class DEALCORE_EXPORT Lock : boost::noncopyable {
