@@ -15,6 +15,7 @@
 #include "recstore/records/CCustomHGTFeeRule.h"
 #include "recstore/records/COrderCommandInfoStruct.h"  // header-only: compiled here
 #include "recstore/records/CPortfolio.h"
+#include "recstore/records/CPositionDelta.h"
 #include "recstore/records/CPortfolioIncrement.h"
 #include "recstore/records/CRCTypeKey.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
@@ -72,6 +73,11 @@ TEST(Records2Keys, KeyEqualsGenKeyOfIdentifyingFields) {
          [](const IDataPtr& p) {
              auto r = as<CPortfolioIncrement>(p);
              return CPortfolioIncrement::genKey(r->m_strPortfolioDate, r->m_nPortfolioId);
+         }},
+        {"zavodurez::CPositionDelta",
+         [](const IDataPtr& p) {
+             auto r = as<CPositionDelta>(p);
+             return CPositionDelta::genKey(r->m_strExchangeID, r->m_strInstrumentID);
          }},
         {"zavodurez::CRCTypeKey",
          [](const IDataPtr& p) {

@@ -2,6 +2,7 @@
 // CPositionDelta: the expected change of one instrument's position that an instruction would make
 // (account, instrument, hedge flag, volume, price, operation). Plain record; callers sharing one
 // hold IData::Lock.
+// Key: zwStockKey(m_strExchangeID, m_strInstrumentID), as the delta maps file it.
 #include <string>
 
 #include "recstore/Record.h"
@@ -22,6 +23,9 @@ namespace zavodurez {
 
 class CPositionDelta : public IData {
     ZW_RECORD(CPositionDelta, IData, 20046, -1, ZW_CPositionDelta_FIELDS)
+public:
+    std::string getKey() const override;
+    static std::string genKey(const std::string& exchangeId, const std::string& instrumentId);
 };
 typedef boost::shared_ptr<CPositionDelta> CPositionDeltaPtr;
 
