@@ -115,12 +115,6 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
         s.m_dPositionProfit = volume > 0 ? volume * price * multiple - s.m_dPositionCost : 0;
     }
 
-    const bool hasCost = std::fabs(s.m_dPositionCost) > PRICE_TOLERANCE;
-    if (isStockLikeBroker(broker))
-        s.m_dProfitRate = hasCost ? s.m_dPositionProfit / s.m_dPositionCost : 0;
-    else if (hasCost)
-        s.m_dProfitRate = s.m_dFloatProfit / s.m_dPositionCost;
-
     // The margin follows the price; without a usable old price there is nothing to scale by.
     const double newPrice = isUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
     if (calcInfo && isUsable(oldPrice) && !isUnsetValue(newPrice))
@@ -130,6 +124,12 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
         s.m_dPositionProfit = -s.m_dPositionProfit;
         s.m_dFloatProfit = -s.m_dFloatProfit;
     }
+    // From the signed profits, so that a short that gained shows a positive rate.
+    const bool hasCost = std::fabs(s.m_dPositionCost) > PRICE_TOLERANCE;
+    if (isStockLikeBroker(broker))
+        s.m_dProfitRate = hasCost ? s.m_dPositionProfit / s.m_dPositionCost : 0;
+    else if (hasCost)
+        s.m_dProfitRate = s.m_dFloatProfit / s.m_dPositionCost;
 }
 
 }  // namespace zavodurez
