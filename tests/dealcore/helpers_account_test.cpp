@@ -89,6 +89,23 @@ TEST(AccountKey, DisplayIds) {
     EXPECT_EQ(accountLogDisplayID(CAccountInfoPtr()), "");
 }
 
+TEST(RecordLists, ArrayElementsRoundTrip) {
+    bson::BSONArrayBuilder array;
+    appendIDataToArray(array, makeAccount(2, "sub7"));
+    appendIDataToArray(array, IDataPtr());
+    const bson::BSONArray built = array.arr();
+    std::vector<bson::BSONElement> elements;
+    built.elems(elements);
+    ASSERT_EQ(elements.size(), 2u);
+    IDataPtr back;
+    bsonElementToIData(elements[0], back);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getKey(), makeAccount(2, "sub7")->getKey());
+    EXPECT_TRUE(elements[1].embeddedObject().isEmpty());
+    bsonElementToIData(elements[1], back);
+    EXPECT_FALSE(back);
+}
+
 TEST(AccountOrder, BrokerTypeTakesNoPart) {
     CAccountInfoPtr a = makeAccount(1), b = makeAccount(2);
     EXPECT_FALSE(*a < *b);

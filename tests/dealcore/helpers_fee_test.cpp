@@ -6,6 +6,7 @@
 #include "Dealcore/base/data/StockOptionFeeDataHelper.h"
 #include "support/Records.h"
 #include "support/StoreFixture.h"
+#include "support/helpers5_LogCapture.h"
 #include "support/helpers_FeeRecords.h"
 
 using namespace zavodurez;
@@ -68,6 +69,20 @@ TEST(InstrumentFee, StockConnectIgnoresTheMultiple) {
     EXPECT_DOUBLE_EQ(margin, 10.0 * 100 * 0.1);
     ASSERT_TRUE(CInstrumentFeeHelper::calcCommission(fee, '0', '0', '1', 10.0, 100, commission));
     EXPECT_DOUBLE_EQ(commission, 100.1);  // 100 per-contract + 1000 * 1e-4
+}
+
+TEST(InstrumentFee, DebugLinesNameTheMultipleAlsoForStockConnect) {
+    CInstrumentFeePtr fee = futuresFee(BROKER_TYPE_HGT);
+    ScopedLogCapture capture(utils::LOG_LEVEL_DEBUG);
+    double out = 0;
+    ASSERT_TRUE(CInstrumentFeeHelper::calcMargin(fee, '0', '1', 10.0, 100, out));
+    ASSERT_TRUE(CInstrumentFeeHelper::calcCommission(fee, '0', '0', '1', 10.0, 100, out));
+    EXPECT_EQ(capture.count("CInstrumentFeeHelper::calcMargin : fee = 100.000000, dPrice = 10.000000, nVloume = 100, "
+                            "volumeMultiple = 300, dByMoney = 0.100000"),
+              1);
+    EXPECT_EQ(capture.count("CInstrumentFeeHelper::calcCommission : fee = 100.100000, dPrice = 10.000000, "
+                            "nVloume = 100, volumeMultiple = 300, dByMoney = 0.000100"),
+              1);
 }
 
 TEST(InstrumentFee, ExchangeMargin) {
