@@ -154,6 +154,9 @@ public:
 };
 
 TEST_F(QuoteSubscriptionTest, ProcessExitReleasesHandlesAfterTheRootObjectQuietly) {
+    // A fresh process: nothing that earlier tests left behind reaches the exit path.
+    const std::string style = ::testing::FLAGS_gtest_death_test_style;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
             m_core->setPrimitive(boost::make_shared<ForgetfulGateway>());
@@ -169,6 +172,7 @@ TEST_F(QuoteSubscriptionTest, ProcessExitReleasesHandlesAfterTheRootObjectQuietl
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    ::testing::FLAGS_gtest_death_test_style = style;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/CStkCompactsHelper.h"
+#include "Dealcore/base/data/CostData.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
@@ -137,7 +138,7 @@ void CAccountData::clear() {
     m_pendingPrices.clear();
     m_appliedPrices.clear();
     m_lastSettlements.clear();
-    if (m_priceTimer) m_priceTimer->cancel();
+    cancelTimer();
 }
 
 // --- plain record operations ---
@@ -301,7 +302,7 @@ void CAccountData::setInitialized(bool inited) {
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     if (!inited) {
         DataLock lock(m_dataMutex);
-        if (m_priceTimer) m_priceTimer->cancel();
+        cancelTimer();
         return;
     }
     CAccountDataPtr self = shared_from_this();
@@ -350,7 +351,7 @@ void CAccountData::setInitialized(bool inited) {
     CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
     if (calculator) calculator->updatePositionStatics(self, "", "", false);
 
-    if (m_priceTimer) m_priceTimer->cancel();
+    cancelTimer();
     const int interval = m_priceUpdateInterval;
     if (interval > 0 && interval != PRICE_UPDATE_OFF) {
         if (calculator) calculator->calcAccountDetail(self);
@@ -358,6 +359,13 @@ void CAccountData::setInitialized(bool inited) {
         YV_LOG_INFO(boost::format("CAccountData::restart onTimer %1%: %2%") % getAccountDisplayId() %
                     m_quoteRequests.size());
     }
+}
+
+void CAccountData::cancelTimer() {
+    DataLock lock(m_dataMutex);
+    // Our handle goes too: the wait's handler holds the store, and the handle holds the handler.
+    if (m_priceTimer) m_priceTimer->cancel();
+    m_priceTimer.reset();
 }
 
 void CAccountData::armTimer() {
@@ -600,6 +608,15 @@ void CAccountData::onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detai
                                "m_dAssureAsset: %6%, m_dEntrustAsset: %7%") %
                  detail->getKey() % status % detail->m_dBalance % detail->m_dPreBalance % detail->m_dAvailable %
                  detail->m_dAssureAsset % detail->m_dEntrustAsset));
+}
+
+void CAccountData::initCostData(std::string date) {
+    CAccountDataPtr self = shared_from_this();
+    if (!m_costData) {
+        m_costData = boost::make_shared<CostData>();
+        m_costData->initCostData(self, date);
+    }
+    m_costData->calcCostByDeal(self);
 }
 
 // --- orders and deals ---

@@ -140,6 +140,9 @@ public:
     void flushDatas();
 
     boost::shared_ptr<CostData> getCostData() { return m_costData; }
+    // Creates and loads the position costs on first use, then folds the deals into them.
+    // Takes no store lock itself.
+    void initCostData(std::string date);
 
     // --- orders and deals ---
     boost::shared_ptr<COrderDetail> getOrderById(std::string orderSysId);
@@ -197,6 +200,7 @@ private:
     void subscribeInstrument(const std::string& market, const std::string& code, int platformId);
     void keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike);
     void armTimer();
+    void cancelTimer();
     void publishPrices(const PriceMap& prices);
 
     mutable std::recursive_mutex m_dataMutex;
