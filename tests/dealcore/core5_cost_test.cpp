@@ -520,3 +520,33 @@ TEST_F(CostTest, StoredCostsReachThePositions) {
 
 }  // namespace
 }  // namespace zavodurez
+
+namespace zavodurez {
+namespace {
+
+TEST_F(CostTest, OneDealFoldRecordsThePositionsCostInTheStore) {
+    CAccountDataPtr store = newStore();
+    store->initCostData(kDay1);
+    CostDataPtr cost = store->getCostData();
+    ASSERT_TRUE(cost);
+
+    CPositionDetailPtr p = testkit::makePosition(store->getAccountInfo(), "SH", "600000", 300);
+    p->m_dTotalCost = 1000.0;
+    CDealDetailPtr d = testkit::makeDeal(store->getAccountInfo(), "T9", "O9", 200, "SH", "600000");
+    d->m_nOffsetFlag = '0';
+    d->m_dTradeAmount = 2600.0;
+    d->m_strTradeDate = kDay2;
+    EXPECT_TRUE(CostData::calcCostByDeal(store, d, p));
+
+    EXPECT_DOUBLE_EQ(3600.0, p->m_dTotalCost);
+    EXPECT_DOUBLE_EQ(12.0, p->m_dSingleCost);
+    expectCost(cost, "SH", "600000", 300, 3600.0, 12.0);
+    EXPECT_TRUE(cost->isCalclated("SHT9"));
+    EXPECT_EQ(std::string(kDay2), cost->getDate(false));
+
+    ASSERT_TRUE(cost->flushBuff(false));
+    EXPECT_DOUBLE_EQ(3600.0, storedHash(store)["SH____600000"]["totalCost"].Double());
+}
+
+}  // namespace
+}  // namespace zavodurez
