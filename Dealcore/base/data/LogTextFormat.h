@@ -28,6 +28,9 @@ std::string fill(const char* pattern, const Args&... args) {
 
 inline const char* boolText(bool b) { return b ? "true" : "false"; }
 
+// Lists of order parameters longer than this are abbreviated.
+const size_t MAX_LOGGED_PARAMS = 10;
+
 // What a record without an order tag prints for the tag's fields.
 const int NO_TAG_COMMAND_ID = -1;
 inline int tagCommandId(const CZwOrderTagPtr& tag) { return tag ? tag->m_nCommandID : NO_TAG_COMMAND_ID; }
