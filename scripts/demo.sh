@@ -97,8 +97,8 @@ do_start() {
     do_stop
     return 1
   fi
-  # The front client logs in as client 1, which makes the daemon start the sample server.
-  launch "$RUN/front.pid" "$DEMO/log/front.out" ./sample_front --tag front --client-id 1
+  # The front client logs in (as client 1), which makes the daemon start the sample server.
+  launch "$RUN/front.pid" "$DEMO/log/front.out" ./sample_front --tag front
   if ! wait_for 20 sample_found; then
     echo "the sample server did not register in 20 s; see $DEMO/log/" >&2
     do_stop

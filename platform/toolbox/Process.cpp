@@ -14,6 +14,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 namespace utils {
 
@@ -77,6 +78,58 @@ std::string canonical(const std::string& path) {
     return path;
 }
 
+std::vector<std::string> cmdlineOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
+    return args;
+}
+
+std::string cwdOf(pid_t pid) {
+    char buf[PATH_MAX + 1];
+    std::string link = "/proc/" + std::to_string(pid) + "/cwd";
+    ssize_t n = readlink(link.c_str(), buf, PATH_MAX);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// The program file that the "#!" line of `file` names (through env: looked up on PATH),
+// canonical; empty when `file` is no script.
+std::string interpreterOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line.compare(0, 2, "#!") != 0) return std::string();
+    std::istringstream in2(line.substr(2));
+    std::vector<std::string> words;
+    for (std::string w; in2 >> w;) words.push_back(w);
+    if (words.empty()) return std::string();
+    if (baseName(words[0]) != "env" || words.size() < 2) return canonical(words[0]);
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t begin = 0; begin <= dirs.size();) {
+        size_t end = dirs.find(':', begin);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(begin, end - begin) + "/" + words[1];
+        if (end > begin && access(candidate.c_str(), X_OK) == 0) return canonical(candidate);
+        begin = end + 1;
+    }
+    return std::string();
+}
+
+// The script that process `pid`, whose program file is `exe`, interprets: the kernel puts
+// it after the interpreter and at most one argument of the "#!" line. Canonical; empty
+// when the process runs no script.
+std::string scriptOf(pid_t pid, const std::string& exe) {
+    std::vector<std::string> args = cmdlineOf(pid);
+    std::string cwd;
+    for (size_t i = 1; i <= 2 && i < args.size(); ++i) {
+        if (args[i].empty()) continue;
+        if (args[i][0] != '/' && cwd.empty()) cwd = cwdOf(pid);
+        std::string file = canonical(args[i][0] == '/' ? args[i] : cwd + "/" + args[i]);
+        if (interpreterOf(file) == exe) return file;
+    }
+    return std::string();
+}
+
 template <class Fn>
 void forEachProcess(Fn fn) {
     DIR* dir = opendir("/proc");
@@ -91,12 +144,17 @@ void forEachProcess(Fn fn) {
     closedir(dir);
 }
 
-// Processes of our user running exactly `path` (canonical form), zombies excluded.
+// Processes of our user running exactly `path` (canonical form), as its program file or
+// as the script their interpreter runs; zombies excluded.
 std::vector<pid_t> processesOf(const std::string& path) {
     std::string target = canonical(path);
+    std::string interpreter = interpreterOf(target);
     std::vector<pid_t> found;
     forEachProcess([&](pid_t pid) {
-        if (ownedByUs(pid) && exeOf(pid) == target && stateOf(pid) != 'Z') found.push_back(pid);
+        if (!ownedByUs(pid)) return true;
+        std::string exe = exeOf(pid);
+        bool runs = exe == target || (!interpreter.empty() && exe == interpreter && scriptOf(pid, exe) == target);
+        if (runs && stateOf(pid) != 'Z') found.push_back(pid);
         return true;
     });
     return found;
@@ -218,7 +276,11 @@ bool isProcessAlive(unsigned int pid, const std::string& name) {
     char state = stateOf(p);
     if (state == 0 || state == 'Z') return false;
     std::string exe = exeOf(p);
-    if (!exe.empty()) return baseName(exe) == baseName(name);
+    if (!exe.empty()) {
+        if (baseName(exe) == baseName(name)) return true;
+        std::string script = scriptOf(p, exe);
+        return !script.empty() && baseName(script) == baseName(name);
+    }
     // Program file unreadable: fall back to the kernel's (15 character) command name.
     std::ifstream in("/proc/" + std::to_string(p) + "/comm");
     std::string comm;

@@ -32,6 +32,10 @@ unsigned int startProcessWithOutQuotation(const std::string& path, const std::st
 // interpreted script the script's name, equals the file name of `name`.
 bool isProcessAlive(unsigned int pid, const std::string& name);
 
+// A process runs a program file when the file is its executable, or when the file is a
+// "#!" script and the process is that script's interpreter running it. A script that
+// replaces itself by another program (exec) no longer runs.
+
 // True when a process of the caller's user runs the program file `path`; `msg` then names
 // the first such process, else it is cleared.
 bool isProcessAliveFull(const std::string& path, std::string& msg);

@@ -141,7 +141,7 @@ TEST(DaemonClientReplies, FieldsOfAnotherTypeReadAsDefaults) {
     std::thread ioThread([&] { io.run(); });
     {
         wardtest::ProtocolClient c(port);
-        ASSERT_TRUE(c.connectNow());
+        EXPECT_TRUE(c.connectNow());
         bool ok = true;
         bson::BSONObj err;
         c.loginClient(1, ok, &err);
@@ -155,8 +155,11 @@ TEST(DaemonClientReplies, FieldsOfAnotherTypeReadAsDefaults) {
             got.set_value({a, net::isEmptyDoc(e)});
         });
         auto f = got.get_future();
-        ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
-        EXPECT_EQ((std::pair<std::string, bool>{"", true}), f.get());
+        // No ASSERT here: the I/O thread below must be joined on every path.
+        if (f.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            EXPECT_EQ((std::pair<std::string, bool>{"", true}), f.get());
+        else
+            ADD_FAILURE() << "no answer to requestServer";
     }
     fake.stop();
     work.reset();

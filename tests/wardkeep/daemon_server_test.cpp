@@ -174,6 +174,19 @@ TEST_F(DaemonServerTest, ProgramKilledFromOutsideIsRestarted) {
     EXPECT_EQ("quoted arg", l3);
 }
 
+TEST_F(DaemonServerTest, GuardedScriptIsStartedOnceAndKilled) {
+    std::string script = dir.write("bin/wrapper.sh", "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    wardtest::fs::permissions(script, wardtest::fs::perms::owner_all);
+    cfg.processes.push_back(daemon::GuardedProcess{"wrapper.sh", ""});
+    startServer();
+    ProtocolClient& c = loggedIn();
+    unsigned int first = pids().at(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(first, pids().at(0));
+    c.close();
+    EXPECT_TRUE(eventually([&] { return !anyAlive(); }));
+}
+
 TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
     guard("quitter", "--exit-now");
     guard("stayer");

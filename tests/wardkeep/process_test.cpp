@@ -113,6 +113,29 @@ TEST_F(ProcessTest, AliveCheckWantsTheProgramName) {
     EXPECT_FALSE(utils::isProcessAlive(0, "sleeper"));
 }
 
+class ScriptProcess : public ProcessTest, public ::testing::WithParamInterface<const char*> {};
+
+// A script runs as its interpreter; it must still count as its own program file, or the
+// guard would start a new copy on every check and never kill the old ones.
+TEST_P(ScriptProcess, IsSeenAndKilledAsItsOwnFile) {
+    std::string script = dir.write("bin/looper.sh", std::string("#!") + GetParam() + "\nwhile :; do sleep 1; done\n");
+    wardtest::fs::permissions(script, wardtest::fs::perms::owner_all);
+    programs.push_back(script);
+    unsigned int pid = utils::startProcessWithOutQuotation(script, "");
+    ASSERT_NE(utils::kInvalidPid, pid);
+    // Through env the interpreter takes over a moment after the start.
+    EXPECT_TRUE(eventually([&] { return utils::isProcessAlive(pid, "looper.sh"); }));
+    EXPECT_FALSE(utils::isProcessAlive(pid, "other.sh"));
+    std::string msg;
+    EXPECT_TRUE(utils::isProcessAliveFull(script, msg));
+    EXPECT_FALSE(utils::isProcessAliveFull(dir.bin() + "/other.sh", msg));
+    EXPECT_EQ(1, utils::killProcessesFull(script));
+    EXPECT_TRUE(eventually([&] { return !utils::isProcessAlive(pid, "looper.sh"); }));
+    EXPECT_FALSE(utils::isProcessAliveFull(script, msg));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shebangs, ScriptProcess, ::testing::Values("/bin/sh", "/bin/sh -e", "/usr/bin/env sh"));
+
 TEST_F(ProcessTest, KillEndsOnlyProcessesOfThatExactFile) {
     std::string a = program("alpha"), b = program("beta");
     unsigned int pa1 = utils::startProcessWithOutQuotation(a, "");

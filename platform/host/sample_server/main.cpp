@@ -2,14 +2,14 @@
 // daemon through CDaemonClient and registers its address under a tag; or, with --query,
 // asks the daemon for the address of a tag, prints it and ends.
 //
-//   sample_server [--tag TAG] [--client-id N] [--addr-file PATH]
-//   sample_server --query TAG [--client-id N] [--addr-file PATH]
+//   sample_server [--tag TAG] [--addr-file PATH]
+//   sample_server --query TAG [--addr-file PATH]
+// It logs in as client 1, the id every program logs in with.
 //
 // Ends on SIGINT or SIGTERM (exit code 0). --query ends with 0 when the tag was found,
 // 1 when the daemon answered an error, 2 when it could not be reached in time.
 #include <signal.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -32,7 +32,6 @@ struct Options {
     std::string tag = kDefaultTag;
     std::string query;
     std::string addrFile = kDefaultAddrFile;
-    int clientId = zavodurez::CDaemonClient::kClientId;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -46,8 +45,6 @@ bool parse(int argc, char** argv, Options& o) {
             o.query = v;
         else if (a == "--addr-file")
             o.addrFile = v;
-        else if (a == "--client-id")
-            o.clientId = std::atoi(v.c_str());
         else
             return false;
     }
@@ -84,7 +81,7 @@ int runQuery(zavodurez::CDaemonClient& client, const std::string& tag) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) {
-        std::cerr << "usage: sample_server [--tag TAG | --query TAG] [--client-id N] [--addr-file PATH]" << std::endl;
+        std::cerr << "usage: sample_server [--tag TAG | --query TAG] [--addr-file PATH]" << std::endl;
         return 64;
     }
     sigset_t stopSignals;
