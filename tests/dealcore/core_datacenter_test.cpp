@@ -170,7 +170,7 @@ TEST_F(StockTradeDayTest, LaterOfShanghaiAndShenzhenOrTodayFromTheGateway) {
     EXPECT_EQ("20260303", center.getStockTradeDay());
     center.setExchanges({makeExchange("SZ", "0"), makeExchange("SH", "")});
     EXPECT_EQ("20260302", center.getStockTradeDay()) << "a zero day is replaced by today";
-    center.setExchanges({makeExchange("SHFE", "20260304")});
+    center.setExchanges({boost::shared_ptr<CExchangeDetail>(), makeExchange("SHFE", "20260304")});
     EXPECT_EQ("20260304", center.getMaxTradeDay());
     EXPECT_EQ("20260304", center.getMarketTradeDay("SHFE"));
     EXPECT_EQ("", center.getMarketTradeDay("DCE"));

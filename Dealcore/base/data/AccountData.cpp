@@ -1,6 +1,7 @@
 #include "Dealcore/base/data/AccountData.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -737,7 +738,9 @@ double CAccountData::getSingleOpVolume(std::string market, std::string code, int
     CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getSingleOpVolume");
     if (!calculator) return DBL_MAX;
     int direction = 0, offsetFlag = 0;
-    const int64_t limit = static_cast<int64_t>(std::trunc(volumeLimit));
+    // Toward zero; a limit beyond the 64-bit range (or NaN) bounds nothing.
+    int64_t limit = truncToInt64(volumeLimit);
+    if (limit == LLONG_MIN) limit = volumeLimit < 0 ? 0 : Calculator::NO_VOLUME;
     return volumeAsDouble(calculator->getOpVolume(shared_from_this(), market, code, operation, hedgeFlag, direction,
                                                   offsetFlag, price, limit, true));
 }

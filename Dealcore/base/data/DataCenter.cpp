@@ -215,7 +215,8 @@ std::map<std::string, DataCenter::InstrumentMap> DataCenter::getAllProductInstru
 
 void DataCenter::setExchanges(const std::vector<boost::shared_ptr<CExchangeDetail> >& details) {
     std::lock_guard<std::recursive_mutex> lock(m_exchangeMutex);
-    for (const auto& detail : details) m_mapExchange[detail->getKey()] = detail;
+    for (const auto& detail : details)
+        if (detail) m_mapExchange[detail->getKey()] = detail;
 }
 
 boost::shared_ptr<CExchangeDetail> DataCenter::getExchange(std::string market) {

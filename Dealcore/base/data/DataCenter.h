@@ -93,7 +93,7 @@ public:
     std::map<std::string, InstrumentMap> getAllProductInstruments();
 
     // --- exchanges and trading days ---
-    // Pointers must not be null.
+    // Files each detail under its record key; empty pointers are skipped.
     void setExchanges(const std::vector<boost::shared_ptr<CExchangeDetail> >& details);
     boost::shared_ptr<CExchangeDetail> getExchange(std::string market);
     ExchangeMap getMapExchange();
