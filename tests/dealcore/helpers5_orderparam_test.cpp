@@ -15,6 +15,7 @@
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderSetting.h"
 #include "recstore/records/CPositionDelta.h"
+#include "recstore/records/CStockInfo.h"
 #include "support/StoreFixture.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/StringUtil.h"
@@ -178,6 +179,48 @@ TEST_F(OrderSettingTest, HedgeSideFillsAccountInstrumentAndOperation) {
     CCodeOrderParam unknown;
     COrderParamHelper::ftHedgeParamToFakeParam(hedge, unknown, false);
     EXPECT_EQ("", unknown.instrumentId());
+}
+
+TEST_F(OrderSettingTest, ParameterDeltaIsTheUndealtVolumeAtTheOrderPrice) {
+    CInstrumentDetailPtr d = boost::make_shared<CInstrumentDetail>();
+    d->m_strExchangeID = "SH";
+    d->m_strInstrumentID = "600000";
+    d->m_dPreClose = 9.5;
+    m_dataCenter->setInstrumentDetail({"SH"}, {d});
+    CAccountDataPtr store = makeStore(2, "stk-delta");
+    CCodeOrderParam param;
+    param.m_account = store->getAccountInfo();
+    param.m_stock = boost::make_shared<CStockInfo>();
+    param.m_stock->m_strExchangeID = "SH";
+    param.m_stock->m_strInstrumentID = "600000";
+    param.m_eOperationType = OP_BUY;
+    param.m_nNum = 1000;
+    param.m_nDealNum = 300;
+    param.m_dFixPrice = 10.8;
+    struct Case {
+        int priceType;
+        bool quoted;
+        double price;
+    } cases[] = {{PRICE_LAST, false, 9.5}, {11, false, 10.8}, {11, true, 10.8}, {12, true, 10.2}, {PRICE_LAST, true, 10.1}};
+    for (const Case& c : cases) {
+        CPriceDataPtr q = testkit::makePrice("SH", "600000", 10.1);
+        q->m_dAskPrice1 = 10.2;
+        q->m_dUpperLimitPrice = 11.0;
+        q->m_dLowerLimitPrice = 9.0;
+        m_gateway->setQuote(param.m_account->m_nPlatformId, "SH", "600000", c.quoted ? q : CPriceDataPtr());
+        param.m_ePriceType = c.priceType;
+        COrderParamHelper::DeltaMap deltas;
+        COrderParamHelper::paramToPositionDelta(param, deltas);
+        ASSERT_EQ(1u, deltas.size());
+        const CPositionDeltaPtr& delta = deltas.begin()->second;
+        EXPECT_EQ(700, delta->m_nVolume);
+        EXPECT_DOUBLE_EQ(c.price, delta->m_dPrice) << c.priceType << " " << c.quoted;
+        EXPECT_EQ(OP_BUY, delta->m_eOperationType);
+    }
+    param.m_account.reset();
+    COrderParamHelper::DeltaMap none;
+    COrderParamHelper::paramToPositionDelta(param, none);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(PositionDeltaTest, SecondDeltaOfAnInstrumentReplacesTheFirst) {
