@@ -14,6 +14,7 @@
 #include "recstore/records/CSettlementRateInfoConfig.h"
 #include "support/StoreFixture.h"
 #include "support/helpers5_Fees.h"
+#include "support/helpers5_LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -70,6 +71,18 @@ TEST(DealCommissionTest, UnsetCloseTodayRateFailsTheSplitWithZero) {
     double untouched = -1;
     EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(FUTURES, "SHFE", 10, 4), untouched, CInstrumentFeePtr()));
     EXPECT_DOUBLE_EQ(-1, untouched);
+}
+
+TEST(DealPrintTest, SubaccountLineNamesTheDealsFields) {
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
+    CDealDetailPtr d = closingDeal(FUTURES, "SHFE", 3, 0);
+    d->m_strOrderRef = "R9";
+    d->m_dComssion = 1.5;
+    d->m_nDirection = '1';
+    CDealDetailHelper::print(d);
+    const std::string expected = "[subaccount on deal]:  " + d->m_accountInfo->getKey() +
+                                 " : SHFEcu2605 bizNo T1 ref R9 entrustNo S1 offset 49 dir 49 price 50000 vol 3 comssion 1.5";
+    EXPECT_EQ(1, log.count(expected));
 }
 
 class DealStoreTest : public testkit::StoreFixture {

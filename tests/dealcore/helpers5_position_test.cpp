@@ -9,6 +9,7 @@
 #include "Dealcore/base/data/CPositionDetailHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/CExchangeRateInfo.h"
 #include "support/StoreFixture.h"
 #include "support/helpers5_Fees.h"
@@ -233,6 +234,37 @@ TEST_F(PositionStoreTest, SplitAtTheWholeVolumeDoesNothing) {
     EXPECT_FALSE(CPositionDetailHelper::splitPosition(store, entry, 11));
     EXPECT_EQ(10, entry->m_nVolume);
     EXPECT_TRUE(store->getVector(CPositionDetail::TYPE_ID).empty());
+}
+
+TEST_F(PositionStoreTest, CombinationEntryFindsTheOtherLegsEntry) {
+    CAccountDataPtr store = makeStore(FUTURES, "fut-ref");
+    CCombinePositionDetailPtr other = boost::make_shared<CCombinePositionDetail>();
+    other->m_accountInfo = store->getAccountInfo();
+    other->m_strExchangeID = "DCE";
+    other->m_strComTradeID = "C9";
+    other->m_nLegId = 1;
+    other->m_strInstrumentID = "m2609";
+    other->m_nHedgeFlag = '1';
+    other->m_nDirection = '1';
+    other->m_strOpenDate = "20260105";
+    other->m_strTradeID = "T2";
+    store->setData(other);
+    CPositionDetailPtr otherEntry = makeEntry(FUTURES, "DCE", "m2609", 3, 3100.0, '1');
+    otherEntry->m_accountInfo = store->getAccountInfo();
+    otherEntry->m_strOpenDate = "20260105";
+    otherEntry->m_strTradeID = "T2";
+    store->setData(otherEntry);
+
+    CPositionDetailPtr entry = makeEntry(FUTURES, "DCE", "m2605", 3, 3000.0);
+    entry->m_accountInfo = store->getAccountInfo();
+    entry->m_eFutureTradeType = '4';
+    entry->m_strComTradeID = "C9";
+    entry->m_nLegId = 0;
+    EXPECT_EQ(CCombinePositionDetail::genKey(store->getAccountInfo(), "DCE", "C9", 0),
+              CPositionDetailHelper::getCombinePositionKey(*entry));
+    EXPECT_EQ(otherEntry, CPositionDetailHelper::getCombineRefPosition(*entry, store));
+    entry->m_nLegId = 1;
+    EXPECT_FALSE(CPositionDetailHelper::getCombineRefPosition(*entry, store));
 }
 
 TEST_F(PositionStoreTest, StockConnectEntryTakesTheBareSellingRate) {

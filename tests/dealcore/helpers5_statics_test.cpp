@@ -9,7 +9,8 @@
 #include "Dealcore/base/data/CPositionStaticsHelper.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CPositionStatics.h"
-#include "support/Records.h"
+#include "recstore/records/CExchangeRateInfo.h"
+#include "support/StoreFixture.h"
 #include "support/helpers5_Fees.h"
 
 namespace zavodurez {
@@ -160,6 +161,23 @@ TEST(PositionStaticsTest, ClearResetsSumsButKeepsPrices) {
     EXPECT_DOUBLE_EQ(0.0, s->m_dFrozenMargin);
     EXPECT_EQ(0, s->m_nOpenTimes + s->m_nCancelTimes + s->m_nOpenVolume);
     EXPECT_DOUBLE_EQ(10.0, s->m_dLastPrice);
+}
+
+class PositionStaticsStoreTest : public testkit::StoreFixture {};
+
+TEST_F(PositionStaticsStoreTest, StockConnectValueUsesTheClosingRateWithItsFloat) {
+    CAccountDataPtr store = makeStore(7, "hgt-statics");
+    CExchangeRateInfoPtr rate = boost::make_shared<CExchangeRateInfo>();
+    rate->m_dSellRate = 0.8;
+    rate->m_dSellFloatRatio = 0.25;
+    store->setData(rate);
+    CPositionStaticsPtr s = statics(7, "HGT", "00700", 100, 250.0, 25000.0);
+    s->m_accountInfo = store->getAccountInfo();
+    refresh(s, quote("HGT", "00700", 300.0), 100);
+    EXPECT_DOUBLE_EQ(1.0, s->m_dExchangeRate);
+    EXPECT_NEAR(30000.0, s->m_dInstrumentValue, 1e-2);
+    EXPECT_NEAR(5000.0, s->m_dPositionProfit, 1e-2);
+    EXPECT_NEAR(0.2, s->m_dProfitRate, 1e-6);
 }
 
 }  // namespace
