@@ -16,6 +16,7 @@
 #include "Dealcore/base/data/IPrimitive.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "support/Records.h"
+#include "support/TestClock.h"
 #include "toolbox/StringUtil.h"
 
 namespace zavodurez {
@@ -76,6 +77,15 @@ TEST(DefaultGatewayTest, OperationsLeaveEverythingAsTheCallerSetIt) {
     EXPECT_EQ(0, gateway.getRequestId(CAccountInfoPtr()));
     EXPECT_EQ("", gateway.getOrderAddr());
     EXPECT_EQ(gateway.getTaskLocalInfo(std::make_pair(1, 2)), gateway.getTaskLocalInfo(std::make_pair(3, 4)));
+}
+
+TEST(DefaultGatewayTest, CurrentTimeFollowsTheClockInSeconds) {
+    testkit::TestClock clock;
+    IPrimitive gateway;
+    const int64_t first = gateway.getCurrentTime();
+    EXPECT_EQ(1772415000, first);
+    clock.advance(1000);
+    EXPECT_EQ(first + 1, gateway.getCurrentTime());
 }
 
 class CountingCreator : public DllCreator {
