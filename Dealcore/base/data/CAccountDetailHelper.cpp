@@ -2,12 +2,9 @@
 
 #include <cmath>
 
-#include "Dealcore/Dealcore.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/LogTextFormat.h"
-#include "Dealcore/base/data/TypedRecords.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
@@ -21,16 +18,6 @@ namespace {
 // A change of the available funds by this fraction or more is logged.
 const double AVAILABLE_JUMP_RATIO = 0.5;
 
-boost::shared_ptr<CExchangeRateInfo> firstExchangeRate(const CAccountInfoPtr& account) {
-    if (account->m_nBrokerType != BROKER_TYPE_HGT) return boost::shared_ptr<CExchangeRateInfo>();
-    DealcorePtr root = Dealcore::instance();
-    boost::shared_ptr<DataCenter> dataCenter = root ? root->getDataCenter() : boost::shared_ptr<DataCenter>();
-    CAccountDataPtr store = dataCenter ? dataCenter->getAccount(account->getKey()) : CAccountDataPtr();
-    std::vector<boost::shared_ptr<CExchangeRateInfo>> rates;
-    getTypedVector(store, rates);
-    return rates.empty() ? boost::shared_ptr<CExchangeRateInfo>() : rates.front();
-}
-
 bool availableJumped(double o, double n) {
     const bool oldSet = !isUnsetValue(o), newSet = !isUnsetValue(n);
     if (oldSet && newSet) {
@@ -43,7 +30,8 @@ bool availableJumped(double o, double n) {
 }  // namespace
 
 double CAccountDetailHelper::getAccountRate(const CAccountInfoPtr& account, EOffset_Flag_Type offset, bool withFloat) {
-    boost::shared_ptr<CExchangeRateInfo> r = firstExchangeRate(account);
+    boost::shared_ptr<CExchangeRateInfo> r;
+    if (account->m_nBrokerType == BROKER_TYPE_HGT) r = firstExchangeRate(account);
     if (r) {
         if (offset == OFFSET_OPEN) return withFloat ? r->m_dBuyRate * (r->m_dBuyFloatRatio + 1.0) : r->m_dBuyRate;
         return withFloat ? r->m_dSellRate * (r->m_dSellFloatRatio + 1.0) : r->m_dSellRate;

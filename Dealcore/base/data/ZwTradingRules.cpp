@@ -2,8 +2,7 @@
 // calculation settings of an account.
 #include "Dealcore/base/data/ZwAccountHelper.h"
 
-#include "Dealcore/Dealcore.h"
-#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "Dealcore/base/plugin/TypedStock.h"
@@ -18,7 +17,7 @@ namespace zavodurez {
 namespace {
 
 CInstrumentDetailPtr findInstrument(const std::string& market, const std::string& code) {
-    boost::shared_ptr<DataCenter> dataCenter = Dealcore::instance()->getDataCenter();
+    boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
     return dataCenter ? dataCenter->getInstrument(market, code) : CInstrumentDetailPtr();
 }
 

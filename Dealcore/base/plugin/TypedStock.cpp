@@ -1,7 +1,6 @@
 #include "Dealcore/base/plugin/TypedStock.h"
 
-#include "Dealcore/Dealcore.h"
-#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/records/CInstrumentDetail.h"
 
@@ -14,7 +13,7 @@ const int DAYS_FROM_IPO_UNLISTED = -1;
 
 bool isSzStockWithIpoDaysUnset(const std::string& market, const std::string& code) {
     if (market != "SZ" || !isStockCode(market, code)) return false;
-    boost::shared_ptr<DataCenter> dataCenter = Dealcore::instance()->getDataCenter();
+    boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
     CInstrumentDetailPtr instrument = dataCenter ? dataCenter->getInstrument(market, code) : CInstrumentDetailPtr();
     return instrument && instrument->m_nDayCountFromIPO == DAYS_FROM_IPO_UNLISTED;
 }
