@@ -73,7 +73,6 @@ TEST_F(DataCenterTest, SecondGlobalStoreIsRefusedAndRoutingStaysWithTheFirst) {
     CAccountDataPtr global = m_center.getGlobalData();
     CAccountDataPtr intruder = storeWithOrder("x");
     m_center.addAccount("", intruder);
-    m_center.removeAccount("");
     EXPECT_EQ(global, m_center.getAccount(""));
     EXPECT_EQ(global, m_center.getGlobalData());
     EXPECT_EQ(1u, intruder->getMapData(542).size());
@@ -83,6 +82,24 @@ TEST_F(DataCenterTest, SecondGlobalStoreIsRefusedAndRoutingStaysWithTheFirst) {
     EXPECT_EQ(order, global->getData(542, order->getKey())) << "the empty identity's key reaches the global store";
     EXPECT_FALSE(intruder->getData(542, order->getKey()));
     global->removeData(order);
+}
+
+TEST_F(DataCenterTest, GlobalStoreLeavesTheTableLikeAnyOtherAndComesBack) {
+    CAccountDataPtr global = m_center.getGlobalData();
+    m_center.removeAccount("");
+    EXPECT_FALSE(m_center.getAccount(""));
+    EXPECT_TRUE(m_center.getAccounts().empty());
+    EXPECT_EQ(global, m_center.getGlobalData());
+
+    COrderDetailPtr order = makeOrder(makeAccountInfo(2, "y"), "9");
+    m_center.updateData(CAccountInfo().getKey(), order);
+    EXPECT_FALSE(global->getData(542, order->getKey())) << "an unregistered key is dropped";
+
+    m_center.addAccount("", global);
+    EXPECT_EQ(global, m_center.getAccount(""));
+    EXPECT_TRUE(global->getCalcInfo()) << "registering it again clears nothing";
+    m_center.updateData(CAccountInfo().getKey(), order);
+    EXPECT_EQ(order, global->getData(542, order->getKey()));
 }
 
 TEST_F(DataCenterTest, UnknownAccountsGetNothing) {

@@ -13,6 +13,7 @@
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DllCreator.h"
 #include "Dealcore/base/data/IModule.h"
+#include "Dealcore/base/data/IModuleFactory.h"
 #include "Dealcore/base/data/IPrimitive.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "support/Records.h"

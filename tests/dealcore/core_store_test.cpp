@@ -1,6 +1,7 @@
 // Account store: plain record operations, order and deal indexes, position trade tables,
 // exchange status, settlement prices and orderable-volume conversion.
 #include <cfloat>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionTradeTable.h"
 #include "support/StoreFixture.h"
+#include "support/helpers5_LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -171,6 +173,32 @@ TEST_F(StoreTest, InstrumentDetailComesFromTheAccountsFeeRecord) {
     ASSERT_TRUE(m_store->getInstrumentDetail("SHFE", "cu2605"));
     EXPECT_EQ("cu", m_store->getInstrumentDetail("SHFE", "cu2605")->m_strProductID);
     EXPECT_FALSE(m_store->getInstrumentDetail("SHFE", "al2605"));
+}
+
+// The funds watch writes one line per change of the trust status, the first test included.
+TEST_F(StoreTest, FundsWatchWritesALineOnlyWhenTheTrustStatusChanges) {
+    testkit::ScopedLogCapture capture(utils::LOG_LEVEL_INFO);
+    const auto detailWith = [&](CAccountInfoPtr account, double entrust) {
+        CAccountDetailPtr detail = testkit::makeAccountDetail(account, 1000.0);
+        detail->m_dAssureAsset = 0.0;
+        detail->m_dEntrustAsset = entrust;
+        return detail;
+    };
+    std::ostringstream prefix;
+    prefix << "[" << static_cast<const void*>(m_store.get()) << "] [zavodurez::CAccountData::onAccountDetailUpdate] ";
+    const std::string tail =
+        " : m_dBalance: 1000, m_dPreBalance: 1000, m_dAvailable: 1000, m_dAssureAsset: 0, m_dEntrustAsset: ";
+
+    m_store->updateData(detailWith(CAccountInfoPtr(), 1000.0));
+    EXPECT_EQ(0, capture.count("onAccountDetailUpdate")) << "a detail without identity is not tested";
+    m_store->updateData(detailWith(m_account, 1000.0));
+    m_store->updateData(detailWith(m_account, 1000.0));
+    m_store->setData(detailWith(m_account, 0.0));
+    m_store->setData(detailWith(m_account, 0.0));
+    const std::string key = detailWith(m_account, 0.0)->getKey();
+    EXPECT_EQ(std::vector<std::string>({prefix.str() + key + " status 0" + tail + "1000",
+                                        prefix.str() + key + " status 1" + tail + "0"}),
+              capture.lines());
 }
 
 class StoreVolumeTest : public testkit::StoreFixture {};

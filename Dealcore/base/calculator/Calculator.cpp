@@ -1,6 +1,6 @@
 #include "Dealcore/base/calculator/Calculator.h"
 
-#include <initializer_list>
+#include <vector>
 
 #include "Dealcore/base/calculator/PositionCalculator.h"
 #include "Dealcore/base/data/AccountData.h"
@@ -10,7 +10,7 @@ namespace zavodurez {
 namespace {
 
 // Elementary operations a compound futures operation is answered by.
-std::initializer_list<int> partsOf(int operation) {
+std::vector<int> partsOf(int operation) {
     switch (operation) {
         case 6:
         case 7:

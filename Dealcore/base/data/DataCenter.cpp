@@ -100,10 +100,6 @@ void DataCenter::addAccount(std::string key, CAccountDataPtr data) {
 DataCenter::CAccountDataPtr DataCenter::getAccount(std::string key) { return findAccount(key); }
 
 void DataCenter::removeAccount(std::string key) {
-    if (key.empty()) {
-        YV_LOG_WARN(boost::format("%1% : the global store cannot be removed") % "zavodurez::DataCenter::removeAccount");
-        return;
-    }
     std::lock_guard<std::recursive_mutex> lock(m_accountMutex);
     m_mapAccountData.erase(key);
 }
