@@ -17,8 +17,6 @@ namespace {
 
 typedef boost::shared_ptr<CCombinePositionDetail> LegPtr;
 
-
-
 // The leg's full margin from its fee record; its current margin when that cannot be had.
 double fullMargin(const LegPtr& leg, const CAccountDataPtr& store, CInstrumentFeePtr& fee) {
     fee = store->getInstrumentFee(leg->m_strExchangeID, leg->m_strInstrumentID);

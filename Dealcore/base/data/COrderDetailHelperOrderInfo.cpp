@@ -1,6 +1,7 @@
 // Order records, in the service's and in the broker's coding, of an order the broker has
 // accepted but not yet reported.
 #include <cctype>
+#include <cstdio>
 
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/COrderDetailHelper.h"
