@@ -106,7 +106,7 @@ TEST_F(PricePathTest, FuturesQuoteOfAnInstrumentNotTradingIsIgnored) {
     EXPECT_EQ(std::vector<double>({70010.0}), m_published);
 }
 
-TEST_F(PricePathTest, FuturesBatchWaitsForContinuousTradingAndIsThenStale) {
+TEST_F(PricePathTest, FuturesBatchWaitsForContinuousTradingAndTheDroppedQuoteStillCounts) {
     testkit::TestClock clock;
     CAccountDataPtr store = startStore(1, "px-fut-batch", 500, "SHFE", "cu2605");
     m_gateway->deliver(makePrice("SHFE", "cu2605", 70000.0));
@@ -115,10 +115,10 @@ TEST_F(PricePathTest, FuturesBatchWaitsForContinuousTradingAndIsThenStale) {
     addStatus(store, "SHFE", "", "", '2');
     m_gateway->deliver(makePrice("SHFE", "cu2605", 70000.0));
     clock.advance(500);
-    EXPECT_TRUE(m_published.empty()) << "the same price was already taken into a batch";
-    m_gateway->deliver(makePrice("SHFE", "cu2605", 70050.0));
+    EXPECT_EQ(std::vector<double>({70000.0}), m_published) << "a dropped batch is not marked as applied";
+    m_gateway->deliver(makePrice("SHFE", "cu2605", 70000.0));
     clock.advance(500);
-    EXPECT_EQ(std::vector<double>({70050.0}), m_published);
+    EXPECT_EQ(1u, m_published.size()) << "once applied, the same price is stale";
 }
 
 }  // namespace

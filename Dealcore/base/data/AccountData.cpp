@@ -116,6 +116,7 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_strand(net::RPCEngine::instance()->getDisPatcherStrand()),
+      m_timerGeneration(0),
       m_detailStatus(-1),
       m_requestId(0),
       m_priceUpdateInterval(priceUpdateInterval),
@@ -356,7 +357,7 @@ void CAccountData::setInitialized(bool inited) {
     const int interval = m_priceUpdateInterval;
     if (interval > 0 && interval != PRICE_UPDATE_OFF) {
         if (calculator) calculator->calcAccountDetail(self);
-        armTimer();
+        armTimer(m_timerGeneration);
         YV_LOG_INFO(boost::format("CAccountData::restart onTimer %1%: %2%") % getAccountDisplayId() %
                     m_quoteRequests.size());
     }
@@ -364,15 +365,18 @@ void CAccountData::setInitialized(bool inited) {
 
 void CAccountData::cancelTimer() {
     DataLock lock(m_dataMutex);
+    ++m_timerGeneration;
     // Our handle goes too: the wait's handler holds the store, and the handle holds the handler.
     if (m_priceTimer) m_priceTimer->cancel();
     m_priceTimer.reset();
 }
 
-void CAccountData::armTimer() {
+void CAccountData::armTimer(uint64_t generation) {
     DataLock lock(m_dataMutex);
-    m_priceTimer = utils::async_wait_milSeconds(m_strand, m_priceUpdateInterval,
-                                                boost::bind(&CAccountData::onTimer, shared_from_this(), boost::placeholders::_1));
+    if (generation != m_timerGeneration) return;
+    m_priceTimer = utils::async_wait_milSeconds(
+        m_strand, m_priceUpdateInterval,
+        boost::bind(&CAccountData::tick, shared_from_this(), generation, boost::placeholders::_1));
 }
 
 // --- subscriptions and pushes ---
@@ -788,12 +792,12 @@ void CAccountData::updatePrice() {
     {
         DataLock lock(m_dataMutex);
         for (const auto& entry : m_pendingPrices) {
-            boost::shared_ptr<CPriceData>& applied = m_appliedPrices[entry.first];
+            PriceMap::const_iterator applied = m_appliedPrices.find(entry.first);
             const boost::shared_ptr<CPriceData>& pending = entry.second;
-            if (applied && !isGreaterThan(std::fabs(pending->m_dLastPrice - applied->m_dLastPrice), 0.0) &&
-                !isGreaterThan(std::fabs(pending->m_dSettlementPrice - applied->m_dSettlementPrice), 0.0))
+            if (applied != m_appliedPrices.end() && applied->second &&
+                !isGreaterThan(std::fabs(pending->m_dLastPrice - applied->second->m_dLastPrice), 0.0) &&
+                !isGreaterThan(std::fabs(pending->m_dSettlementPrice - applied->second->m_dSettlementPrice), 0.0))
                 continue;
-            applied = pending;
             batch[entry.first] = pending;
         }
         m_pendingPrices.clear();
@@ -806,7 +810,12 @@ void CAccountData::updatePrice() {
     }
     CAccountDataPtr self = shared_from_this();
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    // Not marked as applied: the same quote must still count as new once trading starts.
     if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE && !DataHelper::isFutureTrading(self)) return;
+    {
+        DataLock lock(m_dataMutex);
+        for (const auto& entry : batch) m_appliedPrices[entry.first] = entry.second;
+    }
     if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
         calculator->updatePrice(self, batch);
     for (const auto& entry : batch) {
@@ -817,10 +826,19 @@ void CAccountData::updatePrice() {
 }
 
 void CAccountData::onTimer(const boost::system::error_code& error) {
+    uint64_t generation;
+    {
+        DataLock lock(m_dataMutex);
+        generation = m_timerGeneration;
+    }
+    tick(generation, error);
+}
+
+void CAccountData::tick(uint64_t generation, const boost::system::error_code& error) {
     if (error) return;
     if (m_priceUpdateInterval == PRICE_UPDATE_OFF) return;
     updatePrice();
-    if (m_priceUpdateInterval > 0) armTimer();
+    if (m_priceUpdateInterval > 0) armTimer(generation);
 }
 
 }  // namespace zavodurez

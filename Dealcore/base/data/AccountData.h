@@ -11,6 +11,8 @@
 // guards the account info only and is never held while m_dataMutex is taken. Subscribers,
 // type handlers and the data-centre signals run without the store lock held by updateData.
 // Must be owned by a shared pointer.
+#include <stdint.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -199,8 +201,11 @@ private:
     // Under the store lock.
     void subscribeInstrument(const std::string& market, const std::string& code, int platformId);
     void keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike);
-    void armTimer();
+    // Arms the next wait unless the timer was cancelled since `generation` was taken.
+    void armTimer(uint64_t generation);
+    // Also retires the generation, so a tick already running when it is cancelled re-arms nothing.
     void cancelTimer();
+    void tick(uint64_t generation, const boost::system::error_code& error);
     void publishPrices(const PriceMap& prices);
 
     mutable std::recursive_mutex m_dataMutex;
@@ -208,6 +213,7 @@ private:
     boost::shared_ptr<boost::asio::io_context::strand> m_strand;
     // The pending price wait (test-clock aware); replaced at each re-arm, cancelled to stop.
     utils::StrandTimerPtr m_priceTimer;
+    uint64_t m_timerGeneration;
     boost::shared_ptr<CAccountInfo> m_accountInfo;
     std::atomic<int> m_detailStatus;
     boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;

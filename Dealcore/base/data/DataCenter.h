@@ -2,10 +2,11 @@
 // DataCenter: the service's shared tables: the account stores by account key (the global
 // store under ""), the portfolio manager, instruments by stock key, exchange and product,
 // exchanges and trading days, market times and status, exchange status records, price
-// differences and Stock Connect settlement rates, and the two signals by which pushed records
-// leave the service. One per process, owned by the root object. Any thread; each table has
-// its own lock, no operation holds two of them, and calls into a store are made after the
-// account mutex is released.
+// differences and Stock Connect settlement rates, the custom fee tables by account key, and the
+// two signals by which pushed records leave the service. One per process, owned by the root
+// object. Any thread; each table has its own lock, no operation holds two of them, and calls
+// into a store are made after the account mutex is released (the fee setters then take the
+// store's lock before a fee-table lock).
 #include <stdint.h>
 
 #include <map>
@@ -33,6 +34,10 @@ class CExchangeDetail;
 class CExchangeStatus;
 class CPriceData;
 class PortfolioManager;
+class CInstrumentFee;
+class CCustomStockInstrumentFee;
+class CCustomFutureInstrumentFee;
+class CCustomHGTInstrumentFee;
 
 class DEALCORE_EXPORT DataCenter : boost::noncopyable {
 public:
@@ -121,7 +126,44 @@ public:
     void updateHGTAccountSettlementRate(const std::map<std::string, CSettlementRateInfoConfig>& rates);
     std::map<std::string, CSettlementRateInfoConfig> getHGTAccountSettlementRate();
 
+    // --- custom fee tables (by account key; each table under its own lock) ---
+    typedef boost::shared_ptr<CAccountInfo> AccountInfoPtr;
+    typedef boost::shared_ptr<CInstrumentFee> InstrumentFeePtr;
+    typedef boost::shared_ptr<CCustomStockInstrumentFee> CustomStockFeePtr;
+    typedef boost::shared_ptr<CCustomFutureInstrumentFee> CustomFutureFeePtr;
+    typedef boost::shared_ptr<CCustomHGTInstrumentFee> CustomHGTFeePtr;
+
+    CustomStockFeePtr getAccountStockInstrumentFee(const std::string& accountKey);
+    CustomFutureFeePtr getAccountFutureInstrumentFee(const std::string& accountKey);
+    // Each replaces its whole table, then merges the new rules into the fee records of every
+    // registered account it names (a sub-account: its parent's rules first, then its own).
+    // Takes each store's lock, then the table's lock: never call with a fee-table lock held.
+    void setAccountsStockInstrumentFee(const std::map<AccountInfoPtr, CustomStockFeePtr>& fees);
+    void setAccountsHGTInstrumentFee(const std::map<AccountInfoPtr, CustomHGTFeePtr>& fees);
+    void setAccountFutureInstruemntFee(const std::map<AccountInfoPtr, CustomFutureFeePtr>& fees);
+    // Merge the account's rules (for a sub-account its parent's, then its own) into the record
+    // in place. A null identity does nothing.
+    void testMergeStockInstrumentFee(AccountInfoPtr account, InstrumentFeePtr fee);
+    void testMergeFutureInstrumentFee(AccountInfoPtr account, InstrumentFeePtr fee);
+    void testMergeHGTInstrumentFee(AccountInfoPtr account, InstrumentFeePtr fee);
+    // Whether the account's own futures rules (not its parent's) cover the record's instrument.
+    bool isCustomCommission(AccountInfoPtr account, InstrumentFeePtr fee);
+    bool isCustomMargin(AccountInfoPtr account, InstrumentFeePtr fee);
+
 private:
+    void testMergeAccountStockInstrumentFee(const std::string& accountKey, InstrumentFeePtr fee);
+    void testMergeAccountFutureInstrumentFee(const std::string& accountKey, InstrumentFeePtr fee);
+    void testMergeAccountHGTInstrumentFee(const std::string& accountKey, InstrumentFeePtr fee);
+    // The store's fee records merged through merge(identity, record) by setting a table.
+    // Replaces the table by the argument (by account key), then merges every named account's
+    // stored fee records.
+    template <class Fee, class Merge>
+    void replaceFeeTable(boost::shared_mutex& mutex, std::map<std::string, boost::shared_ptr<Fee> >& table,
+                         const std::map<AccountInfoPtr, boost::shared_ptr<Fee> >& fees, const char* emptyFeeLine,
+                         const char* missingStoreLine, int missingStoreLevel, Merge merge);
+    template <class Merge>
+    void mergeStoredFees(const std::string& accountKey, const char* missingStoreLine, int missingStoreLevel,
+                         Merge merge);
     CAccountDataPtr findAccount(const std::string& key);
 
     mutable std::recursive_mutex m_accountMutex;
@@ -144,6 +186,12 @@ private:
     std::map<std::string, int> m_mapMarketStatus;
     mutable std::recursive_mutex m_exchangeStatusMutex;
     std::map<std::string, boost::shared_ptr<CExchangeStatus> > m_mapExchangeStatus;
+    boost::shared_mutex m_stockFeeMutex;
+    std::map<std::string, CustomStockFeePtr> m_mapStockInstrumentFee;
+    boost::shared_mutex m_futureFeeMutex;
+    std::map<std::string, CustomFutureFeePtr> m_mapFutureInstrumentFee;
+    boost::shared_mutex m_hgtFeeMutex;
+    std::map<std::string, CustomHGTFeePtr> m_mapHGTInstrumentFee;
 };
 
 typedef boost::shared_ptr<DataCenter> DataCenterPtr;
