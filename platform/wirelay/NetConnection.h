@@ -2,6 +2,7 @@
 // One accepted connection of an RPCServer. Lives in a shared pointer held by the server
 // while open and by whoever keeps it; all socket work runs on the connection's own strand,
 // so its operations may be called from any thread. A send after close is a no-op.
+#include <atomic>
 #include <string>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -12,6 +13,7 @@ namespace net {
 
 namespace detail {
 class FramedChannel;
+class ServerCore;
 }
 
 class NetConnection : public boost::enable_shared_from_this<NetConnection> {
@@ -26,8 +28,9 @@ public:
     // Bare IP text of the peer.
     const std::string& remoteHost() const { return m_strRemoteHost; }
     const std::string& localAddress() const { return m_strLocal; }
-    // Package mode of the connection; this layer speaks only mode 0.
-    int mode() const { return 0; }
+    // Package mode of the connection: that of the last request or subscription read from
+    // the peer (0 before the first). Answers and notifications are sent in it.
+    int mode() const { return m_nMode.load(); }
     bool isOpen() const;
 
     // Queues the package for sending; false when the connection is closed. The flag is
@@ -39,7 +42,10 @@ public:
     detail::FramedChannel& channel() { return *m_channel; }
 
 private:
+    friend class detail::ServerCore;  // sets the mode on the strand before a handler runs
+
     boost::shared_ptr<detail::FramedChannel> m_channel;
+    std::atomic<int> m_nMode{0};
     std::string m_strPeer, m_strRemoteHost, m_strLocal;
 };
 

@@ -163,6 +163,7 @@ public:
                              conn->peerAddress());
                 return;
         }
+        conn->m_nMode = pkg->mode();
         std::shared_lock<std::shared_mutex> lock(m_procMutex);
         if (!m_processor) return;  // the server is going away
         RPCFunc f = m_processor->findFunc(pkg->name());

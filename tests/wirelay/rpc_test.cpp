@@ -362,3 +362,36 @@ TEST_F(Rpc, ReplyPackagesAndParameterBuildersWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client's allocator that puts every package in one mode.
+class ModeAlloc : public NetPackageAlloc {
+public:
+    explicit ModeAlloc(int mode) : m_mode(mode) {}
+    NetPackagePtr makeRequest(long long seq, int kind, int) override {
+        return NetPackageAlloc::makeRequest(seq, kind, m_mode);
+    }
+
+private:
+    int m_mode;
+};
+
+TEST_F(Rpc, ConnectionTakesTheModeOfTheRequestItServes) {
+    RPCFuncTable t;
+    t["mode"] = [](const bson::BSONObj&, long long, const NetConnectionPtr& c) { return BSON("mode" << c->mode()); };
+    startServer(t);
+    auto client = connectedClient();
+    ModeAlloc mode2(2), mode0(0);
+    // One connection, the mode switching back and forth with the requests.
+    const std::pair<NetPackageAlloc*, int> cases[] = {
+        {NetPackageAlloc::defaultInstance(), 0}, {&mode2, 2}, {&mode2, 2}, {&mode0, 0}, {&mode2, 2}};
+    for (const auto& c : cases) {
+        bson::BSONObj r = client->requestByAlloc("mode", bson::BSONObj(), c.first, 0);
+        EXPECT_EQ(r["mode"].numberInt(), c.second);
+    }
+    ASSERT_EQ(m_server->connections().size(), 1u);
+    EXPECT_EQ(m_server->connections()[0]->mode(), 2);
+}
+
+}  // namespace
