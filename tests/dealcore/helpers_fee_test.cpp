@@ -192,3 +192,12 @@ TEST_F(InstrumentFeeInStore, CombinationFrozenAtSettlementPrices) {
     EXPECT_FALSE(CInstrumentFeeHelper::calcFrozen("DF", "a1601", "m1605", m_store, '0', '0', '1', 2, out));
     EXPECT_EQ(out, 0.0);
 }
+
+TEST_F(InstrumentFeeInStore, CombinationLegWithoutItsInstrumentFails) {
+    // A fee record stored without its instrument files under an empty market and code.
+    m_store->setData(makeFee(m_store->getAccountInfo(), CInstrumentDetailPtr()));
+    ASSERT_TRUE(m_store->getInstrumentFee("", ""));
+    double out = -1;
+    EXPECT_FALSE(CInstrumentFeeHelper::calcCommission(m_store, "", "SP &", '0', '0', '1', 1.0, 2, out));
+    EXPECT_EQ(out, 0.0);
+}

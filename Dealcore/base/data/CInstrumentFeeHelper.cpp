@@ -65,9 +65,12 @@ void logFeeLine(const char* what, double fee, double price, int volume, const Fe
               what, fee, price, volume, record->m_instrumentDetail->m_nVolumeMultiple, byMoney);
 }
 
-// Upper or last-settlement price of a leg's instrument.
+// Upper or last-settlement price of a leg's instrument; a fee record without its instrument
+// gives 0.0, and the leg's commission then fails on the missing instrument.
 double legPrice(const FeePtr& fee, bool settlement) {
-    return settlement ? fee->m_instrumentDetail->m_dLastSettlementPrice : fee->m_instrumentDetail->m_dUpStopPrice;
+    const CInstrumentDetailPtr& instrument = fee->m_instrumentDetail;
+    if (!instrument) return 0.0;
+    return settlement ? instrument->m_dLastSettlementPrice : instrument->m_dUpStopPrice;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Dealcore/base/data/DataHelper.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -61,9 +62,13 @@ std::string DataHelper::getNextTradeId(const std::string& id) {
     const size_t pos = id.find('_');
     if (pos == std::string::npos) return id + "_0";
     const std::string rest = id.substr(pos + 1);
+    // An overlong counter saturates so that the next one stays within 64 bits.
+    const long long limit = LLONG_MAX - 1;
     long long counter = 0;
-    for (size_t i = 0; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i)
-        counter = counter * 10 + (rest[i] - '0');
+    for (size_t i = 0; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i) {
+        const int digit = rest[i] - '0';
+        counter = counter > (limit - digit) / 10 ? limit : counter * 10 + digit;
+    }
     return id.substr(0, pos + 1) + std::to_string(counter + 1);
 }
 

@@ -43,7 +43,10 @@ boost::shared_ptr<ConfigCollector> ConfigCollector::instance() {
 void ConfigCollector::readConfig(std::string text) {
     boost::shared_ptr<utils::Configuration> config(new utils::Configuration("", true));
     config->parse(text);
-    m_strOriginal = text;
+    {
+        boost::unique_lock<boost::shared_mutex> lock(m_ptsLock);
+        m_strOriginal = text;
+    }
     PtsMap pts;
     const std::vector<std::string> keys = config->getProperties(SECTION_SETTING);
     for (size_t i = 0; i < keys.size(); ++i)
@@ -51,7 +54,10 @@ void ConfigCollector::readConfig(std::string text) {
     setPts(pts);
 }
 
-void ConfigCollector::getOriginalStr(std::string& out) const { out = m_strOriginal; }
+void ConfigCollector::getOriginalStr(std::string& out) const {
+    boost::shared_lock<boost::shared_mutex> lock(m_ptsLock);
+    out = m_strOriginal;
+}
 
 void ConfigCollector::setPts(PtsMap pts) {
     boost::unique_lock<boost::shared_mutex> lock(m_ptsLock);

@@ -1,8 +1,8 @@
 #pragma once
 // ConfigCollector: the process-wide trading configuration handed over by the host as text.
 // Holds so far the platform lists of section "setting" (key -> platform ids), which switch
-// broker-specific behaviour on. The lists are guarded by a reader-writer lock; readConfig
-// may run while other threads ask.
+// broker-specific behaviour on. The lists and the original text are guarded by a
+// reader-writer lock; readConfig may run while other threads ask.
 #include <map>
 #include <string>
 #include <vector>
