@@ -217,6 +217,24 @@ TEST_F(CostTest, RefoldAfterClearingTradeKeysCountsEachDealOnce) {
     expectCost(reloaded, "SZ", "000001", 100, 3000.0, 30.0);
 }
 
+// The same store across a change of trade date: the new day's refold starts from the cost the
+// previous day ended with, not from the previous day's base.
+TEST_F(CostTest, RefoldOnANewTradeDateStartsFromThatDaysBase) {
+    CAccountDataPtr day1 = newStore();
+    addDeals(day1, {{"P1", '0', 100, 1000.0, "09:30:00", "SH", "600000"}});
+    CostDataPtr cost = newCosts(day1);
+    cost->calcCostByDeal(day1);
+
+    CAccountDataPtr day2 = newStore();
+    addDeals(day2, {{"Q1", '0', 100, 1200.0, "09:35:00", "SH", "600000"}}, kDay2);
+    cost->setDate(kDay2, false);
+    cost->calcCostByDeal(day2);
+    expectCost(cost, "SH", "600000", 200, 2200.0, 11.0);
+    cost->clearIDs();
+    cost->calcCostByDeal(day2);
+    expectCost(cost, "SH", "600000", 200, 2200.0, 11.0);
+}
+
 // A cost set from outside before a refold is the cost the day's deals are added to.
 TEST_F(CostTest, CostSetFromOutsideIsWhatARefoldBuildsOn) {
     CAccountDataPtr store = newStore();
@@ -388,6 +406,9 @@ TEST_F(CostTest, LookupsAndSetUpRules) {
     EXPECT_DOUBLE_EQ(0.0, none->m_dTotalCost);
     EXPECT_DOUBLE_EQ(0.0, none->m_dSingleCost);
     EXPECT_TRUE(cost->getData()->empty());
+    cost->appendToBuff(CCostDetailPtr());  // no record: nothing buffered, no crash
+    cost->updateCost(CCostDetailPtr());
+    EXPECT_TRUE(cost->getData()->empty());
 
     EXPECT_FALSE(cost->initCostData(store, kDay2));
     EXPECT_EQ(std::string(kDay1), cost->getDate(false));
@@ -429,12 +450,6 @@ TEST(CostTradeTime, ReadsTimesOfDayAndOrdersUnreadableLast) {
     EXPECT_FALSE(CostData::cmp(deal(""), deal("14:00:00")));
 }
 
-}  // namespace
-}  // namespace zavodurez
-
-namespace zavodurez {
-namespace {
-
 // One deal folded into a position that already holds the volume after it. The store here has
 // no cost store, so the result is false and only the position shows the fold.
 TEST_F(CostTest, OneDealFoldedIntoItsPosition) {
@@ -462,6 +477,8 @@ TEST_F(CostTest, OneDealFoldedIntoItsPosition) {
         {"sell to nothing", 3, '1', "600000", 0, 3600.0, 0.0, 2000.0, 1.0, 300, 0.0, 0.0},
         {"reverse repo follows its market value", 2, '1', "204001", 50, 10000.0, 5100.0, 5000.0, 1.0, 50, 5100.0,
          102.0},
+        {"reverse repo without a market value keeps its cost", 2, '1', "204001", 50, 10000.0, DBL_MAX, 5000.0, 1.0,
+         50, 10000.0, 200.0},
         {"standard bond", 2, '0', "888880", 100, 0.0, 0.0, 1000.0, 1.0, 100, 0.0, 0.0},
         {"futures account", 1, '0', "600000", 100, 5.0, 0.0, 1000.0, 1.0, 100, unchanged, unchanged},
         {"Stock Connect without a rate", 7, '0', "600000", 100, 5.0, 0.0, 1000.0, DBL_MAX, 100, unchanged,
@@ -485,12 +502,6 @@ TEST_F(CostTest, OneDealFoldedIntoItsPosition) {
         EXPECT_DOUBLE_EQ(c.single == unchanged ? 0.05 : c.single, p->m_dSingleCost);
     }
 }
-
-}  // namespace
-}  // namespace zavodurez
-
-namespace zavodurez {
-namespace {
 
 TEST_F(CostTest, StoredCostsReachThePositions) {
     CAccountDataPtr store = newStore();
@@ -517,12 +528,6 @@ TEST_F(CostTest, StoredCostsReachThePositions) {
     EXPECT_DOUBLE_EQ(3000.0, sz->m_dTotalCost);
     EXPECT_TRUE(cost->updataPosition(store, "SZ", "000009"));
 }
-
-}  // namespace
-}  // namespace zavodurez
-
-namespace zavodurez {
-namespace {
 
 TEST_F(CostTest, OneDealFoldRecordsThePositionsCostInTheStore) {
     CAccountDataPtr store = newStore();

@@ -135,6 +135,8 @@ TEST_F(LoaderTest, OtherErrorsStopAtTheirType) {
     const std::vector<Case> cases = {
         {"error value", {utils::YVError(-1, "down"), {}, {}}, -1},
         {"error document", {{}, {}, utils::YVError(100005, "refused").toBson()}, 100005},
+        // A document that names no failure still stops the load: never reported as success.
+        {"error document with id 0", {{}, {}, utils::YVError(0, "odd").toBson()}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

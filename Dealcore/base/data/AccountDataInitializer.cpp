@@ -17,6 +17,7 @@ const int BROKER_CREDIT = 3;
 const int BROKER_STOCK_CONNECT = 7;
 // An error document of an answer: anything beyond an empty BSON object.
 const int EMPTY_BSON_SIZE = 5;
+const int GENERAL_ERROR = -1;
 
 const std::vector<int> s_plainTypes = {543, 567, 555, 542, 545, 544, 570};
 const std::vector<int> s_creditTypes = {543, 567, 555, 542, 545, 544, 570, 13901, 13902};
@@ -123,6 +124,8 @@ void AccountDataInitializer::onQueryData(const utils::YVError& error, const Reco
     if (error.errorID() != BUSY_ERROR && !infoEmpty) {
         failure = utils::YVError();
         failure.bsonValueFromObj(info);
+        // The load stops here, so the owner must not read it as a finished one.
+        if (failure.isSuccess()) failure = utils::YVError(GENERAL_ERROR, failure.errorMsg());
     }
     if (failure.errorID() == BUSY_ERROR) {
         if (m_nRetries < m_nMaxRetries) {

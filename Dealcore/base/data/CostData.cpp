@@ -108,8 +108,16 @@ bool CostData::initCostData(const boost::shared_ptr<CAccountData>& account, cons
 }
 
 void CostData::setDate(const std::string& date, bool save) {
+    if (save) {
+        WriteLock lock(m_dateMutex);
+        m_strSaveDate = date;
+        return;
+    }
+    WriteLock dataLock(m_dataMutex);
     WriteLock lock(m_dateMutex);
-    (save ? m_strSaveDate : m_strDate) = date;
+    // Bases hold for the trades of one date: a new date folds its trades onto the current costs.
+    if (date != m_strDate) m_base.clear();
+    m_strDate = date;
 }
 
 std::string CostData::getDate(bool save) {
@@ -131,8 +139,7 @@ std::string CostData::getTradeIdKey(const boost::shared_ptr<CAccountInfo>& accou
 
 std::string CostData::getBaseKey(const boost::shared_ptr<CAccountInfo>& account, const std::string& date) {
     // A dated key: bases hold for the trades of one day only.
-    return genPersistKey(date.empty() ? std::string(ANY_DATE) : date, account ? account->getKey() : std::string(),
-                         BASE_NAME);
+    return genPersistKey(date, account ? account->getKey() : std::string(), BASE_NAME);
 }
 
 std::string CostData::accountKey() const { return m_accountInfo ? m_accountInfo->getKey() : std::string(); }
@@ -220,6 +227,7 @@ CCostDetailPtr CostData::foldStart(const std::string& exchangeId, const std::str
 }
 
 void CostData::appendToBuff(const CCostDetailPtr& cost) {
+    if (!cost) return;
     WriteLock lock(m_buffMutex);
     m_buff[cost->getKey()] = cost;
 }
@@ -534,7 +542,7 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account, co
             p.m_dSingleCost = 0.0;
         } else {
             if (repo)
-                p.m_dTotalCost = p.m_dMarketValue;
+                p.m_dTotalCost = isUnsetValue(p.m_dMarketValue) ? total : p.m_dMarketValue;
             else if (stockConnect)
                 p.m_dTotalCost = total - deal->m_dTradeAmount * rate;
             else
@@ -550,13 +558,14 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account, co
 
     CostDataPtr store = account ? account->getCostData() : CostDataPtr();
     if (!store) return false;
+    // The date first: a new date starts new bases, and this deal's base is the cost before it.
+    store->setDate(deal->m_strTradeDate, false);
     store->keepBase(CCostDetail::genKey(p.m_strExchangeID, p.m_strInstrumentID));
     CCostDetailPtr c = copyOf(store->getCostDetail(p.m_strExchangeID, p.m_strInstrumentID));
     c->m_dSingleCost = p.m_dSingleCost;
     c->m_dTotalCost = p.m_dTotalCost;
     c->m_nVolume = p.m_nVolume;
     store->addID(deal->m_strExchangeID + deal->m_strTradeID);
-    store->setDate(deal->m_strTradeDate, false);
     store->storeCost(c);
     store->appendToBuff(c);
     return true;

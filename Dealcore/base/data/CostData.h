@@ -42,7 +42,8 @@ public:
     // Once only: keeps the account, sets the trade date and loads the stored costs; false (and
     // nothing else) on a second call.
     bool initCostData(const boost::shared_ptr<CAccountData>& account, const std::string& date);
-    // save true: the save date, else the trade date.
+    // save true: the save date, else the trade date; a changed trade date drops the bases, so the
+    // new date's trades fold onto the costs as they stand.
     void setDate(const std::string& date, bool save);
     std::string getDate(bool save);
 
