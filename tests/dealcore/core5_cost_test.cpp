@@ -162,6 +162,10 @@ TEST_F(CostTest, RestartKeepsTradeKeysOnlyOnTheSavedDate) {
             addDeals(store, c.newDeals, c.date);
         CostDataPtr cost = newCosts(store, c.date);
         EXPECT_EQ(c.idsAfterLoad, cost->getIDs().size());
+        std::map<std::string, bson::BSONObj> bases;
+        m_persist.service()->readHashDatas(CostData::getBaseKey(store->getAccountInfo(), kDay1), bases,
+                                           "ZwTradeData", false);
+        EXPECT_EQ(c.idsAfterLoad == 0 ? 0u : 1u, bases.size());  // a new date drops the old bases
         EXPECT_EQ(std::string(kDay1), cost->getDate(true));
         expectCost(cost, "SH", "600000", 150, 1800.0, 12.0);
         cost->calcCostByDeal(store);

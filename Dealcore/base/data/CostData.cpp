@@ -253,6 +253,9 @@ void CostData::readCostFields(const std::map<std::string, bson::BSONObj>& fields
                 persist::CPersistService::instance()->readHashDatas(getBaseKey(m_accountInfo, date), bases,
                                                                     PERSIST_TABLE, false);
                 readCostFields(bases, m_base, false);
+            } else if (!date.empty()) {
+                // The saved date's bases are of no further use: keep one base hash per account.
+                persist::CPersistService::instance()->removeData(PERSIST_TABLE, getBaseKey(m_accountInfo, date));
             }
             continue;
         }

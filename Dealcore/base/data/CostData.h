@@ -75,8 +75,9 @@ public:
     void clearBuff();
     // No lock: callers must not race with writers.
     const CostMap* getData() const { return &m_data; }
-    // Reads the cost hash (and, for the current trade date, the trade keys and bases). Only a
-    // parent account loads; false for a sub-account or before initCostData.
+    // Reads the cost hash (and, for the current trade date, the trade keys and bases; the bases
+    // of an older date are removed). Only a parent account loads; false for a sub-account or
+    // before initCostData.
     bool loadCost();
     // Writes the buffered costs, the "deal" dates, the trade keys and the bases; markSaved first
     // makes the save date the trade date.
