@@ -66,7 +66,8 @@ public:
     // so routing and getGlobalData always agree on one global store.
     void addAccount(std::string key, CAccountDataPtr data);
     CAccountDataPtr getAccount(std::string key);
-    // Does not clear the store. The global store cannot be removed.
+    // Does not clear the store. Under "" the table loses the global store (getGlobalData
+    // still returns it) until it is added again.
     void removeAccount(std::string key);
     // In ascending key order: the global store first.
     std::vector<CAccountDataPtr> getAccounts();
