@@ -267,12 +267,23 @@ TEST_F(Rpc, ClientReconnectsAfterTheServerRestarts) {
 
     m_server->stop();
     m_server.reset();
-    ASSERT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }));
+    ASSERT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }, 30));
+    // Keep the port bound (not listening) while the server is down, so that no server of a
+    // test running in parallel takes it: connects are refused as with a stopped server.
+    boost::asio::ip::tcp::acceptor placeholder(m_io->io());
+    placeholder.open(boost::asio::ip::tcp::v4());
+    placeholder.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        boost::system::error_code ec;
+        placeholder.bind({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+        return !ec;
+    }));
     ASSERT_TRUE(events.waitFor(2));
     EXPECT_FALSE(events.calls()[1].ok());
 
     startServer(t, port);
     ASSERT_EQ(m_port, port);
+    placeholder.close();
     ASSERT_TRUE(wiretest::waitUntil([&] {
         auto calls = events.calls();
         return !calls.empty() && calls.back().ok() && calls.size() >= 3;
