@@ -219,8 +219,11 @@ TEST_F(StoreStartTest, StartRebuildsIndexesSubscribesHeldInstrumentsArmsTheTimer
     EXPECT_EQ(std::vector<double>({10.0}), published) << "the first tick comes one interval after the start";
 
     store->updateData(makeOrder(account, "4", "S4"));
-    ASSERT_EQ(1u, pushes.singles().size());
-    EXPECT_EQ("S4", boost::dynamic_pointer_cast<COrderDetail>(pushes.singles()[0])->m_strOrderSysID);
+    std::vector<IDataPtr> orders;
+    for (const IDataPtr& d : pushes.singles())
+        if (d->getBaseId() == COrderDetail::TYPE_ID) orders.push_back(d);  // funds updates go too
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ("S4", boost::dynamic_pointer_cast<COrderDetail>(orders[0])->m_strOrderSysID);
 }
 
 TEST_F(StoreStartTest, YesterdayVolumeHoldsOnlyOnStockLikeAccounts) {

@@ -2,6 +2,12 @@
 // Calculator: the account calculator installed with Dealcore::setCalculator. Keeps no account
 // data: every operation works on the store it is given, under that store's lock, on the
 // caller's thread. Copies share the engines.
+//
+// Funds are not computed yet: calcAccountDetail republishes the store's account detail as it
+// stands (a new one carrying the account info when there is none), one 543 update per call.
+// updatePrice revalues the quoted instruments' position entries, then recomputes the detail;
+// rebuilding the position statistics and revaluing credit contracts at the quotes is left to
+// the position and credit engines, which have no such operation yet.
 #include <stdint.h>
 
 #include <map>
@@ -31,10 +37,12 @@ public:
 
     boost::shared_ptr<PositionCalculator> getPositionCalculator() const { return m_positionCalculator; }
 
-    // Recomputes the store's account detail (type 543 under the account key).
+    // Recomputes the store's account detail (type 543 under the account key) and stores it
+    // through updateData; a null store does nothing.
     void calcAccountDetail(AccountPtr account);
     void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
-    // Revalue the store at one quote / at a batch of quotes; nothing for a store not initialised.
+    // Revalue the store at one quote / at a batch of quotes, then recompute its account
+    // detail; nothing for a null store or one not initialised.
     void updatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
     void updatePrice(AccountPtr account, const PriceMap& prices);
 
