@@ -11,8 +11,17 @@ run_suite() {
   echo "== build $dir"
   bash scripts/build.sh "$dir" "$@"
   echo "== test $dir"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600)
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest-summary.log"
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest-summary.log" | tail -1)"
+  local total failed
+  total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+  failed="$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")"
+  TOTAL_PASSED=$((TOTAL_PASSED + total - failed))
+  TOTAL_FAILED=$((TOTAL_FAILED + failed))
 }
+TOTAL_PASSED=0
+TOTAL_FAILED=0
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -21,3 +30,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 UBSAN_OP
 if [ -x scripts/fuzz.sh ] && [ "${CI:-}" = "true" ]; then
   bash scripts/fuzz.sh 60
 fi
+
+echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
