@@ -14,6 +14,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/CStkCompactsHelper.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/CostData.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DataHelper.h"
@@ -67,11 +68,6 @@ const int EXCHANGE_STATUS_CONTINUOUS = '2';
 const char* const FN_SET_INITIALIZED = "zavodurez::CAccountData::setInitialized";
 const char* const FN_LAST_SETTLEMENT = "zavodurez::CAccountData::getLastSettlement";
 
-bool isStockLikeBroker(int brokerType) {
-    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == 7 ||
-           brokerType == 10;
-}
-
 // Does a position record hold its instrument (volume, or yesterday's on a stock-like account)?
 bool holdsInstrument(const IData& position, bool stockLike) {
     if (position.getInt(CPositionDetail::ITEM_m_nVolume) > 0) return true;
@@ -80,19 +76,8 @@ bool holdsInstrument(const IData& position, bool stockLike) {
 
 bool isInvalidPrice(double price) { return isUnsetValue(price) || isZero(price); }
 
-DataCenterPtr currentDataCenter() {
-    DealcorePtr core = Dealcore::instance();
-    return core ? core->getDataCenter() : DataCenterPtr();
-}
-
-IPrimitivePtr currentPrimitive() {
-    DealcorePtr core = Dealcore::instance();
-    return core ? core->getPrimitive() : IPrimitivePtr();
-}
-
 CalculatorPtr currentCalculator(const char* function) {
-    DealcorePtr core = Dealcore::instance();
-    CalculatorPtr calculator = core ? core->getCalculator() : CalculatorPtr();
+    CalculatorPtr calculator = coreCalculator();
     if (!calculator) YV_LOG_ERROR(boost::format("%1% : no calculator installed") % function);
     return calculator;
 }
@@ -387,7 +372,7 @@ SubRequestPtr CAccountData::subscribe(int typeId, std::string key, const IDataCa
 
 bool CAccountData::isRegistered(const std::string& accountKey) {
     if (accountKey.empty()) return false;
-    DataCenterPtr dataCenter = currentDataCenter();
+    DataCenterPtr dataCenter = coreDataCenter();
     return dataCenter && dataCenter->getAccount(accountKey).get() == this;
 }
 
@@ -411,7 +396,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     if (!m_initialized || !isRegistered(accountKey)) return;
     if (!deferPush && !m_cachePushes) {
-        if (DataCenterPtr dataCenter = currentDataCenter()) dataCenter->sigUpdateData(info, data, utils::YVError());
+        if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateData(info, data, utils::YVError());
         return;
     }
     DataLock lock(m_dataMutex);
@@ -479,7 +464,7 @@ void CAccountData::flushDatas() {
         m_pushCache.clear();
     }
     if (batch.empty()) return;
-    if (DataCenterPtr dataCenter = currentDataCenter()) dataCenter->sigUpdateDatas(info, batch);
+    if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateDatas(info, batch);
 }
 
 // --- type handlers ---
@@ -502,7 +487,7 @@ void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
     const InstrumentKey key(market, code);
     if (m_quoteRequests.count(key)) return;
-    IPrimitivePtr gateway = currentPrimitive();
+    IPrimitivePtr gateway = coreGateway();
     if (!gateway) {
         YV_LOG_ERROR(boost::format("%1% : no broker gateway installed, %2% %3% not subscribed") %
                      "zavodurez::CAccountData::subscribeInstrument" % market % code);

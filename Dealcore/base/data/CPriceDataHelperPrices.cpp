@@ -8,6 +8,7 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/CPriceDataHelper.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/COrderParamHelper.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DoubleCompare.h"
@@ -74,13 +75,8 @@ std::string stripSeparators(std::string text) {
     return text;
 }
 
-boost::shared_ptr<DataCenter> dataCenter() {
-    DealcorePtr core = Dealcore::instance();
-    return core ? core->getDataCenter() : boost::shared_ptr<DataCenter>();
-}
-
 CInstrumentDetailPtr findInstrument(const std::string& market, const std::string& code) {
-    boost::shared_ptr<DataCenter> dc = dataCenter();
+    boost::shared_ptr<DataCenter> dc = coreDataCenter();
     return dc ? dc->getInstrument(market, code) : CInstrumentDetailPtr();
 }
 
@@ -165,8 +161,7 @@ int CPriceDataHelper::toRealVolume(const CPriceDataPtr& quote) {
 double CPriceDataHelper::getLastPrice(int platformId, const std::string& market, const std::string& code) {
     const char* const logger = utils::LOGGER_STD;
     double result = 0.0;
-    DealcorePtr core = Dealcore::instance();
-    boost::shared_ptr<IPrimitive> gateway = core ? core->getPrimitive() : boost::shared_ptr<IPrimitive>();
+    boost::shared_ptr<IPrimitive> gateway = coreGateway();
     CPriceDataPtr quote = gateway ? gateway->queryQuote(platformId, market, code) : CPriceDataPtr();
     if (!quote) {
         CInstrumentDetailPtr detail = findInstrument(market, code);

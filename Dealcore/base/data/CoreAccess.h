@@ -47,10 +47,4 @@ inline boost::shared_ptr<CExchangeRateInfo> firstExchangeRate(const boost::share
     return dc ? firstExchangeRate(dc->getAccount(genAccountKey(account))) : boost::shared_ptr<CExchangeRateInfo>();
 }
 
-// Stock, credit, Stock Connect and NEEQ accounts value positions like shares.
-inline bool isStockLikeBroker(int brokerType) {
-    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == BROKER_TYPE_HGT ||
-           brokerType == BROKER_TYPE_NEEQ;
-}
-
 }  // namespace zavodurez

@@ -12,6 +12,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CInstrumentDetailHelper.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/IPrimitive.h"
 #include "Dealcore/base/data/PortfolioManager.h"
@@ -126,8 +127,7 @@ SubRequestPtr DataCenter::subscribe(std::string key, int typeId, std::string rec
 }
 
 boost::shared_ptr<CPriceData> DataCenter::getPrice(int platformId, std::string market, std::string code) {
-    DealcorePtr core = Dealcore::instance();
-    IPrimitivePtr gateway = core ? core->getPrimitive() : IPrimitivePtr();
+    IPrimitivePtr gateway = coreGateway();
     if (!gateway) {
         YV_LOG_ERROR(boost::format("%1% : no broker gateway installed") % "zavodurez::DataCenter::getPrice");
         return boost::shared_ptr<CPriceData>();
@@ -237,8 +237,7 @@ std::string DataCenter::getStockTradeDay() {
     const std::string sz = getMarketTradeDay("SZ");
     std::string day = sh < sz ? sz : sh;
     if (std::strtoll(day.c_str(), nullptr, 10) != 0) return day;
-    DealcorePtr core = Dealcore::instance();
-    IPrimitivePtr gateway = core ? core->getPrimitive() : IPrimitivePtr();
+    IPrimitivePtr gateway = coreGateway();
     // Without a gateway the clock stands in for it, as the default gateway would.
     const int64_t now = gateway ? gateway->getCurrentTime() : utils::currentSeconds();
     return std::to_string(utils::secondsToDate(now));

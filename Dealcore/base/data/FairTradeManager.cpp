@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "recstore/records/COrderCommand.h"
@@ -46,9 +47,7 @@ void FairTradeManager::init() {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_commands.clear();
     }
-    DealcorePtr core = Dealcore::instance();
-    if (!core) return;
-    boost::shared_ptr<DataCenter> center = core->getDataCenter();
+    boost::shared_ptr<DataCenter> center = coreDataCenter();
     if (!center) return;
     CAccountDataPtr global = center->getGlobalData();
     if (global) {

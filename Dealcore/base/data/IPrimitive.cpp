@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/QuoteRequest.h"
 #include "recstore/records/CAccountInfo.h"
@@ -35,9 +36,7 @@ std::string IPrimitive::getOrderAddr() const { return std::string(); }
 
 std::string IPrimitive::getTaskLocalInfo(std::pair<int, int>) const {
     std::string address;
-    if (DealcorePtr core = Dealcore::instance()) {
-        if (IPrimitivePtr gateway = core->getPrimitive()) address = gateway->getOrderAddr();
-    }
+    if (IPrimitivePtr gateway = coreGateway()) address = gateway->getOrderAddr();
     return DataHelper::genLocalInfo(std::string(), address);
 }
 

@@ -1,6 +1,7 @@
 #include "Dealcore/base/data/QuoteRequest.h"
 
 #include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/IPrimitive.h"
 
 namespace zavodurez {
@@ -9,9 +10,7 @@ CQuoteRequest::CQuoteRequest(int64_t subscriptionId, int platformId, std::string
     : m_nSubscriptionId(subscriptionId), m_nPlatformId(platformId), m_strMarket(market), m_strCode(code) {}
 
 CQuoteRequest::~CQuoteRequest() {
-    DealcorePtr core = Dealcore::instance();
-    if (!core) return;
-    IPrimitivePtr gateway = core->getPrimitive();
+    IPrimitivePtr gateway = coreGateway();
     if (!gateway) return;
     gateway->unSubscribeQuote(m_nPlatformId, m_strMarket, m_strCode, m_nSubscriptionId);
 }

@@ -19,7 +19,6 @@ namespace {
 const double TRUSTABLE_RELATIVE_GAP = 0.03;
 
 bool isBalanceValuedType(int t) { return t == 1 || t == 4 || t == 5 || t == 6; }
-bool isAssetValuedType(int t) { return t == 2 || t == 3 || t == 7 || t == 10; }
 
 // |(v - e) / e| below the plausibility gap.
 bool isCloseTo(double v, double e) { return isLessThan(std::fabs((v - e) / e), TRUSTABLE_RELATIVE_GAP); }
@@ -81,7 +80,7 @@ bool isAccountDetailTrustable(const CAccountDetailPtr& detail, int strict) {
         if (isUnsetValue(e)) return true;
         return isCloseTo(b, e);
     }
-    if (isAssetValuedType(t) && !isUnsetValue(a) && !isLessThanZero(a)) {
+    if (isStockLikeBroker(t) && !isUnsetValue(a) && !isLessThanZero(a)) {
         if (isStrict && (isZero(e) || isZero(a))) return false;
         if (isZero(e)) return isZero(a);
         if (isUnsetValue(e)) return true;
@@ -100,7 +99,7 @@ double getAccountNavValue(const CAccountDetailPtr& detail, std::string* tagOut) 
     const int t = detail->m_accountInfo->m_nBrokerType;
     double value = 0.0;
     const char* tag = nullptr;
-    if (isAssetValuedType(t)) {
+    if (isStockLikeBroker(t)) {
         const bool useEntrust =
             !detail->m_accountInfo->m_strSubAccountId.empty() && !isUnsetValue(detail->m_dEntrustAsset);
         value = useEntrust ? detail->m_dEntrustAsset : detail->m_dAssureAsset;

@@ -87,4 +87,10 @@ DEALCORE_EXPORT bool isFairTrade(EZwTraderType traderType, const boost::shared_p
 DEALCORE_EXPORT bool isRunFastFlow(EZwTraderType traderType, EZwHedgeType hedgeType,
                                    const boost::shared_ptr<CProduct>& product);
 
+// Stock, credit, Stock Connect and NEEQ accounts value positions like shares.
+inline bool isStockLikeBroker(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == BROKER_TYPE_HGT ||
+           brokerType == BROKER_TYPE_NEEQ;
+}
+
 }  // namespace zavodurez
