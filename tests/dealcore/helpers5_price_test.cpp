@@ -14,9 +14,6 @@
 #include "toolbox/DateTime.h"
 
 namespace zavodurez {
-namespace testkit {
-IMPLEMENT_LOG4CXX_OBJECT(Helpers5LogAppender)
-}  // namespace testkit
 
 namespace {
 

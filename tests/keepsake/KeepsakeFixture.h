@@ -11,11 +11,10 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
-#include <log4cxx/appenderskeleton.h>
 #include <log4cxx/logger.h>
-#include <log4cxx/spi/loggingevent.h>
 
 #include "keepsake/PersistService.h"
+#include "support/LogLineCapture.h"
 #include "toolbox/LogCenter.h"
 
 namespace keepsake_test {
@@ -43,42 +42,13 @@ private:
     std::string m_path;
 };
 
-// Collects the error-level lines written to "RIRezOver" while it lives.
-class ErrorLogCapture : public log4cxx::AppenderSkeleton {
-public:
-    DECLARE_LOG4CXX_OBJECT(ErrorLogCapture)
-    BEGIN_LOG4CXX_CAST_MAP()
-    LOG4CXX_CAST_ENTRY(ErrorLogCapture)
-    LOG4CXX_CAST_ENTRY_CHAIN(AppenderSkeleton)
-    END_LOG4CXX_CAST_MAP()
-
-    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) override {
-        if (event->getLevel()->toInt() < utils::LOG_LEVEL_ERROR) return;
-        std::lock_guard<std::mutex> lk(m_mutex);
-        m_lines.push_back(event->getRenderedMessage());
-    }
-    void close() override {}
-    bool requiresLayout() const override { return false; }
-
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lk(m_mutex);
-        return m_lines;
-    }
-    bool any(const std::string& part) const {
-        for (const std::string& l : lines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+// Collects the error-level lines written to "RIRezOver".
+typedef testsupport::LogLineCapture ErrorLogCapture;
 
 // Attaches an ErrorLogCapture to "RIRezOver" for its lifetime.
 class ScopedErrorLog {
 public:
-    ScopedErrorLog() : m_capture(std::make_shared<ErrorLogCapture>()) {
+    ScopedErrorLog() : m_capture(std::make_shared<ErrorLogCapture>(utils::LOG_LEVEL_ERROR)) {
         utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR);  // default set-up first
         log4cxx::Logger::getLogger(utils::LOGGER_STD)->addAppender(m_capture);
     }

@@ -4,24 +4,7 @@ namespace recstore_test {
 
 using namespace zavodurez;
 
-void WarnLogCapture::append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) {
-    if (event->getLevel()->toInt() < utils::LOG_LEVEL_WARN) return;
-    std::lock_guard<std::mutex> lk(m_mutex);
-    m_lines.push_back(event->getRenderedMessage());
-}
-
-std::vector<std::string> WarnLogCapture::lines() const {
-    std::lock_guard<std::mutex> lk(m_mutex);
-    return m_lines;
-}
-
-bool WarnLogCapture::any(const std::string& part) const {
-    for (const std::string& l : lines())
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
-ScopedWarnLog::ScopedWarnLog() : m_capture(std::make_shared<WarnLogCapture>()) {
+ScopedWarnLog::ScopedWarnLog() : m_capture(std::make_shared<WarnLogCapture>(utils::LOG_LEVEL_WARN)) {
     utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_WARN);  // default set-up first
     log4cxx::Logger::getLogger(utils::LOGGER_STD)->addAppender(m_capture);
 }
@@ -76,9 +59,4 @@ std::vector<std::string> differingFields(const IData& a, const IData& b) {
     return out;
 }
 
-}  // namespace recstore_test
-
-// Last: the macro opens a nested log4cxx namespace.
-namespace recstore_test {
-IMPLEMENT_LOG4CXX_OBJECT(WarnLogCapture)
 }  // namespace recstore_test

@@ -6,37 +6,19 @@
 #include <string>
 #include <vector>
 
-#include <log4cxx/appenderskeleton.h>
 #include <log4cxx/logger.h>
-#include <log4cxx/spi/loggingevent.h>
 
 #include "recstore/IData.h"
 #include "recstore/RecordField.h"
 #include "recstore/TypeManager.h"
+#include "support/LogLineCapture.h"
 #include "toolbox/LogCenter.h"
 
 namespace recstore_test {
 
 namespace helpers = log4cxx::helpers;  // the log4cxx object macros name it unqualified
 
-class WarnLogCapture : public log4cxx::AppenderSkeleton {
-public:
-    DECLARE_LOG4CXX_OBJECT(WarnLogCapture)
-    BEGIN_LOG4CXX_CAST_MAP()
-    LOG4CXX_CAST_ENTRY(WarnLogCapture)
-    LOG4CXX_CAST_ENTRY_CHAIN(AppenderSkeleton)
-    END_LOG4CXX_CAST_MAP()
-
-    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) override;
-    void close() override {}
-    bool requiresLayout() const override { return false; }
-    std::vector<std::string> lines() const;
-    bool any(const std::string& part) const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+typedef testsupport::LogLineCapture WarnLogCapture;
 
 // Attaches a WarnLogCapture to "RIRezOver" for its lifetime.
 class ScopedWarnLog {

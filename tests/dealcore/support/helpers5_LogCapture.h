@@ -1,49 +1,20 @@
 #pragma once
 // Capture of the lines written to one log4cxx logger ("RIRezOver" by default) at or above a
-// level, for tests of the record helpers' log texts. IMPLEMENT_LOG4CXX_OBJECT(...) of the
-// appender lives in helpers5_price_test.cpp. Thread-safe.
+// level, for tests of the record helpers' log texts. Thread-safe.
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <log4cxx/appenderskeleton.h>
 #include <log4cxx/logger.h>
-#include <log4cxx/spi/loggingevent.h>
 
+#include "support/LogLineCapture.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {
 namespace testkit {
 
-namespace helpers = log4cxx::helpers;  // the log4cxx object macros name it unqualified
-
-class Helpers5LogAppender : public log4cxx::AppenderSkeleton {
-public:
-    DECLARE_LOG4CXX_OBJECT(Helpers5LogAppender)
-    BEGIN_LOG4CXX_CAST_MAP()
-    LOG4CXX_CAST_ENTRY(Helpers5LogAppender)
-    LOG4CXX_CAST_ENTRY_CHAIN(AppenderSkeleton)
-    END_LOG4CXX_CAST_MAP()
-
-    explicit Helpers5LogAppender(int minLevel = utils::LOG_LEVEL_DEBUG) : m_minLevel(minLevel) {}
-    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) override {
-        if (event->getLevel()->toInt() < m_minLevel) return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(event->getRenderedMessage());
-    }
-    void close() override {}
-    bool requiresLayout() const override { return false; }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    int m_minLevel;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+typedef testsupport::LogLineCapture Helpers5LogAppender;
 
 // Opens the logger down to the level and attaches a capture for its lifetime.
 class ScopedLogCapture {
