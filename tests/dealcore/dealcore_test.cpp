@@ -16,8 +16,8 @@
 #include "Dealcore/base/data/IModuleFactory.h"
 #include "Dealcore/base/data/IPrimitive.h"
 #include "Dealcore/base/task/TaskCenter.h"
-#include "support/Records.h"
-#include "support/TestClock.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/TestClock.h"
 #include "toolbox/StringUtil.h"
 
 namespace zavodurez {

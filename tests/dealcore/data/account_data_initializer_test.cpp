@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/AccountDataInitializer.h"
-#include "support/Records.h"
-#include "support/TestClock.h"
-#include "support/core5_LoaderGateway.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/TestClock.h"
+#include "kit/ScriptedLoaderGateway.h"
 
 namespace zavodurez {
 namespace {
 
-using testkit::Core5LoaderGateway;
+using testkit::ScriptedLoaderGateway;
 
 typedef AccountDataInitializer Loader;
 
@@ -35,7 +35,7 @@ struct Completion {
 
 class LoaderTest : public ::testing::Test {
 protected:
-    boost::shared_ptr<Loader> makeLoader(Core5LoaderGateway& gateway, int brokerType = 2, int retries = 5,
+    boost::shared_ptr<Loader> makeLoader(ScriptedLoaderGateway& gateway, int brokerType = 2, int retries = 5,
                                          int delayMs = 0) {
         boost::shared_ptr<Loader> loader =
             boost::make_shared<Loader>(testkit::makeAccountInfo(brokerType, "L1"), gateway.queryFunc(),
@@ -64,8 +64,8 @@ TEST_F(LoaderTest, AsksTheTypesOfTheBrokerTypeInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brokerType);
-        Core5LoaderGateway gateway(true);
-        gateway.script(545, Core5LoaderGateway::Answer{{}, {position("600000", 10)}, {}});
+        ScriptedLoaderGateway gateway(true);
+        gateway.script(545, ScriptedLoaderGateway::Answer{{}, {position("600000", 10)}, {}});
         m_done = Completion();
         makeLoader(gateway, c.brokerType)->init();
 
@@ -79,10 +79,10 @@ TEST_F(LoaderTest, AsksTheTypesOfTheBrokerTypeInOrder) {
 }
 
 TEST_F(LoaderTest, BusyAnswersAreAskedAgainWithoutNesting) {
-    Core5LoaderGateway gateway(true);
+    ScriptedLoaderGateway gateway(true);
     gateway.scriptBusy(567, 3);
     // Busy carried in the answer's error document counts the same.
-    gateway.script(555, Core5LoaderGateway::Answer{{}, {}, utils::YVError(Loader::BUSY_ERROR, "busy").toBson()});
+    gateway.script(555, ScriptedLoaderGateway::Answer{{}, {}, utils::YVError(Loader::BUSY_ERROR, "busy").toBson()});
     makeLoader(gateway)->init();
 
     EXPECT_EQ(4, gateway.count(567));
@@ -94,7 +94,7 @@ TEST_F(LoaderTest, BusyAnswersAreAskedAgainWithoutNesting) {
 }
 
 TEST_F(LoaderTest, BusyPastTheRetriesEndsWithTheErrorAndInitResumes) {
-    Core5LoaderGateway gateway(true);
+    ScriptedLoaderGateway gateway(true);
     gateway.scriptBusy(542, 3);
     boost::shared_ptr<Loader> loader = makeLoader(gateway, 2, 2);
     loader->init();
@@ -114,7 +114,7 @@ TEST_F(LoaderTest, BusyPastTheRetriesEndsWithTheErrorAndInitResumes) {
 
 TEST_F(LoaderTest, BusyRetryWaitsForItsDelay) {
     testkit::TestClock clock;
-    Core5LoaderGateway gateway(true);
+    ScriptedLoaderGateway gateway(true);
     gateway.scriptBusy(543, 1);
     makeLoader(gateway, 2, 3, 1000)->init();
     EXPECT_EQ(1, gateway.count(543));
@@ -129,7 +129,7 @@ TEST_F(LoaderTest, BusyRetryWaitsForItsDelay) {
 TEST_F(LoaderTest, OtherErrorsStopAtTheirType) {
     struct Case {
         const char* name;
-        Core5LoaderGateway::Answer answer;
+        ScriptedLoaderGateway::Answer answer;
         int expected;
     };
     const std::vector<Case> cases = {
@@ -140,7 +140,7 @@ TEST_F(LoaderTest, OtherErrorsStopAtTheirType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Core5LoaderGateway gateway(true);
+        ScriptedLoaderGateway gateway(true);
         gateway.script(567, c.answer);
         m_done = Completion();
         boost::shared_ptr<Loader> loader = makeLoader(gateway);
@@ -158,7 +158,7 @@ TEST_F(LoaderTest, OtherErrorsStopAtTheirType) {
 }
 
 TEST_F(LoaderTest, DestroyWhileAQueryIsOutGivesNotInitializing) {
-    Core5LoaderGateway gateway(false);
+    ScriptedLoaderGateway gateway(false);
     boost::shared_ptr<Loader> loader = makeLoader(gateway);
     loader->init();
     ASSERT_TRUE(gateway.release());  // 543
@@ -178,7 +178,7 @@ TEST_F(LoaderTest, DestroyWhileAQueryIsOutGivesNotInitializing) {
 
 TEST_F(LoaderTest, DestroyDuringARetryWaitGivesNotInitializing) {
     testkit::TestClock clock;
-    Core5LoaderGateway gateway(true);
+    ScriptedLoaderGateway gateway(true);
     gateway.scriptBusy(543, 1);
     boost::shared_ptr<Loader> loader = makeLoader(gateway, 2, 3, 1000);
     loader->init();
@@ -190,7 +190,7 @@ TEST_F(LoaderTest, DestroyDuringARetryWaitGivesNotInitializing) {
 }
 
 TEST_F(LoaderTest, PushesAreBufferedWhileLoadingLatestWinning) {
-    Core5LoaderGateway gateway(false);
+    ScriptedLoaderGateway gateway(false);
     boost::shared_ptr<Loader> loader = makeLoader(gateway);
     loader->onUpdateAccountData(position("600009", 1));  // before init: ignored
     loader->init();

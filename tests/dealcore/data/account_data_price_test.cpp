@@ -10,8 +10,8 @@
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
-#include "support/StoreFixture.h"
-#include "support/TestClock.h"
+#include "kit/StoreFixture.h"
+#include "kit/TestClock.h"
 
 namespace zavodurez {
 namespace {

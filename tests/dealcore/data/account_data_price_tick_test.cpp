@@ -9,8 +9,8 @@
 
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkCompacts.h"
-#include "support/StoreFixture.h"
-#include "support/TestClock.h"
+#include "kit/StoreFixture.h"
+#include "kit/TestClock.h"
 
 namespace zavodurez {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

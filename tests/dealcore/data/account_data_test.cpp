@@ -13,8 +13,8 @@
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionTradeTable.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
 
 namespace zavodurez {
 namespace {

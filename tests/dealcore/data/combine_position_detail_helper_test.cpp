@@ -10,9 +10,9 @@
 #include "Dealcore/base/data/CCombinePositionDetailHelper.h"
 #include "Dealcore/base/data/CDealDetailHelper.h"
 #include "recstore/records/CCombinePositionDetail.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_Fees.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
+#include "kit/LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -55,7 +55,7 @@ protected:
         StoreFixture::SetUp();
         m_store = makeStore(FUTURES, "fut-combine");
         for (const char* code : {"m2605", "m2609"}) {
-            CInstrumentFeePtr fee = testkit::makeFee("DCE", code, 10);
+            CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("DCE", code, 10);
             fee->m_accountInfo = m_store->getAccountInfo();
             testkit::setMarginRates(fee, 0.1, 0.0);
             m_store->setData(fee);

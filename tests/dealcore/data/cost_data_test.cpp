@@ -11,13 +11,13 @@
 #include "Dealcore/base/data/CostData.h"
 #include "recstore/records/CCostDetail.h"
 #include "recstore/records/COpenPriceAdjustItem.h"
-#include "support/StoreFixture.h"
-#include "support/core5_PersistFile.h"
+#include "kit/StoreFixture.h"
+#include "kit/PersistFile.h"
 
 namespace zavodurez {
 namespace {
 
-using testkit::Core5PersistFile;
+using testkit::PersistFile;
 
 const char* const kDay1 = "20260302";
 const char* const kDay2 = "20260303";
@@ -93,7 +93,7 @@ protected:
         return fields;
     }
 
-    Core5PersistFile m_persist;
+    PersistFile m_persist;
 };
 
 TEST_F(CostTest, WorkedExampleIsPersistedUnderTheAccountsCostKeys) {

@@ -12,7 +12,7 @@
 #include "recstore/records/CCustomStockInstrumentFee.h"
 #include "recstore/records/CMarginRateDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

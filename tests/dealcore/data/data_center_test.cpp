@@ -10,7 +10,7 @@
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -12,9 +12,9 @@
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CSettlementRateInfo.h"
 #include "recstore/records/CSettlementRateInfoConfig.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_Fees.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
+#include "kit/LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -35,7 +35,7 @@ CDealDetailPtr closingDeal(int brokerType, const std::string& market, int volume
 }
 
 TEST(DealCommissionTest, ShfeClosingDealPricesCloseTodayApart) {
-    CInstrumentFeePtr fee = testkit::makeFee("SHFE", "cu2605", 5);
+    CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SHFE", "cu2605", 5);
     testkit::setCommissionPerContract(fee, 3.0, 2.0, 1.0);
     struct Case {
         int brokerType;
@@ -62,7 +62,7 @@ TEST(DealCommissionTest, ShfeClosingDealPricesCloseTodayApart) {
 }
 
 TEST(DealCommissionTest, UnsetCloseTodayRateFailsTheSplitWithZero) {
-    CInstrumentFeePtr fee = testkit::makeFee("SHFE", "cu2605", 5);
+    CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SHFE", "cu2605", 5);
     testkit::setCommissionPerContract(fee, 3.0, 2.0, 1.0);
     fee->m_commissionRate->m_dCloseTodayRatioByVolume = DBL_MAX;
     double commission = -1;
@@ -189,7 +189,7 @@ protected:
         return d;
     }
     CInstrumentFeePtr feeWithRates(const std::string& market, const std::string& code, int multiple) {
-        CInstrumentFeePtr fee = testkit::makeFee(market, code, multiple);
+        CInstrumentFeePtr fee = testkit::makeFeeWithoutRates(market, code, multiple);
         testkit::setMarginRates(fee, 0.1, 0.0);
         return fee;
     }
@@ -250,7 +250,7 @@ TEST_F(DealToPositionTest, MultipleTradeIdAndMargin) {
     EXPECT_EQ('4', fut->m_eFutureTradeType);
 
     CPositionDetailPtr noRates = boost::make_shared<CPositionDetail>();
-    EXPECT_FALSE(CDealDetailHelper::toPositionDetail(deal, noRates, testkit::makeFee("SHFE", "cu2605", 5), "20260105",
+    EXPECT_FALSE(CDealDetailHelper::toPositionDetail(deal, noRates, testkit::makeFeeWithoutRates("SHFE", "cu2605", 5), "20260105",
                                                      CCalcInfoPtr(), CAccountDataPtr(), "cu2605x", "名称"));
     EXPECT_EQ("cu2605x", noRates->m_strInstrumentID);
     EXPECT_EQ("名称", noRates->m_strInstrumentName);

@@ -4,10 +4,10 @@
 
 #include "Dealcore/base/data/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/StockOptionFeeDataHelper.h"
-#include "support/Records.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
-#include "support/helpers_FeeRecords.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
+#include "support/records/FeeBuilders.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;
@@ -15,7 +15,7 @@ using namespace zavodurez::testkit;
 namespace {
 
 CInstrumentFeePtr futuresFee(int brokerType = BROKER_TYPE_FUTURE) {
-    return makeFee(makeAccountInfo(brokerType, "F1"), makeInstrument("IF", "IF2601", 300, 4200.0, 3400.0, 3800.0));
+    return makeFeeWithRates(makeAccountInfo(brokerType, "F1"), makeContract("IF", "IF2601", 300, 4200.0, 3400.0, 3800.0));
 }
 
 }  // namespace
@@ -162,8 +162,8 @@ protected:
     void SetUp() override {
         StoreFixture::SetUp();
         m_store = makeStore(BROKER_TYPE_FUTURE, "F7");
-        m_store->setData(makeFee(m_store->getAccountInfo(), makeInstrument("DF", "a1601", 10, 4000.0, 3000.0, 3500.0)));
-        m_store->setData(makeFee(m_store->getAccountInfo(), makeInstrument("DF", "a1605", 10, 4100.0, 3100.0, 3600.0)));
+        m_store->setData(makeFeeWithRates(m_store->getAccountInfo(), makeContract("DF", "a1601", 10, 4000.0, 3000.0, 3500.0)));
+        m_store->setData(makeFeeWithRates(m_store->getAccountInfo(), makeContract("DF", "a1605", 10, 4100.0, 3100.0, 3600.0)));
     }
     CAccountDataPtr m_store;
 };
@@ -195,7 +195,7 @@ TEST_F(InstrumentFeeInStore, CombinationFrozenAtSettlementPrices) {
 
 TEST_F(InstrumentFeeInStore, CombinationLegWithoutItsInstrumentFails) {
     // A fee record stored without its instrument files under an empty market and code.
-    m_store->setData(makeFee(m_store->getAccountInfo(), CInstrumentDetailPtr()));
+    m_store->setData(makeFeeWithRates(m_store->getAccountInfo(), CInstrumentDetailPtr()));
     ASSERT_TRUE(m_store->getInstrumentFee("", ""));
     double out = -1;
     EXPECT_FALSE(CInstrumentFeeHelper::calcCommission(m_store, "", "SP &", '0', '0', '1', 1.0, 2, out));

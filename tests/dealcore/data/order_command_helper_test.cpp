@@ -15,7 +15,7 @@
 #include "recstore/records/COrderCommand.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/CTaskDetail.h"
-#include "support/Records.h"
+#include "support/records/RecordBuilders.h"
 
 namespace zavodurez {
 namespace {

@@ -6,9 +6,9 @@
 #include "Dealcore/base/data/COrderDetailHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "recstore/records/COrderInfo.h"
-#include "support/Records.h"
-#include "support/StoreFixture.h"
-#include "support/helpers_FeeRecords.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;
@@ -21,9 +21,9 @@ protected:
         StoreFixture::SetUp();
         m_store = makeStore(BROKER_TYPE_FUTURE, "Z1");
         m_account = m_store->getAccountInfo();
-        m_fee = makeFee(m_account, makeInstrument("IF", "IF2601", 300, 4200.0, 3400.0, 3800.0));
+        m_fee = makeFeeWithRates(m_account, makeContract("IF", "IF2601", 300, 4200.0, 3400.0, 3800.0));
         m_store->setData(m_fee);
-        m_store->setData(makeFee(m_account, makeInstrument("DF", "a1605", 10, 4100.0, 3100.0, 3600.0)));
+        m_store->setData(makeFeeWithRates(m_account, makeContract("DF", "a1605", 10, 4100.0, 3100.0, 3600.0)));
     }
 
     // A live order of the store: placed 10, nothing traded, `volume` still working.
@@ -128,7 +128,7 @@ TEST_F(FrozenAmounts, CombinationMissingFirstLegFreezesTheSecondOnly) {
     EXPECT_FALSE(COrderDetailHelper::calcFrozenCommission(*spread, out, m_store));
     EXPECT_EQ(out, -1);
 
-    m_store->setData(makeFee(m_account, makeInstrument("DF", "a1601", 10, 4000.0, 3000.0, 3800.0)));
+    m_store->setData(makeFeeWithRates(m_account, makeContract("DF", "a1601", 10, 4000.0, 3000.0, 3800.0)));
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(*spread, out, m_store));
     EXPECT_DOUBLE_EQ(out, 3800.0 * 2 * 10 * 0.1);
     ASSERT_TRUE(COrderDetailHelper::calcFrozenCommission(*spread, out, m_store));

@@ -13,7 +13,7 @@
 #include "recstore/records/OrderResp.h"
 #include "recstore/records/StockOptionQueryOrderResp.h"
 #include "recstore/records/StockPushOrderResp.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 #include "toolbox/DateTime.h"
 
 namespace zavodurez {

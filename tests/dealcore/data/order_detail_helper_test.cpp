@@ -6,8 +6,8 @@
 #include "Dealcore/base/data/COrderDetailHelper.h"
 #include "recstore/records/CAccountOrderStaticsData.h"
 #include "recstore/records/COrderInfo.h"
-#include "support/Records.h"
-#include "support/StoreFixture.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/StoreFixture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

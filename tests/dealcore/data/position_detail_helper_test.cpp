@@ -11,14 +11,14 @@
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/CExchangeRateInfo.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_Fees.h"
+#include "kit/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
 
 namespace zavodurez {
 namespace {
 
 using testkit::makeAccountInfo;
-using testkit::makeFee;
+using testkit::makeFeeWithoutRates;
 using testkit::makePrice;
 
 const int FUTURES = 1;
@@ -39,7 +39,7 @@ CPositionDetailPtr makeEntry(int brokerType, const std::string& market, const st
 
 TEST(PositionRefreshTest, ShortFuturesEntryGainsWhenThePriceFalls) {
     CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0, '1');
-    CInstrumentFeePtr fee = makeFee("SHFE", "cu2605", 10);
+    CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     CPriceDataPtr quote = makePrice("SHFE", "cu2605", 10.0);
     quote->m_strTradingDay = "20260105";
     CPositionDetailHelper::refreshBase(*p, fee, CCalcInfoPtr());
@@ -52,7 +52,7 @@ TEST(PositionRefreshTest, ShortFuturesEntryGainsWhenThePriceFalls) {
 }
 
 TEST(PositionRefreshTest, FuturesEntryIgnoresAQuoteOfAnotherTradingDay) {
-    CInstrumentFeePtr fee = makeFee("SHFE", "cu2605", 10);
+    CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     struct Case {
         const char* quoteDay;
         double expectedLast;
@@ -73,7 +73,7 @@ TEST(PositionRefreshTest, ZeroLastPriceKeepsPricesButFillsThePreviousSettlement)
     p->m_dPreSettlementPrice = DBL_MAX;
     CPriceDataPtr quote = makePrice("SH", "600000", 0.0);
     quote->m_dPreSettlementPrice = 9.5;
-    CPositionDetailHelper::refreshByPrice(*p, quote, makeFee("SH", "600000", 1), CCalcInfoPtr());
+    CPositionDetailHelper::refreshByPrice(*p, quote, makeFeeWithoutRates("SH", "600000", 1), CCalcInfoPtr());
     EXPECT_DOUBLE_EQ(10.0, p->m_dLastPrice);
     EXPECT_DOUBLE_EQ(10.0, p->m_dSettlementPrice);
     EXPECT_DOUBLE_EQ(9.5, p->m_dPreSettlementPrice);
@@ -83,7 +83,7 @@ TEST(PositionRefreshTest, ZeroLastPriceKeepsPricesButFillsThePreviousSettlement)
 
 TEST(PositionRefreshTest, StandardBondAndReverseRepoIgnoreTheQuote) {
     CPositionDetailPtr bond = makeEntry(STOCK, "SH", "888880", 10, 100.0);
-    CPositionDetailHelper::refreshByPrice(*bond, makePrice("SH", "888880", 101.0), makeFee("SH", "888880", 1),
+    CPositionDetailHelper::refreshByPrice(*bond, makePrice("SH", "888880", 101.0), makeFeeWithoutRates("SH", "888880", 1),
                                           CCalcInfoPtr());
     EXPECT_DOUBLE_EQ(0.0, bond->m_dMarketValue);
     EXPECT_DOUBLE_EQ(0.0, bond->m_dInstrumentValue);
@@ -91,14 +91,14 @@ TEST(PositionRefreshTest, StandardBondAndReverseRepoIgnoreTheQuote) {
     EXPECT_DOUBLE_EQ(0.0, bond->m_dPositionProfit);
 
     CPositionDetailPtr repo = makeEntry(STOCK, "SH", "204001", 10, 100.0);
-    CPositionDetailHelper::refreshByPrice(*repo, makePrice("SH", "204001", 2.5), makeFee("SH", "204001", 1),
+    CPositionDetailHelper::refreshByPrice(*repo, makePrice("SH", "204001", 2.5), makeFeeWithoutRates("SH", "204001", 1),
                                           CCalcInfoPtr());
     EXPECT_DOUBLE_EQ(100.0, repo->m_dLastPrice);
     EXPECT_DOUBLE_EQ(100.0, repo->m_dSettlementPrice);
 }
 
 TEST(PositionRefreshTest, BondInterestIsAddedOnceOnlyToFreshQuotePrices) {
-    CInstrumentFeePtr fee = makeFee("SH", "010107", 1);
+    CInstrumentFeePtr fee = makeFeeWithoutRates("SH", "010107", 1);
     fee->m_instrumentDetail->m_dAccruedInterest = 1.5;
     CPositionDetailPtr p = makeEntry(STOCK, "SH", "010107", 10, 100.0);
     CPositionDetailHelper::refreshByPrice(*p, makePrice("SH", "010107", 100.0), fee, CCalcInfoPtr());
@@ -146,7 +146,7 @@ TEST(PositionRefreshTest, VolumeChangeEdges) {
 }
 
 TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
-    CInstrumentFeePtr fee = makeFee("SHFE", "cu2605", 10);
+    CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     testkit::setMarginRates(fee, 0.1, 0.0);
     CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0);
     p->m_dPreSettlementPrice = 11.0;
@@ -177,7 +177,7 @@ TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
 }
 
 TEST(PositionMarginTest, OlderEntryPaysNoOpeningCommission) {
-    CInstrumentFeePtr fee = makeFee("SHFE", "cu2605", 10);
+    CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     testkit::setCommissionPerContract(fee, 3.0, 2.0, 1.0);
     CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0);
     double commission = 0;
@@ -199,7 +199,7 @@ class PositionStoreTest : public testkit::StoreFixture {};
 
 TEST_F(PositionStoreTest, SplitMovesTheRestUnderTheNextFreeTradeId) {
     CAccountDataPtr store = makeStore(FUTURES, "fut-split");
-    store->setData(makeFee("SHFE", "cu2605", 10));
+    store->setData(makeFeeWithoutRates("SHFE", "cu2605", 10));
     struct Case {
         const char* tradeId;
         std::vector<std::string> taken;

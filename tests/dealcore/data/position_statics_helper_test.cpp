@@ -10,8 +10,8 @@
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CExchangeRateInfo.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_Fees.h"
+#include "kit/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
 
 namespace zavodurez {
 namespace {
@@ -51,7 +51,7 @@ CPriceDataPtr quote(const std::string& market, const std::string& code, double l
 
 void refresh(const CPositionStaticsPtr& s, const CPriceDataPtr& q, int multiple = 1,
              const CCalcInfoPtr& calc = CCalcInfoPtr()) {
-    CPositionStaticsHelper::refreshByPrice(*s, q, testkit::makeFee(s->m_strExchangeID, s->m_strInstrumentID, multiple),
+    CPositionStaticsHelper::refreshByPrice(*s, q, testkit::makeFeeWithoutRates(s->m_strExchangeID, s->m_strInstrumentID, multiple),
                                            calc, DAY);
 }
 
@@ -129,7 +129,7 @@ TEST(PositionStaticsTest, UnusableQuoteFallsBackAndMarginFollowsThePrice) {
 
 TEST(PositionStaticsTest, BondInterestIsAddedOnlyToAFreshQuotePrice) {
     CPositionStaticsPtr s = statics(STOCK, "SH", "010107", 10, 100.0, 1000.0);
-    CInstrumentFeePtr fee = testkit::makeFee("SH", "010107", 1);
+    CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "010107", 1);
     fee->m_instrumentDetail->m_dAccruedInterest = 1.5;
     CPositionStaticsHelper::refreshByPrice(*s, quote("SH", "010107", 100.0), fee, CCalcInfoPtr(), DAY);
     EXPECT_DOUBLE_EQ(101.5, s->m_dLastPrice);

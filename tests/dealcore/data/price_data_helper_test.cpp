@@ -9,8 +9,8 @@
 #include "Dealcore/base/data/CPriceDataHelper.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CPriceData.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
 #include "toolbox/DateTime.h"
 
 namespace zavodurez {

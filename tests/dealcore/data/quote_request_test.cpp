@@ -8,7 +8,7 @@
 
 #include "Dealcore/base/data/QuoteRequest.h"
 #include "recstore/records/CStkCompacts.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

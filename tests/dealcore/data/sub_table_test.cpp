@@ -7,7 +7,7 @@
 
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/SubTable.h"
-#include "support/Records.h"
+#include "support/records/RecordBuilders.h"
 
 namespace zavodurez {
 namespace {

@@ -19,10 +19,10 @@
 #include "recstore/records/CProduct.h"
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/LoginReq.h"
-#include "support/Records.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
-#include "support/helpers_FeeRecords.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
+#include "support/records/FeeBuilders.h"
 #include "toolbox/Singleton.h"
 
 using namespace zavodurez;
@@ -34,7 +34,7 @@ const std::vector<std::string> kInstrumentMarkets{"SH", "SZ", "HGT"};
 
 CInstrumentDetailPtr instrument(const std::string& market, const std::string& code, double tick, int daysFromIpo,
                                 int multiple = 1) {
-    CInstrumentDetailPtr i = makeInstrument(market, code, multiple);
+    CInstrumentDetailPtr i = makeContract(market, code, multiple);
     i->m_dPriceTick = tick;
     i->m_nDayCountFromIPO = daysFromIpo;
     return i;

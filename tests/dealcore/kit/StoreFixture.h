@@ -1,57 +1,26 @@
 #pragma once
 // Fixture of the trading-service core tests: the root object with a scripted gateway and a
-// calculator installed, stores made and registered under their account keys, and a recorder
-// of the data centre's push signals. Everything a test registers or installs is undone in
-// TearDown, so tests share the process-wide root object without seeing each other.
-#include <mutex>
+// recording calculator installed, and stores made and registered under their account keys.
+// Everything a test registers or installs is undone in TearDown, so tests share the
+// process-wide root object without seeing each other.
 #include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
-#include <boost/signals2/connection.hpp>
 #include <gtest/gtest.h>
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/DataCenter.h"
-#include "Records.h"
-#include "ScriptedGateway.h"
+#include "kit/PushRecorder.h"
+#include "kit/RecordingCalculator.h"
+#include "kit/ScriptedGateway.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
 
 namespace zavodurez {
 namespace testkit {
-
-// What the host would receive through the data centre's two signals. Thread-safe.
-class PushRecorder {
-public:
-    explicit PushRecorder(const DataCenterPtr& dataCenter) {
-        m_single = dataCenter->sigUpdateData.connect(
-            [this](boost::shared_ptr<CAccountInfo> info, IDataPtr data, utils::YVError) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_singles.push_back(data);
-            });
-        m_batch = dataCenter->sigUpdateDatas.connect(
-            [this](boost::shared_ptr<CAccountInfo> info, std::vector<IDataPtr> batch) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_batches.push_back(batch);
-            });
-    }
-    std::vector<IDataPtr> singles() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_singles;
-    }
-    std::vector<std::vector<IDataPtr> > batches() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_batches;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<IDataPtr> m_singles;
-    std::vector<std::vector<IDataPtr> > m_batches;
-    boost::signals2::scoped_connection m_single;
-    boost::signals2::scoped_connection m_batch;
-};
 
 class StoreFixture : public ::testing::Test {
 protected:
@@ -62,7 +31,8 @@ protected:
         m_oldCalculator = m_core->getCalculator();
         m_gateway = boost::make_shared<ScriptedGateway>();
         m_core->setPrimitive(m_gateway);
-        m_core->setCalculator(boost::make_shared<Calculator>());
+        m_calculator = boost::make_shared<RecordingCalculator>();
+        m_core->setCalculator(m_calculator);
     }
 
     void TearDown() override {
@@ -91,6 +61,7 @@ protected:
     DealcorePtr m_core;
     DataCenterPtr m_dataCenter;
     boost::shared_ptr<ScriptedGateway> m_gateway;
+    RecordingCalculatorPtr m_calculator;
 
 private:
     IPrimitivePtr m_oldPrimitive;

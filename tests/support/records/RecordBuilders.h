@@ -1,20 +1,19 @@
 #pragma once
-// Record builders for tests: each returns a new record with the fields a test names set and
-// everything else at its default.
+// Record builders for tests that need only the record library: each returns a new record with
+// the fields a test names set and everything else at its default.
 #include <string>
 
 #include <boost/make_shared.hpp>
 
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
-#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
-#include "recstore/records/CZwOrderTag.h"
 
 namespace zavodurez {
 namespace testkit {
@@ -29,7 +28,7 @@ inline CAccountInfoPtr makeAccountInfo(int brokerType, const std::string& accoun
     return info;
 }
 
-// Key varies with orderRef.
+// A reported, untraded order; the key varies with orderRef.
 inline COrderDetailPtr makeOrder(const CAccountInfoPtr& account, const std::string& orderRef,
                                  const std::string& sysId = "", const std::string& exchange = "SH",
                                  const std::string& code = "600000") {
@@ -41,11 +40,12 @@ inline COrderDetailPtr makeOrder(const CAccountInfoPtr& account, const std::stri
     order->m_strOrderSysID = sysId;
     order->m_strExchangeID = exchange;
     order->m_strInstrumentID = code;
-    order->m_nOrderStatus = '2';
+    order->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
     order->m_nVolumeTraded = 0;
     return order;
 }
 
+// A buying deal of the order sysId.
 inline CDealDetailPtr makeDeal(const CAccountInfoPtr& account, const std::string& tradeId, const std::string& sysId,
                                int volume, const std::string& exchange = "SH", const std::string& code = "600000") {
     CDealDetailPtr deal = boost::make_shared<CDealDetail>();
@@ -55,14 +55,14 @@ inline CDealDetailPtr makeDeal(const CAccountInfoPtr& account, const std::string
     deal->m_strExchangeID = exchange;
     deal->m_strInstrumentID = code;
     deal->m_nVolume = volume;
-    deal->m_nDirection = '0';
+    deal->m_nDirection = ENTRUST_BUY;
     return deal;
 }
 
-// Key varies with direction (and the instrument).
+// A speculation entry; the key varies with direction (and the instrument).
 inline CPositionDetailPtr makePosition(const CAccountInfoPtr& account, const std::string& exchange,
                                        const std::string& code, int volume, int yesterdayVolume = 0,
-                                       int direction = '0') {
+                                       int direction = ENTRUST_BUY) {
     CPositionDetailPtr position = boost::make_shared<CPositionDetail>();
     position->m_accountInfo = account;
     position->m_strExchangeID = exchange;
@@ -70,7 +70,7 @@ inline CPositionDetailPtr makePosition(const CAccountInfoPtr& account, const std
     position->m_nVolume = volume;
     position->m_nYesterdayVolume = yesterdayVolume;
     position->m_nDirection = direction;
-    position->m_nHedgeFlag = '1';
+    position->m_nHedgeFlag = HEDGE_SPECULATION;
     return position;
 }
 
@@ -93,6 +93,7 @@ inline CPriceDataPtr makePrice(const std::string& exchange, const std::string& c
     return price;
 }
 
+// An instrument by name and product only; makeContract (FeeBuilders.h) gives one with trading figures.
 inline CInstrumentDetailPtr makeInstrument(const std::string& exchange, const std::string& code,
                                            const std::string& name = "", const std::string& product = "") {
     CInstrumentDetailPtr d = boost::make_shared<CInstrumentDetail>();
@@ -101,17 +102,6 @@ inline CInstrumentDetailPtr makeInstrument(const std::string& exchange, const st
     d->m_strInstrumentName = name;
     d->m_strProductID = product;
     return d;
-}
-
-// The account's fee record of an instrument, linking the instrument's detail.
-inline boost::shared_ptr<CInstrumentFee> makeInstrumentFee(const CAccountInfoPtr& account, const std::string& exchange,
-                                                           const std::string& code, const std::string& product,
-                                                           double lastSettlement = 0.0) {
-    boost::shared_ptr<CInstrumentFee> fee = boost::make_shared<CInstrumentFee>();
-    fee->m_accountInfo = account;
-    fee->m_instrumentDetail = makeInstrument(exchange, code, code, product);
-    fee->m_instrumentDetail->m_dLastSettlementPrice = lastSettlement;
-    return fee;
 }
 
 // Empty product and code: the status of the whole exchange.

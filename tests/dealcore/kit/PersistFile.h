@@ -5,27 +5,18 @@
 #include <stdexcept>
 #include <string>
 
-#include <boost/filesystem.hpp>
-
 #include "keepsake/PersistService.h"
+#include "support/ScratchDir.h"
 
 namespace zavodurez {
 namespace testkit {
 
-class Core5PersistFile {
+class PersistFile {
 public:
-    Core5PersistFile() {
-        m_dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("core5-%%%%-%%%%-%%%%");
-        boost::filesystem::create_directories(m_dir);
-        open();
-    }
-    ~Core5PersistFile() {
-        service()->shutdown();
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_dir, ec);
-    }
-    Core5PersistFile(const Core5PersistFile&) = delete;
-    Core5PersistFile& operator=(const Core5PersistFile&) = delete;
+    PersistFile() : m_dir("dealcore-persist") { open(); }
+    ~PersistFile() { service()->shutdown(); }
+    PersistFile(const PersistFile&) = delete;
+    PersistFile& operator=(const PersistFile&) = delete;
 
     void restart() {
         service()->shutdown();
@@ -35,11 +26,11 @@ public:
 
 private:
     void open() {
-        utils::YVError e = service()->init((m_dir / "trade.db").string());
+        utils::YVError e = service()->init(m_dir.file("trade.db"));
         if (!e.isSuccess()) throw std::runtime_error("persistence did not open: " + e.toString());
     }
 
-    boost::filesystem::path m_dir;
+    testsupport::ScratchDir m_dir;
 };
 
 }  // namespace testkit

@@ -1,5 +1,6 @@
-// Stand-in for a guarded program in the daemon's tests.
-//   ward_guarded [--exit-now] [--record FILE] [args...]
+// Stand-in program of the tests that start processes (the daemon's guarded programs, the
+// toolbox's process functions).
+//   ts_stand_in_program [--exit-now] [--record FILE] [args...]
 // --record writes every argument on a line of its own, then "fds=" and the descriptors
 // above 2 that the program found open. Without --exit-now it waits for a signal.
 #include <dirent.h>

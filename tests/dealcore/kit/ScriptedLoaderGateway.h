@@ -14,7 +14,7 @@
 namespace zavodurez {
 namespace testkit {
 
-class Core5LoaderGateway {
+class ScriptedLoaderGateway {
 public:
     struct Answer {
         utils::YVError error;
@@ -22,7 +22,7 @@ public:
         bson::BSONObj info;
     };
 
-    explicit Core5LoaderGateway(bool synchronous) : m_synchronous(synchronous) {}
+    explicit ScriptedLoaderGateway(bool synchronous) : m_synchronous(synchronous) {}
 
     void script(int type, const Answer& answer) { m_script[type].push_back(answer); }
     void scriptBusy(int type, int times) {
@@ -30,7 +30,7 @@ public:
     }
 
     AccountDataInitializer::QueryFunc queryFunc() {
-        return boost::bind(&Core5LoaderGateway::query, this, boost::placeholders::_1, boost::placeholders::_2);
+        return boost::bind(&ScriptedLoaderGateway::query, this, boost::placeholders::_1, boost::placeholders::_2);
     }
 
     // Answers the oldest held query; false when none is held.

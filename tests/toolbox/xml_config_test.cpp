@@ -1,7 +1,11 @@
-#include "WardkeepTestKit.h"
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/TempInstall.h"
 #include "toolbox/XMLConfig.h"
 
 namespace {
@@ -15,7 +19,7 @@ std::string slurp(const std::string& path) {
 
 class XMLConfigTest : public ::testing::Test {
 protected:
-    wardtest::TempInstall dir;
+    testsupport::TempInstall dir;
     std::string path = dir.userdata() + "/addr.xml";
 };
 

@@ -1,15 +1,20 @@
-#include "WardkeepTestKit.h"
-
 #include <fcntl.h>
 #include <signal.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "support/TempInstall.h"
+#include "support/Wait.h"
 #include "toolbox/Process.h"
 
 namespace {
 
-using wardtest::eventually;
+namespace fs = boost::filesystem;
+using testsupport::waitUntil;
 
 std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -18,7 +23,7 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-bool procExists(unsigned int pid) { return wardtest::fs::exists("/proc/" + std::to_string(pid)); }
+bool procExists(unsigned int pid) { return fs::exists("/proc/" + std::to_string(pid)); }
 
 struct SplitCase {
     const char* text;
@@ -51,10 +56,10 @@ protected:
         utils::reapChildren();
     }
     std::string program(const std::string& name) {
-        programs.push_back(dir.install(WARD_GUARDED, name));
+        programs.push_back(dir.install(TS_STAND_IN_PROGRAM, name));
         return programs.back();
     }
-    wardtest::TempInstall dir;
+    testsupport::TempInstall dir;
     std::vector<std::string> programs;
 };
 
@@ -64,7 +69,7 @@ TEST_F(ProcessTest, ArgumentsReachTheProgramUninterpreted) {
     unsigned int pid =
         utils::startProcessWithOutQuotation(prog, "--record " + rec + " \"two words\" $HOME ';' `id` --exit-now");
     ASSERT_NE(utils::kInvalidPid, pid);
-    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(rec); }));
     std::vector<std::string> lines = readLines(rec);
     ASSERT_EQ(8u, lines.size());
     EXPECT_EQ("two words", lines[2]);
@@ -79,7 +84,7 @@ TEST_F(ProcessTest, StartedProgramInheritsNoDescriptorOfTheCaller) {
     std::string rec = dir.userdata() + "/fds.txt";
     unsigned int pid = utils::startProcessWithOutQuotation(program("fdcheck"), "--exit-now --record " + rec);
     ASSERT_NE(utils::kInvalidPid, pid);
-    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(rec); }));
     std::vector<std::string> lines = readLines(rec);
     close(fd);
     ASSERT_FALSE(lines.empty());
@@ -98,9 +103,9 @@ TEST_F(ProcessTest, StartFailuresGiveTheInvalidPid) {
 TEST_F(ProcessTest, EndedChildIsReapedByTheAliveCheck) {
     unsigned int pid = utils::startProcessWithOutQuotation(program("quick"), "--exit-now");
     ASSERT_NE(utils::kInvalidPid, pid);
-    EXPECT_TRUE(eventually([&] { return !utils::isProcessAlive(pid, "quick"); }));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAlive(pid, "quick"); }));
     // No zombie is left behind.
-    EXPECT_TRUE(eventually([&] { return !procExists(pid); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pid); }, std::chrono::milliseconds(1000)));
 }
 
 TEST_F(ProcessTest, AliveCheckWantsTheProgramName) {
@@ -119,18 +124,18 @@ class ScriptProcess : public ProcessTest, public ::testing::WithParamInterface<c
 // guard would start a new copy on every check and never kill the old ones.
 TEST_P(ScriptProcess, IsSeenAndKilledAsItsOwnFile) {
     std::string script = dir.write("bin/looper.sh", std::string("#!") + GetParam() + "\nwhile :; do sleep 1; done\n");
-    wardtest::fs::permissions(script, wardtest::fs::perms::owner_all);
+    fs::permissions(script, fs::perms::owner_all);
     programs.push_back(script);
     unsigned int pid = utils::startProcessWithOutQuotation(script, "");
     ASSERT_NE(utils::kInvalidPid, pid);
     // Through env the interpreter takes over a moment after the start.
-    EXPECT_TRUE(eventually([&] { return utils::isProcessAlive(pid, "looper.sh"); }));
+    EXPECT_TRUE(waitUntil([&] { return utils::isProcessAlive(pid, "looper.sh"); }));
     EXPECT_FALSE(utils::isProcessAlive(pid, "other.sh"));
     std::string msg;
     EXPECT_TRUE(utils::isProcessAliveFull(script, msg));
     EXPECT_FALSE(utils::isProcessAliveFull(dir.bin() + "/other.sh", msg));
     EXPECT_EQ(1, utils::killProcessesFull(script));
-    EXPECT_TRUE(eventually([&] { return !utils::isProcessAlive(pid, "looper.sh"); }));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAlive(pid, "looper.sh"); }));
     EXPECT_FALSE(utils::isProcessAliveFull(script, msg));
 }
 
@@ -148,12 +153,12 @@ TEST_F(ProcessTest, KillEndsOnlyProcessesOfThatExactFile) {
     EXPECT_NE(std::string::npos, msg.find(a));
 
     EXPECT_EQ(2, utils::killProcessesFull(a));
-    EXPECT_TRUE(eventually([&] { return !utils::isProcessAliveFull(a, msg); }));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(a, msg); }));
     EXPECT_TRUE(msg.empty());
     EXPECT_FALSE(utils::isProcessAlive(pa1, "alpha"));
     EXPECT_FALSE(utils::isProcessAlive(pa2, "alpha"));
     EXPECT_TRUE(utils::isProcessAlive(pb, "beta"));
-    EXPECT_TRUE(eventually([&] { return !procExists(pa1) && !procExists(pa2); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pa1) && !procExists(pa2); }, std::chrono::milliseconds(1000)));
     EXPECT_EQ(0, utils::killProcessesFull(a));
 }
 
