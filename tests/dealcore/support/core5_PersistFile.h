@@ -1,0 +1,10 @@
+#pragma once
+// Former name of a kit header, kept while tests written against it are merged; new tests
+// include the kit header named below.
+#include "kit/PersistFile.h"
+
+namespace zavodurez {
+namespace testkit {
+typedef PersistFile Core5PersistFile;
+}  // namespace testkit
+}  // namespace zavodurez
