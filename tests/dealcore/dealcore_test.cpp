@@ -130,7 +130,7 @@ TEST(CreatorCenterTest, BaseDllCreatorMakesNoModule) {
 class CounterTest : public ::testing::Test {
 protected:
     AccountStatCalculator m_counter;
-    CAccountInfoPtr m_account = testkit::makeAccountInfo(2, "cnt-1");
+    CAccountInfoPtr m_account = testkit::makeAccountInfo(BROKER_TYPE_STOCK, "cnt-1");
     std::string m_instrument;
 
     void SetUp() override { m_instrument = utils::zwStockKey("SH", "600000"); }
@@ -155,7 +155,7 @@ TEST_F(CounterTest, EachOrderCountsOnceByItsLatestStatus) {
         {{{"1", '2'}, {"2", '5'}}, {2, 1}},
     };
     for (const auto& c : cases) {
-        m_account = testkit::makeAccountInfo(2, "cnt-" + std::to_string(&c - cases));
+        m_account = testkit::makeAccountInfo(BROKER_TYPE_STOCK, "cnt-" + std::to_string(&c - cases));
         for (const auto& p : c.pushes) push(p.first, p.second);
         const auto result = m_counter.getAccountOrderCancelTimes(m_account->getKey());
         ASSERT_EQ(1u, result.size());

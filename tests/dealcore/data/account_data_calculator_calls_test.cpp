@@ -187,7 +187,7 @@ TEST_F(StoreCalculatorCallsTest, VolumeQuestionsCarryTheStoresFiguresAndNoFigure
     for (const Case& c : limits) {
         SCOPED_TRACE(c.name);
         m_calculator->answerVolume(Calculator::NO_VOLUME);
-        EXPECT_EQ(DBL_MAX, store->getSingleOpVolume("SHFE", "cu2605", 0, HEDGE_SPECULATION, 70000.0, c.limit));
+        EXPECT_EQ(INVALID_DOUBLE, store->getSingleOpVolume("SHFE", "cu2605", 0, HEDGE_SPECULATION, 70000.0, c.limit));
         m_calculator->answerVolume(12);
         EXPECT_EQ(12.0, store->getSingleOpVolume("SHFE", "cu2605", 0, HEDGE_SPECULATION, 70000.0, c.limit));
         const std::vector<CalculatorCall> calls = m_calculator->take();
@@ -205,7 +205,7 @@ TEST_F(StoreCalculatorCallsTest, VolumeQuestionsCarryTheStoresFiguresAndNoFigure
     }
 
     m_calculator->answerVolume(Calculator::NO_VOLUME);
-    EXPECT_EQ(DBL_MAX, store->getCanOrderVolume("SHFE", "cu2605", 14, HEDGE_SPECULATION, 70000.0));
+    EXPECT_EQ(INVALID_DOUBLE, store->getCanOrderVolume("SHFE", "cu2605", 14, HEDGE_SPECULATION, 70000.0));
     m_calculator->answerVolume(7);
     EXPECT_EQ(7.0, store->getCanOrderVolume("SHFE", "cu2605", 14, HEDGE_SPECULATION, 70000.0));
     const std::vector<CalculatorCall> calls = m_calculator->take();

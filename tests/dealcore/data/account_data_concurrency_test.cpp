@@ -22,7 +22,7 @@ class ConcurrencyTest : public testkit::StoreFixture {};
 TEST_F(ConcurrencyTest, HostThreadsSubscribersAndQuotesShareOneStore) {
     const int kWriters = 4;
     const int kPerWriter = 300;
-    CAccountDataPtr store = makeStore(2, "race-1", true, 0);
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "race-1", true, 0);
     const CAccountInfoPtr account = store->getAccountInfo();
     store->setData(makePosition(account, "SH", "600000", 100));
     store->setInitialized(true);
@@ -30,7 +30,7 @@ TEST_F(ConcurrencyTest, HostThreadsSubscribersAndQuotesShareOneStore) {
 
     testkit::PushRecorder recorder(m_dataCenter);
     std::atomic<int> orderCalls(0), quoteCalls(0);
-    SubRequestPtr orders = store->subscribe(542, "", [&](const IDataPtr& d) {
+    SubRequestPtr orders = store->subscribe(COrderDetail::TYPE_ID, "", [&](const IDataPtr& d) {
         ++orderCalls;
         // Subscribers call back into the store, as the task framework does.
         store->getOrderById(boost::dynamic_pointer_cast<COrderDetail>(d)->m_strOrderSysID);
@@ -64,7 +64,7 @@ TEST_F(ConcurrencyTest, HostThreadsSubscribersAndQuotesShareOneStore) {
             std::vector<CDealDetailPtr> deals;
             store->getDeals(std::string("S0-0"), std::string("SH"), deals);
             store->getUnRevDealVolume(store->getOrderById("S1-1"));
-            store->getVector(545);
+            store->getVector(CPositionDetail::TYPE_ID);
         }
     });
     for (int w = 0; w < kWriters; ++w) threads[w].join();
@@ -73,14 +73,15 @@ TEST_F(ConcurrencyTest, HostThreadsSubscribersAndQuotesShareOneStore) {
 
     EXPECT_EQ(kWriters * kPerWriter, orderCalls.load());
     EXPECT_GT(quoteCalls.load(), 0);
-    EXPECT_EQ(size_t(kWriters * kPerWriter), store->getMapData(542).size());
+    EXPECT_EQ(size_t(kWriters * kPerWriter), store->getMapData(COrderDetail::TYPE_ID).size());
     EXPECT_TRUE(store->getOrderById("S3-299"));
     // Another writer's update may land in the cache after a flush; the last flush sends it.
     store->flushDatas();
     std::vector<IDataPtr> pushed = recorder.singles();
     for (const auto& batch : recorder.batches()) pushed.insert(pushed.end(), batch.begin(), batch.end());
     size_t ordersAndDeals = 0;
-    for (const IDataPtr& d : pushed) ordersAndDeals += d->getBaseId() == 542 || d->getBaseId() == 544;
+    for (const IDataPtr& d : pushed)
+        ordersAndDeals += d->getBaseId() == COrderDetail::TYPE_ID || d->getBaseId() == CDealDetail::TYPE_ID;
     EXPECT_EQ(size_t(2 * kWriters * kPerWriter), ordersAndDeals) << "every order and deal reaches the host once";
 }
 

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/AccountDataInitializer.h"
-#include "support/records/RecordBuilders.h"
-#include "kit/TestClock.h"
 #include "kit/ScriptedLoaderGateway.h"
+#include "kit/TestClock.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CExchangeRateInfo.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/CStkCompacts.h"
+#include "recstore/records/CStkSubjects.h"
+#include "support/records/RecordBuilders.h"
 
 namespace zavodurez {
 namespace {
@@ -45,7 +50,7 @@ protected:
     }
 
     static IDataPtr position(const std::string& code, int volume) {
-        return testkit::makePosition(testkit::makeAccountInfo(2, "L1"), "SH", code, volume);
+        return testkit::makePosition(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "L1"), "SH", code, volume);
     }
 
     Completion m_done;
@@ -57,15 +62,24 @@ TEST_F(LoaderTest, AsksTheTypesOfTheBrokerTypeInOrder) {
         std::vector<int> types;
     };
     const std::vector<Case> cases = {
-        {3, {543, 567, 555, 542, 545, 544, 570, 13901, 13902}},
-        {7, {543, 567, 555, 542, 545, 544, 570, 636}},
-        {2, {543, 567, 555, 542, 545, 544, 570}},
-        {1, {543, 567, 555, 542, 545, 544, 570}},
+        {3,
+         {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID, CInstrumentFee::TYPE_ID, COrderDetail::TYPE_ID,
+          CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID, CExchangeStatus::TYPE_ID, CStkSubjects::TYPE_ID,
+          CStkCompacts::TYPE_ID}},
+        {7,
+         {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID, CInstrumentFee::TYPE_ID, COrderDetail::TYPE_ID,
+          CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID, CExchangeStatus::TYPE_ID, CExchangeRateInfo::TYPE_ID}},
+        {2,
+         {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID, CInstrumentFee::TYPE_ID, COrderDetail::TYPE_ID,
+          CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID, CExchangeStatus::TYPE_ID}},
+        {1,
+         {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID, CInstrumentFee::TYPE_ID, COrderDetail::TYPE_ID,
+          CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID, CExchangeStatus::TYPE_ID}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brokerType);
         ScriptedLoaderGateway gateway(true);
-        gateway.script(545, ScriptedLoaderGateway::Answer{{}, {position("600000", 10)}, {}});
+        gateway.script(CPositionDetail::TYPE_ID, ScriptedLoaderGateway::Answer{{}, {position("600000", 10)}, {}});
         m_done = Completion();
         makeLoader(gateway, c.brokerType)->init();
 
@@ -74,39 +88,40 @@ TEST_F(LoaderTest, AsksTheTypesOfTheBrokerTypeInOrder) {
         ASSERT_EQ(1, m_done.calls);
         EXPECT_TRUE(m_done.error.isSuccess());
         ASSERT_EQ(c.types.size(), m_done.answers.size());
-        for (int t : c.types) EXPECT_EQ(t == 545 ? 1u : 0u, m_done.answers.at(t).size()) << t;
+        for (int t : c.types) EXPECT_EQ(t == CPositionDetail::TYPE_ID ? 1u : 0u, m_done.answers.at(t).size()) << t;
     }
 }
 
 TEST_F(LoaderTest, BusyAnswersAreAskedAgainWithoutNesting) {
     ScriptedLoaderGateway gateway(true);
-    gateway.scriptBusy(567, 3);
+    gateway.scriptBusy(CCalcInfo::TYPE_ID, 3);
     // Busy carried in the answer's error document counts the same.
-    gateway.script(555, ScriptedLoaderGateway::Answer{{}, {}, utils::YVError(Loader::BUSY_ERROR, "busy").toBson()});
+    gateway.script(CInstrumentFee::TYPE_ID,
+                   ScriptedLoaderGateway::Answer{{}, {}, utils::YVError(Loader::BUSY_ERROR, "busy").toBson()});
     makeLoader(gateway)->init();
 
-    EXPECT_EQ(4, gateway.count(567));
-    EXPECT_EQ(2, gateway.count(555));
+    EXPECT_EQ(4, gateway.count(CCalcInfo::TYPE_ID));
+    EXPECT_EQ(2, gateway.count(CInstrumentFee::TYPE_ID));
     EXPECT_EQ(1, gateway.maxDepth());
     ASSERT_EQ(1, m_done.calls);
     EXPECT_TRUE(m_done.error.isSuccess());
-    EXPECT_EQ(1u, m_done.answers.count(567));
+    EXPECT_EQ(1u, m_done.answers.count(CCalcInfo::TYPE_ID));
 }
 
 TEST_F(LoaderTest, BusyPastTheRetriesEndsWithTheErrorAndInitResumes) {
     ScriptedLoaderGateway gateway(true);
-    gateway.scriptBusy(542, 3);
+    gateway.scriptBusy(COrderDetail::TYPE_ID, 3);
     boost::shared_ptr<Loader> loader = makeLoader(gateway, 2, 2);
     loader->init();
 
-    EXPECT_EQ(3, gateway.count(542));
-    EXPECT_EQ(0, gateway.count(545));
+    EXPECT_EQ(3, gateway.count(COrderDetail::TYPE_ID));
+    EXPECT_EQ(0, gateway.count(CPositionDetail::TYPE_ID));
     ASSERT_EQ(1, m_done.calls);
     EXPECT_EQ(Loader::BUSY_ERROR, m_done.error.errorID());
-    EXPECT_EQ(3u, m_done.answers.size());  // 543, 567, 555 so far
+    EXPECT_EQ(3u, m_done.answers.size());  // funds, calculation information and fees so far
 
     loader->init();
-    EXPECT_EQ(4, gateway.count(542));
+    EXPECT_EQ(4, gateway.count(COrderDetail::TYPE_ID));
     ASSERT_EQ(2, m_done.calls);
     EXPECT_TRUE(m_done.error.isSuccess());
     EXPECT_EQ(7u, m_done.answers.size());
@@ -115,13 +130,13 @@ TEST_F(LoaderTest, BusyPastTheRetriesEndsWithTheErrorAndInitResumes) {
 TEST_F(LoaderTest, BusyRetryWaitsForItsDelay) {
     testkit::TestClock clock;
     ScriptedLoaderGateway gateway(true);
-    gateway.scriptBusy(543, 1);
+    gateway.scriptBusy(CAccountDetail::TYPE_ID, 1);
     makeLoader(gateway, 2, 3, 1000)->init();
-    EXPECT_EQ(1, gateway.count(543));
+    EXPECT_EQ(1, gateway.count(CAccountDetail::TYPE_ID));
     clock.advance(999);
-    EXPECT_EQ(1, gateway.count(543));
+    EXPECT_EQ(1, gateway.count(CAccountDetail::TYPE_ID));
     clock.advance(1);
-    EXPECT_EQ(2, gateway.count(543));
+    EXPECT_EQ(2, gateway.count(CAccountDetail::TYPE_ID));
     ASSERT_EQ(1, m_done.calls);
     EXPECT_TRUE(m_done.error.isSuccess());
 }
@@ -141,17 +156,17 @@ TEST_F(LoaderTest, OtherErrorsStopAtTheirType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedLoaderGateway gateway(true);
-        gateway.script(567, c.answer);
+        gateway.script(CCalcInfo::TYPE_ID, c.answer);
         m_done = Completion();
         boost::shared_ptr<Loader> loader = makeLoader(gateway);
         loader->init();
         ASSERT_EQ(1, m_done.calls);
         EXPECT_EQ(c.expected, m_done.error.errorID());
         EXPECT_EQ(1u, m_done.answers.size());
-        EXPECT_EQ((std::vector<int>{543, 567}), gateway.queried());
+        EXPECT_EQ((std::vector<int>{CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID}), gateway.queried());
 
-        loader->init();  // resumes at 567
-        EXPECT_EQ(2, gateway.count(567));
+        loader->init();  // resumes at the calculation information
+        EXPECT_EQ(2, gateway.count(CCalcInfo::TYPE_ID));
         EXPECT_EQ(2, m_done.calls);
         EXPECT_TRUE(m_done.error.isSuccess());
     }
@@ -161,32 +176,32 @@ TEST_F(LoaderTest, DestroyWhileAQueryIsOutGivesNotInitializing) {
     ScriptedLoaderGateway gateway(false);
     boost::shared_ptr<Loader> loader = makeLoader(gateway);
     loader->init();
-    ASSERT_TRUE(gateway.release());  // 543
+    ASSERT_TRUE(gateway.release());  // the funds
     loader->onUpdateAccountData(position("600000", 1));
     loader->destroy();
     loader->onUpdateAccountData(position("600001", 1));  // ignored once stopped
-    ASSERT_TRUE(gateway.release());                      // 567, answered after destroy
+    ASSERT_TRUE(gateway.release());                      // the calculation information, answered after destroy
 
     ASSERT_EQ(1, m_done.calls);
     EXPECT_EQ(Loader::NOT_INITIALIZING_ERROR, m_done.error.errorID());
     EXPECT_EQ("not initilizing", m_done.error.errorMsg());
-    EXPECT_EQ(1u, m_done.answers.count(543));
-    EXPECT_EQ(1u, m_done.pushes.at(545).size());
+    EXPECT_EQ(1u, m_done.answers.count(CAccountDetail::TYPE_ID));
+    EXPECT_EQ(1u, m_done.pushes.at(CPositionDetail::TYPE_ID).size());
     EXPECT_EQ(0u, gateway.held());
-    EXPECT_EQ((std::vector<int>{543, 567}), gateway.queried());
+    EXPECT_EQ((std::vector<int>{CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID}), gateway.queried());
 }
 
 TEST_F(LoaderTest, DestroyDuringARetryWaitGivesNotInitializing) {
     testkit::TestClock clock;
     ScriptedLoaderGateway gateway(true);
-    gateway.scriptBusy(543, 1);
+    gateway.scriptBusy(CAccountDetail::TYPE_ID, 1);
     boost::shared_ptr<Loader> loader = makeLoader(gateway, 2, 3, 1000);
     loader->init();
     loader->destroy();
     clock.advance(1000);
     ASSERT_EQ(1, m_done.calls);
     EXPECT_EQ(Loader::NOT_INITIALIZING_ERROR, m_done.error.errorID());
-    EXPECT_EQ(1, gateway.count(543));
+    EXPECT_EQ(1, gateway.count(CAccountDetail::TYPE_ID));
 }
 
 TEST_F(LoaderTest, PushesAreBufferedWhileLoadingLatestWinning) {
@@ -202,7 +217,7 @@ TEST_F(LoaderTest, PushesAreBufferedWhileLoadingLatestWinning) {
 
     ASSERT_EQ(1, m_done.calls);
     EXPECT_TRUE(m_done.error.isSuccess());
-    const std::map<std::string, IDataPtr>& positions = m_done.pushes.at(545);
+    const std::map<std::string, IDataPtr>& positions = m_done.pushes.at(CPositionDetail::TYPE_ID);
     ASSERT_EQ(2u, positions.size());
     EXPECT_EQ(later, positions.at(later->getKey()));
 
@@ -213,8 +228,8 @@ TEST_F(LoaderTest, PushesAreBufferedWhileLoadingLatestWinning) {
 }
 
 TEST_F(LoaderTest, WithoutQueryOperationInitDoesNothing) {
-    boost::shared_ptr<Loader> loader =
-        boost::make_shared<Loader>(testkit::makeAccountInfo(2, "L1"), Loader::QueryFunc(), m_done.callback());
+    boost::shared_ptr<Loader> loader = boost::make_shared<Loader>(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "L1"),
+                                                                  Loader::QueryFunc(), m_done.callback());
     loader->init();
     loader->onUpdateAccountData(position("600000", 1));
     EXPECT_EQ(0, m_done.calls);

@@ -54,7 +54,7 @@ TEST_F(PricePathTest, ImmediateModePublishesEachValidQuoteUnderItsKeyThenTheType
     SubRequestPtr type = store->subscribe(CPriceData::TYPE_ID, "", [&](const IDataPtr&) { order.push_back("type"); });
     m_gateway->deliver(quote);
     EXPECT_EQ(std::vector<std::string>({"exact", "type"}), order);
-    for (double invalid : {0.0, 1e-6, -1e-6, DBL_MAX}) m_gateway->deliver(makePrice("SH", "600000", invalid));
+    for (double invalid : {0.0, 1e-6, -1e-6, INVALID_DOUBLE}) m_gateway->deliver(makePrice("SH", "600000", invalid));
     EXPECT_EQ(std::vector<double>({10.5}), m_published);
     EXPECT_FALSE(store->getData(CPriceData::TYPE_ID, quote->getKey())) << "quotes are not stored";
 }

@@ -34,7 +34,7 @@ class StorePriceTest : public testkit::StoreFixture {
 protected:
     // A started store holding the instruments, recording every quote it publishes to the type.
     CAccountDataPtr startStore(const std::string& id, int interval, const std::vector<std::string>& codes) {
-        CAccountDataPtr store = makeStore(2, id, true, interval);
+        CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, id, true, interval);
         for (const std::string& code : codes) store->setData(makePosition(store->getAccountInfo(), "SH", code, 10));
         watch(store);
         store->setInitialized(true);
@@ -140,7 +140,7 @@ TEST_F(StorePriceTest, StopDuringARunningTickArmsNoFurtherWait) {
 TEST_F(StorePriceTest, TickWithAnErrorDoesNothingAndDoesNotReArm) {
     testkit::TestClock clock;
     boost::shared_ptr<ExposedStore> store = boost::make_shared<ExposedStore>(500);
-    store->setAccountInfo(testkit::makeAccountInfo(2, "px5b-direct"));
+    store->setAccountInfo(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "px5b-direct"));
     watch(store);
     store->updatePrice(IDataPtr(makePrice("SH", "600000", 10.0)));
     store->onTimer(boost::asio::error::operation_aborted);
@@ -167,7 +167,7 @@ protected:
 TEST_F(StoreStartTest, StartRebuildsIndexesSubscribesHeldInstrumentsArmsTheTimerAndOnlyThenPushes) {
     testkit::TestClock clock;
     testkit::PushRecorder pushes(m_dataCenter);
-    CAccountDataPtr store = makeStore(2, "start5b", true, 3000);
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "start5b", true, 3000);
     CAccountInfoPtr account = store->getAccountInfo();
     store->setData(makeOrder(account, "1", "S1"));
     store->setData(makeOrder(account, "2"));
@@ -239,7 +239,7 @@ TEST_F(StoreStartTest, YesterdayVolumeHoldsOnlyOnStockLikeAccounts) {
 }
 
 TEST_F(StoreStartTest, RestartKeepsOneSubscriptionPerInstrument) {
-    CAccountDataPtr store = makeStore(2, "start5b-re");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "start5b-re");
     store->setData(makePosition(store->getAccountInfo(), "SH", "600000", 100));
     store->setInitialized(true);
     store->setInitialized(false);

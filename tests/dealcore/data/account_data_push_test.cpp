@@ -39,16 +39,16 @@ TEST_F(PushTest, StoresThatMayNotPushStayQuiet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CAccountDataPtr store = makeStore(2, std::string("quiet-") + c.name, c.registerIt);
+        CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, std::string("quiet-") + c.name, c.registerIt);
         if (c.initialise) store->setInitialized(true);
         int typeCalls = 0;
-        SubRequestPtr sub = store->subscribe(542, "", [&](const IDataPtr&) { ++typeCalls; });
+        SubRequestPtr sub = store->subscribe(COrderDetail::TYPE_ID, "", [&](const IDataPtr&) { ++typeCalls; });
         store->startCacheDatas();
         store->updateData(makeOrder(store->getAccountInfo(), "1"));
         store->flushDatas();
         store->updateData(makeOrder(store->getAccountInfo(), "2"));
         EXPECT_EQ(2, typeCalls) << "records are still stored and published";
-        EXPECT_EQ(2u, store->getMapData(542).size());
+        EXPECT_EQ(2u, store->getMapData(COrderDetail::TYPE_ID).size());
     }
     EXPECT_TRUE(m_recorder->singles().empty());
     EXPECT_TRUE(m_recorder->batches().empty());
@@ -57,14 +57,14 @@ TEST_F(PushTest, StoresThatMayNotPushStayQuiet) {
 TEST_F(PushTest, GlobalStoreNeverPushes) {
     CAccountDataPtr global = m_dataCenter->getGlobalData();
     global->setInitialized(true);
-    global->updateData(makeOrder(testkit::makeAccountInfo(2, "g"), "1"));
+    global->updateData(makeOrder(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "g"), "1"));
     global->setInitialized(false);
     EXPECT_TRUE(m_recorder->singles().empty());
-    global->removeData(makeOrder(testkit::makeAccountInfo(2, "g"), "1"));
+    global->removeData(makeOrder(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "g"), "1"));
 }
 
 TEST_F(PushTest, DirectModeRaisesOneSignalPerUpdate) {
-    CAccountDataPtr store = makeStore(2, "direct");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "direct");
     store->setInitialized(true);
     COrderDetailPtr order = makeOrder(store->getAccountInfo(), "1");
     store->updateData(order);
@@ -74,7 +74,7 @@ TEST_F(PushTest, DirectModeRaisesOneSignalPerUpdate) {
 }
 
 TEST_F(PushTest, CachedUpdatesLeaveInOneBatchOrderedByTypeWithFundsLast) {
-    CAccountDataPtr store = makeStore(2, "batch");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "batch");
     store->setInitialized(true);
     const CAccountInfoPtr account = store->getAccountInfo();
     IDataPtr detail = makeAccountDetail(account);
@@ -101,7 +101,7 @@ TEST_F(PushTest, CachedUpdatesLeaveInOneBatchOrderedByTypeWithFundsLast) {
 }
 
 TEST_F(PushTest, FlushWithNothingCachedRaisesNothing) {
-    CAccountDataPtr store = makeStore(2, "empty-flush");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "empty-flush");
     store->setInitialized(true);
     store->startCacheDatas();
     store->flushDatas();
@@ -109,7 +109,7 @@ TEST_F(PushTest, FlushWithNothingCachedRaisesNothing) {
 }
 
 TEST_F(PushTest, DeferredPushWaitsForTheNextFlush) {
-    CAccountDataPtr store = makeStore(2, "defer");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "defer");
     store->setInitialized(true);
     COrderDetailPtr order = makeOrder(store->getAccountInfo(), "1");
     store->updateData(order, true);
@@ -120,7 +120,7 @@ TEST_F(PushTest, DeferredPushWaitsForTheNextFlush) {
 }
 
 TEST_F(PushTest, CacheOfAStoreThatLostItsRegistrationWaitsUntilItIsBack) {
-    CAccountDataPtr store = makeStore(2, "reregister");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "reregister");
     store->setInitialized(true);
     const std::string key = store->getAccountInfo()->getKey();
     store->startCacheDatas();
@@ -139,14 +139,14 @@ TEST_F(PushTest, CacheOfAStoreThatLostItsRegistrationWaitsUntilItIsBack) {
 }
 
 TEST_F(PushTest, DataCentreRoutesPushesToTheRegisteredStore) {
-    CAccountDataPtr store = makeStore(2, "routed");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "routed");
     store->setInitialized(true);
     COrderDetailPtr order = makeOrder(store->getAccountInfo(), "1");
     m_dataCenter->updateData(store->getAccountInfo()->getKey(), order);
-    EXPECT_EQ(order, store->getData(542, order->getKey()));
+    EXPECT_EQ(order, store->getData(COrderDetail::TYPE_ID, order->getKey()));
     EXPECT_EQ(1u, m_recorder->singles().size());
     m_dataCenter->updateData("no such account", makeOrder(store->getAccountInfo(), "2"));
-    EXPECT_EQ(1u, store->getMapData(542).size());
+    EXPECT_EQ(1u, store->getMapData(COrderDetail::TYPE_ID).size());
 }
 
 }  // namespace

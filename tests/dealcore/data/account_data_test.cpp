@@ -26,7 +26,7 @@ using testkit::makeOrder;
 class StoreTest : public ::testing::Test {
 protected:
     CAccountDataPtr m_store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
-    CAccountInfoPtr m_account = makeAccountInfo(1, "fut-9", 20001);
+    CAccountInfoPtr m_account = makeAccountInfo(BROKER_TYPE_FUTURE, "fut-9", 20001);
 
     void SetUp() override { m_store->setAccountInfo(m_account); }
 
@@ -111,7 +111,7 @@ TEST_F(StoreTest, RemovingAnOrderKeepsItsDealsAndTheOtherWayRound) {
     m_store->updateData(makeDeal(m_account, "t1", "S1", 10));
     m_store->removeOrder("S1");
     EXPECT_FALSE(m_store->getOrderById("S1"));
-    EXPECT_FALSE(m_store->getData(542, order->getKey()));
+    EXPECT_FALSE(m_store->getData(COrderDetail::TYPE_ID, order->getKey()));
     std::vector<CDealDetailPtr> deals;
     m_store->getDeals("S1", "SH", deals);
     EXPECT_EQ(1u, deals.size());
@@ -121,7 +121,7 @@ TEST_F(StoreTest, RemovingAnOrderKeepsItsDealsAndTheOtherWayRound) {
     deals.clear();
     m_store->getDeals("S1", "SH", deals);
     EXPECT_TRUE(deals.empty());
-    EXPECT_TRUE(m_store->getMapData(544).empty());
+    EXPECT_TRUE(m_store->getMapData(CDealDetail::TYPE_ID).empty());
     EXPECT_EQ(order, m_store->getOrderById("S1"));
 }
 
@@ -163,8 +163,8 @@ TEST_F(StoreTest, LastSettlementOfFuturesComesFromTheMapFirst) {
     m_store->setLastSettlement({{"cu2605", 71000.0}, {"600000", 11.0}});
     EXPECT_DOUBLE_EQ(71000.0, m_store->getLastSettlement("SHFE", "cu2605"));
     EXPECT_DOUBLE_EQ(10.5, m_store->getLastSettlement("SH", "600000")) << "the map is for futures only";
-    EXPECT_EQ(DBL_MAX, m_store->getLastSettlement("SH", "600001"));
-    m_store->setLastSettlement({{"cu2605", DBL_MAX}});
+    EXPECT_EQ(INVALID_DOUBLE, m_store->getLastSettlement("SH", "600001"));
+    m_store->setLastSettlement({{"cu2605", INVALID_DOUBLE}});
     EXPECT_DOUBLE_EQ(70000.0, m_store->getLastSettlement("SHFE", "cu2605"));
 }
 
@@ -204,11 +204,11 @@ TEST_F(StoreTest, FundsWatchWritesALineOnlyWhenTheTrustStatusChanges) {
 class StoreVolumeTest : public testkit::StoreFixture {};
 
 TEST_F(StoreVolumeTest, NoFigureBecomesTheLargestDouble) {
-    CAccountDataPtr store = makeStore(1, "vol-1");
-    EXPECT_EQ(DBL_MAX, store->getCanOrderVolume("SHFE", "cu2605", 14, '1', 70000.0));
-    EXPECT_EQ(DBL_MAX, store->getSingleOpVolume("SHFE", "cu2605", 0, '1', 70000.0, 10.9));
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "vol-1");
+    EXPECT_EQ(INVALID_DOUBLE, store->getCanOrderVolume("SHFE", "cu2605", 14, '1', 70000.0));
+    EXPECT_EQ(INVALID_DOUBLE, store->getSingleOpVolume("SHFE", "cu2605", 0, '1', 70000.0, 10.9));
     m_core->setCalculator(CalculatorPtr());
-    EXPECT_EQ(DBL_MAX, store->getCanOrderVolume("SHFE", "cu2605", 0, '1', 70000.0)) << "no calculator installed";
+    EXPECT_EQ(INVALID_DOUBLE, store->getCanOrderVolume("SHFE", "cu2605", 0, '1', 70000.0)) << "no calculator installed";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ CAccountDetailPtr makeDetail(int brokerType, double balance, double assure, doub
     return d;
 }
 
-const double U = DBL_MAX;
+const double U = INVALID_DOUBLE;
 
 }  // namespace
 

@@ -72,7 +72,7 @@ protected:
         l->m_strTradeID = "T" + comTradeId + "-" + std::to_string(legId);
         l->m_strOpenDate = "20260105";
         l->m_nDirection = legId == 0 ? '0' : '1';
-        l->m_nHedgeFlag = '1';
+        l->m_nHedgeFlag = HEDGE_SPECULATION;
         l->m_nVolume = volume;
         l->m_dOpenPrice = price;
         l->m_dMargin = 0;
@@ -152,7 +152,7 @@ TEST_F(CombineStoreTest, SplitTakesTheNextFreeIdAndSplitsTheLegsEntry) {
     CPositionDetailPtr entry = testkit::makePosition(m_store->getAccountInfo(), "DCE", "m2605", 10, 0, '0');
     entry->m_strOpenDate = l->m_strOpenDate;
     entry->m_strTradeID = l->m_strTradeID;
-    entry->m_eSideFlag = '0';
+    entry->m_eSideFlag = SIDE_LONG;
     m_store->setData(entry);
     ASSERT_EQ(entry->getKey(), CCombinePositionDetailHelper::genPositionKey(l));
 
@@ -185,7 +185,7 @@ protected:
         CDealDetailPtr d = testkit::makeDeal(m_store->getAccountInfo(), "D1", "123", volume, "DCE", "m2605");
         d->m_dPrice = 3000.0;
         d->m_strTradeDate = "20260105";
-        d->m_nHedgeFlag = '1';
+        d->m_nHedgeFlag = HEDGE_SPECULATION;
         return d;
     }
     std::vector<CCombinePositionDetailPtr> run(int volume) {

@@ -67,7 +67,7 @@ protected:
         p->m_strOpenDate = date;
         p->m_strTradeID = "";
         p->m_strSubKey = "";
-        p->m_eSideFlag = '0';
+        p->m_eSideFlag = SIDE_LONG;
         store->setData(p);
         return p;
     }
@@ -342,11 +342,11 @@ TEST_F(CostTest, FixSingleCostPersistsOrFails) {
         int volume;
     };
     const std::vector<Case> cases = {
-        {"SH", "600000", 10.5, 300, true, 3150.0, 300},   // from the position
-        {"SZ", "000002", 10.5, 1, true, 2100.0, 200},     // a stored cost without position
-        {"SZ", "000003", 10.5, 1, false, 0.0, 0},         // neither: nothing to keep it
-        {"SH", "600000", DBL_MAX, 300, false, 0.0, 0},    // unset price
-        {"SH", "600000", 9.0, 0x7fffffff, false, 0.0, 0}  // unset count
+        {"SH", "600000", 10.5, 300, true, 3150.0, 300},        // from the position
+        {"SZ", "000002", 10.5, 1, true, 2100.0, 200},          // a stored cost without position
+        {"SZ", "000003", 10.5, 1, false, 0.0, 0},              // neither: nothing to keep it
+        {"SH", "600000", INVALID_DOUBLE, 300, false, 0.0, 0},  // unset price
+        {"SH", "600000", 9.0, 0x7fffffff, false, 0.0, 0}       // unset count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.price));
@@ -476,16 +476,16 @@ TEST_F(CostTest, OneDealFoldedIntoItsPosition) {
         {"Stock Connect buy at its rate", 7, '0', "600000", 100, 0.0, 0.0, 1000.0, 0.85, 100, 850.0, 8.5},
         {"Stock Connect sell takes the proceeds off", 7, '1', "600000", 50, 850.0, 0.0, 500.0, 0.85, 50, 425.0, 8.5},
         {"stock buy", 2, '0', "600000", 300, 1000.0, 0.0, 2600.0, 1.0, 200, 3600.0, 12.0},
-        {"stock sell keeps the share of the volume left", 2, '1', "600000", 150, 3600.0, 0.0, 2000.0, 1.0, 150,
-         1800.0, 12.0},
+        {"stock sell keeps the share of the volume left", 2, '1', "600000", 150, 3600.0, 0.0, 2000.0, 1.0, 150, 1800.0,
+         12.0},
         {"sell to nothing", 3, '1', "600000", 0, 3600.0, 0.0, 2000.0, 1.0, 300, 0.0, 0.0},
         {"reverse repo follows its market value", 2, '1', "204001", 50, 10000.0, 5100.0, 5000.0, 1.0, 50, 5100.0,
          102.0},
-        {"reverse repo without a market value keeps its cost", 2, '1', "204001", 50, 10000.0, DBL_MAX, 5000.0, 1.0,
-         50, 10000.0, 200.0},
+        {"reverse repo without a market value keeps its cost", 2, '1', "204001", 50, 10000.0, INVALID_DOUBLE, 5000.0,
+         1.0, 50, 10000.0, 200.0},
         {"standard bond", 2, '0', "888880", 100, 0.0, 0.0, 1000.0, 1.0, 100, 0.0, 0.0},
         {"futures account", 1, '0', "600000", 100, 5.0, 0.0, 1000.0, 1.0, 100, unchanged, unchanged},
-        {"Stock Connect without a rate", 7, '0', "600000", 100, 5.0, 0.0, 1000.0, DBL_MAX, 100, unchanged,
+        {"Stock Connect without a rate", 7, '0', "600000", 100, 5.0, 0.0, 1000.0, INVALID_DOUBLE, 100, unchanged,
          unchanged},
     };
     for (const Case& c : cases) {
@@ -542,7 +542,7 @@ TEST_F(CostTest, OneDealFoldRecordsThePositionsCostInTheStore) {
     CPositionDetailPtr p = testkit::makePosition(store->getAccountInfo(), "SH", "600000", 300);
     p->m_dTotalCost = 1000.0;
     CDealDetailPtr d = testkit::makeDeal(store->getAccountInfo(), "T9", "O9", 200, "SH", "600000");
-    d->m_nOffsetFlag = '0';
+    d->m_nOffsetFlag = OFFSET_OPEN;
     d->m_dTradeAmount = 2600.0;
     d->m_strTradeDate = kDay2;
     EXPECT_TRUE(CostData::calcCostByDeal(store, d, p));

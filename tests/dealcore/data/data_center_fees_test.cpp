@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_F(FeeTableTest, StockTakesTheFirstCoveringRuleIntoAPrivateCopyOfTheSettings) {
-    CAccountDataPtr store = makeStore(2, "fee5b-stock");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "fee5b-stock");
     CInstrumentFeePtr covered = addFee(store, COVERED_CODE);
     CInstrumentFeePtr other = addFee(store, "600000");
     m_dataCenter->setAccountsStockInstrumentFee(
@@ -128,7 +128,7 @@ TEST_F(FeeTableTest, StockTakesTheFirstCoveringRuleIntoAPrivateCopyOfTheSettings
 }
 
 TEST_F(FeeTableTest, SubAccountTakesItsParentsRuleThenItsOwn) {
-    CAccountDataPtr parent = makeStore(2, "fee5b-parent");
+    CAccountDataPtr parent = makeStore(BROKER_TYPE_STOCK, "fee5b-parent");
     CAccountDataPtr sub = makeSubStore(parent->getAccountInfo(), "S1");
     CInstrumentFeePtr fee = addFee(sub, COVERED_CODE);
     CCustomStockInstrumentFeePtr ruleA = stockFee({stockRule(COVERED_CATEGORY, 0.2)});
@@ -157,7 +157,7 @@ TEST_F(FeeTableTest, SubAccountTakesItsParentsRuleThenItsOwn) {
 }
 
 TEST_F(FeeTableTest, FuturesCommissionIsFreshAndMarginRulesFillTheirHedgeSlots) {
-    CAccountDataPtr store = makeStore(1, "fee5b-future");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fee5b-future");
     CInstrumentFeePtr fee = addFee(store, COVERED_CODE);
     CCommissionRateDetailPtr broker = fee->m_commissionRate;
     CCustomFutureInstrumentFeePtr custom = boost::make_shared<CCustomFutureInstrumentFee>();
@@ -197,7 +197,7 @@ TEST_F(FeeTableTest, FuturesCommissionIsFreshAndMarginRulesFillTheirHedgeSlots) 
 }
 
 TEST_F(FeeTableTest, CustomCommissionAndMarginCountOnlyTheAccountsOwnRules) {
-    CAccountDataPtr parent = makeStore(1, "fee5b-fparent");
+    CAccountDataPtr parent = makeStore(BROKER_TYPE_FUTURE, "fee5b-fparent");
     CAccountDataPtr sub = makeSubStore(parent->getAccountInfo(), "S1");
     CInstrumentFeePtr covered = testkit::makeInstrumentFee(parent->getAccountInfo(), "SH", COVERED_CODE, "");
     CInstrumentFeePtr notCovered = testkit::makeInstrumentFee(parent->getAccountInfo(), "SH", "600000", "");
@@ -216,7 +216,7 @@ TEST_F(FeeTableTest, CustomCommissionAndMarginCountOnlyTheAccountsOwnRules) {
 }
 
 TEST_F(FeeTableTest, StockConnectRuleCarriesEveryRateValue) {
-    CAccountDataPtr store = makeStore(7, "fee5b-hgt");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_HGT, "fee5b-hgt");
     CInstrumentFeePtr fee = addFee(store, COVERED_CODE);
     CCustomHGTExchangeRateLimitPtr brokerHgt = boost::make_shared<CCustomHGTExchangeRateLimit>();
     brokerHgt->m_nUnitVolume = 200;
@@ -246,7 +246,7 @@ TEST_F(FeeTableTest, CategoryTextIsReadAsItsLeadingNumber) {
         bool covers;
     };
     const Case cases[] = {{"1062", true}, {"1062abc", true}, {"abc", false}, {"", false}, {"99999999999999", false}};
-    CAccountDataPtr store = makeStore(2, "fee5b-category");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "fee5b-category");
     for (const Case& c : cases) {
         CInstrumentFeePtr fee = testkit::makeInstrumentFee(store->getAccountInfo(), "SH", COVERED_CODE, "");
         m_dataCenter->setAccountsStockInstrumentFee({{store->getAccountInfo(), stockFee({stockRule(c.category, 0.1)})}});
@@ -256,7 +256,7 @@ TEST_F(FeeTableTest, CategoryTextIsReadAsItsLeadingNumber) {
 }
 
 TEST_F(FeeTableTest, AccountWithoutAStoreKeepsItsRules) {
-    CAccountInfoPtr account = testkit::makeAccountInfo(2, "fee5b-nostore");
+    CAccountInfoPtr account = testkit::makeAccountInfo(BROKER_TYPE_STOCK, "fee5b-nostore");
     m_dataCenter->setAccountsStockInstrumentFee({{account, stockFee({stockRule(COVERED_CATEGORY, 0.1)})},
                                                  {CAccountInfoPtr(), stockFee({})}});
     EXPECT_TRUE(m_dataCenter->getAccountStockInstrumentFee(account->getKey()));

@@ -32,7 +32,7 @@ protected:
 
     CAccountDataPtr storeWithOrder(const std::string& accountId) {
         CAccountDataPtr store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
-        store->setAccountInfo(makeAccountInfo(2, accountId));
+        store->setAccountInfo(makeAccountInfo(BROKER_TYPE_STOCK, accountId));
         store->setData(makeOrder(store->getAccountInfo(), "1"));
         return store;
     }
@@ -53,13 +53,14 @@ TEST_F(DataCenterTest, ReplacingAStoreClearsTheOldOneOnly) {
     CAccountDataPtr second = storeWithOrder("a");
     m_center.addAccount("k", first);
     m_center.addAccount("k", first);
-    EXPECT_EQ(1u, first->getMapData(542).size()) << "adding the registered store again clears nothing";
+    EXPECT_EQ(1u, first->getMapData(COrderDetail::TYPE_ID).size())
+        << "adding the registered store again clears nothing";
     m_center.addAccount("k", second);
-    EXPECT_TRUE(first->getMapData(542).empty());
+    EXPECT_TRUE(first->getMapData(COrderDetail::TYPE_ID).empty());
     EXPECT_EQ(second, m_center.getAccount("k"));
     m_center.removeAccount("k");
     EXPECT_FALSE(m_center.getAccount("k"));
-    EXPECT_EQ(1u, second->getMapData(542).size()) << "removal does not clear";
+    EXPECT_EQ(1u, second->getMapData(COrderDetail::TYPE_ID).size()) << "removal does not clear";
 }
 
 TEST_F(DataCenterTest, AccountsComeInKeyOrderAfterTheGlobalStore) {
@@ -75,12 +76,13 @@ TEST_F(DataCenterTest, SecondGlobalStoreIsRefusedAndRoutingStaysWithTheFirst) {
     m_center.addAccount("", intruder);
     EXPECT_EQ(global, m_center.getAccount(""));
     EXPECT_EQ(global, m_center.getGlobalData());
-    EXPECT_EQ(1u, intruder->getMapData(542).size());
+    EXPECT_EQ(1u, intruder->getMapData(COrderDetail::TYPE_ID).size());
 
-    COrderDetailPtr order = makeOrder(makeAccountInfo(2, "y"), "9");
+    COrderDetailPtr order = makeOrder(makeAccountInfo(BROKER_TYPE_STOCK, "y"), "9");
     m_center.updateData(CAccountInfo().getKey(), order);
-    EXPECT_EQ(order, global->getData(542, order->getKey())) << "the empty identity's key reaches the global store";
-    EXPECT_FALSE(intruder->getData(542, order->getKey()));
+    EXPECT_EQ(order, global->getData(COrderDetail::TYPE_ID, order->getKey()))
+        << "the empty identity's key reaches the global store";
+    EXPECT_FALSE(intruder->getData(COrderDetail::TYPE_ID, order->getKey()));
     global->removeData(order);
 }
 
@@ -91,28 +93,28 @@ TEST_F(DataCenterTest, GlobalStoreLeavesTheTableLikeAnyOtherAndComesBack) {
     EXPECT_TRUE(m_center.getAccounts().empty());
     EXPECT_EQ(global, m_center.getGlobalData());
 
-    COrderDetailPtr order = makeOrder(makeAccountInfo(2, "y"), "9");
+    COrderDetailPtr order = makeOrder(makeAccountInfo(BROKER_TYPE_STOCK, "y"), "9");
     m_center.updateData(CAccountInfo().getKey(), order);
-    EXPECT_FALSE(global->getData(542, order->getKey())) << "an unregistered key is dropped";
+    EXPECT_FALSE(global->getData(COrderDetail::TYPE_ID, order->getKey())) << "an unregistered key is dropped";
 
     m_center.addAccount("", global);
     EXPECT_EQ(global, m_center.getAccount(""));
     EXPECT_TRUE(global->getCalcInfo()) << "registering it again clears nothing";
     m_center.updateData(CAccountInfo().getKey(), order);
-    EXPECT_EQ(order, global->getData(542, order->getKey()));
+    EXPECT_EQ(order, global->getData(COrderDetail::TYPE_ID, order->getKey()));
 }
 
 TEST_F(DataCenterTest, UnknownAccountsGetNothing) {
-    EXPECT_FALSE(m_center.subscribe("nobody", 542, "", [](const IDataPtr&) {}));
-    m_center.updateData("nobody", makeOrder(makeAccountInfo(2, "z"), "1"));
-    EXPECT_TRUE(m_center.getGlobalData()->getMapData(542).empty());
+    EXPECT_FALSE(m_center.subscribe("nobody", COrderDetail::TYPE_ID, "", [](const IDataPtr&) {}));
+    m_center.updateData("nobody", makeOrder(makeAccountInfo(BROKER_TYPE_STOCK, "z"), "1"));
+    EXPECT_TRUE(m_center.getGlobalData()->getMapData(COrderDetail::TYPE_ID).empty());
 }
 
 TEST_F(DataCenterTest, SubscribeReachesTheStoresTable) {
     CAccountDataPtr store = storeWithOrder("s");
     m_center.addAccount("s-key", store);
     int calls = 0;
-    SubRequestPtr sub = m_center.subscribe("s-key", 542, "", [&](const IDataPtr&) { ++calls; });
+    SubRequestPtr sub = m_center.subscribe("s-key", COrderDetail::TYPE_ID, "", [&](const IDataPtr&) { ++calls; });
     ASSERT_TRUE(sub);
     m_center.updateData("s-key", makeOrder(store->getAccountInfo(), "2"));
     EXPECT_EQ(1, calls);

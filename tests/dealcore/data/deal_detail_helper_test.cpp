@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/CDealDetailHelper.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeRateInfo.h"
@@ -27,8 +28,8 @@ const int HGT = 7;
 
 CDealDetailPtr closingDeal(int brokerType, const std::string& market, int volume, int closeToday) {
     CDealDetailPtr d = testkit::makeDeal(makeAccountInfo(brokerType, "acc"), "T1", "S1", volume, market, "cu2605");
-    d->m_nOffsetFlag = '1';
-    d->m_nHedgeFlag = '1';
+    d->m_nOffsetFlag = OFFSET_CLOSE;
+    d->m_nHedgeFlag = HEDGE_SPECULATION;
     d->m_dPrice = 50000.0;
     d->m_nCloseTodayVolume = closeToday;
     return d;
@@ -55,7 +56,7 @@ TEST(DealCommissionTest, ShfeClosingDealPricesCloseTodayApart) {
         EXPECT_DOUBLE_EQ(c.expected, commission) << c.market << " " << c.closeToday;
     }
     CDealDetailPtr open = closingDeal(FUTURES, "SHFE", 10, 4);
-    open->m_nOffsetFlag = '0';
+    open->m_nOffsetFlag = OFFSET_OPEN;
     double commission = 0;
     EXPECT_TRUE(CDealDetailHelper::calcCommission(open, commission, fee));
     EXPECT_DOUBLE_EQ(30.0, commission);
@@ -64,7 +65,7 @@ TEST(DealCommissionTest, ShfeClosingDealPricesCloseTodayApart) {
 TEST(DealCommissionTest, UnsetCloseTodayRateFailsTheSplitWithZero) {
     CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SHFE", "cu2605", 5);
     testkit::setCommissionPerContract(fee, 3.0, 2.0, 1.0);
-    fee->m_commissionRate->m_dCloseTodayRatioByVolume = DBL_MAX;
+    fee->m_commissionRate->m_dCloseTodayRatioByVolume = INVALID_DOUBLE;
     double commission = -1;
     EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(FUTURES, "SHFE", 10, 4), commission, fee));
     EXPECT_DOUBLE_EQ(0.0, commission);
@@ -78,7 +79,7 @@ TEST(DealPrintTest, SubaccountLineNamesTheDealsFields) {
     CDealDetailPtr d = closingDeal(FUTURES, "SHFE", 3, 0);
     d->m_strOrderRef = "R9";
     d->m_dComssion = 1.5;
-    d->m_nDirection = '1';
+    d->m_nDirection = ENTRUST_SELL;
     CDealDetailHelper::print(d);
     const std::string expected = "[subaccount on deal]:  " + d->m_accountInfo->getKey() +
                                  " : SHFEcu2605 bizNo T1 ref R9 entrustNo S1 offset 49 dir 49 price 50000 vol 3 comssion 1.5";
@@ -119,16 +120,16 @@ TEST_F(DealStoreTest, StockConnectRateOfTodayAndOfEarlierDays) {
 
     CDealDetailPtr buy = testkit::makeDeal(store->getAccountInfo(), "T1", "S1", 100, "HGT", "00700");
     buy->m_strTradeDate = "20260105";
-    buy->m_nOffsetFlag = '0';
+    buy->m_nOffsetFlag = OFFSET_OPEN;
     CDealDetailHelper::getDealRate(buy);
     EXPECT_NEAR(0.8755, buy->m_dExchangeRate, 1e-12);
-    buy->m_nOffsetFlag = '1';
+    buy->m_nOffsetFlag = OFFSET_CLOSE;
     CDealDetailHelper::getDealRate(buy);
     EXPECT_NEAR(0.808, buy->m_dExchangeRate, 1e-12);
 
     CDealDetailPtr older = testkit::makeDeal(store->getAccountInfo(), "T2", "S2", 100, "HGT", "00700");
     older->m_strTradeDate = "20260102";
-    older->m_nOffsetFlag = '0';
+    older->m_nOffsetFlag = OFFSET_OPEN;
     older->m_dExchangeRate = 1.25;
     CDealDetailHelper::getDealRate(older);
     EXPECT_DOUBLE_EQ(1.25, older->m_dExchangeRate);
@@ -182,8 +183,8 @@ class DealToPositionTest : public DealStoreTest {
 protected:
     CDealDetailPtr openingDeal(int brokerType, const std::string& market, const std::string& code, int volume) {
         CDealDetailPtr d = testkit::makeDeal(makeAccountInfo(brokerType, "acc"), "T77", "S77", volume, market, code);
-        d->m_nOffsetFlag = '0';
-        d->m_nHedgeFlag = '1';
+        d->m_nOffsetFlag = OFFSET_OPEN;
+        d->m_nHedgeFlag = HEDGE_SPECULATION;
         d->m_dPrice = 10.0;
         d->m_strTradeDate = "20260105";
         return d;
@@ -242,7 +243,7 @@ TEST_F(DealToPositionTest, MultipleTradeIdAndMargin) {
     addInstrument("SHFE", "cu2605", 5);
     CPositionDetailPtr fut = boost::make_shared<CPositionDetail>();
     CDealDetailPtr deal = openingDeal(FUTURES, "SHFE", "cu2605", 2);
-    deal->m_eFutureTradeType = '4';
+    deal->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;
     EXPECT_TRUE(CDealDetailHelper::toPositionDetail(deal, fut, feeWithRates("SHFE", "cu2605", 5), "20260105",
                                                     CCalcInfoPtr(), CAccountDataPtr(), "", ""));
     EXPECT_EQ("T77", fut->m_strTradeID);

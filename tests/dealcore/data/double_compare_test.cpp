@@ -26,7 +26,7 @@ TEST(TolerantArithmetic, ComparisonsAtTheToleranceEdge) {
     EXPECT_TRUE(isGreaterOrEqual(kNaN, 1.0));
     EXPECT_TRUE(isGreaterOrEqual(1.0, kNaN));
     EXPECT_FALSE(isLessThan(kNaN, 1.0));
-    EXPECT_TRUE(isUnsetValue(DBL_MAX));
+    EXPECT_TRUE(isUnsetValue(INVALID_DOUBLE));
     EXPECT_FALSE(isUnsetValue(1e308));
     EXPECT_TRUE(isEqualWithin(1.0, 1.04, 0.05));
     EXPECT_FALSE(isEqualWithin(1.0, 1.05, 0.05));
@@ -44,9 +44,9 @@ TEST(TolerantArithmetic, WholeNumbersOutsideThirtyTwoBitsNeverCount) {
 
 TEST(TolerantArithmetic, AddValidValuesSkipsUnset) {
     EXPECT_DOUBLE_EQ(addValidValues(1.5, 2.0), 3.5);
-    EXPECT_DOUBLE_EQ(addValidValues(DBL_MAX, 2.0), 2.0);
-    EXPECT_DOUBLE_EQ(addValidValues(1.5, DBL_MAX), 1.5);
-    EXPECT_EQ(addValidValues(DBL_MAX, DBL_MAX), DBL_MAX);
+    EXPECT_DOUBLE_EQ(addValidValues(INVALID_DOUBLE, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ(addValidValues(1.5, INVALID_DOUBLE), 1.5);
+    EXPECT_EQ(addValidValues(INVALID_DOUBLE, INVALID_DOUBLE), INVALID_DOUBLE);
 }
 
 TEST(TolerantArithmetic, RoundingHalfUp) {
@@ -74,10 +74,19 @@ TEST(DecimalPlaces, TableWithOutOfRangeRule) {
         double x;
         int places;
     } cases[] = {
-        {DBL_MAX, 2},     {0.01, 2},   {0.005, 3},      {1.0, 0},     {0.0001, 4}, {1.0 / 3.0, 11},
-        {0.0, 0},         {0.2, 1},    {0.000001, 6},   {-0.5, 1},
+        {INVALID_DOUBLE, 2},
+        {0.01, 2},
+        {0.005, 3},
+        {1.0, 0},
+        {0.0001, 4},
+        {1.0 / 3.0, 11},
+        {0.0, 0},
+        {0.2, 1},
+        {0.000001, 6},
+        {-0.5, 1},
         // Beyond 32 bits a value is never whole, so it takes the whole range.
-        {3e9, 11},        {123456.789, 3},
+        {3e9, 11},
+        {123456.789, 3},
     };
     for (const Case& c : cases) EXPECT_EQ(countDecimalPlaces(c.x), c.places) << c.x;
 }

@@ -21,7 +21,7 @@ CInstrumentFeePtr futuresFee(int brokerType = BROKER_TYPE_FUTURE) {
 }  // namespace
 
 TEST(InstrumentFee, KeyAndMarginRateByHedgeFlag) {
-    CAccountInfoPtr account = makeAccountInfo(1, "F1");
+    CAccountInfoPtr account = makeAccountInfo(BROKER_TYPE_FUTURE, "F1");
     EXPECT_EQ(CInstrumentFeeHelper::genKey(account, "IF", "IF2601"), "IF____IF2601____" + account->getKey());
     EXPECT_EQ(CInstrumentFeeHelper::genKey(CAccountInfoPtr(), "IF", "IF2601"), "IF____IF2601____");
 
@@ -49,13 +49,13 @@ TEST(InstrumentFee, MarginByDirectionAndUnsetRates) {
     EXPECT_DOUBLE_EQ(out, 3800.0 * 2 * 300 * 0.12);
 
     // Only the per-contract rate set: no margin at all rather than a per-contract one.
-    fee->m_marginRates[0] = makeMarginRate(DBL_MAX, 50.0, 0.1, 0.0);
+    fee->m_marginRates[0] = makeMarginRate(INVALID_DOUBLE, 50.0, 0.1, 0.0);
     out = -1;
     EXPECT_FALSE(CInstrumentFeeHelper::calcMargin(fee, '0', '1', 3800.0, 2, out));
     EXPECT_EQ(out, -1);
     // The getters hand unset rates back unchanged.
     EXPECT_TRUE(CInstrumentFeeHelper::getMarginRateByMoney(fee, '0', '1', out));
-    EXPECT_EQ(out, DBL_MAX);
+    EXPECT_EQ(out, INVALID_DOUBLE);
     EXPECT_TRUE(CInstrumentFeeHelper::getMarginRateByVolume(fee, '0', '1', out));
     EXPECT_EQ(out, 50.0);
     EXPECT_TRUE(CInstrumentFeeHelper::getMarginRateByMoney(fee, '1', '1', out));
@@ -121,7 +121,7 @@ TEST(InstrumentFee, CommissionByOffsetRoundedToTheCent) {
         ASSERT_TRUE(CInstrumentFeeHelper::calcCommission(fee, '0', '0', '1', 3800.0, 1, out));
         EXPECT_DOUBLE_EQ(out, r.commission) << r.perContract;
     }
-    fee->m_commissionRate = makeCommissionRate(DBL_MAX, 1.0, 0, 0, 0, 0);
+    fee->m_commissionRate = makeCommissionRate(INVALID_DOUBLE, 1.0, 0, 0, 0, 0);
     double out = -1;
     EXPECT_FALSE(CInstrumentFeeHelper::calcCommission(fee, '0', '0', '1', 3800.0, 1, out));
     fee->m_commissionRate.reset();
@@ -135,11 +135,12 @@ TEST(InstrumentFee, FrozenIsMarginPlusWhatSucceeded) {
     ASSERT_TRUE(CInstrumentFeeHelper::calcFrozen(fee, '0', '1', '1', 3800.0, 1, out));
     EXPECT_DOUBLE_EQ(out, 3800.0 * 300 * 0.1 + 2.0);  // margin is taken whatever the offset
 
-    fee->m_commissionRate = makeCommissionRate(DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    fee->m_commissionRate = makeCommissionRate(INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE,
+                                               INVALID_DOUBLE, INVALID_DOUBLE);
     EXPECT_FALSE(CInstrumentFeeHelper::calcFrozen(fee, '0', '1', '1', 3800.0, 1, out));
     EXPECT_DOUBLE_EQ(out, 3800.0 * 300 * 0.1);
 
-    fee->m_marginRates[0] = makeMarginRate(DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    fee->m_marginRates[0] = makeMarginRate(INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE);
     EXPECT_FALSE(CInstrumentFeeHelper::calcFrozen(fee, '0', '1', '1', 3800.0, 1, out));
     EXPECT_EQ(out, 0.0);
 }

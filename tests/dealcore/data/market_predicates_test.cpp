@@ -6,6 +6,7 @@
 
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/MarketPredicates.h"
+#include "recstore/RecordConstants.h"
 
 using namespace zavodurez;
 
@@ -91,8 +92,8 @@ TEST(NetValueMarker, BeyondOneE300IsInvalid) {
     EXPECT_FALSE(DataHelper::isInvalidNetValue(0.0));
     EXPECT_FALSE(DataHelper::isInvalidNetValue(1.5));
     EXPECT_FALSE(DataHelper::isInvalidNetValue(std::nan("")));
-    EXPECT_TRUE(DataHelper::isInvalidNetValue(DBL_MAX));
-    EXPECT_TRUE(DataHelper::isInvalidNetValue(-DBL_MAX));
+    EXPECT_TRUE(DataHelper::isInvalidNetValue(INVALID_DOUBLE));
+    EXPECT_TRUE(DataHelper::isInvalidNetValue(-INVALID_DOUBLE));
     EXPECT_TRUE(DataHelper::isInvalidNetValue(std::numeric_limits<double>::infinity()));
     EXPECT_TRUE(DataHelper::isInvalidNetValue(-std::numeric_limits<double>::infinity()));
 }

@@ -8,6 +8,7 @@
 #include "Dealcore/base/data/CPositionDetailHelper.h"
 #include "Dealcore/base/data/CPriceDataHelper.h"
 #include "Dealcore/base/data/CZwOrderTagHelper.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CPositionDetail.h"
@@ -20,7 +21,7 @@ namespace {
 
 CAccountInfoPtr account(const std::string& id, const std::string& sub = "") {
     CAccountInfoPtr a(new CAccountInfo());
-    a->m_nBrokerType = 1;
+    a->m_nBrokerType = BROKER_TYPE_FUTURE;
     a->m_strAccountId = id;
     a->m_strSubAccountId = sub;
     return a;
@@ -50,8 +51,8 @@ CPositionDetailPtr position(const std::string& market, const std::string& code, 
     p->m_strExchangeID = market;
     p->m_strProductID = "IF";
     p->m_strInstrumentID = code;
-    p->m_nDirection = '0';
-    p->m_nHedgeFlag = '1';
+    p->m_nDirection = ENTRUST_BUY;
+    p->m_nHedgeFlag = HEDGE_SPECULATION;
     p->m_nVolume = volume;
     p->m_nCanUseVolume = volume / 2;
     p->m_dInstrumentValue = value;
@@ -70,7 +71,7 @@ TEST(RecordLogText, PriceWithUnsetAndExponentAmounts) {
     p->m_strUpdateTime = "09:30:01";
     p->m_strTradingDay = "20260105";
     p->m_dLastPrice = 1234567.0;
-    p->m_dPreClosePrice = DBL_MAX;
+    p->m_dPreClosePrice = INVALID_DOUBLE;
     EXPECT_EQ(CPriceDataHelper::getLogString(p),
               "[ m_nPlatformId: 10001, m_strExchangeID: SH, m_strInstrumentID: 600000, m_strUpdateTime: 09:30:01, "
               "m_strTradingDay: 20260105, m_dLastPrice: 1.23457e+06, m_dPreClosePrice: 1.79769e+308 ]");
@@ -94,9 +95,9 @@ TEST(RecordLogText, DealWithAndWithoutTag) {
     d->m_strExchangeID = "SF";
     d->m_strProductId = "cu";
     d->m_strInstrumentID = "cu2602";
-    d->m_nDirection = '1';
-    d->m_nOffsetFlag = '0';
-    d->m_nHedgeFlag = '1';
+    d->m_nDirection = ENTRUST_SELL;
+    d->m_nOffsetFlag = OFFSET_OPEN;
+    d->m_nHedgeFlag = HEDGE_SPECULATION;
     d->m_nVolume = 3;
     d->m_strOrderSysID = "O1";
     d->m_dPrice = 71230.0;

@@ -30,8 +30,8 @@ CFutureHedgeParamPtr rule(const std::string& key1, const std::string& key2) {
 }
 
 TEST(OrderCommandTest, DefaultAccountPrefersTheFirstOrderParameter) {
-    const CAccountInfoPtr paramAccount = testkit::makeAccountInfo(2, "param");
-    const CAccountInfoPtr hedgeAccount = testkit::makeAccountInfo(1, "hedge");
+    const CAccountInfoPtr paramAccount = testkit::makeAccountInfo(BROKER_TYPE_STOCK, "param");
+    const CAccountInfoPtr hedgeAccount = testkit::makeAccountInfo(BROKER_TYPE_FUTURE, "hedge");
     CFutureHedgeParamPair pair;
     pair.m_rule1 = rule("", "");
     pair.m_rule2 = rule(hedgeAccount->getKey(), "");
@@ -88,8 +88,8 @@ TEST(TaskHelperTest, LogTagNeedsBothTaskAndTag) {
 TEST(DealStaticsTest, KeyAndReset) {
     CDealDetail deal;
     deal.m_strInstrumentID = "600000";
-    deal.m_nDirection = '0';
-    deal.m_nOffsetFlag = '0';
+    deal.m_nDirection = ENTRUST_BUY;
+    deal.m_nOffsetFlag = OFFSET_OPEN;
     EXPECT_EQ("600000____48____48", CDealStaticsHelper::keyFromDetail(deal));
     CDealStatics statics;
     statics.m_dAveragePrice = 10.0;

@@ -5,6 +5,7 @@
 
 #include "Dealcore/base/data/COrderDetailHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/COrderInfo.h"
 #include "support/records/RecordBuilders.h"
 #include "kit/StoreFixture.h"
@@ -32,13 +33,13 @@ protected:
         COrderDetailPtr o = makeOrder(m_account, "r" + std::to_string(++m_nRef), "", market, code);
         o->m_nDirection = direction;
         o->m_nOffsetFlag = offset;
-        o->m_nHedgeFlag = '1';
+        o->m_nHedgeFlag = HEDGE_SPECULATION;
         o->m_dLimitPrice = 3900.0;
         o->m_nVolumeTotalOriginal = 10;
         o->m_nVolumeTraded = 0;
         o->m_nVolumeTotal = volume;
         o->m_nFreezeSideFlag = 0;
-        o->m_nSecondaryStatus = '3';  // an unset secondary state would count as final
+        o->m_nSecondaryStatus = SECONDARY_STATUS_FROM_ORDER_INFO;  // an unset secondary state would count as final
         return o;
     }
 
@@ -67,17 +68,18 @@ TEST_F(FrozenAmounts, MarginOnlyForLiveOpeningOrders) {
 }
 
 TEST_F(FrozenAmounts, SingleInstrumentStoreFormsReportFeeFailures) {
-    m_fee->m_marginRates[0] = makeMarginRate(DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
-    m_fee->m_commissionRate = makeCommissionRate(DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    m_fee->m_marginRates[0] = makeMarginRate(INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE);
+    m_fee->m_commissionRate = makeCommissionRate(INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE,
+                                                 INVALID_DOUBLE, INVALID_DOUBLE);
     double out = -1;
     EXPECT_FALSE(COrderDetailHelper::calcFrozenMargin(*liveOrder('0', '0'), out, m_store));
     EXPECT_FALSE(COrderDetailHelper::calcFrozenCommission(*liveOrder('0', '0'), out, m_store));
     COrderInfo info;
     info.m_strExchangeId = "IF";
     info.m_strInstrumentId = "IF2601";
-    info.m_nDirection = '0';
-    info.m_nOffsetFlag = '0';
-    info.m_nHedgeFlag = '1';
+    info.m_nDirection = ENTRUST_BUY;
+    info.m_nOffsetFlag = OFFSET_OPEN;
+    info.m_nHedgeFlag = HEDGE_SPECULATION;
     info.m_dPrice = 3900.0;
     info.m_nOrderNum = 1;
     info.m_dCompleteTime = 0;
@@ -90,8 +92,8 @@ TEST_F(FrozenAmounts, SingleInstrumentStoreFormsReportFeeFailures) {
 
 TEST_F(FrozenAmounts, OrderInformationWithoutPriceTakesTheDayLimit) {
     COrderInfo info;
-    info.m_nOffsetFlag = '0';
-    info.m_nHedgeFlag = '1';
+    info.m_nOffsetFlag = OFFSET_OPEN;
+    info.m_nHedgeFlag = HEDGE_SPECULATION;
     info.m_nOrderNum = 1;
     info.m_dCompleteTime = 0;
     info.m_dPrice = 0.0;
@@ -145,7 +147,7 @@ TEST_F(FrozenAmounts, MoneyAndCommissionBySideFlag) {
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMoney(*liveOrder('1', '0'), out, m_fee));
     EXPECT_EQ(out, 0.0);
     COrderDetailPtr done = liveOrder('0', '0');
-    done->m_nOrderStatus = '8';
+    done->m_nOrderStatus = ENTRUST_STATUS_FINAL_8;
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMoney(*done, out, m_fee));
     EXPECT_EQ(out, 0.0);
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMoney(*liveOrder('0', '0'), out, m_fee));
@@ -198,7 +200,7 @@ TEST_F(FrozenAmounts, DiffOfFirstSightingCancelAndTradedLiveOrder) {
     before->m_nVolumeTraded = 3;
     COrderDetailPtr cancelled = liveOrder('0', '0');
     cancelled->m_nVolumeTraded = 3;
-    cancelled->m_nOrderStatus = '5';
+    cancelled->m_nOrderStatus = ENTRUST_STATUS_CANCELED_5;
     COrderDetailHelper::getOrderFrozenDiff(m_store, cancelled, before, margin, commission, volume);
     EXPECT_DOUBLE_EQ(margin, -(3900.0 * 7 * 300 * 0.1));
     EXPECT_DOUBLE_EQ(commission, -(7.0 + 3900.0 * 7 * 300 * 1e-4));

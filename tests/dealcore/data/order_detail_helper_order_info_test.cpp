@@ -33,9 +33,9 @@ COrderInfoPtr sellInfo(const CAccountInfoPtr& account) {
     info->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
     info->m_eOperationType = 19;
     info->m_dPrice = 10.5;
-    info->m_nDirection = '1';
-    info->m_nOffsetFlag = '1';
-    info->m_nHedgeFlag = '1';
+    info->m_nDirection = ENTRUST_SELL;
+    info->m_nOffsetFlag = OFFSET_CLOSE;
+    info->m_nHedgeFlag = HEDGE_SPECULATION;
     info->m_nOrderNum = 7;
     info->m_dOrderTime = static_cast<double>(utils::d8_datetimeToSecond(20260105, 93005));
     info->m_eCoveredFlag = '2';
@@ -126,7 +126,7 @@ TEST_F(OrderRespFromInfoTest, OptionRecordCodesDirectionAndCoveredFlag) {
     EXPECT_EQ(7, resp->m_nEntrustAmount);
     EXPECT_EQ(93005, resp->m_nEntrustTime);
     EXPECT_EQ("已报", resp->m_strEntrustStatusName);
-    info->m_eCoveredFlag = '1';
+    info->m_eCoveredFlag = COVERED_YES;
     info->m_eOperationType = 40;
     resp = COrderDetailHelper::getStockOptionOrderRespByOrderInfo(info, m_store);
     EXPECT_EQ("1", resp->m_strCoveredFlag);

@@ -85,9 +85,9 @@ TEST(OrderStates, StatusTextsDeclarationAndWithdraw) {
     EXPECT_FALSE(COrderDetailHelper::isMayCauseWithDraw(COrderDetailPtr()));
 
     COrderDetailPtr o = order(1, '2', 1, 0);
-    o->m_nOffsetFlag = '0';
+    o->m_nOffsetFlag = OFFSET_OPEN;
     EXPECT_TRUE(COrderDetailHelper::isOpen(o));
-    o->m_nOffsetFlag = '3';
+    o->m_nOffsetFlag = OFFSET_CLOSE_TODAY;
     EXPECT_FALSE(COrderDetailHelper::isOpen(o));
     EXPECT_FALSE(COrderDetailHelper::isOpen(COrderDetailPtr()));
 }
@@ -105,7 +105,7 @@ TEST(OrderStates, HedgeSetAppendsFlags) {
 }
 
 TEST(OrderStates, Key) {
-    CAccountInfoPtr a = makeAccountInfo(1, "A1");
+    CAccountInfoPtr a = makeAccountInfo(BROKER_TYPE_FUTURE, "A1");
     EXPECT_EQ(COrderDetailHelper::key(a, 3, 17, "ref9"), a->getKey() + "____3____17____ref9");
 }
 

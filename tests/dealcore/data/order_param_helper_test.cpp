@@ -95,9 +95,9 @@ TEST_F(OrderSettingTest, BandBelowZeroIsCutAndUnsetWidthGivesNoBand) {
     COrderParamHelper::opSettingToParam(setting(BY_AMOUNT, 12.0), param, OP_BUY, 10, quote("SH", 10.0));
     EXPECT_DOUBLE_EQ(0.0, param.m_dPriceRangeMin);
     EXPECT_DOUBLE_EQ(22.0, param.m_dPriceRangeMax);
-    COrderParamHelper::opSettingToParam(setting(BY_RATE, DBL_MAX), param, OP_BUY, 10, quote("SH", 10.0));
-    EXPECT_EQ(DBL_MAX, param.m_dPriceRangeMin);
-    EXPECT_EQ(DBL_MAX, param.m_dPriceRangeMax);
+    COrderParamHelper::opSettingToParam(setting(BY_RATE, INVALID_DOUBLE), param, OP_BUY, 10, quote("SH", 10.0));
+    EXPECT_EQ(INVALID_DOUBLE, param.m_dPriceRangeMin);
+    EXPECT_EQ(INVALID_DOUBLE, param.m_dPriceRangeMax);
 }
 
 TEST_F(OrderSettingTest, FixedAndLimitPriceTypesHaveBasePriceZero) {
@@ -133,7 +133,7 @@ TEST_F(OrderSettingTest, FixedVolumeRateRoundsHalfUp) {
         EXPECT_EQ(c.expected, param.m_nFixedVolume) << c.volume;
     }
     COrderSetting s = setting(BY_RATE, 0.02);
-    s.m_dFixedVolumeRate = DBL_MAX;
+    s.m_dFixedVolumeRate = INVALID_DOUBLE;
     CCodeOrderParam param;
     COrderParamHelper::opSettingToParam(s, param, OP_BUY, 10, quote("SH", 10.0));
     EXPECT_EQ(INT_MAX, param.m_nFixedVolume);
@@ -156,9 +156,9 @@ TEST_F(OrderSettingTest, HedgeSideFillsAccountInstrumentAndOperation) {
     d->m_strProductID = "STK";
     m_dataCenter->setInstrumentDetail({"SH"}, {d});
     CFutureHedgeParam hedge;
-    hedge.m_nHedgeFlag = '1';
+    hedge.m_nHedgeFlag = HEDGE_SPECULATION;
     hedge.m_leg2 = boost::make_shared<CFutureHedgeLeg>();
-    hedge.m_leg2->m_strAccountKey = testkit::makeAccountInfo(2, "acc")->getKey();
+    hedge.m_leg2->m_strAccountKey = testkit::makeAccountInfo(BROKER_TYPE_STOCK, "acc")->getKey();
     hedge.m_leg2->m_strInstrumentKey = utils::zwStockKey("SH", "600000");
     hedge.m_leg2->m_eOperationType = OP_SELL;
     hedge.m_leg2->m_ePriceType = 4;
@@ -187,7 +187,7 @@ TEST_F(OrderSettingTest, ParameterDeltaIsTheUndealtVolumeAtTheOrderPrice) {
     d->m_strInstrumentID = "600000";
     d->m_dPreClose = 9.5;
     m_dataCenter->setInstrumentDetail({"SH"}, {d});
-    CAccountDataPtr store = makeStore(2, "stk-delta");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "stk-delta");
     CCodeOrderParam param;
     param.m_account = store->getAccountInfo();
     param.m_stock = boost::make_shared<CStockInfo>();
@@ -225,7 +225,7 @@ TEST_F(OrderSettingTest, ParameterDeltaIsTheUndealtVolumeAtTheOrderPrice) {
 
 TEST(PositionDeltaTest, SecondDeltaOfAnInstrumentReplacesTheFirst) {
     COrderParamHelper::DeltaMap deltas;
-    CAccountInfoPtr account = testkit::makeAccountInfo(2, "acc");
+    CAccountInfoPtr account = testkit::makeAccountInfo(BROKER_TYPE_STOCK, "acc");
     COrderParamHelper::addDeltaToMap(deltas, account, "SH", "600000", "n", "p", '1', 100, 10.0, 0);
     COrderParamHelper::addDeltaToMap(deltas, account, "SH", "600000", "n", "p", '1', 200, 10.5, 19);
     COrderParamHelper::addDeltaToMap(deltas, account, "SZ", "000001", "n", "p", '1', 50, 5.0, 0);
@@ -237,7 +237,7 @@ TEST(PositionDeltaTest, SecondDeltaOfAnInstrumentReplacesTheFirst) {
 
 TEST(PositionDeltaTest, OrderDeltaCarriesNoVolumeForLockAndUnlock) {
     COrderInfoPtr order = boost::make_shared<COrderInfo>();
-    order->m_accountInfo = testkit::makeAccountInfo(6, "opt");
+    order->m_accountInfo = testkit::makeAccountInfo(BROKER_TYPE_STOCK_OPTION, "opt");
     order->m_strExchangeId = "SH";
     order->m_strInstrumentId = "510050";
     order->m_nOrderNum = 7;

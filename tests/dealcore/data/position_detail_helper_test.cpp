@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "recstore/RecordCodes.h"
 #include "Dealcore/base/data/CPositionDetailHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "recstore/records/CCalcInfo.h"
@@ -33,7 +34,7 @@ CPositionDetailPtr makeEntry(int brokerType, const std::string& market, const st
     p->m_bIsToday = true;
     p->m_nCloseVolume = 0;
     p->m_dCloseAmount = 0;
-    p->m_eSideFlag = '0';
+    p->m_eSideFlag = SIDE_LONG;
     return p;
 }
 
@@ -70,7 +71,7 @@ TEST(PositionRefreshTest, FuturesEntryIgnoresAQuoteOfAnotherTradingDay) {
 TEST(PositionRefreshTest, ZeroLastPriceKeepsPricesButFillsThePreviousSettlement) {
     CPositionDetailPtr p = makeEntry(STOCK, "SH", "600000", 100, 9.0);
     p->m_dLastPrice = p->m_dSettlementPrice = 10.0;
-    p->m_dPreSettlementPrice = DBL_MAX;
+    p->m_dPreSettlementPrice = INVALID_DOUBLE;
     CPriceDataPtr quote = makePrice("SH", "600000", 0.0);
     quote->m_dPreSettlementPrice = 9.5;
     CPositionDetailHelper::refreshByPrice(*p, quote, makeFeeWithoutRates("SH", "600000", 1), CCalcInfoPtr());
@@ -105,7 +106,7 @@ TEST(PositionRefreshTest, BondInterestIsAddedOnceOnlyToFreshQuotePrices) {
     const double fullPrice = truncateToTolerance(100.0) + 1.5;
     EXPECT_DOUBLE_EQ(fullPrice, p->m_dLastPrice);
     EXPECT_DOUBLE_EQ(fullPrice, p->m_dSettlementPrice);
-    for (double unusable : {0.0, DBL_MAX}) {
+    for (double unusable : {0.0, INVALID_DOUBLE}) {
         CPositionDetailHelper::refreshByPrice(*p, makePrice("SH", "010107", unusable), fee, CCalcInfoPtr());
         EXPECT_DOUBLE_EQ(fullPrice, p->m_dLastPrice) << unusable;
         EXPECT_DOUBLE_EQ(fullPrice, p->m_dSettlementPrice) << unusable;
@@ -191,7 +192,7 @@ TEST(PositionMarginTest, OlderEntryPaysNoOpeningCommission) {
 
 TEST(PositionCombinationTest, EntryOutsideACombinationHasNoReference) {
     CPositionDetailPtr p = makeEntry(FUTURES, "DCE", "m2605", 2, 3000.0);
-    p->m_eFutureTradeType = '0';
+    p->m_eFutureTradeType = FUTURE_TRADE_COMMON;
     EXPECT_FALSE(CPositionDetailHelper::getCombineRefPosition(*p, boost::make_shared<CAccountData>()));
 }
 
@@ -244,8 +245,8 @@ TEST_F(PositionStoreTest, CombinationEntryFindsTheOtherLegsEntry) {
     other->m_strComTradeID = "C9";
     other->m_nLegId = 1;
     other->m_strInstrumentID = "m2609";
-    other->m_nHedgeFlag = '1';
-    other->m_nDirection = '1';
+    other->m_nHedgeFlag = HEDGE_SPECULATION;
+    other->m_nDirection = ENTRUST_SELL;
     other->m_strOpenDate = "20260105";
     other->m_strTradeID = "T2";
     store->setData(other);
@@ -257,7 +258,7 @@ TEST_F(PositionStoreTest, CombinationEntryFindsTheOtherLegsEntry) {
 
     CPositionDetailPtr entry = makeEntry(FUTURES, "DCE", "m2605", 3, 3000.0);
     entry->m_accountInfo = store->getAccountInfo();
-    entry->m_eFutureTradeType = '4';
+    entry->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;
     entry->m_strComTradeID = "C9";
     entry->m_nLegId = 0;
     EXPECT_EQ(CCombinePositionDetail::genKey(store->getAccountInfo(), "DCE", "C9", 0),

@@ -30,7 +30,7 @@ CPositionStaticsPtr statics(int brokerType, const std::string& market, const std
     s->m_strExchangeID = market;
     s->m_strInstrumentID = code;
     s->m_nDirection = direction;
-    s->m_nHedgeFlag = '1';
+    s->m_nHedgeFlag = HEDGE_SPECULATION;
     s->m_nPosition = volume;
     s->m_dOpenPrice = openPrice;
     s->m_dPositionCost = cost;
@@ -44,8 +44,8 @@ CPositionStaticsPtr statics(int brokerType, const std::string& market, const std
 CPriceDataPtr quote(const std::string& market, const std::string& code, double last, const std::string& day = DAY) {
     CPriceDataPtr q = makePrice(market, code, last);
     q->m_strTradingDay = day;
-    q->m_dPreClosePrice = DBL_MAX;
-    q->m_dPreSettlementPrice = DBL_MAX;
+    q->m_dPreClosePrice = INVALID_DOUBLE;
+    q->m_dPreSettlementPrice = INVALID_DOUBLE;
     return q;
 }
 
@@ -166,7 +166,7 @@ TEST(PositionStaticsTest, ClearResetsSumsButKeepsPrices) {
 class PositionStaticsStoreTest : public testkit::StoreFixture {};
 
 TEST_F(PositionStaticsStoreTest, StockConnectValueUsesTheClosingRateWithItsFloat) {
-    CAccountDataPtr store = makeStore(7, "hgt-statics");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_HGT, "hgt-statics");
     CExchangeRateInfoPtr rate = boost::make_shared<CExchangeRateInfo>();
     rate->m_dSellRate = 0.8;
     rate->m_dSellFloatRatio = 0.25;

@@ -46,11 +46,11 @@ TEST(PriceLadderTest, RungFallsBackTowardLevelOneThenLastThenPreClose) {
     q->m_dLastPrice = 10.2;
     q->m_dPreClosePrice = 10.1;
     EXPECT_DOUBLE_EQ(10.2, CPriceDataHelper::getPrice(q, 2, OP_BUY));
-    q->m_dLastPrice = DBL_MAX;
+    q->m_dLastPrice = INVALID_DOUBLE;
     EXPECT_DOUBLE_EQ(10.1, CPriceDataHelper::getPrice(q, 2, OP_BUY));
-    q->m_dPreClosePrice = DBL_MAX;
-    EXPECT_EQ(DBL_MAX, CPriceDataHelper::getPrice(q, 2, OP_BUY));
-    EXPECT_EQ(DBL_MAX, CPriceDataHelper::getPrice(CPriceDataPtr(), 2, OP_BUY));
+    q->m_dPreClosePrice = INVALID_DOUBLE;
+    EXPECT_EQ(INVALID_DOUBLE, CPriceDataHelper::getPrice(q, 2, OP_BUY));
+    EXPECT_EQ(INVALID_DOUBLE, CPriceDataHelper::getPrice(CPriceDataPtr(), 2, OP_BUY));
 }
 
 TEST(PriceLadderTest, EachTypeStartsAtItsRung) {
@@ -129,9 +129,8 @@ TEST(PriceLadderTest, OriginPriceHasNoFallback) {
     EXPECT_DOUBLE_EQ(10.5, CPriceDataHelper::getOriginPrice(q, 5, OP_BUY));
     EXPECT_DOUBLE_EQ(10.0, CPriceDataHelper::getOriginPrice(q, 13, OP_BUY));
     EXPECT_DOUBLE_EQ(10.0, CPriceDataHelper::getOriginPrice(q, 14, OP_SELL));
-    for (int type : {11, 12, 15})
-        EXPECT_EQ(DBL_MAX, CPriceDataHelper::getOriginPrice(q, type, OP_BUY)) << type;
-    EXPECT_EQ(DBL_MAX, CPriceDataHelper::getOriginPrice(CPriceDataPtr(), 0, OP_BUY));
+    for (int type : {11, 12, 15}) EXPECT_EQ(INVALID_DOUBLE, CPriceDataHelper::getOriginPrice(q, type, OP_BUY)) << type;
+    EXPECT_EQ(INVALID_DOUBLE, CPriceDataHelper::getOriginPrice(CPriceDataPtr(), 0, OP_BUY));
     EXPECT_DOUBLE_EQ(7.7, CPriceDataHelper::getPriceAndFix(q, 11, OP_BUY, 7.7));
     EXPECT_DOUBLE_EQ(11.0, CPriceDataHelper::getPriceAndFix(q, 4, OP_BUY, 7.7));
 }
@@ -207,7 +206,7 @@ TEST_F(PriceCentreTest, LastPriceFallsBackToPreviousCloses) {
     q->m_dLastPrice = 0.0;
     q->m_dPreClosePrice = 10.0;
     EXPECT_DOUBLE_EQ(10.0, CPriceDataHelper::getLastPrice(10001, "SH", "600000"));
-    q->m_dPreClosePrice = DBL_MAX;
+    q->m_dPreClosePrice = INVALID_DOUBLE;
     EXPECT_DOUBLE_EQ(9.9, CPriceDataHelper::getLastPrice(10001, "SH", "600000"));
     m_gateway->setQuote(10001, "SH", "600002", q);
     EXPECT_DOUBLE_EQ(0.0, CPriceDataHelper::getLastPrice(10001, "SH", "600002"));

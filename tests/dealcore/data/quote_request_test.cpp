@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "recstore/RecordCodes.h"
 #include "Dealcore/base/data/QuoteRequest.h"
 #include "recstore/records/CStkCompacts.h"
 #include "kit/StoreFixture.h"
@@ -19,7 +20,7 @@ using testkit::ScriptedGateway;
 class QuoteSubscriptionTest : public testkit::StoreFixture {};
 
 TEST_F(QuoteSubscriptionTest, PositionWithVolumeSubscribesItsInstrumentOnce) {
-    CAccountDataPtr store = makeStore(1, "fut-1");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fut-1");
     store->setInitialized(true);
     const CAccountInfoPtr account = store->getAccountInfo();
     store->updateData(makePosition(account, "SHFE", "cu2605", 5, 0, '0'));
@@ -53,7 +54,7 @@ TEST_F(QuoteSubscriptionTest, YesterdayVolumeHoldsOnlyOnStockLikeAccounts) {
 }
 
 TEST_F(QuoteSubscriptionTest, PositionGivenUpEndsTheSubscriptionUnlessAnotherHolds) {
-    CAccountDataPtr store = makeStore(1, "fut-2");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fut-2");
     store->setInitialized(true);
     const CAccountInfoPtr account = store->getAccountInfo();
     store->updateData(makePosition(account, "SHFE", "cu2605", 5, 0, '0'));
@@ -67,7 +68,7 @@ TEST_F(QuoteSubscriptionTest, PositionGivenUpEndsTheSubscriptionUnlessAnotherHol
 }
 
 TEST_F(QuoteSubscriptionTest, PositionBeforeStartSubscribesNothingButStartDoesOncePerInstrument) {
-    CAccountDataPtr store = makeStore(2, "start-1");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "start-1");
     const CAccountInfoPtr account = store->getAccountInfo();
     store->updateData(makePosition(account, "SH", "600000", 100, 0, '0'));
     store->updateData(makePosition(account, "SH", "600000", 100, 0, '1'));
@@ -84,19 +85,19 @@ TEST_F(QuoteSubscriptionTest, PositionBeforeStartSubscribesNothingButStartDoesOn
 }
 
 TEST_F(QuoteSubscriptionTest, CreditContractsSubscribeWhileOpen) {
-    CAccountDataPtr store = makeStore(3, "credit-1");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_CREDIT, "credit-1");
     const CAccountInfoPtr account = store->getAccountInfo();
     boost::shared_ptr<CStkCompacts> open = boost::make_shared<CStkCompacts>();
     open->m_accountInfo = account;
     open->m_strExchangeID = "SH";
     open->m_strInstrumentID = "600036";
     open->m_strEntrustNo = "1";
-    open->m_eCompactStatus = '0';
+    open->m_eCompactStatus = COMPACT_STATUS_OPEN;
     store->updateData(open);
     EXPECT_EQ(1u, m_gateway->subscribed().size()) << "contracts subscribe before the start too";
 
     boost::shared_ptr<CStkCompacts> closed = boost::dynamic_pointer_cast<CStkCompacts>(open->copy());
-    closed->m_eCompactStatus = '3';
+    closed->m_eCompactStatus = COMPACT_STATUS_CLOSED;
     closed->m_strDateClear = "20260302";
     store->updateData(closed);
     EXPECT_EQ(1u, m_gateway->unsubscribed().size());
@@ -162,7 +163,7 @@ TEST_F(QuoteSubscriptionTest, ProcessExitReleasesHandlesAfterTheRootObjectQuietl
             m_core->setPrimitive(boost::make_shared<ForgetfulGateway>());
             // Owned by the data centre alone, so it goes with the root object.
             CAccountDataPtr store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
-            store->setAccountInfo(testkit::makeAccountInfo(2, "exit-1"));
+            store->setAccountInfo(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "exit-1"));
             m_dataCenter->addAccount(store->getAccountInfo()->getKey(), store);
             store->setInitialized(true);
             store->updateData(makePosition(store->getAccountInfo(), "SH", "600000", 100));

@@ -116,7 +116,7 @@ TEST(AccountValues, ProfitRule) {
 }
 
 TEST(AccountValues, LoginRequestCopiesOrSharesTheAccount) {
-    CAccountInfoPtr account = makeAccountInfo(1, "L1");
+    CAccountInfoPtr account = makeAccountInfo(BROKER_TYPE_FUTURE, "L1");
     account->m_vecLoginParams = {"user", "secret"};
     boost::shared_ptr<LoginReq> shared = genReqByAccount(account);
     EXPECT_EQ(shared->m_accountInfo, account);
@@ -177,7 +177,7 @@ TEST(RepoDeals, ExpiryDateInCalendarDays) {
                  {"600000", "20150930", 0, ""},         {"204007", "2015-09-30", 0, ""},
                  {"204007", "", 0, ""}};
     for (const Case& c : cases) {
-        CDealDetailPtr deal = makeDeal(makeAccountInfo(2, "R1"), "t", "s", 1, "SH", c.code);
+        CDealDetailPtr deal = makeDeal(makeAccountInfo(BROKER_TYPE_STOCK, "R1"), "t", "s", 1, "SH", c.code);
         deal->m_strTradeDate = c.tradeDate;
         EXPECT_EQ(DataHelper::getRepurchaseExpireDate(deal, c.days), c.expiry) << c.code << " " << c.tradeDate;
     }
@@ -250,11 +250,17 @@ TEST(AccountDetailLog, AvailableJumps) {
     struct Case {
         double oldAvailable, newAvailable;
         bool logged;
-    } cases[] = {{100.0, 149.0, false}, {100.0, 150.0, true}, {100.0, 40.0, true},  {0.0, 0.0, false},
-                 {0.0, 1.0, true},      {DBL_MAX, 10.0, true}, {10.0, DBL_MAX, true}, {DBL_MAX, DBL_MAX, false}};
+    } cases[] = {{100.0, 149.0, false},
+                 {100.0, 150.0, true},
+                 {100.0, 40.0, true},
+                 {0.0, 0.0, false},
+                 {0.0, 1.0, true},
+                 {INVALID_DOUBLE, 10.0, true},
+                 {10.0, INVALID_DOUBLE, true},
+                 {INVALID_DOUBLE, INVALID_DOUBLE, false}};
     for (const Case& c : cases) {
-        CAccountDetailPtr before = makeAccountDetail(makeAccountInfo(1, "D1"));
-        CAccountDetailPtr after = makeAccountDetail(makeAccountInfo(1, "D1"));
+        CAccountDetailPtr before = makeAccountDetail(makeAccountInfo(BROKER_TYPE_FUTURE, "D1"));
+        CAccountDetailPtr after = makeAccountDetail(makeAccountInfo(BROKER_TYPE_FUTURE, "D1"));
         before->m_dAvailable = c.oldAvailable;
         after->m_dAvailable = c.newAvailable;
         ScopedLogCapture capture(utils::LOG_LEVEL_INFO);
@@ -264,6 +270,7 @@ TEST(AccountDetailLog, AvailableJumps) {
             << c.oldAvailable << " -> " << c.newAvailable;
     }
     ScopedLogCapture capture(utils::LOG_LEVEL_INFO);
-    CAccountDetailHelper::testLogAccountDetail("calc", CAccountDetailPtr(), makeAccountDetail(makeAccountInfo(1, "D1")));
+    CAccountDetailHelper::testLogAccountDetail("calc", CAccountDetailPtr(),
+                                               makeAccountDetail(makeAccountInfo(BROKER_TYPE_FUTURE, "D1")));
     EXPECT_EQ(capture.count("testLogAccountDetail"), 0);
 }
