@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(SampleLogConfig, LoggersWriteToTheirFilesUnderUserdata) {
-    const fs::path sample = fs::path(TS_CONFIG_DIR) / "log4cxx.properties";
+    const fs::path sample = fs::path(TS_SOURCE_DIR) / "config" / "log4cxx.properties";
     ASSERT_TRUE(fs::exists(sample)) << sample;
     ASSERT_TRUE(utils::logCenter()->init(sample.string(), false));
 
