@@ -1,7 +1,10 @@
 #pragma once
 // Market-code predicates over both spellings of a market (the short codes "SF", "DF", "ZF",
-// "IF" and the exchanges' names). Exact, case-sensitive comparisons; no state.
+// "IF" and the exchanges' names). Exact, case-sensitive comparisons; no state. The security
+// kinds of Shanghai and Shenzhen codes come with it.
 #include <string>
+
+#include "Dealcore/base/data/SecurityCodePredicates.h"
 
 namespace zavodurez {
 

@@ -23,6 +23,7 @@ bool isSzStockWithIpoDaysUnset(const std::string& market, const std::string& cod
 bool isTypedStock(int categoryId, const std::string& market, const std::string& code, const std::string& /*name*/) {
     if (categoryId == CATEGORY_NEW_SHARE_SUBSCRIPTION)
         return isShCode730Or732Or780(market, code) || isSzStockWithIpoDaysUnset(market, code);
+    if (categoryId == CATEGORY_NEW_BOND_SUBSCRIPTION) return isShCode733Or783(market, code);
     return false;
 }
 

@@ -10,6 +10,9 @@ namespace zavodurez {
 // Built-in category of new-share subscription codes: SH codes beginning "730", "732" or
 // "780", and SZ share codes whose instrument has no listing days yet (-1).
 const int CATEGORY_NEW_SHARE_SUBSCRIPTION = 1062;
+// Built-in category of new-bond subscription codes: SH codes beginning "733" or "783", and SZ
+// bond codes whose instrument has no listing days yet.
+const int CATEGORY_NEW_BOND_SUBSCRIPTION = 1068;
 
 // Whether (market, code, name) belongs to the built-in category. Only the new-share
 // subscription category is answered so far; every other id gives false.
