@@ -18,6 +18,9 @@ inline bool isCffexMarket(const std::string& m) { return m == "IF" || m == "CFFE
 inline bool isFutureMarket(const std::string& m) {
     return isCommodityFutureMarket(m) || m == "IF" || m == "CFFEX";
 }
+// The futures exchanges by their own names only ("CFFEX", "SHFE", "DCE", "CZCE").
+inline bool isCommodityExchangeName(const std::string& m) { return m == "SHFE" || m == "DCE" || m == "CZCE"; }
+inline bool isFutureExchangeName(const std::string& m) { return m == "CFFEX" || isCommodityExchangeName(m); }
 
 // The service's market code of an exchange name; foreign futures exchanges map to "WP".
 inline std::string exchangeToMarket(const std::string& exchange) {

@@ -27,6 +27,8 @@ inline bool isShOrSzMarket(const std::string& m) { return m == "SZ" || m == "SH"
 inline bool isShoMarket(const std::string& m) { return m == "SHO"; }
 inline bool isHgtMarket(const std::string& m) { return m == "HGT"; }
 inline bool isNeeqMarket(const std::string& m) { return m == "NEEQ"; }
+// Open-end funds outside the exchanges.
+inline bool isOfMarket(const std::string& m) { return m == "OF"; }
 
 // --- code-only tests: repos ---
 inline bool isShReverseRepoCode(const std::string& c) { return codeBegins(c, "204"); }
