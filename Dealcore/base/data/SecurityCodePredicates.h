@@ -5,25 +5,38 @@
 // and case-sensitively; a code shorter than a prefix never begins with it, and a test of a
 // later character is made only when the code has it. Code-only tests ignore the market:
 // callers pair them with a market test. Included through MarketPredicates.h.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 namespace zavodurez {
 
-inline bool codeBegins(const std::string& code, const char* prefix) {
+// Prefix tests of literal prefixes, their length known at compile time (these run per order
+// and per instrument of a category, so they stay free of strlen and allocation).
+template <size_t N>
+inline bool codeBegins(const std::string& code, const char (&prefix)[N]) {
+    return code.size() >= N - 1 && std::memcmp(code.data(), prefix, N - 1) == 0;
+}
+// The same for a prefix known only at run time.
+inline bool codeBeginsText(const std::string& code, const char* prefix) {
     const size_t n = std::strlen(prefix);
-    return code.size() >= n && code.compare(0, n, prefix) == 0;
+    return code.size() >= n && std::memcmp(code.data(), prefix, n) == 0;
 }
 // The code begins with `prefix` and the next character lies in [lo, hi].
-inline bool codeBeginsThenIn(const std::string& code, const char* prefix, char lo, char hi) {
-    const size_t n = std::strlen(prefix);
-    return codeBegins(code, prefix) && code.size() > n && code[n] >= lo && code[n] <= hi;
+template <size_t N>
+inline bool codeBeginsThenIn(const std::string& code, const char (&prefix)[N], char lo, char hi) {
+    return code.size() > N - 1 && codeBegins(code, prefix) && code[N - 1] >= lo && code[N - 1] <= hi;
+}
+// The whole text equals the literal.
+template <size_t N>
+inline bool textIs(const std::string& text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
 }
 
 // --- market words ---
-inline bool isShMarket(const std::string& m) { return m == "SH"; }
-inline bool isSzMarket(const std::string& m) { return m == "SZ"; }
-inline bool isShOrSzMarket(const std::string& m) { return m == "SZ" || m == "SH"; }
+inline bool isShMarket(const std::string& m) { return textIs(m, "SH"); }
+inline bool isSzMarket(const std::string& m) { return textIs(m, "SZ"); }
+inline bool isShOrSzMarket(const std::string& m) { return isSzMarket(m) || isShMarket(m); }
 inline bool isShoMarket(const std::string& m) { return m == "SHO"; }
 inline bool isHgtMarket(const std::string& m) { return m == "HGT"; }
 inline bool isNeeqMarket(const std::string& m) { return m == "NEEQ"; }

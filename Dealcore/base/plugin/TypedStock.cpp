@@ -22,7 +22,7 @@ const int SUSPENDED = 1;
 
 bool beginsAny(const std::string& code, std::initializer_list<const char*> prefixes) {
     for (const char* prefix : prefixes)
-        if (codeBegins(code, prefix)) return true;
+        if (codeBeginsText(code, prefix)) return true;
     return false;
 }
 
@@ -65,7 +65,7 @@ private:
     bool sz(std::initializer_list<const char*> prefixes) const { return isSzMarket(m) && beginsAny(c, prefixes); }
     bool sz100To109() const { return isSzMarket(m) && codeBeginsThenIn(c, "10", '0', '9'); }
     bool sz100To107() const { return isSzMarket(m) && isCodePrefix100To107(c); }
-    bool nameBegins(const char* prefix) const { return codeBegins(n, prefix); }
+    bool nameBegins(const char* prefix) const { return codeBeginsText(n, prefix); }
 
     bool szStockWithIpoDaysUnset() {
         return isSzMarket(m) && isStockCode(m, c) && instrument() &&
@@ -91,7 +91,7 @@ private:
         return instrument() && instrument()->m_nMainContract == kind && isFutureExchangeName(m);
     }
     bool spread(const char* exchange, const char* prefix) const {
-        return m == exchange && codeBegins(c, prefix) && c.find('&') != std::string::npos;
+        return m == exchange && codeBeginsText(c, prefix) && c.find('&') != std::string::npos;
     }
     bool shFundFamily() {
         return isShEtfMarketCode(m, c) || (isShMarket(m) && isShSzCode5118Or1590Group(m, c)) || sh({"501"}) ||
