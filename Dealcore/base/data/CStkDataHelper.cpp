@@ -2,6 +2,7 @@
 
 #include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/data/OrderAnswerOrder.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/HGTQueryOrderResp.h"
 #include "recstore/records/StockQueryOrderResp.h"
@@ -53,26 +54,26 @@ std::string CStkDataHelper::getExOptName(EOffset_Flag_Type offset, EEntrustTypes
 }
 
 int CStkDataHelper::getExchangeTypeByMarketAndCode(const std::string& market, const std::string& code) {
-    if (isShCode60(market, code)) return '1';
-    if (isShCode90(market, code)) return 'D';
-    if (isSzCode00Or30(market, code)) return '2';
-    if (isSzCode20(market, code)) return 'H';
-    if (isShMarket(market)) return '1';
-    if (isSzMarket(market)) return '2';
-    if (isNeeqMarket(market)) return '9';
-    return '0';
+    if (isShCode60(market, code)) return BROKER_EXCHANGE_SH;
+    if (isShCode90(market, code)) return BROKER_EXCHANGE_D;
+    if (isSzCode00Or30(market, code)) return BROKER_EXCHANGE_SZ;
+    if (isSzCode20(market, code)) return BROKER_EXCHANGE_H;
+    if (isShMarket(market)) return BROKER_EXCHANGE_SH;
+    if (isSzMarket(market)) return BROKER_EXCHANGE_SZ;
+    if (isNeeqMarket(market)) return BROKER_EXCHANGE_NEEQ;
+    return BROKER_EXCHANGE_OTHER;
 }
 
 std::string CStkDataHelper::getMarketByExchangeType(const std::string& exchangeType) {
     switch (firstChar(exchangeType)) {
-        case '1':
-        case 'D': return "SH";
-        case '2':
-        case 'H':
-        case '8': return "SZ";
-        case '9':
-        case 'A': return "NEEQ";
-        case 'I': return "HGT";
+        case BROKER_EXCHANGE_SH:
+        case BROKER_EXCHANGE_D: return MARKET_SH;
+        case BROKER_EXCHANGE_SZ:
+        case BROKER_EXCHANGE_H:
+        case BROKER_EXCHANGE_8: return MARKET_SZ;
+        case BROKER_EXCHANGE_NEEQ:
+        case BROKER_EXCHANGE_NEEQ_A: return MARKET_NEEQ;
+        case BROKER_EXCHANGE_HGT: return MARKET_HGT;
         default: return "";
     }
 }

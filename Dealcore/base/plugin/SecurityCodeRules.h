@@ -1,3 +1,3 @@
 #pragma once
-// The security-code predicates live with the other market and code rules.
+// The security-code rules live with the market rules in one header.
 #include "Dealcore/base/data/MarketPredicates.h"
