@@ -3,10 +3,12 @@
 // combination codes, trade ids and the terminal-information text. Static members only; no
 // state. Members that read an account store take its lock themselves.
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "recstore/IData.h"
 
 namespace zavodurez {
 
@@ -69,6 +71,31 @@ public:
     // Under the store's lock: one of its exchange-status records is in continuous trading.
     // False for an empty store pointer.
     static bool isFutureTrading(const boost::shared_ptr<CAccountData>& accountData);
+
+    // --- futures account sums (DataHelperMargin.cpp); the caller holds the account's lock ---
+    // Margin held by positions and frozen by live orders and order records. On platform 20001
+    // the exchanges' relief rules pool them (larger side per product or instrument, larger
+    // leg of combinations and hedge instructions, configured product pairs); elsewhere every
+    // amount counts in full. Unset (DBL_MAX) amounts are never added. The frozen margin of a
+    // spread order that has none is computed and stored in the order. Records of another type
+    // and empty pointers are skipped; both totals are 0.0 for an empty account.
+    static void calcSingleMargin(const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                 const std::vector<IDataPtr>& orderInfos, double& totalFrozenMargin,
+                                 double& totalCurrentMargin, int platform,
+                                 const boost::shared_ptr<CAccountData>& account);
+    // Commission frozen by live orders; a spread order closing positions outside "SHFE" is
+    // priced leg by leg against today's positions (close-today rate for today's part, the
+    // close-yesterday rate for the rest). The third vector is not read.
+    static void calcFrozenCommission(const boost::shared_ptr<CAccountData>& account,
+                                     const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                     const std::vector<IDataPtr>& unused, double& out);
+    // Sum of the positions' floating losses; a combination pair counts its joint loss once.
+    static void calcProfitLoss(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& positions,
+                               double unused, double& out);
+    // Configured subscription fee of every order that reached the exchange, twice for an
+    // order in status '6'.
+    static void calcSubscribFee(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& orders,
+                                double& out);
 };
 
 }  // namespace zavodurez

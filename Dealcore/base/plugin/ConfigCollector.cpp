@@ -81,4 +81,15 @@ ConfigCollector::PtsMap ConfigCollector::getAllpts() const {
     return m_mapPts;
 }
 
+double ConfigCollector::getSubFee(const std::string& product) const {
+    boost::shared_lock<boost::shared_mutex> lock(m_ptsLock);
+    std::map<std::string, double>::const_iterator it = m_mapSubFee.find(product);
+    return it != m_mapSubFee.end() ? it->second : 0.0;
+}
+
+void ConfigCollector::setSubFee(const std::string& product, double fee) {
+    boost::unique_lock<boost::shared_mutex> lock(m_ptsLock);
+    m_mapSubFee[product] = fee;
+}
+
 }  // namespace zavodurez

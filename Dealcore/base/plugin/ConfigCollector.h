@@ -33,12 +33,22 @@ public:
     std::vector<int> getPts(std::string key) const;
     PtsMap getAllpts() const;
 
+    // Subscription fee of a futures product ("FUTURE_SUBSCRIBE_PRODUCTS"); 0.0 when not set.
+    double getSubFee(const std::string& product) const;
+    void setSubFee(const std::string& product, double fee);
+
+    // Special combination pairs (first product -> second product) whose margin is pooled, and
+    // every code of every pair. Read without a lock by the margin pooling.
+    std::map<std::string, std::string> m_mapSpecialCombCompacts;
+    std::vector<std::string> m_vecSpecialCombCodes;
+
 private:
     ConfigCollector() {}
 
     std::string m_strOriginal;
     mutable boost::shared_mutex m_ptsLock;
     PtsMap m_mapPts;
+    std::map<std::string, double> m_mapSubFee;
 };
 
 }  // namespace zavodurez
