@@ -9,12 +9,15 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "recstore/IData.h"
+#include "recstore/RecordEnums.h"
 
 namespace zavodurez {
 
 class CAccountInfo;
 class CAccountData;
 class CDealDetail;
+class CInstrumentDetail;
+class CPositionDetail;
 
 class DEALCORE_EXPORT DataHelper {
 public:
@@ -96,6 +99,53 @@ public:
     // order in status '6'.
     static void calcSubscribFee(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& orders,
                                 double& out);
+
+    // --- reverse repos and pledges (DataHelperRepurchase.cpp) ---
+    // The platform is listed under "spx" in the configuration's "setting" section.
+    static bool isSPXIpwanPos(int platformId);
+    // The market's standard-bond code for the platform, as getStandBandCode.
+    static std::string getPledgeLoanRepurchaseImpawnCode(std::string market, int platformId);
+    // Pledge code of a security through the store's translation; the code itself on "SZ", ""
+    // without a store or translation.
+    static std::string getPledgeCode(std::string market, std::string code, boost::shared_ptr<CAccountData> account);
+    // The security behind a pledge code, by the same rule.
+    static std::string getCodeByPledgeCode(std::string market, std::string code,
+                                           boost::shared_ptr<CAccountData> account);
+    // Code of the position a pledge order affects: the security, or the standard bond when
+    // pledging out; "" without a store.
+    static std::string getPledgeOrderPosCode(std::string market, std::string code,
+                                             boost::shared_ptr<CAccountData> account, EOffset_Flag_Type offset);
+    // A reverse-repo or standard-bond code of its market; the platform is not consulted.
+    static bool isIpwanPos(std::string market, std::string code, int platformId);
+    // Term in days of the instrument's repo code, or -1.
+    static int getRepurchaseExpireDays(boost::shared_ptr<CInstrumentDetail> instrument);
+    // Interest of a repo deal: rate (yearly percent) x amount x term / 36500, cut to the cent.
+    // 0.0 for no deal or a code without a term.
+    static double getRepurchasePrice(boost::shared_ptr<CDealDetail> deal);
+    // Queues the repurchase record of a repo position ("repurchase-<account>-<position>") with
+    // the deal's volume, expiry, code and market and the interest accrued so far. False, and
+    // nothing written, for a missing position, deal or account, or (with an error line) a repo
+    // deal whose trading day is no date.
+    static bool saveRepurchase(boost::shared_ptr<CPositionDetail> position, boost::shared_ptr<CDealDetail> deal);
+    // Day change: clears the positions of repos expired by `date`, credits the interest of
+    // matured records to the account detail's pre-balance (not for a super account) and
+    // removes those records. Only the account's own records are touched. The caller holds
+    // the account's lock.
+    static void repurchaseDataChange(boost::shared_ptr<CAccountData> account, std::string date);
+    // Queues the pledge-debt record of a pledge deal; false as saveRepurchase.
+    static bool savePledgeDebtbyDeal(boost::shared_ptr<CDealDetail> deal);
+    // Day change: removes the account's pledge-debt records that expire by `date`.
+    static bool removePledgeDebtbyDateChange(boost::shared_ptr<CAccountData> account, std::string date);
 };
+
+// The market's standard-bond code: "888880" / "131990" ("900000" on platforms 10019 and
+// 11019), on "spx" platforms other than 10010 and 11010 "SHRQ88" / "SZRQ88"; "" elsewhere.
+DEALCORE_EXPORT std::string getStandBandCode(std::string market, int platformId);
+// Code of the position a deal affects: the standard bond for a repo code of its own market.
+DEALCORE_EXPORT std::string getGovernmentLoanRepurchasePositionCode(std::string market, std::string code,
+                                                                    int platformId);
+// Display name of that position, or "".
+DEALCORE_EXPORT std::string getGovernmentLoanRepurchasePositionName(std::string market, std::string code,
+                                                                    int platformId);
 
 }  // namespace zavodurez
