@@ -9,6 +9,7 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "recstore/IData.h"
+#include "toolbox/Bson.h"
 #include "recstore/RecordEnums.h"
 
 namespace zavodurez {
@@ -136,7 +137,24 @@ public:
     static bool savePledgeDebtbyDeal(boost::shared_ptr<CDealDetail> deal);
     // Day change: removes the account's pledge-debt records that expire by `date`.
     static bool removePledgeDebtbyDateChange(boost::shared_ptr<CAccountData> account, std::string date);
+
+    // --- record lists in persistence (DataHelperRecordLists.cpp) ---
+    // Queues the records as pages of 5000 in table "ZwTradeData": the head
+    // <keyPrefix>____size {"size": pages} and pages <keyPrefix>0, <keyPrefix>1, ... each
+    // {"tradeDate", "details": [records]}, all in one request. False when not queued.
+    static bool asyncWriteVector(std::string dateText, std::string keyPrefix, const std::vector<IDataPtr>& records);
+    // Queues the records as the items of the list `key`, `perItem` records ({"data": [...]})
+    // per item (at least 1). False when not queued.
+    static bool asyncWriteRedisList(int perItem, std::string key, const std::vector<IDataPtr>& records);
+    // Appends the records of every item of the list `key` to out, in order. A missing list
+    // adds nothing and is no failure; an unreadable list, or an item without "data", is.
+    static bool readRedisList(std::string key, std::vector<IDataPtr>& out);
 };
+
+// Records of the array field `name` (dotted names reach into embedded documents), one place
+// per element (empty where an element does not parse). False, out unchanged, when the field
+// is absent; a field that is no array leaves out unchanged.
+DEALCORE_EXPORT bool bsonArrayFieldToIDatas(bson::BSONObj object, const char* name, std::vector<IDataPtr>& out);
 
 // The market's standard-bond code: "888880" / "131990" ("900000" on platforms 10019 and
 // 11019), on "spx" platforms other than 10010 and 11010 "SHRQ88" / "SZRQ88"; "" elsewhere.
