@@ -271,8 +271,8 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
             arbitrage += larger;
         }
 
-    const boost::shared_ptr<ConfigCollector> config = ConfigCollector::instance();
-    for (const auto& pair : config->m_mapSpecialCombCompacts) {
+    const boost::shared_ptr<const SpecialCombTables> special = ConfigCollector::instance()->getSpecialCombs();
+    for (const auto& pair : special->m_mapSpecialCombCompacts) {
         for (auto& byHedge : t.products) {
             ProductPool sum;
             for (const std::string& code : {pair.first, pair.second}) {
@@ -288,7 +288,7 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
         }
     }
 
-    const std::vector<std::string>& specialCodes = config->m_vecSpecialCombCodes;
+    const std::vector<std::string>& specialCodes = special->m_vecSpecialCombCodes;
     for (const auto& byHedge : t.products)
         for (const auto& entry : byHedge.second) {
             if (std::find(specialCodes.begin(), specialCodes.end(), entry.first) != specialCodes.end()) continue;

@@ -31,8 +31,7 @@ protected:
         m_account = m_store->getAccountInfo();
     }
     void TearDown() override {
-        ConfigCollector::instance()->m_mapSpecialCombCompacts.clear();
-        ConfigCollector::instance()->m_vecSpecialCombCodes.clear();
+        ConfigCollector::instance()->readConfig("");
         StoreFixture::TearDown();
     }
 
@@ -197,11 +196,12 @@ TEST_F(FuturesSumsTest, PositionsOfOneHedgeInstructionChargeTheLargerOnly) {
 }
 
 TEST_F(FuturesSumsTest, ConfiguredProductPairIsPooledAsOneProduct) {
-    const std::vector<IDataPtr> positions = {position("SHFE", "a", "a1", LONG, 1, 1000),
-                                             position("SHFE", "b", "b1", SHORT, 1, 1500)};
-    EXPECT_DOUBLE_EQ(2500.0, margin(positions, {}).current);
-    ConfigCollector::instance()->m_mapSpecialCombCompacts["a"] = "b";
-    ConfigCollector::instance()->m_vecSpecialCombCodes = {"a", "b"};
+    const std::vector<IDataPtr> positions = {position("SHFE", "pa", "pa1", LONG, 1, 1000),
+                                             position("SHFE", "pb", "pb1", SHORT, 1, 1500)};
+    const std::vector<IDataPtr> unpaired = {position("SHFE", "qa", "qa1", LONG, 1, 1000),
+                                            position("SHFE", "qb", "qb1", SHORT, 1, 1500)};
+    ConfigCollector::instance()->readConfig("[specialCombCompacts]\npair=pa,pb\n");
+    EXPECT_DOUBLE_EQ(2500.0, margin(unpaired, {}).current);
     EXPECT_DOUBLE_EQ(1500.0, margin(positions, {}).current);
 }
 
@@ -294,14 +294,14 @@ TEST_F(FuturesSumsTest, LossesCountAndPairsCountTheirJointLossOnce) {
 }
 
 TEST_F(FuturesSumsTest, SubscriptionFeeCountsDeclaredOrdersTwiceWhenCancelled) {
-    ConfigCollector::instance()->setSubFee("sub-m", 1.0);
-    COrderDetailPtr cancelled = order("DCE", "sub-m", "m2605", LONG, OFFSET_OPEN, 0);
+    ConfigCollector::instance()->readConfig("[FUTURE_SUBSCRIBE_PRODUCTS]\nsubm=1.0\n");
+    COrderDetailPtr cancelled = order("DCE", "subm", "m2605", LONG, OFFSET_OPEN, 0);
     cancelled->m_strOrderSysID = "E1";
     cancelled->m_nOrderStatus = ENTRUST_STATUS_CANCELED_6;
-    COrderDetailPtr live = order("DCE", "sub-m", "m2605", LONG, OFFSET_OPEN, 0);
+    COrderDetailPtr live = order("DCE", "subm", "m2605", LONG, OFFSET_OPEN, 0);
     live->m_strOrderSysID = "E2";
-    COrderDetailPtr undeclared = order("DCE", "sub-m", "m2605", LONG, OFFSET_OPEN, 0);
-    COrderDetailPtr unconfigured = order("DCE", "sub-x", "m2605", LONG, OFFSET_OPEN, 0);
+    COrderDetailPtr undeclared = order("DCE", "subm", "m2605", LONG, OFFSET_OPEN, 0);
+    COrderDetailPtr unconfigured = order("DCE", "subx", "m2605", LONG, OFFSET_OPEN, 0);
     unconfigured->m_strOrderSysID = "E3";
     double out = -1;
     DataHelper::calcSubscribFee(m_store, {cancelled, live, undeclared, unconfigured}, out);
