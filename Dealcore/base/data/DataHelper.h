@@ -2,6 +2,7 @@
 // Record helpers of general use: platform-id ranges, market-name translation, value markers,
 // combination codes, trade ids and the terminal-information text. Static members only; no
 // state. Members that read an account store take its lock themselves.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,23 @@ public:
     // Appends the records of every item of the list `key` to out, in order. A missing list
     // adds nothing and is no failure; an unreadable list, or an item without "data", is.
     static bool readRedisList(std::string key, std::vector<IDataPtr>& out);
+
+    // --- deal statistics (DataHelperDealStatics.cpp) ---
+    // Folds the deal into the statistics record of its account, instrument, direction, offset
+    // and hedge flag (made from the first deal, whose price is the average); a futures
+    // account's average divides by the instrument's volume multiple too. With a store, the
+    // record is filed there (not published).
+    static void transDealDetailtoDealStatic(std::map<std::string, IDataPtr>& statics,
+                                            boost::shared_ptr<CDealDetail> deal,
+                                            boost::shared_ptr<CAccountData> account);
+    // Rebuilds every statistics record of the store from its deals, under its lock.
+    static void tryDealDetailtoDealStatic(boost::shared_ptr<CAccountData> account);
+    // Folds one record into the store's statistics when it is a deal, under its lock.
+    static void tryDealDetailtoDealStatic(IDataPtr record, boost::shared_ptr<CAccountData> account);
+    // Folds every deal of the list into the map; no store, no lock.
+    static void tryDealDetailtoDealStatic(std::map<std::string, IDataPtr>& statics, const std::vector<IDataPtr>& records);
+    // Empties the store's records of the type under its lock; subscribers are not told.
+    static void clearMetaData(boost::shared_ptr<CAccountData> account, int typeId);
 };
 
 // Records of the array field `name` (dotted names reach into embedded documents), one place
