@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <boost/asio/io_context_strand.hpp>
+#include <boost/function.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -174,6 +175,12 @@ public:
 
     // Applies the queued quotes as one batch.
     void updatePrice();
+
+    // Pledge-code translations installed by the host, each (market, code) -> code: a security
+    // to its pledge code, and back. Either may be empty; callers test before calling.
+    typedef boost::function<std::string(const std::string&, const std::string&)> CodeTranslation;
+    CodeTranslation m_funcGetPledgeCode;
+    CodeTranslation m_funcGetCodeByPledgeCode;
 
 protected:
     std::string getAccountKey();
