@@ -137,6 +137,7 @@ void CAccountData::setData(IDataPtr data) {
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
     m_records[typeId][key] = data;
+    if (typeId == TYPE_POSITION) m_positionIndex.noteStored(key, data);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
@@ -187,6 +188,12 @@ CAccountData::RecordMap CAccountData::getMapData(int typeId) {
 }
 
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
+
+void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
+                                          std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_positionIndex.find(m_records[TYPE_POSITION], market, code, out);
+}
 
 boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
     boost::shared_ptr<CCalcInfo> out;
@@ -387,6 +394,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     {
         DataLock lock(m_dataMutex);
         m_records[typeId][key] = data;
+        if (typeId == TYPE_POSITION) m_positionIndex.noteStored(key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);
