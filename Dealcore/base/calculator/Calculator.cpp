@@ -15,6 +15,7 @@
 #include "Dealcore/base/data/COrderDetailHelper.h"
 #include "Dealcore/base/data/TypedRecords.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
@@ -65,7 +66,7 @@ CAccountDetailPtr Calculator::getAccountDetail(AccountPtr account) {
 }
 
 void Calculator::publishAccountDetail(const AccountPtr& account) {
-    account->updateData(account->getData(TYPE_ACCOUNT_DETAIL, genAccountKey(account->getAccountInfo())), false);
+    account->updateData(account->getData(CAccountDetail::TYPE_ID, genAccountKey(account->getAccountInfo())), false);
 }
 
 // --- orders ---
@@ -206,7 +207,7 @@ void Calculator::calcInterest(AccountPtr account, int days) { m_compactsCalculat
 
 int64_t Calculator::getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
                                       int hedgeFlag, double price) {
-    if (market == "NEEQ") return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
+    if (isNeeqMarket(market)) return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
     if (!account) return NO_VOLUME;
     CAccountData::Lock lock(account);
     int direction = 0, offsetFlag = 0;
@@ -243,8 +244,8 @@ std::map<int, int64_t> Calculator::splitOrderVolume(AccountPtr account, std::str
 }
 
 int Calculator::oppositeDirection(int direction) {
-    if (direction == '0') return '1';
-    if (direction == '1') return '0';
+    if (direction == ENTRUST_BUY) return ENTRUST_SELL;
+    if (direction == ENTRUST_SELL) return ENTRUST_BUY;
     return -1;
 }
 

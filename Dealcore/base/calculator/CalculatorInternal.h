@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "recstore/RecordEnums.h"
+#include "Dealcore/base/data/ZwAccountHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "toolbox/LogCenter.h"
 
@@ -25,16 +26,6 @@ const int DBG_CONSOLE = 112;
 const int DBG_RECALC = 81;
 // Debug-file category of pledge-repurchase deals.
 const int DBG_PLEDGE = 94;
-
-const int TYPE_ORDER = 542;
-const int TYPE_ACCOUNT_DETAIL = 543;
-const int TYPE_DEAL = 544;
-const int TYPE_POSITION = 545;
-const int TYPE_DEAL_STATICS = 546;
-const int TYPE_COMBINE_POSITION = 602;
-const int TYPE_COMPACT = 13902;
-
-inline int brokerTypeOf(const boost::shared_ptr<CAccountInfo>& info) { return info ? info->m_nBrokerType : 0; }
 
 // Stock, credit and NEEQ accounts share the stock rules of the funds record.
 inline bool isStockFundsBroker(int brokerType) {

@@ -99,7 +99,7 @@ void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
 
 void Calculator::doUpdateCompactPrice(AccountPtr account, CPriceDataPtr price) {
     if (!account || !price) return;
-    for (const auto& entry : account->getMapDataRef(TYPE_COMPACT)) {
+    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         CStkCompactsPtr compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || compact->m_strExchangeID != price->m_strExchangeID ||
             compact->m_strInstrumentID != price->m_strInstrumentID || isClosedCompact(compact))

@@ -61,7 +61,7 @@ void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
     double amount = 0.0;
     int volume = 0;
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->getDatas()[TYPE_DEAL]) {
+    for (const auto& entry : account->getDatas()[CDealDetail::TYPE_ID]) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!deal || deal->m_strOrderSysID != orderSysId) continue;
         amount += deal->m_dTradeAmount;
@@ -104,7 +104,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
         changed = true;
     }
 
-    for (const auto& entry : account->getMapData(TYPE_DEAL)) {
+    for (const auto& entry : account->getMapData(CDealDetail::TYPE_ID)) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!deal || deal->m_strExchangeID != market || deal->m_strInstrumentID != code) continue;
         const double before = deal->m_dComssion;
@@ -116,7 +116,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
 
     if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE) {
         CCalcInfoPtr calcInfo = account->getCalcInfo();
-        for (const auto& entry : account->getMapDataRef(TYPE_POSITION)) {
+        for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
             CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
             // The market is not compared: a futures code names one contract.
             if (!position || position->m_nVolume <= 0 || position->m_strInstrumentID != code) continue;
@@ -131,7 +131,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
             CPositionDetailHelper::refresh(*position, CPriceDataPtr(), fee, calcInfo);
             changed = true;
         }
-        for (const auto& entry : account->getMapData(TYPE_COMBINE_POSITION)) {
+        for (const auto& entry : account->getMapData(CCombinePositionDetail::TYPE_ID)) {
             CCombinePositionDetailPtr leg = boost::dynamic_pointer_cast<CCombinePositionDetail>(entry.second);
             if (!leg || leg->m_nVolume <= 0 || leg->m_strInstrumentID != code) continue;
             CCombinePositionDetailPtr other = CCombinePositionDetailHelper::getRefPosition(leg, account);
@@ -163,8 +163,8 @@ void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
     if (!account) return;
     CAccountData::Lock lock(account);
     CAccountData::TypeRecordMap& records = account->getDatas();
-    RecordMap& statics = records[TYPE_DEAL_STATICS];
-    const RecordMap deals = records[TYPE_DEAL];
+    RecordMap& statics = records[CDealStatics::TYPE_ID];
+    const RecordMap deals = records[CDealDetail::TYPE_ID];
     for (const auto& entry : deals)
         if (CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second))
             updateDealStatics(account, statics, deal, bookCloseToday);
@@ -173,7 +173,7 @@ void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
 void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool bookCloseToday) {
     if (!account) return;
     CAccountData::Lock lock(account);
-    updateDealStatics(account, account->getDatas()[TYPE_DEAL_STATICS], deal, bookCloseToday);
+    updateDealStatics(account, account->getDatas()[CDealStatics::TYPE_ID], deal, bookCloseToday);
 }
 
 void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDealDetailPtr deal, bool bookCloseToday) {
@@ -251,7 +251,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
         today = std::min(today, deal->m_nVolume);
     } else {
         int held = 0;
-        for (const auto& entry : account->getMapDataRef(TYPE_POSITION)) {
+        for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
             CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
             if (p && p->m_nVolume > 0 && p->m_strExchangeID == deal->m_strExchangeID &&
                 p->m_strInstrumentID == deal->m_strInstrumentID && p->m_nHedgeFlag == deal->m_nHedgeFlag &&

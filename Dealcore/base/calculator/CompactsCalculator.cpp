@@ -26,12 +26,9 @@ namespace {
 const char* const SEQ_TABLE = "ZwTradeData";
 const char* const SEQ_KEY = "compactCalculatorSeq";
 const char* const SEQ_FIELD = "SeqNum";
-const int TYPE_COMPACT = 13902;
 const int COMPACT_FINANCING = '0';
 const int COMPACT_LENDING = '1';
 const double DAYS_PER_YEAR = 360.0;
-
-bool unusablePrice(double p) { return p == DBL_MAX || isZero(p); }
 
 bool accruesInterest(int status) { return status == '0' || status == '1' || status == '2'; }
 
@@ -64,8 +61,8 @@ int64_t CompactsCalculator::lastSequence() {
 
 double CompactsCalculator::compactPrice(const CPriceData& price) {
     double p = price.m_dLastPrice;
-    if (unusablePrice(p)) p = price.m_dSecondaryPrice;
-    if (unusablePrice(p)) p = price.m_dPreClosePrice;
+    if (!isPriceUsable(p)) p = price.m_dSecondaryPrice;
+    if (!isPriceUsable(p)) p = price.m_dPreClosePrice;
     return p;
 }
 
@@ -87,20 +84,20 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
     CAccountData::Lock lock(account);
     boost::shared_ptr<CAccountInfo> info = account->getAccountInfo();
     const bool subAccount = info && !DataHelper::isSuperAccount(info);
-    for (const auto& entry : account->getMapDataRef(TYPE_COMPACT)) {
+    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact) continue;
         PriceMap::const_iterator quote =
             prices.find(std::make_pair(compact->m_strExchangeID, compact->m_strInstrumentID));
         if (quote == prices.end() || !quote->second || isClosedCompact(compact)) continue;
         compact->m_dLastPrice = compactPrice(*quote->second);
-        if (subAccount) refreshBail(account, compact);
+        if (subAccount) calc::compactBail(account, compact);
     }
 }
 
 void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     if (!account) return;
-    for (const auto& entry : account->getMapDataRef(TYPE_COMPACT)) {
+    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || !accruesInterest(compact->m_eCompactStatus)) continue;
         if (compact->m_eCompactType != COMPACT_FINANCING && compact->m_eCompactType != COMPACT_LENDING) continue;
@@ -112,8 +109,5 @@ void CompactsCalculator::calcInterest(AccountPtr account, int days) {
 
 void CompactsCalculator::updateCompactsByDeal(AccountPtr, boost::shared_ptr<CDealDetail>) {}
 
-void CompactsCalculator::refreshBail(const AccountPtr& account, const boost::shared_ptr<CStkCompacts>& compact) {
-    calc::compactBail(account, compact);
-}
 
 }  // namespace zavodurez

@@ -56,9 +56,6 @@ public:
     static double rawInterest(const CStkCompacts& compact, int days);
 
 private:
-    // Recomputes the bail a sub-account's contract holds.
-    void refreshBail(const AccountPtr& account, const boost::shared_ptr<CStkCompacts>& compact);
-
     boost::shared_mutex m_mutex;
     int64_t m_nCompactSeq;
 };
