@@ -30,6 +30,7 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/IDataKey.h"
+#include "Dealcore/base/data/PositionIndex.h"
 #include "Dealcore/base/data/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/RecordEnums.h"
@@ -99,6 +100,9 @@ public:
     std::vector<IDataPtr> getVector(int typeId);
     RecordMap getMapData(int typeId);
     void getMapData(int typeId, RecordMap& out);
+    // Appends the position records (type 545) of the instrument, in key order, without a walk
+    // over the other positions.
+    void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
 
     // The record of T's type under the key, cast to T. Out is left alone when there is none,
     // and becomes empty when the stored record is of another class.
@@ -182,6 +186,10 @@ public:
     CodeTranslation m_funcGetPledgeCode;
     CodeTranslation m_funcGetCodeByPledgeCode;
 
+    // Reverse-repurchase amount of the deals on platforms that compute debt; the calculator
+    // adds to it under the store lock.
+    double m_dRepurchaseByDeals = 0.0;
+
 protected:
     std::string getAccountKey();
     std::string getAccountDisplayId();
@@ -243,6 +251,7 @@ private:
     std::map<std::string, RecordMap> m_dealsByOrder;
     boost::shared_ptr<CostData> m_costData;
     std::map<std::string, IDataPtr> m_positionTradeTables;
+    PositionIndex m_positionIndex;
 };
 
 typedef boost::shared_ptr<CAccountData> CAccountDataPtr;
