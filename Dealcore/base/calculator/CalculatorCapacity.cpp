@@ -80,25 +80,22 @@ const char* const kCanOpenError = "get canOpen error %s, %s, %d";
 void bigSideSums(CAccountData& account, const std::string& market, const std::string& product, double& longSum,
                  double& shortSum) {
     std::set<std::string> leftOut;
-    for (const IDataPtr& record : account.getVector(CInstrumentFee::TYPE_ID)) {
-        CInstrumentFeePtr fee = boost::dynamic_pointer_cast<CInstrumentFee>(record);
-        if (fee && fee->m_instrumentDetail && fee->m_instrumentDetail->m_eBigSideMargin == '0')
-            leftOut.insert(fee->m_instrumentDetail->m_strInstrumentID);
-    }
+    forEachRecord<CInstrumentFee>(account, [&](const CInstrumentFee& fee) {
+        if (fee.m_instrumentDetail && fee.m_instrumentDetail->m_eBigSideMargin == '0')
+            leftOut.insert(fee.m_instrumentDetail->m_strInstrumentID);
+    });
     const auto add = [&](int direction, double amount) {
         if (direction == ENTRUST_BUY) longSum += amount;
         if (direction == ENTRUST_SELL) shortSum += amount;
     };
-    for (const IDataPtr& record : account.getVector(CPositionStatics::TYPE_ID)) {
-        CPositionStaticsPtr s = boost::dynamic_pointer_cast<CPositionStatics>(record);
-        if (s && s->m_strExchangeID == market && s->m_strProductID == product && !leftOut.count(s->m_strInstrumentID))
-            add(s->m_nDirection, s->m_dUsedMargin);
-    }
-    for (const IDataPtr& record : account.getVector(COrderDetail::TYPE_ID)) {
-        COrderDetailPtr o = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (o && o->m_strExchangeID == market && o->m_strProductId == product && !leftOut.count(o->m_strInstrumentID))
-            add(o->m_nDirection, o->m_dFrozenMargin);
-    }
+    forEachRecord<CPositionStatics>(account, [&](const CPositionStatics& s) {
+        if (s.m_strExchangeID == market && s.m_strProductID == product && !leftOut.count(s.m_strInstrumentID))
+            add(s.m_nDirection, s.m_dUsedMargin);
+    });
+    forEachRecord<COrderDetail>(account, [&](const COrderDetail& o) {
+        if (o.m_strExchangeID == market && o.m_strProductId == product && !leftOut.count(o.m_strInstrumentID))
+            add(o.m_nDirection, o.m_dFrozenMargin);
+    });
 }
 
 }  // namespace

@@ -16,13 +16,6 @@ using namespace volumes;
 
 namespace {
 
-std::vector<CPositionDetailPtr> positionsOf(const Calculator::AccountPtr& account) {
-    std::vector<CPositionDetailPtr> out;
-    for (const IDataPtr& record : account->getVector(CPositionDetail::TYPE_ID))
-        if (CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(record)) out.push_back(p);
-    return out;
-}
-
 // The positions an order of this direction and offset touches are of the order's direction
 // when it opens and of the opposite one when it closes.
 int positionDirection(int direction, int offsetFlag) {
@@ -84,22 +77,22 @@ int64_t Calculator::getPosition(AccountPtr account, std::string market, std::str
     const bool shareLike = countsLikeShares(brokerType);
     const bool canUseCounts = shareLike || brokerType == BROKER_TYPE_STOCK_OPTION;
     int64_t older = 0, today = 0;
-    for (const CPositionDetailPtr& p : positionsOf(account)) {
-        if (p->m_strInstrumentID != code) continue;
+    forEachRecord<CPositionDetail>(*account, [&](const CPositionDetail& p) {
+        if (p.m_strInstrumentID != code) return;
         if (shareLike) {
-            if (p->m_strExchangeID != market) continue;
-        } else if (p->m_nDirection != pd || p->m_nHedgeFlag != hedgeFlag) {
-            continue;
+            if (p.m_strExchangeID != market) return;
+        } else if (p.m_nDirection != pd || p.m_nHedgeFlag != hedgeFlag) {
+            return;
         }
         if (canUseCounts) {
-            older += p->m_nCanUseVolume;
-            today += p->m_nCanUseVolume;
-        } else if (p->m_bIsToday) {
-            today += p->m_nVolume;
+            older += p.m_nCanUseVolume;
+            today += p.m_nCanUseVolume;
+        } else if (p.m_bIsToday) {
+            today += p.m_nVolume;
         } else {
-            older += p->m_nVolume;
+            older += p.m_nVolume;
         }
-    }
+    });
     const int64_t result = offsetFlag == OFFSET_CLOSE_TODAY ? today : older;
     if (frozen && !shareLike && result > 0)
         getFrozen(account, market, code, direction, hedgeFlag, offsetFlag, {toInt(older), toInt(today)}, frozen);
@@ -111,11 +104,11 @@ int64_t Calculator::getPositionVolume(AccountPtr account, std::string market, st
     if (!account) return 0;
     CAccountData::Lock lock(account);
     int64_t volume = 0, frozenSum = 0;
-    for (const CPositionDetailPtr& p : positionsOf(account)) {
-        if (p->m_strExchangeID != market || p->m_strInstrumentID != code) continue;
-        volume += p->m_nVolume;
-        frozenSum += p->m_nFrozenVolume;
-    }
+    forEachRecord<CPositionDetail>(*account, [&](const CPositionDetail& p) {
+        if (p.m_strExchangeID != market || p.m_strInstrumentID != code) return;
+        volume += p.m_nVolume;
+        frozenSum += p.m_nFrozenVolume;
+    });
     if (frozen) *frozen = toInt(frozenSum);
     return volume;
 }
@@ -128,17 +121,20 @@ int64_t Calculator::getEnalbeVolumeByPosition_StockOption(AccountPtr account, st
     const int pd = positionDirection(direction, offsetFlag);
     int64_t volume = 0;
     // The market takes no part: option codes are unique across the two exchanges.
-    for (const CPositionDetailPtr& p : positionsOf(account))
-        if (p->m_strInstrumentID == code && p->m_nDirection == pd && p->m_eSideFlag == sideFlag &&
-            p->m_nHedgeFlag == hedgeFlag)
-            volume += p->m_nCanUseVolume;
+    forEachRecord<CPositionDetail>(*account, [&](const CPositionDetail& p) {
+        if (p.m_strInstrumentID == code && p.m_nDirection == pd && p.m_eSideFlag == sideFlag &&
+            p.m_nHedgeFlag == hedgeFlag)
+            volume += p.m_nCanUseVolume;
+    });
     return volume;
 }
 
 int64_t Calculator::getStructFundVol(AccountPtr account, std::string market, std::string code, int& frozen) {
     if (!account) return 0;
-    for (const CPositionDetailPtr& p : positionsOf(account)) {
-        if (p->m_strExchangeID != market || p->m_strInstrumentID != code) continue;
+    CAccountData::Lock lock(account);
+    for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+        const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(entry.second.get());
+        if (!p || p->m_strExchangeID != market || p->m_strInstrumentID != code) continue;
         frozen = p->m_nStructFundFrozenVolume;
         return p->m_nStructFundVolume;
     }

@@ -47,6 +47,14 @@ inline int64_t capNonNegative(int64_t v, int64_t cap) {
 // A known volume below 0 becomes 0.
 inline int64_t nonNegative(int64_t v) { return v == UNKNOWN ? v : std::max<int64_t>(0, v); }
 
+// Calls fn(const T&) for every record of T's type in key order, without copying the records'
+// pointers. The caller holds the store lock.
+template <class T, class Fn>
+void forEachRecord(CAccountData& account, Fn fn) {
+    for (const auto& entry : account.getMapDataRef(T::TYPE_ID))
+        if (const T* record = dynamic_cast<const T*>(entry.second.get())) fn(*record);
+}
+
 // The sum of two leg volumes in which an unknown leg is left out.
 inline int64_t addKnown(int64_t a, int64_t b) {
     if (b == UNKNOWN) return a;
