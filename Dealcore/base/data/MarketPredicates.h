@@ -1,7 +1,10 @@
 #pragma once
 // Market-code predicates over both spellings of a market (the short codes "SF", "DF", "ZF",
-// "IF" and the exchanges' names). Exact, case-sensitive comparisons; no state.
+// "IF" and the exchanges' names). Exact, case-sensitive comparisons; no state. The security
+// kinds of Shanghai and Shenzhen codes come with it.
 #include <string>
+
+#include "Dealcore/base/data/SecurityCodePredicates.h"
 
 namespace zavodurez {
 
@@ -15,6 +18,9 @@ inline bool isCffexMarket(const std::string& m) { return m == "IF" || m == "CFFE
 inline bool isFutureMarket(const std::string& m) {
     return isCommodityFutureMarket(m) || m == "IF" || m == "CFFEX";
 }
+// The futures exchanges by their own names only ("CFFEX", "SHFE", "DCE", "CZCE").
+inline bool isCommodityExchangeName(const std::string& m) { return m == "SHFE" || m == "DCE" || m == "CZCE"; }
+inline bool isFutureExchangeName(const std::string& m) { return m == "CFFEX" || isCommodityExchangeName(m); }
 
 // The service's market code of an exchange name; foreign futures exchanges map to "WP".
 inline std::string exchangeToMarket(const std::string& exchange) {
