@@ -38,7 +38,7 @@ FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& stran
     : m_strand(strand),
       m_sslContext(ssl),
       m_socket(io),
-      m_nMaxFrame(maxFrame),
+      m_nMaxFrame(effectiveFrameBound(maxFrame)),
       m_lastRecv(std::chrono::steady_clock::now()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
@@ -162,7 +162,19 @@ void FramedChannel::consumeFrames() {
 
 bool FramedChannel::send(const NetPackagePtr& pkg) {
     if (!pkg || m_bClosed) return false;
-    std::string frame = pkg->encode();
+    std::string frame;
+    try {
+        frame = pkg->encode();
+    } catch (const std::exception& e) {
+        YV_LOG_WARN(boost::format("wirelay: package %1% to %2% not sent: %3%") % pkg->name() % peerAddress() % e.what());
+        return false;
+    }
+    // No peer could decode it.
+    if (frame.size() > MAX_FRAME_BYTES_LIMIT) {
+        YV_LOG_WARN(boost::format("wirelay: package %1% of %2% bytes to %3% not sent: above the frame limit of %4%") %
+                    pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
+        return false;
+    }
     auto self = shared_from_this();
     auto holder = std::make_shared<std::string>(std::move(frame));
     boost::asio::post(*m_strand, [self, holder]() { self->queueFrame(std::move(*holder)); });

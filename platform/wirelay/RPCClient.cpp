@@ -277,7 +277,10 @@ public:
         NetPackagePtr pkg = alloc->makeRequest(seq, subscribe ? PACKAGE_SUBSCRIBE : PACKAGE_REQUEST, 0);
         pkg->setName(name);
         pkg->setBody(params);
-        m_channel->send(pkg);
+        if (!m_channel->send(pkg)) {
+            call(h, bson::BSONObj(), wireError(WIRE_ERR_NOT_SENT, "request not sent: " + name));
+            return;
+        }
         Pending& p = m_pending[seq];
         p.handler = h;
         p.subscribe = subscribe;

@@ -251,7 +251,11 @@ void RPCServer::setSsl(const std::string& certFile, const std::string& keyFile) 
     m_core->m_ssl = ctx;
 }
 
-void RPCServer::setMaxFrameBytes(std::size_t bytes) { m_core->m_nMaxFrame = bytes; }
+void RPCServer::setMaxFrameBytes(std::size_t bytes) {
+    if (bytes > MAX_FRAME_BYTES_LIMIT)
+        YV_LOG_WARN(boost::format("wirelay: frame bound %1% above the limit, %2% taken") % bytes % MAX_FRAME_BYTES_LIMIT);
+    m_core->m_nMaxFrame = effectiveFrameBound(bytes);
+}
 
 bool RPCServer::start(bool) {
     if (m_core->m_bStopped) return false;
@@ -267,7 +271,12 @@ bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConne
     if (!conn || !conn->isOpen()) return false;
     auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
     pkg->setReply(status, doc);
-    return conn->sendPackage(pkg);
+    if (conn->sendPackage(pkg)) return true;
+    // The caller must not wait for an answer that cannot be sent.
+    if (!conn->isOpen()) return false;
+    pkg->setReply(ANSWER_ERROR, utils::YVError::makeErrorBson(WIRE_ERR_NOT_SENT, "answer not sent: above the frame limit"));
+    conn->sendPackage(pkg);
+    return false;
 }
 
 bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name, const NetConnectionPtr& conn,

@@ -50,6 +50,7 @@ enum WireErrorId {
     WIRE_ERR_HANDLER = 100006,
     WIRE_ERR_CLOSED = 100007,
     WIRE_ERR_BAD_REPLY = 100008,
+    WIRE_ERR_NOT_SENT = 100009,  // the package could not be encoded or is above the frame limit
 };
 
 // Engine-level names shared by both ends.
@@ -58,8 +59,16 @@ extern const char* const FUNC_DISCONNECT;     // "disconnect" (client request)
 extern const char* const FUNC_ON_CONNECTED;   // "onConnected" (server event)
 extern const char* const FUNC_ON_ERROR;       // "onError" (server event)
 
-// Largest frame accepted by default (bytes, the length prefix included).
-constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = 64u * 1024u * 1024u;
+// Largest frame the decoder takes whatever the settings say (bytes, the length prefix
+// included): the record format's largest document. A larger one would make the BSON
+// library itself refuse the document.
+constexpr std::size_t MAX_FRAME_BYTES_LIMIT = static_cast<std::size_t>(bson::BSONObjMaxUserSize);
+// Largest frame accepted by default.
+constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = MAX_FRAME_BYTES_LIMIT;
+// A configured bound above the limit (or 0) means the limit.
+inline std::size_t effectiveFrameBound(std::size_t configured) {
+    return configured == 0 || configured > MAX_FRAME_BYTES_LIMIT ? MAX_FRAME_BYTES_LIMIT : configured;
+}
 
 // Server handler: answer = handler(params, seq, connection); an empty answer sends nothing.
 typedef boost::function<bson::BSONObj(const bson::BSONObj&, long long, const NetConnectionPtr&)> RPCFunc;
