@@ -34,11 +34,13 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
 }
 
 FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
-                             const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame)
+                             const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
+                             std::size_t maxSendQueue)
     : m_strand(strand),
       m_sslContext(ssl),
       m_socket(io),
       m_nMaxFrame(effectiveFrameBound(maxFrame)),
+      m_nMaxQueued(maxSendQueue),
       m_lastRecv(std::chrono::steady_clock::now()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
@@ -175,6 +177,16 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
+    const std::size_t bytes = frame.size();
+    const std::size_t queued = m_nQueuedBytes.fetch_add(bytes) + bytes;
+    if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
+        m_nQueuedBytes.fetch_sub(bytes);
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of %3% "
+                                  "(the peer does not read)") %
+                    peerAddress() % queued % m_nMaxQueued);
+        close("send queue above its bound");
+        return false;
+    }
     auto self = shared_from_this();
     auto holder = std::make_shared<std::string>(std::move(frame));
     boost::asio::post(*m_strand, [self, holder]() { self->queueFrame(std::move(*holder)); });
@@ -182,7 +194,10 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
 }
 
 void FramedChannel::queueFrame(std::string&& frame) {
-    if (m_bClosed) return;
+    if (m_bClosed) {
+        m_nQueuedBytes.fetch_sub(frame.size());
+        return;
+    }
     m_out.push_back(std::move(frame));
     if (!m_bWriting) doWrite();
 }
@@ -203,7 +218,14 @@ void FramedChannel::doWrite() {
     for (const auto& f : m_inflight) m_outBuffers.push_back(boost::asio::buffer(f));
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
-        if (self->m_bClosed) return;
+        std::size_t written = 0;
+        for (const auto& f : self->m_inflight) written += f.size();
+        self->m_nQueuedBytes.fetch_sub(written);
+        if (self->m_bClosed) {
+            self->m_inflight.clear();
+            self->m_outBuffers.clear();
+            return;
+        }
         if (ec) {
             self->closeNow("write failed: " + ec.message());
             return;
@@ -227,7 +249,10 @@ void FramedChannel::closeNow(const std::string& reason) {
     boost::system::error_code ec;
     m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     m_socket.close(ec);
-    m_out.clear();
+    std::size_t dropped = 0;
+    for (const auto& f : m_out) dropped += f.size();
+    m_nQueuedBytes.fetch_sub(dropped);
+    std::deque<std::string>().swap(m_out);  // the memory goes now, not with the channel
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);
     CloseFunc closeFunc;

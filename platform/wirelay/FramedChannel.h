@@ -35,9 +35,11 @@ public:
     typedef boost::function<void(const std::string&)> CloseFunc;
     typedef boost::function<void(const boost::system::error_code&)> ReadyFunc;
 
-    // ssl: null for plain TCP; else the context of the TLS side.
+    // ssl: null for plain TCP; else the context of the TLS side. maxSendQueue: bytes that may
+    // wait to be sent (0: no bound); a send past it closes the channel.
     FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
-                  const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame);
+                  const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
+                  std::size_t maxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES);
     ~FramedChannel();
 
     boost::asio::ip::tcp::socket& socket() { return m_socket; }
@@ -53,8 +55,12 @@ public:
     // the channel (once) to onClose.
     void startReading(const PackageFunc& onPackage, const CloseFunc& onClose);
 
-    // Any thread: queues the package; false when closed.
+    // Any thread: queues the package; false when closed, when it cannot be encoded or is
+    // above the frame limit, and when it would take the send queue past its bound (the
+    // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
+    // Bytes handed to send() and not yet written to the socket.
+    std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // Any thread: closes with the reason given to onClose.
     void close(const std::string& reason);
     // On the strand: the same, at once.
@@ -81,6 +87,8 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>> m_tls;
     std::size_t m_nMaxFrame;
+    std::size_t m_nMaxQueued;
+    std::atomic<std::size_t> m_nQueuedBytes{0};
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;
     std::deque<std::string> m_out;       // queued, not yet handed to the socket

@@ -131,7 +131,7 @@ public:
                 return;
             }
         }
-        m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes);
+        m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes, cfg.maxSendQueueBytes);
         if (tls) m_channel->setVerifyHost(host);
         auto self = shared_from_this();
         if (cfg.timeoutSecond > 0) {

@@ -39,6 +39,7 @@ public:
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_retryTimer;
     std::size_t m_nMaxFrame = DEFAULT_MAX_FRAME_BYTES;
+    std::size_t m_nMaxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES;
     boost::shared_ptr<boost::asio::ssl::context> m_ssl;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
@@ -59,7 +60,7 @@ public:
     void doAccept() {
         if (m_bStopped) return;
         auto strand = boost::make_shared<boost::asio::io_context::strand>(m_io);
-        auto channel = boost::make_shared<FramedChannel>(m_io, strand, m_ssl, m_nMaxFrame);
+        auto channel = boost::make_shared<FramedChannel>(m_io, strand, m_ssl, m_nMaxFrame, m_nMaxSendQueue);
         auto self = shared_from_this();
         m_acceptor.async_accept(channel->socket(),
                                 boost::asio::bind_executor(m_acceptStrand, [self, channel](const boost::system::error_code& ec) {
@@ -256,6 +257,8 @@ void RPCServer::setMaxFrameBytes(std::size_t bytes) {
         YV_LOG_WARN(boost::format("wirelay: frame bound %1% above the limit, %2% taken") % bytes % MAX_FRAME_BYTES_LIMIT);
     m_core->m_nMaxFrame = effectiveFrameBound(bytes);
 }
+
+void RPCServer::setSendQueueBound(std::size_t bytes) { m_core->m_nMaxSendQueue = bytes; }
 
 bool RPCServer::start(bool) {
     if (m_core->m_bStopped) return false;

@@ -33,6 +33,9 @@ public:
     void setSsl(const std::string& certFile, const std::string& keyFile);
     // Largest frame accepted from a peer; call before start().
     void setMaxFrameBytes(std::size_t bytes);
+    // Bytes that may wait to be sent on one connection (0: no bound); a peer past it is
+    // disconnected with a log line. For connections accepted afterwards.
+    void setSendQueueBound(std::size_t bytes);
 
     // Starts accepting; the flag is accepted for the callers' form. False when stopped.
     bool start(bool flag = true);

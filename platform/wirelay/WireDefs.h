@@ -65,6 +65,9 @@ extern const char* const FUNC_ON_ERROR;       // "onError" (server event)
 constexpr std::size_t MAX_FRAME_BYTES_LIMIT = static_cast<std::size_t>(bson::BSONObjMaxUserSize);
 // Largest frame accepted by default.
 constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = MAX_FRAME_BYTES_LIMIT;
+// Bytes that may wait to be sent on one connection by default (0: no bound); a peer that
+// does not read past this is disconnected.
+constexpr std::size_t DEFAULT_MAX_SEND_QUEUE_BYTES = 64u * 1024u * 1024u;
 // A configured bound above the limit (or 0) means the limit.
 inline std::size_t effectiveFrameBound(std::size_t configured) {
     return configured == 0 || configured > MAX_FRAME_BYTES_LIMIT ? MAX_FRAME_BYTES_LIMIT : configured;
