@@ -107,7 +107,42 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     m_onPackage = onPackage;
     m_onClose = onClose;
     m_lastRecv = std::chrono::steady_clock::now();
+    m_partialSince = m_lastRecv;
+    if (m_nPartialSeconds > 0) armPartialFrameCheck();
     doRead();
+}
+
+void FramedChannel::armPartialFrameCheck() {
+    if (m_bClosed) return;
+    if (!m_partialTimer) m_partialTimer.reset(new boost::asio::steady_timer(m_socket.get_executor()));
+    const auto limit = std::chrono::seconds(m_nPartialSeconds);
+    const auto now = std::chrono::steady_clock::now();
+    auto deadline = m_partialSince + limit;
+    if (deadline <= now) deadline = now + limit;  // nothing pending: look again later
+    m_partialTimer->expires_at(deadline);
+    boost::weak_ptr<FramedChannel> weak = shared_from_this();
+    m_partialTimer->async_wait(boost::asio::bind_executor(*m_strand, [weak, limit](const boost::system::error_code& ec) {
+        auto self = weak.lock();
+        if (ec || !self || self->m_bClosed) return;
+        const bool waiting = self->m_nInLen > 0 || !self->m_bFrameCompleted;
+        if (waiting && std::chrono::steady_clock::now() - self->m_partialSince >= limit) {
+            const std::string why = self->m_bFrameCompleted ? "a frame begun was not completed in time"
+                                                             : "no complete frame in time";
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% (%3% s)") % self->peerAddress() % why %
+                        self->m_nPartialSeconds);
+            self->closeNow(why);
+            return;
+        }
+        self->armPartialFrameCheck();
+    }));
+}
+
+void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& reason) {
+    if (m_bClosed) return;
+    std::string frame = pkg->encode();
+    m_nQueuedBytes.fetch_add(frame.size());
+    m_strCloseAfterWrite = reason;
+    queueFrame(std::move(frame));
 }
 
 void FramedChannel::doRead() {
@@ -129,8 +164,10 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
         closeNow(ec == boost::asio::error::eof ? std::string("peer closed") : "read failed: " + ec.message());
         return;
     }
+    const bool wasEmpty = m_nInLen == 0;
     m_nInLen += n;
     m_lastRecv = std::chrono::steady_clock::now();
+    if (wasEmpty) m_partialSince = m_lastRecv;
     consumeFrames();
     doRead();
 }
@@ -148,6 +185,9 @@ void FramedChannel::consumeFrames() {
             return;
         }
         off += r.consumed;
+        m_bFrameCompleted = true;
+        // What remains begins a new frame now.
+        m_partialSince = m_lastRecv;
         if (m_onPackage) m_onPackage(pkg);
     }
     if (m_bClosed) return;
@@ -205,6 +245,7 @@ void FramedChannel::queueFrame(std::string&& frame) {
 void FramedChannel::doWrite() {
     if (m_bClosed || m_out.empty()) {
         m_bWriting = false;
+        if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
         return;
     }
     m_bWriting = true;
@@ -253,6 +294,7 @@ void FramedChannel::closeNow(const std::string& reason) {
     for (const auto& f : m_out) dropped += f.size();
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<std::string>().swap(m_out);  // the memory goes now, not with the channel
+    if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);
     CloseFunc closeFunc;

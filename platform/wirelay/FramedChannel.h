@@ -15,6 +15,7 @@
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 
@@ -61,6 +62,13 @@ public:
     bool send(const NetPackagePtr& pkg);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
+    // On the strand, before startReading: closes the channel when a frame begun stays
+    // incomplete, or no frame at all is complete, for `seconds` (0: never).
+    void setPartialFrameTimeout(int seconds) { m_nPartialSeconds = seconds; }
+    // On the strand: sends the package, then closes with the reason (the package is the
+    // last thing the peer reads).
+    void sendAndClose(const NetPackagePtr& pkg, const std::string& reason);
+
     // Any thread: closes with the reason given to onClose.
     void close(const std::string& reason);
     // On the strand: the same, at once.
@@ -81,6 +89,7 @@ private:
     void consumeFrames();
     void queueFrame(std::string&& frame);
     void doWrite();
+    void armPartialFrameCheck();
 
     StrandPtr m_strand;
     boost::shared_ptr<boost::asio::ssl::context> m_sslContext;  // outlives the stream using it
@@ -99,6 +108,11 @@ private:
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
     std::chrono::steady_clock::time_point m_lastRecv;
+    int m_nPartialSeconds = 0;
+    bool m_bFrameCompleted = false;
+    std::chrono::steady_clock::time_point m_partialSince;  // start of the frame not yet complete
+    std::unique_ptr<boost::asio::steady_timer> m_partialTimer;
+    std::string m_strCloseAfterWrite;  // reason of sendAndClose, once the queue is written
     mutable std::mutex m_addrMutex;
     std::string m_strPeer, m_strRemoteHost, m_strLocal;
 };

@@ -70,6 +70,7 @@ public:
     std::map<long long, Pending> m_pending;
     std::map<long long, RPCResultFunc> m_connectSubs;
     RPCNotificationFunc m_notify;
+    bson::BSONObj m_refusal;  // the server's reason, between its refusal and the close
 
     RPCClientConfig config() const {
         std::lock_guard<std::mutex> lock(m_infoMutex);
@@ -178,6 +179,7 @@ public:
             m_strLocal = m_channel->localAddress();
         }
         m_bConnected = true;
+        m_refusal = bson::BSONObj();
         boost::weak_ptr<ClientCore> weak = shared_from_this();
         const unsigned attempt = m_nAttempt;
         m_channel->startReading(
@@ -206,6 +208,12 @@ public:
     void onLost(unsigned attempt, const std::string& reason) {
         if (attempt != m_nAttempt || m_state != CONNECTED) return;
         YV_LOG_INFO(boost::format("wirelay: connection to %1% lost: %2%") % remoteAddress() % reason);
+        if (!isEmptyDoc(m_refusal)) {
+            bson::BSONObj refusal;
+            refusal.swap(m_refusal);
+            endConnection(refusal, WIRE_ERR_REFUSED);
+            return;
+        }
         endConnection(wireError(WIRE_ERR_CONNECTION_LOST, "connection lost: " + reason), WIRE_ERR_CONNECTION_LOST);
     }
 
@@ -225,8 +233,9 @@ public:
         pending.swap(m_pending);
         std::map<long long, RPCResultFunc> subs;
         subs.swap(m_connectSubs);
-        const bson::BSONObj callError =
-            callErrorId == WIRE_ERR_CONNECT_FAILED ? connectError : wireError(callErrorId, connectError["error_msg"].str());
+        const bson::BSONObj callError = callErrorId == WIRE_ERR_CONNECT_FAILED || callErrorId == WIRE_ERR_REFUSED
+                                            ? connectError
+                                            : wireError(callErrorId, connectError["error_msg"].str());
         for (auto& p : pending) {
             if (p.second.timer) p.second.timer->cancel();
             call(p.second.handler, bson::BSONObj(), callError);
@@ -326,6 +335,12 @@ public:
                         YV_LOG_ERROR(boost::format("wirelay: notification handler failed for %1%") % pkg->name());
                     }
                 }
+                break;
+            case PACKAGE_REFUSED:
+                m_refusal = pkg->body().getOwned();
+                YV_LOG_WARN(boost::format("wirelay: %1% refused the connection: %2%") % remoteAddress() %
+                            m_refusal["error_msg"].str());
+                m_channel->closeNow("refused by the server");
                 break;
             default:
                 break;  // pong and the like: only the arrival time matters

@@ -104,6 +104,8 @@ RPCServerPtr RPCEngine::createRPCServer(const std::string& tag) {
     auto server = boost::make_shared<RPCServer>(*m_io, ip, p, true);
     server->setMaxFrameBytes(readBytes(*cfg, "max_frame_bytes", DEFAULT_MAX_FRAME_BYTES));
     server->setSendQueueBound(readBytes(*cfg, "max_send_queue_bytes", DEFAULT_MAX_SEND_QUEUE_BYTES));
+    server->setMaxConnections(readBytes(*cfg, "max_connections", DEFAULT_MAX_CONNECTIONS));
+    server->setPartialFrameTimeout(cfg->readInt(APP, "partial_frame_seconds", DEFAULT_PARTIAL_FRAME_SECONDS));
     const std::string cert = readServerKey(*cfg, tag, "ssl_cert", "ssl_cert");
     const std::string key = readServerKey(*cfg, tag, "ssl_key", "ssl_key");
     if (!cert.empty() && !key.empty()) server->setSsl(cert, key);

@@ -40,6 +40,8 @@ public:
     boost::asio::steady_timer m_retryTimer;
     std::size_t m_nMaxFrame = DEFAULT_MAX_FRAME_BYTES;
     std::size_t m_nMaxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES;
+    std::size_t m_nMaxConnections = DEFAULT_MAX_CONNECTIONS;
+    int m_nPartialFrameSeconds = DEFAULT_PARTIAL_FRAME_SECONDS;
     boost::shared_ptr<boost::asio::ssl::context> m_ssl;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
@@ -109,10 +111,19 @@ public:
             return;
         }
         auto conn = boost::make_shared<NetConnection>(channel);
+        std::size_t open = 0;
         {
             std::lock_guard<std::mutex> lock(m_connMutex);
-            m_conns.insert(conn);
+            open = m_conns.size();
+            if (m_nMaxConnections == 0 || open < m_nMaxConnections) m_conns.insert(conn);
         }
+        if (m_nMaxConnections > 0 && open >= m_nMaxConnections) {
+            const std::string why = "the server has " + std::to_string(open) + " connections open, its limit";
+            YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % channel->peerAddress() % why);
+            refuse(channel, why);
+            return;
+        }
+        channel->setPartialFrameTimeout(m_nPartialFrameSeconds);
         callEvent(FUNC_ON_CONNECTED, conn);
         boost::weak_ptr<ServerCore> weak = shared_from_this();
         boost::weak_ptr<NetConnection> weakConn = conn;
@@ -127,6 +138,13 @@ public:
                 auto c = weakConn.lock();
                 if (core && c) core->onClosed(c, reason);
             });
+    }
+
+    // On the channel's strand: tells the peer why, then closes.
+    static void refuse(const boost::shared_ptr<FramedChannel>& channel, const std::string& why) {
+        auto pkg = boost::make_shared<NetPackage>(0, PACKAGE_REFUSED);
+        pkg->setBody(utils::YVError::makeErrorBson(WIRE_ERR_REFUSED, "connection refused: " + why));
+        channel->sendAndClose(pkg, "refused: " + why);
     }
 
     void onClosed(const NetConnectionPtr& conn, const std::string& reason) {
@@ -259,6 +277,10 @@ void RPCServer::setMaxFrameBytes(std::size_t bytes) {
 }
 
 void RPCServer::setSendQueueBound(std::size_t bytes) { m_core->m_nMaxSendQueue = bytes; }
+
+void RPCServer::setMaxConnections(std::size_t count) { m_core->m_nMaxConnections = count; }
+
+void RPCServer::setPartialFrameTimeout(int seconds) { m_core->m_nPartialFrameSeconds = seconds < 0 ? 0 : seconds; }
 
 bool RPCServer::start(bool) {
     if (m_core->m_bStopped) return false;

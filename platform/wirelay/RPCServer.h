@@ -36,6 +36,12 @@ public:
     // Bytes that may wait to be sent on one connection (0: no bound); a peer past it is
     // disconnected with a log line. For connections accepted afterwards.
     void setSendQueueBound(std::size_t bytes);
+    // Open connections taken at most (0: no bound); the next peer is told it is refused
+    // (WIRE_ERR_REFUSED) and closed, with a log line.
+    void setMaxConnections(std::size_t count);
+    // Seconds a connection may hold a frame begun but not complete, or stay without any
+    // complete frame since it was made (0: no limit); it is then closed with a log line.
+    void setPartialFrameTimeout(int seconds);
 
     // Starts accepting; the flag is accepted for the callers' form. False when stopped.
     bool start(bool flag = true);

@@ -33,6 +33,7 @@ enum PackageKind {
     PACKAGE_NOTIFICATION = 4,  // named push outside any request
     PACKAGE_PING = 5,          // keep-alive check from a client
     PACKAGE_PONG = 6,          // answer to a keep-alive check
+    PACKAGE_REFUSED = 7,       // server to client before it closes: body is the error document
 };
 
 enum AnswerStatus {
@@ -51,6 +52,7 @@ enum WireErrorId {
     WIRE_ERR_CLOSED = 100007,
     WIRE_ERR_BAD_REPLY = 100008,
     WIRE_ERR_NOT_SENT = 100009,  // the package could not be encoded or is above the frame limit
+    WIRE_ERR_REFUSED = 100010,   // the server refused the connection (limit, peer secret)
 };
 
 // Engine-level names shared by both ends.
@@ -68,6 +70,11 @@ constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = MAX_FRAME_BYTES_LIMIT;
 // Bytes that may wait to be sent on one connection by default (0: no bound); a peer that
 // does not read past this is disconnected.
 constexpr std::size_t DEFAULT_MAX_SEND_QUEUE_BYTES = 64u * 1024u * 1024u;
+// Open connections a server takes by default (0: no bound); the next one is refused.
+constexpr std::size_t DEFAULT_MAX_CONNECTIONS = 512;
+// Seconds a server connection may hold a frame it has begun but not completed, or stay
+// without any complete frame since it was accepted, by default (0: no limit).
+constexpr int DEFAULT_PARTIAL_FRAME_SECONDS = 30;
 // A configured bound above the limit (or 0) means the limit.
 inline std::size_t effectiveFrameBound(std::size_t configured) {
     return configured == 0 || configured > MAX_FRAME_BYTES_LIMIT ? MAX_FRAME_BYTES_LIMIT : configured;

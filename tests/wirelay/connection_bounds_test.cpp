@@ -84,4 +84,65 @@ TEST_F(ConnectionBounds, NoBoundQueuesEveryPush) {
     EXPECT_EQ(m_lost.load(), 0);
 }
 
+// Past the connection limit the next client is told why and closed; once a connection ends
+// there is room again.
+TEST_F(ConnectionBounds, TheConnectionLimitRefusesTheNextClientWithAClearError) {
+    wiretest::WarnLog log;
+    startServer(echoTable());
+    m_server->setMaxConnections(2);
+    auto first = connectedClient();
+    auto second = connectedClient();
+
+    auto third = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", m_port);
+    auto cfg = quickConfig();
+    cfg.reconnectSecond = 0;
+    third->setConfig(cfg);
+    wiretest::Collector connect;
+    third->emitSubscribe("connect", bson::BSONObj(), connect.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        for (const auto& c : connect.calls())
+            if (!c.ok()) return true;
+        return false;
+    }));
+    const bson::BSONObj err = connect.calls().back().error;
+    EXPECT_EQ(wiretest::errorId(err), WIRE_ERR_REFUSED) << err.toString();
+    EXPECT_EQ(err["error_msg"].str(), "connection refused: the server has 2 connections open, its limit");
+    EXPECT_TRUE(log.any("refusing connection")) << log.text();
+    EXPECT_EQ(m_server->connections().size(), 2u);
+    EXPECT_EQ(m_lost.load(), 0);  // a refused peer was never a connection of the server
+
+    first->close();
+    ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().size() == 1; }));
+    auto fourth = connectedClient();
+    EXPECT_EQ(fourth->requestByAlloc("echo", BSON("n" << 4))["echo"].Obj()["n"].numberInt(), 4);
+    third->close();
+}
+
+// A frame begun and never completed, or a connection that never completes one, is closed
+// after the timeout; a client that has completed its frames may stay silent.
+TEST_F(ConnectionBounds, HalfSentAndSilentConnectionsAreClosedAfterTheTimeout) {
+    wiretest::WarnLog log;
+    startServer(echoTable());
+    m_server->setPartialFrameTimeout(1);
+    auto good = connectedClient();
+    EXPECT_EQ(good->requestByAlloc("echo", BSON("n" << 1))["echo"].Obj()["n"].numberInt(), 1);
+
+    auto halfSent = rawPeer();
+    const std::string frame = wiretest::paddedFrame(200);
+    boost::asio::write(halfSent, boost::asio::buffer(frame + frame.substr(0, 100)));
+    auto silent = rawPeer();
+
+    for (auto* raw : {&halfSent, &silent}) {
+        char buf[256];
+        boost::system::error_code ec;
+        while (!ec) raw->read_some(boost::asio::buffer(buf), ec);  // the answer, then the close
+        EXPECT_TRUE(ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset) << ec.message();
+    }
+    EXPECT_TRUE(wiretest::waitUntil([&] { return m_lost.load() == 2; }));
+    EXPECT_TRUE(log.any("a frame begun was not completed in time (1 s)")) << log.text();
+    EXPECT_TRUE(log.any("no complete frame in time (1 s)")) << log.text();
+    EXPECT_TRUE(good->isConnected());
+    EXPECT_EQ(good->requestByAlloc("echo", BSON("n" << 2))["echo"].Obj()["n"].numberInt(), 2);
+}
+
 }  // namespace
