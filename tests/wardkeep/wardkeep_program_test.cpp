@@ -95,4 +95,53 @@ TEST_F(WardkeepProgramTest, StopSignalKillsTheProgramsAndEndsCleanly) {
     EXPECT_TRUE(eventually([&] { return !utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
 }
 
+// A second daemon of the same installation exits with a clear error and touches nothing:
+// the first keeps its port, its address file and its programs.
+TEST_F(WardkeepProgramTest, ASecondDaemonExitsAndTheFirstKeepsItsPrograms) {
+    const int port = wardtest::freePort();
+    pid = wardtest::runIn(dir.bin(), daemonPath, {writeConfig("1", port, "false")});
+    ASSERT_TRUE(eventually([&] { return dir.addrFile()["binded"] == "true"; }));
+    wardtest::ProtocolClient c(port);
+    ASSERT_TRUE(c.connectNow());
+    ASSERT_TRUE(c.login(1));
+    std::string msg;
+    ASSERT_TRUE(eventually([&] { return utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
+    const std::string guardedBefore = msg;
+
+    const std::string second = dir.write("config/second.xml",
+                                         "<Daemon><ConfigVersion version_id=\"1\"/>"
+                                         "<Global listen_ip=\"127.0.0.1\" listen_port=\"" +
+                                             std::to_string(wardtest::freePort()) +
+                                             "\" logcfg=\"log.properties\" exitwhennoclient=\"false\"/>"
+                                             "<GuardedProcesses><Process name=\"guarded\" args=\"\"/></GuardedProcesses>"
+                                             "<Clients><Client id=\"1\"/></Clients></Daemon>");
+    const std::string errFile = dir.root.string() + "/second.err";
+    pid_t other = fork();
+    if (other == 0) {
+        if (chdir(dir.bin().c_str()) != 0 || !freopen(errFile.c_str(), "w", stderr)) _exit(126);
+        execl(daemonPath.c_str(), daemonPath.c_str(), second.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_EQ(-4, wardtest::exitCodeOf(other, 10000));
+    std::ifstream err(errFile);
+    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("another daemon (pid " + std::to_string(pid) + ") runs on this installation"), std::string::npos)
+        << text;
+
+    EXPECT_EQ("true", dir.addrFile()["binded"]);
+    EXPECT_EQ(std::to_string(port), dir.addrFile()["real_port"]);
+    ASSERT_TRUE(utils::isProcessAliveFull(dir.bin() + "/guarded", msg));
+    EXPECT_EQ(guardedBefore, msg);
+    bool ok = false;
+    bson::BSONObj error;
+    c.logoutClient(1, ok, &error);
+    EXPECT_TRUE(ok) << error.toString();
+}
+
+TEST_F(WardkeepProgramTest, AMissingUserdataFolderIsNamedAndEndsTheDaemon) {
+    wardtest::fs::remove_all(dir.userdata());
+    EXPECT_EQ(-5, runToEnd(writeConfig("1", wardtest::freePort(), "false")));
+    EXPECT_FALSE(wardtest::fs::exists(dir.userdata()));
+}
+
 }  // namespace
