@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -19,6 +21,7 @@
 #include "toolbox/MachineInfo.h"
 #include "toolbox/Process.h"
 #include "toolbox/StringUtil.h"
+#include "toolbox/SafeFile.h"
 #include "toolbox/XMLConfig.h"
 #include "toolbox/YVError.h"
 
@@ -35,6 +38,9 @@ const char* const kPortFile = "daemon.lua";
 const char* const kBrokerCache = "sfit/temp";
 const char* const kAnyAddress = "0.0.0.0";
 const int kMaxPort = 65535;
+// Only the daemon's user may read the secret.
+const mode_t kSecretMode = 0600;
+const std::size_t kSecretBytes = 32;
 
 // Removes `p` and everything below it without following symbolic links: a link is removed
 // as a link. Returns the number of entries removed; throws on failure.
@@ -101,6 +107,16 @@ bool CDaemonServer::init(CDaemonConfig* cfg) {
         daemonLog(utils::LLV_ERROR, "Daemon can not listen on %s:%d: %s", cfg->listenIp.c_str(), port, e.what());
         return false;
     }
+    // Written before the address file says "true": a client that finds the port finds the
+    // secret too.
+    const std::string secret = utils::randomHexText(kSecretBytes);
+    std::string why;
+    if (secret.empty() || !utils::replaceFileContents(userDataPath(Daemon::PEER_SECRET_FILE), secret, kSecretMode, &why)) {
+        daemonLog(utils::LLV_ERROR, "Daemon can not keep its peer secret: %s", secret.empty() ? "no random bytes" : why.c_str());
+        rpcServer.reset();
+        return false;
+    }
+    rpcServer->setPeerSecret(secret);
     std::string portText = std::to_string(rpcServer->port());
     utils::XMLConfig::setConfig(userDataPath(kAddrFile), {{"binded", "true"}, {"real_port", portText}});
     {

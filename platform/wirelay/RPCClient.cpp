@@ -189,6 +189,13 @@ public:
             [weak, attempt](const std::string& reason) {
                 if (auto c = weak.lock()) c->onLost(attempt, reason);
             });
+        const std::string secret = config().peerSecret;
+        if (!secret.empty()) {
+            // Goes out before anything a subscriber sends on hearing of the connection.
+            auto hello = boost::make_shared<NetPackage>(m_nextSeq++, PACKAGE_HELLO);
+            hello->setBody(BSON(HELLO_SECRET << secret));
+            m_channel->send(hello);
+        }
         armKeepAlive();
         std::map<long long, RPCResultFunc> subs = m_connectSubs;
         for (const auto& s : subs) {

@@ -42,6 +42,7 @@ public:
     std::size_t m_nMaxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES;
     std::size_t m_nMaxConnections = DEFAULT_MAX_CONNECTIONS;
     int m_nPartialFrameSeconds = DEFAULT_PARTIAL_FRAME_SECONDS;
+    std::string m_strPeerSecret;  // empty: every peer is admitted at once
     boost::shared_ptr<boost::asio::ssl::context> m_ssl;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
@@ -124,7 +125,7 @@ public:
             return;
         }
         channel->setPartialFrameTimeout(m_nPartialFrameSeconds);
-        callEvent(FUNC_ON_CONNECTED, conn);
+        if (m_strPeerSecret.empty()) admit(conn);
         boost::weak_ptr<ServerCore> weak = shared_from_this();
         boost::weak_ptr<NetConnection> weakConn = conn;
         channel->startReading(
@@ -147,13 +148,36 @@ public:
         channel->sendAndClose(pkg, "refused: " + why);
     }
 
+    // On the strand: the connection may call and be told (its "onConnected").
+    void admit(const NetConnectionPtr& conn) {
+        conn->m_bAdmitted = true;
+        callEvent(FUNC_ON_CONNECTED, conn);
+    }
+
+    // On the strand: the first package where a secret is asked for.
+    void checkHello(const NetConnectionPtr& conn, const NetPackagePtr& pkg) {
+        bson::BSONElement secret = pkg->body()[HELLO_SECRET];
+        std::string why;
+        if (pkg->kind() != PACKAGE_HELLO || secret.type() != bson::String)
+            why = "no peer secret presented";
+        else if (!sameSecret(secret.String(), m_strPeerSecret))
+            why = "wrong peer secret";
+        if (why.empty()) {
+            admit(conn);
+            return;
+        }
+        YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % conn->peerAddress() % why);
+        refuse(conn->m_channel, why);
+    }
+
     void onClosed(const NetConnectionPtr& conn, const std::string& reason) {
         {
             std::lock_guard<std::mutex> lock(m_connMutex);
             if (!m_conns.erase(conn)) return;
         }
         YV_LOG_DEBUG(boost::format("wirelay: connection %1% closed: %2%") % conn->peerAddress() % reason);
-        callEvent(FUNC_ON_ERROR, conn);
+        // A peer never admitted was never reported connected.
+        if (conn->m_bAdmitted) callEvent(FUNC_ON_ERROR, conn);
     }
 
     void callEvent(const char* name, const NetConnectionPtr& conn) {
@@ -168,6 +192,10 @@ public:
     }
 
     void onPackage(const NetConnectionPtr& conn, const NetPackagePtr& pkg) {
+        if (!conn->m_bAdmitted) {
+            checkHello(conn, pkg);
+            return;
+        }
         switch (pkg->kind()) {
             case PACKAGE_PING: {
                 auto pong = boost::make_shared<NetPackage>(pkg->seq(), PACKAGE_PONG);
@@ -280,6 +308,8 @@ void RPCServer::setSendQueueBound(std::size_t bytes) { m_core->m_nMaxSendQueue =
 
 void RPCServer::setMaxConnections(std::size_t count) { m_core->m_nMaxConnections = count; }
 
+void RPCServer::setPeerSecret(const std::string& secret) { m_core->m_strPeerSecret = secret; }
+
 void RPCServer::setPartialFrameTimeout(int seconds) { m_core->m_nPartialFrameSeconds = seconds < 0 ? 0 : seconds; }
 
 bool RPCServer::start(bool) {
@@ -319,7 +349,11 @@ void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& na
 
 std::vector<NetConnectionPtr> RPCServer::connections() const {
     std::lock_guard<std::mutex> lock(m_core->m_connMutex);
-    return std::vector<NetConnectionPtr>(m_core->m_conns.begin(), m_core->m_conns.end());
+    std::vector<NetConnectionPtr> admitted;
+    admitted.reserve(m_core->m_conns.size());
+    for (const auto& c : m_core->m_conns)
+        if (c->isAdmitted()) admitted.push_back(c);
+    return admitted;
 }
 
 }  // namespace net

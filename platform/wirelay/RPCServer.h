@@ -42,6 +42,10 @@ public:
     // Seconds a connection may hold a frame begun but not complete, or stay without any
     // complete frame since it was made (0: no limit); it is then closed with a log line.
     void setPartialFrameTimeout(int seconds);
+    // A secret every peer must present in its first package (RPCClientConfig::peerSecret)
+    // before it is reported connected or may call; a peer without it, or with another, is
+    // refused (WIRE_ERR_REFUSED) with a log line. Empty (the default): no check. Before start().
+    void setPeerSecret(const std::string& secret);
 
     // Starts accepting; the flag is accepted for the callers' form. False when stopped.
     bool start(bool flag = true);
@@ -61,6 +65,7 @@ public:
     // Named notification to every open connection.
     void sendNotification(const bson::BSONObj& doc, const std::string& name);
 
+    // The open connections that have been admitted (presented the secret, when one is asked).
     std::vector<NetConnectionPtr> connections() const;
 
 private:

@@ -34,6 +34,7 @@ enum PackageKind {
     PACKAGE_PING = 5,          // keep-alive check from a client
     PACKAGE_PONG = 6,          // answer to a keep-alive check
     PACKAGE_REFUSED = 7,       // server to client before it closes: body is the error document
+    PACKAGE_HELLO = 8,         // client's first package where the server asks for a peer secret: {"secret": text}
 };
 
 enum AnswerStatus {
@@ -54,6 +55,11 @@ enum WireErrorId {
     WIRE_ERR_NOT_SENT = 100009,  // the package could not be encoded or is above the frame limit
     WIRE_ERR_REFUSED = 100010,   // the server refused the connection (limit, peer secret)
 };
+
+// Field of the hello package that carries the peer secret.
+extern const char* const HELLO_SECRET;  // "secret"
+// Equal texts, in a time that does not depend on where they differ.
+bool sameSecret(const std::string& a, const std::string& b);
 
 // Engine-level names shared by both ends.
 extern const char* const FUNC_CONNECT;        // "connect"  (client subscription)

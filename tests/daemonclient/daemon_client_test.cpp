@@ -140,7 +140,7 @@ TEST(DaemonClientReplies, FieldsOfAnotherTypeReadAsDefaults) {
     fake.start(true);
     std::thread ioThread([&] { io.run(); });
     {
-        wardtest::ProtocolClient c(port);
+        wardtest::ProtocolClient c(port, "");
         EXPECT_TRUE(c.connectNow());
         bool ok = true;
         bson::BSONObj err;

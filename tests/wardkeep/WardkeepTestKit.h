@@ -22,6 +22,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem.hpp>
 
+#include "daemonclient/rpc_Daemon.h"
 #include "daemonclient/rpc_Daemon_client.h"
 #include "toolbox/XMLConfig.h"
 
@@ -83,11 +84,15 @@ inline bool eventually(const std::function<bool()>& cond, int ms = 5000) {
     return cond();
 }
 
-// A protocol client on its own I/O thread, connected to 127.0.0.1:port.
+// A protocol client on its own I/O thread, connected to 127.0.0.1:port; it presents the
+// peer secret kept in the folder `secretDir` (none when empty).
 class ProtocolClient : public Daemon::rpc_Daemon_client {
 public:
-    explicit ProtocolClient(int port) : work(boost::asio::make_work_guard(io)) {
+    ProtocolClient(int port, const std::string& secretDir) : work(boost::asio::make_work_guard(io)) {
         m_client.reset(new net::RPCClient(io, "127.0.0.1", static_cast<unsigned short>(port)));
+        net::RPCClientConfig cfg;
+        if (!secretDir.empty()) cfg.peerSecret = Daemon::readPeerSecret(secretDir);
+        m_client->setConfig(cfg);
         thread = std::thread([this] { io.run(); });
     }
     ~ProtocolClient() override {

@@ -68,7 +68,7 @@ TEST_F(WardkeepProgramTest, LastClientLeavingEndsTheDaemonWhenConfigured) {
     ASSERT_TRUE(eventually([&] { return dir.addrFile()["binded"] == "true"; }));
     EXPECT_EQ(std::to_string(port), dir.addrFile()["real_port"]);
     {
-        wardtest::ProtocolClient c(port);
+        wardtest::ProtocolClient c(port, dir.userdata());
         ASSERT_TRUE(c.connectNow());
         ASSERT_TRUE(c.login(1));
         std::string msg;
@@ -84,7 +84,7 @@ TEST_F(WardkeepProgramTest, StopSignalKillsTheProgramsAndEndsCleanly) {
     int port = wardtest::freePort();
     pid = wardtest::runIn(dir.bin(), daemonPath, {writeConfig("1", port, "false")});
     ASSERT_TRUE(eventually([&] { return dir.addrFile()["binded"] == "true"; }));
-    wardtest::ProtocolClient c(port);
+    wardtest::ProtocolClient c(port, dir.userdata());
     ASSERT_TRUE(c.connectNow());
     ASSERT_TRUE(c.login(1));
     std::string msg;
@@ -101,7 +101,7 @@ TEST_F(WardkeepProgramTest, ASecondDaemonExitsAndTheFirstKeepsItsPrograms) {
     const int port = wardtest::freePort();
     pid = wardtest::runIn(dir.bin(), daemonPath, {writeConfig("1", port, "false")});
     ASSERT_TRUE(eventually([&] { return dir.addrFile()["binded"] == "true"; }));
-    wardtest::ProtocolClient c(port);
+    wardtest::ProtocolClient c(port, dir.userdata());
     ASSERT_TRUE(c.connectNow());
     ASSERT_TRUE(c.login(1));
     std::string msg;
