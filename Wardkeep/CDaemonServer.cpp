@@ -40,6 +40,8 @@ const char* const kAnyAddress = "0.0.0.0";
 const int kMaxPort = 65535;
 // Only the daemon's user may read the secret.
 const mode_t kSecretMode = 0600;
+// Files the installation's programs read.
+const mode_t kPublicMode = 0644;
 const std::size_t kSecretBytes = 32;
 
 // Removes `p` and everything below it without following symbolic links: a link is removed
@@ -119,10 +121,7 @@ bool CDaemonServer::init(CDaemonConfig* cfg) {
     rpcServer->setPeerSecret(secret);
     std::string portText = std::to_string(rpcServer->port());
     utils::XMLConfig::setConfig(userDataPath(kAddrFile), {{"binded", "true"}, {"real_port", portText}});
-    {
-        std::ofstream out(userDataPath(kPortFile), std::ios::binary | std::ios::trunc);
-        out << portText;
-    }
+    utils::replaceFileContents(userDataPath(kPortFile), portText, kPublicMode);
     daemonLog(utils::LLV_INFO, "init nPort done %d", port);
 
     using namespace boost::placeholders;

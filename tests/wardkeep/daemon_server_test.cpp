@@ -80,6 +80,11 @@ TEST_F(DaemonServerTest, InitPublishesThePort) {
     std::ifstream in(dir.userdata() + "/daemon.lua");
     std::string port((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::to_string(cfg.listenPort), port);
+    struct stat st;
+    for (const char* name : {"addr.xml", "daemon.lua"}) {
+        ASSERT_EQ(0, stat((dir.userdata() + "/" + name).c_str(), &st)) << name;
+        EXPECT_EQ(0644u, st.st_mode & 0777u) << name;
+    }
 }
 
 // Only peers that can read the installation's secret (a file of the daemon's user alone,
