@@ -82,7 +82,29 @@ CDaemonServer::~CDaemonServer() {
     rpcServer.reset();
 }
 
-std::string CDaemonServer::programPath(const std::string& name) const { return programDir + "/" + name; }
+std::string CDaemonServer::programPath(const std::string& name) const {
+    auto found = realPaths.find(name);
+    return found != realPaths.end() ? found->second : programDir + "/" + name;
+}
+
+void CDaemonServer::resolvePrograms() {
+    realPaths.clear();
+    for (const GuardedProcess& p : config->processes) {
+        if (p.name.empty() || p.name.find('/') != std::string::npos || p.name == "." || p.name == "..") {
+            daemonLog(utils::LLV_ERROR, "Program \"%s\" leads outside the program folder %s, refused.", p.name.c_str(),
+                      programDir.c_str());
+            realPaths[p.name] = std::string();
+            continue;
+        }
+        // A program reached through a link runs as the file the link leads to: the checks
+        // compare that file.
+        char* real = realpath((programDir + "/" + p.name).c_str(), nullptr);
+        if (real) {
+            realPaths[p.name] = real;
+            std::free(real);
+        }
+    }
+}
 
 std::string CDaemonServer::userDataPath(const std::string& rest) const { return userDataDir + "/" + rest; }
 
@@ -92,6 +114,7 @@ bool CDaemonServer::init(CDaemonConfig* cfg) {
     daemonLog(utils::LLV_INFO, "init equal %d", cfg ? 0 : 1);
     if (!cfg) return false;
     config = cfg;
+    resolvePrograms();
     if (cfg->listenPort < 1 || cfg->listenPort > kMaxPort) {
         daemonLog(utils::LLV_ERROR, "listen_port %d is outside 1..%d, the daemon does not start.", cfg->listenPort,
                   kMaxPort);
@@ -295,7 +318,9 @@ bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const
 // Guard ----------------------------------------------------------------------------------
 
 unsigned int CDaemonServer::startOne(const std::string& name, const std::string& args) {
-    return utils::startProcessWithOutQuotation(programPath(name), args);
+    const std::string path = programPath(name);
+    if (path.empty()) return utils::kInvalidPid;
+    return utils::startProcessWithOutQuotation(path, args);
 }
 
 void CDaemonServer::startAllServices() {
@@ -316,7 +341,7 @@ void CDaemonServer::startAllServices() {
         utils::sleep(kWaitStepSeconds);
         const RunningProcess* waiting = nullptr;
         for (const RunningProcess& r : running) {
-            if (!utils::isProcessAlive(r.pid, r.name)) {
+            if (!utils::isProcessAlive(r.pid, programPath(r.name))) {
                 waiting = &r;
                 break;
             }
@@ -339,7 +364,8 @@ void CDaemonServer::killAllServices() {
     daemonLog(utils::LLV_INFO, "Kill all services.");
     std::set<std::string> paths;
     if (config)
-        for (const GuardedProcess& p : config->processes) paths.insert(programPath(p.name));
+        for (const GuardedProcess& p : config->processes)
+            if (!programPath(p.name).empty()) paths.insert(programPath(p.name));
     for (const std::string& path : paths) {
         daemonLog(utils::LLV_INFO, "Kill program \"%s\".", path.c_str());
         utils::killProcessesFull(path);
@@ -382,7 +408,7 @@ void CDaemonServer::doWatch(const boost::system::error_code& ec) {
     for (RunningProcess& r : running) {
         if (r.pid == utils::kInvalidPid) {
             daemonLog(utils::LLV_INFO, "Invalid pid with process \"%s\".", r.name.c_str());
-        } else if (utils::isProcessAlive(r.pid, r.name)) {
+        } else if (utils::isProcessAlive(r.pid, programPath(r.name))) {
             daemonLog(utils::LLV_DEBUG, "Old program (pid=%d) \"%s\" still alive.", static_cast<int>(r.pid),
                       r.name.c_str());
         } else {

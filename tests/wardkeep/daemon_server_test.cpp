@@ -130,6 +130,28 @@ TEST_F(DaemonServerTest, APeerWithoutTheSecretIsRefused) {
     EXPECT_NE(secret, Daemon::readPeerSecret(dir.userdata()));
 }
 
+// A guarded program reached through a link is started once, seen alive through the file the
+// link leads to (so the watch does not start it again), and killed once.
+TEST_F(DaemonServerTest, AProgramReachedThroughALinkRunsOnceAndIsKilledOnce) {
+    const std::string real = dir.install(WARD_GUARDED, "real_prog");
+    wardtest::fs::create_symlink(real, dir.bin() + "/linked");
+    cfg.processes.push_back(daemon::GuardedProcess{"linked", ""});
+    cfg.processes.push_back(daemon::GuardedProcess{"../outside", ""});
+    startServer();
+    ProtocolClient& c = loggedIn();
+    std::string msg;
+    ASSERT_TRUE(eventually([&] { return utils::isProcessAliveFull(real, msg); }));
+    const std::vector<unsigned int> first = pids();
+    ASSERT_EQ(1u, first.size());  // the name leading outside was refused
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * daemon::CDaemonServer::kWatchIntervalMs));
+    EXPECT_EQ(first, pids()) << "the watch started the linked program again";
+
+    c.close();
+    EXPECT_TRUE(eventually([&] { return !utils::isProcessAliveFull(real, msg); })) << msg;
+    EXPECT_TRUE(pids().empty());
+    utils::killProcessesFull(real);
+}
+
 TEST_F(DaemonServerTest, PortOutsideTheRangeIsRefused) {
     for (int port : {0, 70000, -1}) {
         cfg.listenPort = port;
