@@ -77,7 +77,12 @@ int main(int argc, char** argv) {
 
     daemon::CDaemonServer server;
     utils::XMLConfig::setConfig("../userdata/addr.xml", {{"binded", "false"}});
-    if (config.version != daemon::CDaemonConfig::kSupportedVersion) return kExitBadVersion;
+    if (config.version != daemon::CDaemonConfig::kSupportedVersion) {
+        // Logging is not set up yet: the line goes to the error output.
+        std::cerr << "Wardkeep: the configuration " << config.configPath << " has version " << config.version
+                  << "; only version " << daemon::CDaemonConfig::kSupportedVersion << " runs." << std::endl;
+        return kExitBadVersion;
+    }
 
     boost::filesystem::path logCfg =
         boost::filesystem::path(server.getProgramDir()).parent_path() / "config" / config.logCfg;
