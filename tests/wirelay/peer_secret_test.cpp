@@ -32,7 +32,8 @@ protected:
         m_server->start(true);
     }
 
-    // The error that ended the first connection of a client presenting `secret`.
+    // The error that ended the first connection of a client presenting `secret` (a call
+    // sent once it is connected makes a server that waits for the secret decide).
     bson::BSONObj refusalFor(const std::string& secret) {
         auto c = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", m_port);
         auto cfg = quickConfig();
@@ -44,10 +45,10 @@ protected:
         EXPECT_TRUE(connect.waitFor(1));
         c->emitRequest("echo", BSON("n" << 1), call.handler());
         EXPECT_TRUE(call.waitFor(1));
+        EXPECT_FALSE(call.calls().at(0).ok());  // refused, or not sent when the refusal came first
         EXPECT_TRUE(connect.waitFor(2));
         m_clients.push_back(c);
-        EXPECT_FALSE(call.calls().at(0).ok());
-        return call.calls().at(0).error;
+        return connect.calls().at(1).error;
     }
 
     std::atomic<int> m_calls{0}, m_connected{0}, m_lost{0};
