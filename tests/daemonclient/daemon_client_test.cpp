@@ -148,7 +148,7 @@ TEST(DaemonClientReplies, FieldsOfAnotherTypeReadAsDefaults) {
     fake.start(true);
     std::thread ioThread([&] { io.run(); });
     {
-        testsupport::DaemonProtocolClient c(port);
+        testsupport::DaemonProtocolClient c(port, "");
         EXPECT_TRUE(c.connectNow());
         bool ok = true;
         bson::BSONObj err;

@@ -1,6 +1,7 @@
 #pragma once
 // A client of the daemon's protocol on its own I/O thread, connected to 127.0.0.1:port, for the
-// tests of the daemon and of the daemon client. Header only: the suites that include it link
+// tests of the daemon and of the daemon client. It presents the peer secret kept in the folder
+// `secretDir` (none when empty). Header only: the suites that include it link
 // daemonclient themselves.
 #include <chrono>
 #include <future>
@@ -10,14 +11,20 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <string>
+
+#include "daemonclient/rpc_Daemon.h"
 #include "daemonclient/rpc_Daemon_client.h"
 
 namespace testsupport {
 
 class DaemonProtocolClient : public Daemon::rpc_Daemon_client {
 public:
-    explicit DaemonProtocolClient(int port) : work(boost::asio::make_work_guard(io)) {
+    DaemonProtocolClient(int port, const std::string& secretDir) : work(boost::asio::make_work_guard(io)) {
         m_client.reset(new net::RPCClient(io, "127.0.0.1", static_cast<unsigned short>(port)));
+        net::RPCClientConfig cfg;
+        if (!secretDir.empty()) cfg.peerSecret = Daemon::readPeerSecret(secretDir);
+        m_client->setConfig(cfg);
         thread = std::thread([this] { io.run(); });
     }
     ~DaemonProtocolClient() override {

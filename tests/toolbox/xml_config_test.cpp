@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -67,6 +70,40 @@ TEST_F(XMLConfigTest, BrokenFileIsReplacedOnWrite) {
 
 TEST_F(XMLConfigTest, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(XMLConfig::setConfig(dir.userdata() + "/none/addr.xml", {{"binded", "false"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Links planted where the writer writes: at the old predictable temporary name, and at the
+// file itself. Neither is followed; the file gets its own mode whatever the umask.
+TEST_F(XMLConfigTest, LinksArePlacedOverNeverWrittenThrough) {
+    const std::string victim = dir.root.string() + "/victim";
+    std::ofstream(victim) << "keep me";
+    const std::string oldTmp = path + ".tmp" + std::to_string(getpid());
+    boost::filesystem::create_symlink(victim, oldTmp);
+    const mode_t before = umask(0);
+    EXPECT_TRUE(XMLConfig::setConfig(path, {{"binded", "true"}}));
+    umask(before);
+    EXPECT_EQ("keep me", slurp(victim));
+    struct stat st;
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0644u, st.st_mode & 0777u);
+
+    boost::filesystem::remove(path);
+    boost::filesystem::create_symlink(victim, path);
+    EXPECT_TRUE(XMLConfig::setConfig(path, {{"binded", "false"}}));
+    EXPECT_EQ("keep me", slurp(victim));
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    std::map<std::string, std::string> v;
+    EXPECT_TRUE(XMLConfig::getConfig(path, {"binded"}, v));
+    EXPECT_EQ("false", v["binded"]);
+    // No temporary file of ours is left behind.
+    for (boost::filesystem::directory_iterator it(dir.userdata()), end; it != end; ++it)
+        EXPECT_EQ(std::string::npos, it->path().filename().string().find(".tmp-")) << it->path();
 }
 
 }  // namespace

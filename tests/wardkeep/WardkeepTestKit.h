@@ -18,6 +18,7 @@
 #include "support/FreePort.h"
 #include "support/TempInstall.h"
 #include "support/Wait.h"
+#include "daemonclient/rpc_Daemon.h"
 
 namespace wardtest {
 

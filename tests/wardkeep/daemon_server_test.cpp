@@ -44,7 +44,7 @@ protected:
         server->start();
     }
     ProtocolClient& connect() {
-        clients.emplace_back(new ProtocolClient(server->rpcServer->port()));
+        clients.emplace_back(new ProtocolClient(server->rpcServer->port(), dir.userdata()));
         EXPECT_TRUE(clients.back()->connectNow());
         return *clients.back();
     }
@@ -80,6 +80,76 @@ TEST_F(DaemonServerTest, InitPublishesThePort) {
     std::ifstream in(dir.userdata() + "/daemon.lua");
     std::string port((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::to_string(cfg.listenPort), port);
+    struct stat st;
+    for (const char* name : {"addr.xml", "daemon.lua"}) {
+        ASSERT_EQ(0, stat((dir.userdata() + "/" + name).c_str(), &st)) << name;
+        EXPECT_EQ(0644u, st.st_mode & 0777u) << name;
+    }
+}
+
+// Only peers that can read the installation's secret (a file of the daemon's user alone,
+// new at every start) may log in; another local user's program is refused and changes nothing.
+TEST_F(DaemonServerTest, APeerWithoutTheSecretIsRefused) {
+    guard("prog");
+    startServer();
+    const std::string secretFile = dir.userdata() + "/" + Daemon::PEER_SECRET_FILE;
+    struct stat st;
+    ASSERT_EQ(0, stat(secretFile.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    const std::string secret = Daemon::readPeerSecret(dir.userdata());
+    EXPECT_EQ(64u, secret.size());
+
+    for (const std::string& presented : {std::string(), std::string(64, '0')}) {
+        wardtest::TempInstall other;
+        if (!presented.empty()) other.write("userdata/" + std::string(Daemon::PEER_SECRET_FILE), presented);
+        ProtocolClient stranger(server->rpcServer->port(), presented.empty() ? std::string() : other.userdata());
+        // The connection is made; the first call gets it refused, and the notification says why.
+        ASSERT_TRUE(stranger.connectNow());
+        auto refused = std::make_shared<std::promise<bson::BSONObj>>();
+        stranger.m_client->emitSubscribe("connect", bson::BSONObj(),
+                                         [refused](const bson::BSONObj&, const bson::BSONObj& e, int) {
+                                             if (e.objsize() > 5) refused->set_value(e.getOwned());
+                                         });
+        stranger.emit_loginClient(1, Daemon::SuccessCallback());
+        auto f = refused->get_future();
+        ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
+        const bson::BSONObj err = f.get();
+        EXPECT_EQ(net::WIRE_ERR_REFUSED, err["error_id"].numberInt()) << err.toString();
+        EXPECT_NE(std::string::npos, err["error_msg"].str().find("peer secret")) << err.toString();
+    }
+    EXPECT_TRUE(server->clientsSnapshot().empty());
+    EXPECT_FALSE(anyAlive());
+
+    loggedIn(1);
+    EXPECT_TRUE(waitUntil([&] { return anyAlive(); }));
+
+    // A new start makes a new secret.
+    clients.clear();
+    server.reset();
+    startServer();
+    EXPECT_NE(secret, Daemon::readPeerSecret(dir.userdata()));
+}
+
+// A guarded program reached through a link is started once, seen alive through the file the
+// link leads to (so the watch does not start it again), and killed once.
+TEST_F(DaemonServerTest, AProgramReachedThroughALinkRunsOnceAndIsKilledOnce) {
+    const std::string real = dir.install(TS_STAND_IN_PROGRAM, "real_prog");
+    wardtest::fs::create_symlink(real, dir.bin() + "/linked");
+    cfg.processes.push_back(daemon::GuardedProcess{"linked", ""});
+    cfg.processes.push_back(daemon::GuardedProcess{"../outside", ""});
+    startServer();
+    ProtocolClient& c = loggedIn();
+    std::string msg;
+    ASSERT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(real, msg); }));
+    const std::vector<unsigned int> first = pids();
+    ASSERT_EQ(1u, first.size());  // the name leading outside was refused
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * daemon::CDaemonServer::kWatchIntervalMs));
+    EXPECT_EQ(first, pids()) << "the watch started the linked program again";
+
+    c.close();
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(real, msg); })) << msg;
+    EXPECT_TRUE(pids().empty());
+    utils::killProcessesFull(real);
 }
 
 TEST_F(DaemonServerTest, PortOutsideTheRangeIsRefused) {
