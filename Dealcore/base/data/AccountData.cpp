@@ -209,7 +209,7 @@ boost::shared_ptr<CAccountInfo> CAccountData::getAccountInfo() {
 
 std::string CAccountData::getAccountKey() {
     InfoReadLock lock(m_infoMutex);
-    return m_accountInfo ? m_accountInfo->getKey() : std::string();
+    return *m_accountKey.keyOf(m_accountInfo);
 }
 
 std::string CAccountData::getAccountDisplayId() {
@@ -366,7 +366,7 @@ bool CAccountData::isRegistered(const std::string& accountKey) {
 }
 
 void CAccountData::publish(int typeId, const std::string& key, const IDataPtr& data) {
-    m_subTable->publish(IDataKey(typeId, key), data);
+    m_subTable->publish(IDataKeyRef{typeId, key}, data);
 }
 
 void CAccountData::updateData(IDataPtr data, bool deferPush) {
@@ -381,11 +381,19 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     publish(typeId, key, data);
     if (!key.empty()) publish(typeId, std::string(), data);
 
-    const std::string accountKey = getAccountKey();
-    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
-    if (!m_initialized || !isRegistered(accountKey)) return;
+    if (!m_initialized) return;
+    boost::shared_ptr<CAccountInfo> info;
+    AccountKeyCache::KeyText accountKey;
+    {
+        InfoReadLock lock(m_infoMutex);
+        info = m_accountInfo;
+        accountKey = m_accountKey.keyOf(info);
+    }
+    DataCenterPtr dataCenter = coreDataCenter();
+    if (!dataCenter || accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
     if (!deferPush && !m_cachePushes) {
-        if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateData(info, data, utils::YVError());
+        // A signal without slots still locks and copies its slot list: skip the call.
+        if (!dataCenter->sigUpdateData.empty()) dataCenter->sigUpdateData(info, data, utils::YVError());
         return;
     }
     DataLock lock(m_dataMutex);
