@@ -240,17 +240,15 @@ double CAccountData::getLastSettlement(std::string market, std::string code) {
         if (it != m_lastSettlements.end() && !isUnsetValue(it->second)) {
             price = it->second;
             // The debug format names an int: the price is logged in whole units.
-            if (utils::dbgLogOn(DBG_SETTLEMENT))
-                utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_SETTLEMENT, "%s, %s from map, %s, %d", FN_LAST_SETTLEMENT,
-                                   getAccountKey().c_str(), code.c_str(), truncToInt32(price));
+            YV_DBGLOGF(DBG_SETTLEMENT, "%s, %s from map, %s, %d", FN_LAST_SETTLEMENT, getAccountKey().c_str(),
+                       code.c_str(), truncToInt32(price));
         }
     }
     if (isUnsetValue(price)) {
         if (boost::shared_ptr<CInstrumentFee> fee = getInstrumentFee(market, code)) {
             if (fee->m_instrumentDetail) price = fee->m_instrumentDetail->m_dLastSettlementPrice;
-            if (utils::dbgLogOn(DBG_SETTLEMENT))
-                utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_SETTLEMENT, "%s, %s from fee, %s, %d", FN_LAST_SETTLEMENT,
-                                   getAccountKey().c_str(), code.c_str(), truncToInt32(price));
+            YV_DBGLOGF(DBG_SETTLEMENT, "%s, %s from fee, %s, %d", FN_LAST_SETTLEMENT, getAccountKey().c_str(),
+                       code.c_str(), truncToInt32(price));
         }
     }
     if (isUnsetValue(price))

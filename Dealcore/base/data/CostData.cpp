@@ -351,10 +351,10 @@ void CostData::readCostFields(const std::map<std::string, bson::BSONObj>& fields
         if (doc["totalCost"].isNumber()) c->m_dTotalCost = doc["totalCost"].numberDouble();
         if (doc["singleCost"].isNumber()) c->m_dSingleCost = doc["singleCost"].numberDouble();
         if (doc["volume"].isNumber()) c->m_nVolume = doc["volume"].numberInt();
-        if (withDeal && utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG))
-            utils::yvStdLogNew(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "%s, %s, %s, %f, %f, %d",
-                               getKey(m_accountInfo).c_str(), c->m_strExchangeID.c_str(),
-                               c->m_strInstrumentID.c_str(), c->m_dTotalCost, c->m_dSingleCost, c->m_nVolume);
+        if (withDeal)
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "%s, %s, %s, %f, %f, %d", getKey(m_accountInfo).c_str(),
+                      c->m_strExchangeID.c_str(), c->m_strInstrumentID.c_str(), c->m_dTotalCost, c->m_dSingleCost,
+                      c->m_nVolume);
         into.insert(std::make_pair(name, c));
     }
 }
@@ -623,11 +623,9 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account, co
             p.m_dSingleCost = p.m_dTotalCost / left;
         }
     }
-    if (utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG))
-        utils::yvStdLogNew(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "calcCostByDeal %s %s %s total %f single %f",
-                           account && account->getAccountInfo() ? account->getAccountInfo()->getKey().c_str() : "",
-                           p.m_strExchangeID.c_str(), p.m_strInstrumentID.c_str(), p.m_dTotalCost,
-                           p.m_dSingleCost);
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "calcCostByDeal %s %s %s total %f single %f",
+              account && account->getAccountInfo() ? account->getAccountInfo()->getKey().c_str() : "",
+              p.m_strExchangeID.c_str(), p.m_strInstrumentID.c_str(), p.m_dTotalCost, p.m_dSingleCost);
 
     CostDataPtr store = account ? account->getCostData() : CostDataPtr();
     if (!store) return false;
