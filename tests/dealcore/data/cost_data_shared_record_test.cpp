@@ -11,8 +11,8 @@
 #include "Dealcore/base/data/CostData.h"
 #include "recstore/records/CCostDetail.h"
 #include "recstore/records/COpenPriceAdjustItem.h"
-#include "support/StoreFixture.h"
-#include "support/core5_PersistFile.h"
+#include "kit/StoreFixture.h"
+#include "kit/PersistFile.h"
 
 namespace zavodurez {
 namespace {
@@ -94,7 +94,7 @@ protected:
         expectFigures(cost->getCostDetail("SH", "600000"), volume, total, single);
     }
 
-    testkit::Core5PersistFile m_persist;
+    testkit::PersistFile m_persist;
     CAccountDataPtr m_store;
 };
 

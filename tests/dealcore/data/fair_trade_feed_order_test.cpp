@@ -10,7 +10,7 @@
 
 #include "Dealcore/base/data/FairTradeManager.h"
 #include "recstore/records/COrderCommand.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {
