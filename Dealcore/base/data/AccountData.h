@@ -30,6 +30,7 @@
 #include <boost/thread/shared_mutex.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/AccountKeyCache.h"
 #include "Dealcore/base/data/IDataKey.h"
 #include "Dealcore/base/data/PositionIndex.h"
 #include "Dealcore/base/data/SubTable.h"
@@ -239,6 +240,7 @@ private:
     utils::StrandTimerPtr m_priceTimer;
     uint64_t m_timerGeneration;
     boost::shared_ptr<CAccountInfo> m_accountInfo;
+    AccountKeyCache m_accountKey;
     std::atomic<int> m_detailStatus;
     boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
     std::string m_tradeDate;
