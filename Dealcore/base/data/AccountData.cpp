@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <climits>
-#include <cmath>
 #include <sstream>
 
 #include <boost/bind/bind.hpp>
@@ -89,14 +88,12 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 // --- construction ---
 
 CAccountData::CAccountData(int priceUpdateInterval)
-    : m_strand(net::RPCEngine::instance()->getDisPatcherStrand()),
-      m_timerGeneration(0),
+    : m_requestId(0),
+      m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
+      m_subTable(boost::make_shared<IDataSubTable>()),
       m_detailStatus(-1),
-      m_requestId(0),
       m_priceUpdateInterval(priceUpdateInterval),
-      m_initialized(false),
-      m_cachePushes(false),
-      m_subTable(boost::make_shared<IDataSubTable>()) {
+      m_initialized(false) {
     IDataPtr calcInfo(new CCalcInfo());
     m_records[calcInfo->getBaseId()][calcInfo->getKey()] = calcInfo;
 }
@@ -111,8 +108,7 @@ void CAccountData::clear() {
     m_records.clear();
     m_quoteRequests.swap(released);
     released.clear();
-    m_pendingPrices.clear();
-    m_appliedPrices.clear();
+    m_priceQueue.clear();
     m_lastSettlements.clear();
     cancelTimer();
 }
@@ -290,11 +286,8 @@ void CAccountData::setInitialized(bool inited) {
     const std::string accountKey = getAccountKey();
     DataLock lock(m_dataMutex);
     m_quoteRequests.clear();
-    m_appliedPrices.clear();
-    m_pendingPrices.clear();
-    m_ordersBySysId.clear();
-    m_dealsByOrder.clear();
-    m_ordersByTag.clear();
+    m_priceQueue.clear();
+    m_orderDealIndex.clear();
     m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
 
     for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
@@ -337,7 +330,7 @@ void CAccountData::setInitialized(bool inited) {
     const int interval = m_priceUpdateInterval;
     if (interval > 0 && interval != PRICE_UPDATE_OFF) {
         if (calculator) calculator->calcAccountDetail(self);
-        armTimer(m_timerGeneration);
+        armTimer(m_priceQueue.generation());
         YV_LOG_INFO(boost::format("CAccountData::restart onTimer %1%: %2%") % getAccountDisplayId() %
                     m_quoteRequests.size());
     }
@@ -345,18 +338,14 @@ void CAccountData::setInitialized(bool inited) {
 
 void CAccountData::cancelTimer() {
     DataLock lock(m_dataMutex);
-    ++m_timerGeneration;
-    // Our handle goes too: the wait's handler holds the store, and the handle holds the handler.
-    if (m_priceTimer) m_priceTimer->cancel();
-    m_priceTimer.reset();
+    m_priceQueue.cancel();
 }
 
 void CAccountData::armTimer(uint64_t generation) {
     DataLock lock(m_dataMutex);
-    if (generation != m_timerGeneration) return;
-    m_priceTimer = utils::async_wait_milSeconds(
-        m_strand, m_priceUpdateInterval,
-        boost::bind(&CAccountData::tick, shared_from_this(), generation, boost::placeholders::_1));
+    if (!m_priceQueue.isCurrent(generation)) return;
+    m_priceQueue.arm(m_priceUpdateInterval,
+                     boost::bind(&CAccountData::tick, shared_from_this(), generation, boost::placeholders::_1));
 }
 
 // --- subscriptions and pushes ---
@@ -398,13 +387,13 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     }
     DataCenterPtr dataCenter = coreDataCenter();
     if (!dataCenter || accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
-    if (!deferPush && !m_cachePushes) {
+    if (!deferPush && !m_pushCache.caching()) {
         // A signal without slots still locks and copies its slot list: skip the call.
         if (!dataCenter->sigUpdateData.empty()) dataCenter->sigUpdateData(info, data, utils::YVError());
         return;
     }
     DataLock lock(m_dataMutex);
-    m_pushCache[typeId][key] = data;
+    m_pushCache.put(typeId, key, data);
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, ">>> [PUSHCACHE] [ACCT|%s] cached push data: [%d]-[%s]-[%s]",
               info ? info->m_strAccountId.c_str() : "", typeId, key.c_str(), data->toString().c_str());
 }
@@ -446,26 +435,13 @@ void CAccountData::dispatch(int typeId, const std::string& key, const IDataPtr& 
 void CAccountData::flushDatas() {
     const std::string accountKey = getAccountKey();
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
-    m_cachePushes = false;
+    m_pushCache.stop();
     if (!isRegistered(accountKey)) return;
     std::vector<IDataPtr> batch;
     {
         DataLock lock(m_dataMutex);
         if (!m_initialized) return;
-        size_t count = 0;
-        for (const auto& type : m_pushCache) count += type.second.size();
-        batch.reserve(count);
-        std::vector<IDataPtr> details;
-        for (const auto& type : m_pushCache) {
-            for (const auto& entry : type.second) {
-                if (entry.second->getBaseId() == CAccountDetail::TYPE_ID)
-                    details.push_back(entry.second);
-                else
-                    batch.push_back(entry.second);
-            }
-        }
-        batch.insert(batch.end(), details.begin(), details.end());
-        m_pushCache.clear();
+        batch = m_pushCache.take();
     }
     if (batch.empty()) return;
     if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateDatas(info, batch);
@@ -475,17 +451,12 @@ void CAccountData::flushDatas() {
 
 void CAccountData::updateOrder(const std::string&, IDataPtr data) {
     DataLock lock(m_dataMutex);
-    boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(data);
-    if (!order) return;
-    if (!order->m_strOrderSysID.empty()) m_ordersBySysId[order->m_strOrderSysID] = data;
-    if (order->m_orderTag) m_ordersByTag[order->m_orderTag->getKey()] = data;
+    m_orderDealIndex.noteOrder(data);
 }
 
 void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
     DataLock lock(m_dataMutex);
-    boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(data);
-    if (!deal) return;
-    m_dealsByOrder[deal->m_strOrderSysID][key] = data;
+    m_orderDealIndex.noteDeal(key, data);
 }
 
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
@@ -617,29 +588,19 @@ void CAccountData::initCostData(std::string date) {
 
 boost::shared_ptr<COrderDetail> CAccountData::getOrderById(std::string orderSysId) {
     DataLock lock(m_dataMutex);
-    std::map<std::string, IDataPtr>::const_iterator it = m_ordersBySysId.find(orderSysId);
-    return it == m_ordersBySysId.end() ? boost::shared_ptr<COrderDetail>()
-                                       : boost::dynamic_pointer_cast<COrderDetail>(it->second);
+    return m_orderDealIndex.orderBySysId(orderSysId);
 }
 
 boost::shared_ptr<COrderDetail> CAccountData::getOrderByZwTag(boost::shared_ptr<CZwOrderTag> tag) {
     const std::string key = tag ? tag->getKey() : std::string();
     DataLock lock(m_dataMutex);
-    std::map<std::string, IDataPtr>::const_iterator it = m_ordersByTag.find(key);
-    return it == m_ordersByTag.end() ? boost::shared_ptr<COrderDetail>()
-                                     : boost::dynamic_pointer_cast<COrderDetail>(it->second);
+    return m_orderDealIndex.orderByTag(key);
 }
 
 void CAccountData::getDeals(std::string orderSysId, std::string exchangeId,
                             std::vector<boost::shared_ptr<CDealDetail> >& out) {
     DataLock lock(m_dataMutex);
-    std::map<std::string, RecordMap>::const_iterator it = m_dealsByOrder.find(orderSysId);
-    if (it == m_dealsByOrder.end()) return;
-    out.reserve(out.size() + it->second.size());
-    for (const auto& entry : it->second) {
-        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-        if (deal && deal->m_strExchangeID == exchangeId) out.push_back(deal);
-    }
+    m_orderDealIndex.appendDeals(orderSysId, exchangeId, out);
 }
 
 void CAccountData::getDeals(boost::shared_ptr<COrderDetail> order, std::vector<boost::shared_ptr<CDealDetail> >& out) {
@@ -680,12 +641,12 @@ int CAccountData::getUnRevDealVolume(boost::shared_ptr<COrderDetail> order) {
 
 void CAccountData::removeOrder(std::string orderSysId) {
     DataLock lock(m_dataMutex);
-    m_ordersBySysId.erase(orderSysId);
+    m_orderDealIndex.eraseOrder(orderSysId);
     RecordMap& orders = m_records[COrderDetail::TYPE_ID];
     for (RecordMap::iterator it = orders.begin(); it != orders.end();) {
         boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
         if (order && order->m_strOrderSysID == orderSysId) {
-            if (order->m_orderTag) m_ordersByTag.erase(order->m_orderTag->getKey());
+            if (order->m_orderTag) m_orderDealIndex.eraseOrderTag(order->m_orderTag->getKey());
             it = orders.erase(it);
         } else {
             ++it;
@@ -695,7 +656,7 @@ void CAccountData::removeOrder(std::string orderSysId) {
 
 void CAccountData::reomveDeals(std::string orderSysId) {
     DataLock lock(m_dataMutex);
-    m_dealsByOrder.erase(orderSysId);
+    m_orderDealIndex.eraseDealsOf(orderSysId);
     RecordMap& deals = m_records[CDealDetail::TYPE_ID];
     for (RecordMap::iterator it = deals.begin(); it != deals.end();) {
         boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(it->second);
@@ -769,27 +730,14 @@ void CAccountData::updatePrice(IDataPtr data) {
         return;
     }
     DataLock lock(m_dataMutex);
-    const InstrumentKey key(price->m_strExchangeID, price->m_strInstrumentID);
-    boost::shared_ptr<CPriceData>& pending = m_pendingPrices[key];
-    if (!pending || pending->m_dLastPrice != price->m_dLastPrice ||
-        pending->m_dSettlementPrice != price->m_dSettlementPrice)
-        pending = boost::dynamic_pointer_cast<CPriceData>(price->copy());
+    m_priceQueue.queue(price);
 }
 
 void CAccountData::updatePrice() {
     PriceMap batch;
     {
         DataLock lock(m_dataMutex);
-        for (const auto& entry : m_pendingPrices) {
-            PriceMap::const_iterator applied = m_appliedPrices.find(entry.first);
-            const boost::shared_ptr<CPriceData>& pending = entry.second;
-            if (applied != m_appliedPrices.end() && applied->second &&
-                !isGreaterThan(std::fabs(pending->m_dLastPrice - applied->second->m_dLastPrice), 0.0) &&
-                !isGreaterThan(std::fabs(pending->m_dSettlementPrice - applied->second->m_dSettlementPrice), 0.0))
-                continue;
-            batch[entry.first] = pending;
-        }
-        m_pendingPrices.clear();
+        batch = m_priceQueue.takeChanged();
     }
     if (batch.empty()) return;
     if (utils::dbgLogOn(DBG_PRICE)) {
@@ -803,7 +751,7 @@ void CAccountData::updatePrice() {
     if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE && !DataHelper::isFutureTrading(self)) return;
     {
         DataLock lock(m_dataMutex);
-        for (const auto& entry : batch) m_appliedPrices[entry.first] = entry.second;
+        m_priceQueue.markApplied(batch);
     }
     if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
         calculator->updatePrice(self, batch);
@@ -818,7 +766,7 @@ void CAccountData::onTimer(const boost::system::error_code& error) {
     uint64_t generation;
     {
         DataLock lock(m_dataMutex);
-        generation = m_timerGeneration;
+        generation = m_priceQueue.generation();
     }
     tick(generation, error);
 }

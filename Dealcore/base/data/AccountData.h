@@ -1,16 +1,25 @@
 #pragma once
 // CAccountData: the record store of one trading account (the data centre also keeps one
-// global store under the empty key). Holds the records by type id and key, the order and deal
-// indexes, the account identity and settings, the quote subscriptions and price caches, the
-// position costs, a subscription table, the push cache and a price timer on the RPC
-// dispatcher strand.
+// global store under the empty key). Holds the records by type id and key, the account
+// identity and settings, the quote subscriptions, the position costs and a subscription table;
+// its other concerns are classes it owns: the order and deal indexes (OrderDealIndex), the
+// positions by instrument (PositionIndex), the quote queue and price timer on the RPC
+// dispatcher strand (PriceQueue), the push cache (PushCache) and the account key text
+// (AccountKeyCache).
 //
 // Threads: host threads (loads, pushes, queries), the gateway's quote threads and the
-// dispatcher strand (price ticks). m_dataMutex (recursive) guards records, indexes, caches and
-// the trade date; callers combining several operations hold CAccountData::Lock. m_infoMutex
-// guards the account info only and is never held while m_dataMutex is taken. Subscribers,
-// type handlers and the data-centre signals run without the store lock held by updateData.
-// Must be owned by a shared pointer.
+// dispatcher strand (price ticks). The members below are grouped by what guards them:
+// - m_infoMutex (shared) guards the account info only; it is never held while m_dataMutex
+//   is taken.
+// - m_dataMutex (recursive) guards the records, the trade date, request ids, quote
+//   subscriptions, settlement prices, trade tables and the owned indexes, price queue and
+//   cached pushes (none of which locks itself); callers combining several operations hold
+//   CAccountData::Lock.
+// - The key cache and the subscription table lock themselves; the flags and the interval are
+//   atomics read without a lock (the host sets them around its own work).
+// - The calculation info and the position costs are installed once and not guarded.
+// Subscribers, type handlers and the data-centre signals run without the store lock held by
+// updateData. Must be owned by a shared pointer.
 #include <stdint.h>
 
 #include <atomic>
@@ -21,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/io_context_strand.hpp>
 #include <boost/function.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/noncopyable.hpp>
@@ -32,7 +40,10 @@
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/AccountKeyCache.h"
 #include "Dealcore/base/data/IDataKey.h"
+#include "Dealcore/base/data/OrderDealIndex.h"
 #include "Dealcore/base/data/PositionIndex.h"
+#include "Dealcore/base/data/PriceQueue.h"
+#include "Dealcore/base/data/PushCache.h"
 #include "Dealcore/base/data/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/RecordEnums.h"
@@ -62,8 +73,8 @@ class DEALCORE_EXPORT CAccountData : public boost::enable_shared_from_this<CAcco
 public:
     typedef std::map<std::string, IDataPtr> RecordMap;
     typedef std::map<int, RecordMap> TypeRecordMap;
-    typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
-    typedef std::map<InstrumentKey, boost::shared_ptr<CPriceData> > PriceMap;
+    typedef PriceQueue::InstrumentKey InstrumentKey;  // (market, code)
+    typedef PriceQueue::PriceMap PriceMap;
 
     // Price-update interval that turns price updates off.
     static constexpr int PRICE_UPDATE_OFF = 2147483647;
@@ -146,7 +157,7 @@ public:
     // --- subscriptions and pushes ---
     // An empty record key subscribes to every record of the type.
     SubRequestPtr subscribe(int typeId, std::string key, const IDataCallback& callback);
-    void startCacheDatas() { m_cachePushes = true; }
+    void startCacheDatas() { m_pushCache.start(); }
     // Sends the cached pushes as one batch (account detail last) and ends caching.
     void flushDatas();
 
@@ -231,38 +242,36 @@ private:
     // Also retires the generation, so a tick already running when it is cancelled re-arms nothing.
     void cancelTimer();
     void tick(uint64_t generation, const boost::system::error_code& error);
-    void publishPrices(const PriceMap& prices);
 
-    mutable std::recursive_mutex m_dataMutex;
+    // Guarded by m_infoMutex.
     boost::shared_mutex m_infoMutex;
-    boost::shared_ptr<boost::asio::io_context::strand> m_strand;
-    // The pending price wait (test-clock aware); replaced at each re-arm, cancelled to stop.
-    utils::StrandTimerPtr m_priceTimer;
-    uint64_t m_timerGeneration;
     boost::shared_ptr<CAccountInfo> m_accountInfo;
-    AccountKeyCache m_accountKey;
-    std::atomic<int> m_detailStatus;
-    boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
+
+    // Guarded by m_dataMutex.
+    mutable std::recursive_mutex m_dataMutex;
+    TypeRecordMap m_records;
     std::string m_tradeDate;
     int m_requestId;
-    // Read and written without the store lock (the host sets them around its own work);
-    // atomics keep those unlocked accesses well defined.
-    std::atomic<int> m_priceUpdateInterval;
-    std::atomic<bool> m_initialized;
-    std::atomic<bool> m_cachePushes;
-    boost::shared_ptr<IDataSubTable> m_subTable;
     std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > m_quoteRequests;
-    TypeRecordMap m_records;
-    TypeRecordMap m_pushCache;
-    PriceMap m_pendingPrices;
-    PriceMap m_appliedPrices;
     std::map<std::string, double> m_lastSettlements;
-    std::map<std::string, IDataPtr> m_ordersBySysId;
-    std::map<std::string, IDataPtr> m_ordersByTag;
-    std::map<std::string, RecordMap> m_dealsByOrder;
-    boost::shared_ptr<CostData> m_costData;
     std::map<std::string, IDataPtr> m_positionTradeTables;
     PositionIndex m_positionIndex;
+    OrderDealIndex m_orderDealIndex;
+    PriceQueue m_priceQueue;
+    // The cached records; its caching flag is an atomic of its own.
+    PushCache m_pushCache;
+
+    // Locking themselves, or atomics.
+    // Read beside m_accountInfo, under m_infoMutex.
+    AccountKeyCache m_accountKey;
+    boost::shared_ptr<IDataSubTable> m_subTable;
+    std::atomic<int> m_detailStatus;
+    std::atomic<int> m_priceUpdateInterval;
+    std::atomic<bool> m_initialized;
+
+    // Installed once, not guarded.
+    boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
+    boost::shared_ptr<CostData> m_costData;
 };
 
 typedef boost::shared_ptr<CAccountData> CAccountDataPtr;
