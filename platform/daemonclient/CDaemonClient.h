@@ -7,6 +7,12 @@
 // it. init and waitConnected block the caller; the connection and login handlers run on
 // the client's own thread (started by start). `connected` and `loggedIn` are atomics
 // written there and read anywhere.
+//
+// What it throws: the typed daemon calls (connect, loginClient, ...) throw nothing; an error
+// answer, a time-out or an unreadable result comes back in their `error` argument. Only the
+// generic synchronous calls of rpc_Daemon_client (request, subscribe) throw the error document
+// (bson::BSONObj), as the wire client does. On the daemon's side, a call from a client that has
+// not logged in is refused by throwing the refusal, which reaches the caller as an error answer.
 #include <atomic>
 #include <memory>
 #include <string>

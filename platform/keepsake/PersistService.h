@@ -20,6 +20,10 @@
 // Lifecycle: init opens the store and starts the writer; shutdown commits everything queued,
 // stops the writer and closes the store; init may then be called again. Before a successful init
 // and after shutdown every operation logs an error on "RIRezOver" and returns false / empty.
+//
+// What it throws: nothing of its own. Every failure (state, arguments, the store's errors and
+// exceptions, which count as PERSIST_ERROR_IO) is logged and comes back as false or empty; a
+// failing batch is retried write by write and a synchronous writer always gets its answer.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -4,6 +4,11 @@
 // A record is a plain value; it takes no lock of its own. Callers that share one record
 // between threads hold IData::Lock (a recursive mutex per record) around their reads and
 // writes. Field access by id goes through the class's StructDes (see recstore/Record.h).
+//
+// What the record library throws: nothing of its own. Reading a document (TypeManager::parse,
+// bsonValueFromObj) catches every BSON exception, logs it and returns an empty pointer or
+// false; a field of the wrong kind keeps its value with a warning. Only the BSON library's own
+// exceptions from documents built by hand, and std::bad_alloc, can pass.
 #include <map>
 #include <mutex>
 #include <ostream>

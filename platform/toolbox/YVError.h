@@ -1,5 +1,13 @@
 #pragma once
 // Error value passed beside results: an id (0 = success) and a message text.
+//
+// What the toolbox throws: errors of operations are YVError values (or false / empty results
+// with a log line), not exceptions. The exceptions are the parsers of outside text, which
+// throw std::invalid_argument (timeToSeconds, the ExpressionHandler parsers, an empty or
+// trailing JSON text) or the BSON library's std::exception (utf8StringToBson), and
+// millisecondsToTime's std::out_of_range for a year outside 1..9999, and gbkToUtf8's
+// std::runtime_error when the system's iconv lacks GB18030. Logging, configuration,
+// timers, compression, digests and machine facts throw nothing of their own.
 #include <string>
 
 #include "toolbox/Bson.h"

@@ -10,6 +10,14 @@
 //   ssl_cert, ssl_key (server TLS when both set); a section named by a server tag may
 //   override address / port / ssl_cert / ssl_key. A client section holds "address"
 //   ("host:port") and the RPCClientConfig keys by their field names.
+//
+// What the wire layer throws: utils::YVError where a server cannot be set up (a bad listen
+// address or port, nothing to bind, unloadable TLS files: RPCServer's constructor, setSsl,
+// createRPCServer); the error document (bson::BSONObj) from the synchronous client calls
+// (the peer's error, a time-out, a call on the client's own thread). Asynchronous calls give
+// errors to their handlers. A server handler may throw a bson::BSONObj, a YVError or any
+// exception: the caller gets it as an error answer. Exceptions of user handlers and
+// notifications are logged, never let into the I/O loop; postAndWait passes fn's exception on.
 #include <condition_variable>
 #include <memory>
 #include <mutex>
