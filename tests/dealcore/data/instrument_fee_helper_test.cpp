@@ -44,9 +44,9 @@ TEST(InstrumentFee, MarginByDirectionAndUnsetRates) {
     CInstrumentFeePtr fee = futuresFee();
     double out = 0;
     ASSERT_TRUE(CInstrumentFeeHelper::calcMargin(fee, '0', '1', 3800.0, 2, out));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 2 * 300 * 0.1);
+    EXPECT_DOUBLE_EQ(out, 228000.0);  // 3800.0 x 2 x 300 x 0.1
     ASSERT_TRUE(CInstrumentFeeHelper::calcMargin(fee, '1', '1', 3800.0, 2, out));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 2 * 300 * 0.12);
+    EXPECT_DOUBLE_EQ(out, 273600.0);  // 3800.0 x 2 x 300 x 0.12
 
     // Only the per-contract rate set: no margin at all rather than a per-contract one.
     fee->m_marginRates[0] = makeMarginRate(INVALID_DOUBLE, 50.0, 0.1, 0.0);
@@ -66,7 +66,7 @@ TEST(InstrumentFee, StockConnectIgnoresTheMultiple) {
     CInstrumentFeePtr fee = futuresFee(BROKER_TYPE_HGT);
     double margin = 0, commission = 0;
     ASSERT_TRUE(CInstrumentFeeHelper::calcMargin(fee, '0', '1', 10.0, 100, margin));
-    EXPECT_DOUBLE_EQ(margin, 10.0 * 100 * 0.1);
+    EXPECT_DOUBLE_EQ(margin, 100.0);  // 10.0 x 100 x 0.1
     ASSERT_TRUE(CInstrumentFeeHelper::calcCommission(fee, '0', '0', '1', 10.0, 100, commission));
     EXPECT_DOUBLE_EQ(commission, 100.1);  // 100 per-contract + 1000 * 1e-4
 }
@@ -93,9 +93,9 @@ TEST(InstrumentFee, ExchangeMargin) {
     fee->m_instrumentDetail->m_dExchLongMarginRatio = 0.08;
     fee->m_instrumentDetail->m_dExchShortMarginRatio = 0.09;
     ASSERT_TRUE(CInstrumentFeeHelper::calcExchMargin(fee, '0', '9', 3800.0, 1, out));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 300 * 0.08);
+    EXPECT_DOUBLE_EQ(out, 91200.0);  // 3800.0 x 300 x 0.08
     ASSERT_TRUE(CInstrumentFeeHelper::calcExchMargin(fee, '1', '1', 3800.0, 1, out));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 300 * 0.09);
+    EXPECT_DOUBLE_EQ(out, 102600.0);  // 3800.0 x 300 x 0.09
 }
 
 TEST(InstrumentFee, CommissionByOffsetRoundedToTheCent) {
@@ -133,12 +133,12 @@ TEST(InstrumentFee, FrozenIsMarginPlusWhatSucceeded) {
     CInstrumentFeePtr fee = futuresFee();
     double out = -1;
     ASSERT_TRUE(CInstrumentFeeHelper::calcFrozen(fee, '0', '1', '1', 3800.0, 1, out));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 300 * 0.1 + 2.0);  // margin is taken whatever the offset
+    EXPECT_DOUBLE_EQ(out, 114002.0);  // margin is taken whatever the offset; 3800.0 x 300 x 0.1 + 2.0
 
     fee->m_commissionRate = makeCommissionRate(INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE,
                                                INVALID_DOUBLE, INVALID_DOUBLE);
     EXPECT_FALSE(CInstrumentFeeHelper::calcFrozen(fee, '0', '1', '1', 3800.0, 1, out));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 300 * 0.1);
+    EXPECT_DOUBLE_EQ(out, 114000.0);  // 3800.0 x 300 x 0.1
 
     fee->m_marginRates[0] = makeMarginRate(INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE, INVALID_DOUBLE);
     EXPECT_FALSE(CInstrumentFeeHelper::calcFrozen(fee, '0', '1', '1', 3800.0, 1, out));
@@ -151,9 +151,9 @@ TEST(StockOptionFee, ShortMarginFromMarginPerContract) {
     fee->m_dOptionMarginRatio = 0.1;
     double margin = -1;
     StockOptionFeeDataHelper::calcMargin(margin, fee, SIDE_SHORT, 3);
-    EXPECT_DOUBLE_EQ(margin, 10000 * 3 * 1.1);
+    EXPECT_DOUBLE_EQ(margin, 33000.0);  // 10000 x 3 x 1.1
     StockOptionFeeDataHelper::calcMargin(margin, CInstrumentFeePtr(), SIDE_SHORT, 3);
-    EXPECT_DOUBLE_EQ(margin, 3 * 1000 * 1.2);
+    EXPECT_DOUBLE_EQ(margin, 3600.0);  // 3 x 1000 x 1.2
     StockOptionFeeDataHelper::calcMargin(margin, fee, SIDE_LONG, 3);
     EXPECT_EQ(margin, 0.0);
 }
@@ -173,10 +173,10 @@ TEST_F(InstrumentFeeInStore, CombinationCommissionLegByLegAtUpperLimits) {
     double out = -1;
     // Single code: priced at the caller's price.
     ASSERT_TRUE(CInstrumentFeeHelper::calcCommission(m_store, "DF", "a1601", '0', '0', '1', 3500.0, 2, out));
-    EXPECT_DOUBLE_EQ(out, 2.0 + 3500.0 * 2 * 10 * 1e-4);
+    EXPECT_DOUBLE_EQ(out, 9.0);  // 2.0 + 3500.0 x 2 x 10 x 0.0001
     // Combination: each leg at its own upper limit, the caller's price is not used.
     ASSERT_TRUE(CInstrumentFeeHelper::calcCommission(m_store, "DF", "SP a1601&a1605", '0', '0', '1', 1.0, 2, out));
-    EXPECT_DOUBLE_EQ(out, (2.0 + 4000.0 * 2 * 10 * 1e-4) + (2.0 + 4100.0 * 2 * 10 * 1e-4));
+    EXPECT_DOUBLE_EQ(out, 20.2);  // (2.0 + 4000.0 x 2 x 10 x 0.0001) + (2.0 + 4100.0 x 2 x 10 x 0.0001)
     out = -1;
     EXPECT_FALSE(CInstrumentFeeHelper::calcCommission(m_store, "DF", "SP a1601&m1605", '0', '0', '1', 1.0, 2, out));
     EXPECT_EQ(out, -1);

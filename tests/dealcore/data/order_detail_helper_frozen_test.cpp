@@ -52,7 +52,7 @@ protected:
 TEST_F(FrozenAmounts, MarginOnlyForLiveOpeningOrders) {
     double out = -1;
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(*liveOrder('0', '0'), out, m_fee));
-    EXPECT_DOUBLE_EQ(out, 3900.0 * 2 * 300 * 0.1);
+    EXPECT_DOUBLE_EQ(out, 234000.0);  // 3900.0 x 2 x 300 x 0.1
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(*liveOrder('0', '1'), out, m_fee));
     EXPECT_EQ(out, 0.0);
     COrderDetailPtr done = liveOrder('0', '0');
@@ -63,7 +63,7 @@ TEST_F(FrozenAmounts, MarginOnlyForLiveOpeningOrders) {
     EXPECT_EQ(out, 0.0);
 
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(*liveOrder('1', '0'), out, m_store));
-    EXPECT_DOUBLE_EQ(out, 3900.0 * 2 * 300 * 0.12);
+    EXPECT_DOUBLE_EQ(out, 280800.0);  // 3900.0 x 2 x 300 x 0.12
     EXPECT_FALSE(COrderDetailHelper::calcFrozenMargin(*liveOrder('1', '0'), out, CAccountDataPtr()));
 }
 
@@ -99,13 +99,13 @@ TEST_F(FrozenAmounts, OrderInformationWithoutPriceTakesTheDayLimit) {
     info.m_dPrice = 0.0;
     struct Case {
         int direction;
-        double price;
-    } cases[] = {{'0', 4200.0}, {'1', 3400.0}};
+        double margin;  // price x 300 x the direction's ratio
+    } cases[] = {{ENTRUST_BUY, 126000.0}, {ENTRUST_SELL, 122400.0}};
     for (const Case& c : cases) {
         info.m_nDirection = c.direction;
         double out = -1;
         ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(info, out, m_fee));
-        EXPECT_DOUBLE_EQ(out, c.price * 300 * (c.direction == '0' ? 0.1 : 0.12));
+        EXPECT_DOUBLE_EQ(out, c.margin);
     }
     info.m_dCompleteTime = 93000.0;
     double out = -1;
@@ -114,7 +114,7 @@ TEST_F(FrozenAmounts, OrderInformationWithoutPriceTakesTheDayLimit) {
 
     // The by-reference form: volume 0 or a closing offset freezes nothing.
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(m_fee, '0', '0', '1', 0.0, 1, out));
-    EXPECT_DOUBLE_EQ(out, 4200.0 * 300 * 0.1);
+    EXPECT_DOUBLE_EQ(out, 126000.0);  // 4200.0 x 300 x 0.1
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(m_fee, '0', '0', '1', 3900.0, 0, out));
     EXPECT_EQ(out, 0.0);
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(m_fee, '3', '0', '1', 3900.0, 1, out));
@@ -125,16 +125,16 @@ TEST_F(FrozenAmounts, CombinationMissingFirstLegFreezesTheSecondOnly) {
     COrderDetailPtr spread = liveOrder('0', '0', 2, "SP a1601&a1605", "DF");
     double out = -1;
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(*spread, out, m_store));
-    EXPECT_DOUBLE_EQ(out, 3600.0 * 2 * 10 * 0.1);
+    EXPECT_DOUBLE_EQ(out, 7200.0);  // 3600.0 x 2 x 10 x 0.1
     out = -1;
     EXPECT_FALSE(COrderDetailHelper::calcFrozenCommission(*spread, out, m_store));
     EXPECT_EQ(out, -1);
 
     m_store->setData(makeFeeWithRates(m_account, makeContract("DF", "a1601", 10, 4000.0, 3000.0, 3800.0)));
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMargin(*spread, out, m_store));
-    EXPECT_DOUBLE_EQ(out, 3800.0 * 2 * 10 * 0.1);
+    EXPECT_DOUBLE_EQ(out, 7600.0);  // 3800.0 x 2 x 10 x 0.1
     ASSERT_TRUE(COrderDetailHelper::calcFrozenCommission(*spread, out, m_store));
-    EXPECT_DOUBLE_EQ(out, (2.0 + 4000.0 * 2 * 10 * 1e-4) + (2.0 + 4100.0 * 2 * 10 * 1e-4));
+    EXPECT_DOUBLE_EQ(out, 20.2);  // (2.0 + 4000.0 x 2 x 10 x 0.0001) + (2.0 + 4100.0 x 2 x 10 x 0.0001)
 
     double margin = -1;
     EXPECT_FALSE(COrderDetailHelper::calcFrozenMargin("DF", "a1601", "a1605", CAccountDataPtr(), margin, '0', '0', '1',
@@ -151,7 +151,7 @@ TEST_F(FrozenAmounts, MoneyAndCommissionBySideFlag) {
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMoney(*done, out, m_fee));
     EXPECT_EQ(out, 0.0);
     ASSERT_TRUE(COrderDetailHelper::calcFrozenMoney(*liveOrder('0', '0'), out, m_fee));
-    EXPECT_DOUBLE_EQ(out, 3900.0 * 2 * 300 * 0.1 + 2.0 + 3900.0 * 2 * 300 * 1e-4);
+    EXPECT_DOUBLE_EQ(out, 234236.0);  // 3900.0 x 2 x 300 x 0.1 + 2.0 + 3900.0 x 2 x 300 x 0.0001
 
     struct Case {
         int sideFlag;
@@ -173,8 +173,8 @@ TEST_F(FrozenAmounts, FrozenOfAStoredOrder) {
     int volume = -1;
     COrderDetailHelper::getOrderFrozen(m_store, o, margin, commission, volume);
     EXPECT_EQ(volume, 6);
-    EXPECT_DOUBLE_EQ(margin, 3900.0 * 6 * 300 * 0.1);
-    EXPECT_DOUBLE_EQ(commission, 6.0 + 3900.0 * 6 * 300 * 1e-4);
+    EXPECT_DOUBLE_EQ(margin, 702000.0);  // 3900.0 x 6 x 300 x 0.1
+    EXPECT_DOUBLE_EQ(commission, 708.0);  // 6.0 + 3900.0 x 6 x 300 x 0.0001
 
     COrderDetailPtr unknown = liveOrder('0', '0', 2, "IF2612");
     margin = commission = -1;
@@ -202,8 +202,8 @@ TEST_F(FrozenAmounts, DiffOfFirstSightingCancelAndTradedLiveOrder) {
     cancelled->m_nVolumeTraded = 3;
     cancelled->m_nOrderStatus = ENTRUST_STATUS_CANCELED_5;
     COrderDetailHelper::getOrderFrozenDiff(m_store, cancelled, before, margin, commission, volume);
-    EXPECT_DOUBLE_EQ(margin, -(3900.0 * 7 * 300 * 0.1));
-    EXPECT_DOUBLE_EQ(commission, -(7.0 + 3900.0 * 7 * 300 * 1e-4));
+    EXPECT_DOUBLE_EQ(margin, -819000.0);  // -(3900.0 x 7 x 300 x 0.1)
+    EXPECT_DOUBLE_EQ(commission, -826.0);  // -(7.0 + 3900.0 x 7 x 300 x 0.0001)
     EXPECT_EQ(volume, -7);
 
     // Ended twice, or ended without a live predecessor: nothing.

@@ -158,15 +158,19 @@ TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
         int priceType;
         int closeVolume;
         double closeAmount;
-        double price;
-    } cases[] = {{'1', 0, 0, 11.0}, {'2', 0, 0, 13.0}, {'3', 0, 0, 12.0}, {'3', 1, 150.0, 15.0}, {'4', 0, 0, 12.0}};
+        double margin;  // the price type's price x 2 lots x 10 x 0.1
+    } cases[] = {{MARGIN_PRICE_PRE_SETTLEMENT, 0, 0, 22.0},
+                 {MARGIN_PRICE_SETTLEMENT, 0, 0, 26.0},
+                 {MARGIN_PRICE_CLOSE_AVERAGE, 0, 0, 24.0},
+                 {MARGIN_PRICE_CLOSE_AVERAGE, 1, 150.0, 30.0},
+                 {MARGIN_PRICE_OPEN, 0, 0, 24.0}};
     for (const Case& c : cases) {
         calc->m_eMarginPriceType = c.priceType;
         p->m_nCloseVolume = c.closeVolume;
         p->m_dCloseAmount = c.closeAmount;
         double margin = 0;
         ASSERT_TRUE(CPositionDetailHelper::calcMargin(*p, margin, fee, calc));
-        EXPECT_DOUBLE_EQ(c.price * 2 * 10 * 0.1, margin) << static_cast<char>(c.priceType);
+        EXPECT_DOUBLE_EQ(c.margin, margin) << static_cast<char>(c.priceType);
     }
     double untouched = -1;
     EXPECT_FALSE(CPositionDetailHelper::calcMargin(*p, untouched, CInstrumentFeePtr(), calc));
@@ -174,7 +178,7 @@ TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
     p->m_bIsToday = false;
     double older = 0;
     ASSERT_TRUE(CPositionDetailHelper::calcMargin(*p, older, fee, calc));
-    EXPECT_DOUBLE_EQ(11.0 * 2 * 10 * 0.1, older);
+    EXPECT_DOUBLE_EQ(22.0, older);  // 11.0 x 2 x 10 x 0.1
 }
 
 TEST(PositionMarginTest, OlderEntryPaysNoOpeningCommission) {
