@@ -98,10 +98,10 @@ TEST_F(PricePathTest, StoppedStoreTicksNoMore) {
 TEST_F(PricePathTest, FuturesQuoteOfAnInstrumentNotTradingIsIgnored) {
     CAccountDataPtr store = startStore(1, "px-fut", 0, "SHFE", "cu2605");
     addFee(store, "SHFE", "cu2605", "cu");
-    addStatus(store, "SHFE", "cu", "cu2605", '1');
+    addStatus(store, "SHFE", "cu", "cu2605", EXCHANGE_NO_TRADING);
     m_gateway->deliver(makePrice("SHFE", "cu2605", 70000.0));
     EXPECT_TRUE(m_published.empty());
-    addStatus(store, "SHFE", "cu", "cu2605", '2');
+    addStatus(store, "SHFE", "cu", "cu2605", EXCHANGE_CONTINUOUS);
     m_gateway->deliver(makePrice("SHFE", "cu2605", 70010.0));
     EXPECT_EQ(std::vector<double>({70010.0}), m_published);
 }
@@ -112,7 +112,7 @@ TEST_F(PricePathTest, FuturesBatchWaitsForContinuousTradingAndTheDroppedQuoteSti
     m_gateway->deliver(makePrice("SHFE", "cu2605", 70000.0));
     clock.advance(500);
     EXPECT_TRUE(m_published.empty()) << "no exchange in continuous trading";
-    addStatus(store, "SHFE", "", "", '2');
+    addStatus(store, "SHFE", "", "", EXCHANGE_CONTINUOUS);
     m_gateway->deliver(makePrice("SHFE", "cu2605", 70000.0));
     clock.advance(500);
     EXPECT_EQ(std::vector<double>({70000.0}), m_published) << "a dropped batch is not marked as applied";

@@ -140,21 +140,21 @@ TEST_F(StoreTest, PositionTradeTablesAreIndexedByTheirKey) {
 
 TEST_F(StoreTest, ExchangeStatusOfAFuturesInstrumentFallsBackToProductThenMarket) {
     addFee("SHFE", "cu2605", "cu", 70000.0);
-    EXPECT_EQ('2', m_store->getExchangeStatus("SHFE", "cu2605")) << "no status record at all";
-    addStatus("SHFE", "", "", '1');
-    EXPECT_EQ('1', m_store->getExchangeStatus("SHFE", "cu2605"));
-    addStatus("SHFE", "cu", "", '3');
-    EXPECT_EQ('3', m_store->getExchangeStatus("SHFE", "cu2605"));
-    addStatus("SHFE", "cu", "cu2605", '6');
-    EXPECT_EQ('6', m_store->getExchangeStatus("SHFE", "cu2605"));
-    EXPECT_EQ('2', m_store->getExchangeStatus("SHFE", "al2605")) << "no instrument detail";
+    EXPECT_EQ(EXCHANGE_CONTINUOUS, m_store->getExchangeStatus("SHFE", "cu2605")) << "no status record at all";
+    addStatus("SHFE", "", "", EXCHANGE_NO_TRADING);
+    EXPECT_EQ(EXCHANGE_NO_TRADING, m_store->getExchangeStatus("SHFE", "cu2605"));
+    addStatus("SHFE", "cu", "", EXCHANGE_AUCTION_ORDERING);
+    EXPECT_EQ(EXCHANGE_AUCTION_ORDERING, m_store->getExchangeStatus("SHFE", "cu2605"));
+    addStatus("SHFE", "cu", "cu2605", EXCHANGE_CLOSED);
+    EXPECT_EQ(EXCHANGE_CLOSED, m_store->getExchangeStatus("SHFE", "cu2605"));
+    EXPECT_EQ(EXCHANGE_CONTINUOUS, m_store->getExchangeStatus("SHFE", "al2605")) << "no instrument detail";
 }
 
 TEST_F(StoreTest, StockMarketStatusIgnoresInstrumentRecords) {
-    addStatus("SH", "", "600000", '6');
-    EXPECT_EQ('2', m_store->getExchangeStatus("SH", "600000"));
-    addStatus("SH", "", "", '0');
-    EXPECT_EQ('0', m_store->getExchangeStatus("SH", "600000"));
+    addStatus("SH", "", "600000", EXCHANGE_CLOSED);
+    EXPECT_EQ(EXCHANGE_CONTINUOUS, m_store->getExchangeStatus("SH", "600000"));
+    addStatus("SH", "", "", EXCHANGE_BEFORE_OPEN);
+    EXPECT_EQ(EXCHANGE_BEFORE_OPEN, m_store->getExchangeStatus("SH", "600000"));
 }
 
 TEST_F(StoreTest, LastSettlementOfFuturesComesFromTheMapFirst) {

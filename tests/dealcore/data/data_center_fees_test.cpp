@@ -177,7 +177,7 @@ TEST_F(FeeTableTest, FuturesCommissionIsFreshAndMarginRulesFillTheirHedgeSlots) 
     EXPECT_DOUBLE_EQ(0.12, fee->m_marginRates[0]->m_dLongMarginRatioByMoney) << "the later rule of a flag wins";
     EXPECT_DOUBLE_EQ(7.0, fee->m_marginRates[0]->m_dShortMarginRatioByVolume);
     EXPECT_EQ(COVERED_CODE, fee->m_marginRates[0]->m_strInstrumentID);
-    EXPECT_EQ('1', fee->m_marginRates[0]->m_nHedgeFlag);
+    EXPECT_EQ(HEDGE_SPECULATION, fee->m_marginRates[0]->m_nHedgeFlag);
     EXPECT_FALSE(fee->m_marginRates[1]);
     EXPECT_FALSE(fee->m_marginRates[2]);
 

@@ -213,10 +213,10 @@ TEST_F(DataCenterTest, MarketTimesKeepTheFirstValueAndStatusTheLast) {
 
 TEST_F(DataCenterTest, OnlyExchangeWideContinuousTradingCounts) {
     m_center.updateExchangeStatus(boost::shared_ptr<CExchangeStatus>());
-    m_center.updateExchangeStatus(testkit::makeExchangeStatus("SHFE", '2', "cu"));
-    m_center.updateExchangeStatus(testkit::makeExchangeStatus("DCE", '1'));
+    m_center.updateExchangeStatus(testkit::makeExchangeStatus("SHFE", EXCHANGE_CONTINUOUS, "cu"));
+    m_center.updateExchangeStatus(testkit::makeExchangeStatus("DCE", EXCHANGE_NO_TRADING));
     EXPECT_FALSE(m_center.isAnyMarketTrading());
-    m_center.updateExchangeStatus(testkit::makeExchangeStatus("DCE", '2'));
+    m_center.updateExchangeStatus(testkit::makeExchangeStatus("DCE", EXCHANGE_CONTINUOUS));
     EXPECT_TRUE(m_center.isAnyMarketTrading());
 }
 

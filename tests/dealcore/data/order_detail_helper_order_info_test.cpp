@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/COrderDetailHelper.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/COrderInfo.h"
@@ -47,13 +48,13 @@ TEST(OrderFromInfoTest, OrderRecordIsReportedAndUntraded) {
     COrderInfoPtr info = sellInfo(testkit::makeAccountInfo(STOCK, "acc"));
     COrderDetailPtr order = COrderDetailHelper::getOrderDetailByOrderInfo(info);
     ASSERT_TRUE(order);
-    EXPECT_EQ('0', order->m_nDirection);
-    EXPECT_EQ('1', order->m_nOffsetFlag);
+    EXPECT_EQ(ENTRUST_BUY, order->m_nDirection);
+    EXPECT_EQ(OFFSET_CLOSE, order->m_nOffsetFlag);
     EXPECT_EQ(7, order->m_nVolumeTotalOriginal);
     EXPECT_EQ(7, order->m_nVolumeTotal);
     EXPECT_EQ(0, order->m_nVolumeTraded);
-    EXPECT_EQ('2', order->m_nOrderStatus);
-    EXPECT_EQ('3', order->m_nSecondaryStatus);
+    EXPECT_EQ(ENTRUST_STATUS_REPORTED, order->m_nOrderStatus);
+    EXPECT_EQ(SECONDARY_STATUS_FROM_ORDER_INFO, order->m_nSecondaryStatus);
     EXPECT_EQ("ref-1", order->m_strOrderRef);
     EXPECT_EQ("", order->m_strOrderSysID);
     EXPECT_DOUBLE_EQ(10.5, order->m_dLimitPrice);

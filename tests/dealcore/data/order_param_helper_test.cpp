@@ -31,9 +31,9 @@ const int BY_AMOUNT = 1;
 
 TEST(OperationDirectionTest, SellingOperationsAndEverythingElse) {
     const int sells[] = {1, 2, 3, 6, 7, 10, 11, 19, 27, 29, 33, 34, 36, 39, 43, 45, 47, 49};
-    for (int op : sells) EXPECT_EQ('1', getDirectionByOperation(op)) << op;
+    for (int op : sells) EXPECT_EQ(ENTRUST_SELL, getDirectionByOperation(op)) << op;
     const int buys[] = {0, 4, 5, 14, 15, 20, 21, 24, 48, 50, 100, -1};
-    for (int op : buys) EXPECT_EQ('0', getDirectionByOperation(op)) << op;
+    for (int op : buys) EXPECT_EQ(ENTRUST_BUY, getDirectionByOperation(op)) << op;
 }
 
 class OrderSettingTest : public testkit::StoreFixture {

@@ -146,7 +146,7 @@ TEST(RecordArrayTest, DottedNamesReachIntoEmbeddedDocuments) {
 TEST(TypedGetterTest, TypedMapOfAStoreWithoutStatusesIsEmpty) {
     CAccountDataPtr store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
     std::map<std::string, boost::shared_ptr<CExchangeStatus>> out;
-    out["stale"] = testkit::makeExchangeStatus("SHFE", '2');
+    out["stale"] = testkit::makeExchangeStatus("SHFE", EXCHANGE_CONTINUOUS);
     getTypedMap(store, out);
     EXPECT_TRUE(out.empty());
 }
