@@ -3,24 +3,22 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-
+#include <string>
+#include <vector>
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/DoubleCompare.h"
+#include "recstore/RecordKey.h"
+#include "toolbox/StringUtil.h"
 
 using namespace zavodurez;
 
 TEST(SharedConstants, KeySplitterJoinsAndSplitsBack) {
     EXPECT_EQ(KEY_SPLITTER, "____");
-    const std::string key = std::string("a") + KEY_SPLITTER + "b_c" + KEY_SPLITTER + "d";
-    std::vector<std::string> parts;
-    size_t start = 0, pos;
-    while ((pos = key.find(KEY_SPLITTER, start)) != std::string::npos) {
-        parts.push_back(key.substr(start, pos - start));
-        start = pos + KEY_SPLITTER.size();
-    }
-    parts.push_back(key.substr(start));
-    EXPECT_EQ(parts, (std::vector<std::string>{"a", "b_c", "d"}));
+    // A part may hold single underscores: only the full splitter separates.
+    const std::string key = joinKey("a", "b_c", 7, "d");
+    EXPECT_EQ(key, "a____b_c____7____d");
+    EXPECT_EQ(utils::splitString(key, KEY_SPLITTER), (std::vector<std::string>{"a", "b_c", "7", "d"}));
 }
 
 TEST(SharedConstants, MarkersAndRepoCodes) {

@@ -114,7 +114,7 @@ TEST_F(CostTest, WorkedExampleIsPersistedUnderTheAccountsCostKeys) {
     EXPECT_EQ("99999999____" + accountKey + "____newcost", CostData::getKey(store->getAccountInfo()));
     std::map<std::string, bson::BSONObj> fields = storedHash(store);
     ASSERT_EQ(2u, fields.size());
-    const bson::BSONObj& doc = fields["SH____600000"];
+    const bson::BSONObj& doc = fields[CCostDetail::genKey("SH", "600000")];
     std::vector<std::string> names;
     for (bson::BSONObjIterator it(doc); it.more();) names.push_back(it.next().fieldName());
     EXPECT_EQ((std::vector<std::string>{"singleCost", "totalCost", "volume"}), names);
@@ -360,15 +360,15 @@ TEST_F(CostTest, FixSingleCostPersistsOrFails) {
     }
     EXPECT_DOUBLE_EQ(3150.0, p->m_dTotalCost);
     EXPECT_DOUBLE_EQ(10.5, p->m_dSingleCost);
-    EXPECT_EQ(0u, cost->getData()->count("SZ____000003"));
+    EXPECT_EQ(0u, cost->getData()->count(CCostDetail::genKey("SZ", "000003")));
 
     ASSERT_TRUE(cost->flushBuff(false));
     m_persist.restart();
     std::map<std::string, bson::BSONObj> fields = storedHash(store);
-    EXPECT_DOUBLE_EQ(3150.0, fields["SH____600000"]["totalCost"].Double());
-    EXPECT_DOUBLE_EQ(10.5, fields["SZ____000002"]["singleCost"].Double());
-    EXPECT_DOUBLE_EQ(2100.0, fields["SZ____000002"]["totalCost"].Double());
-    EXPECT_EQ(0u, fields.count("SZ____000003"));
+    EXPECT_DOUBLE_EQ(3150.0, fields[CCostDetail::genKey("SH", "600000")]["totalCost"].Double());
+    EXPECT_DOUBLE_EQ(10.5, fields[CCostDetail::genKey("SZ", "000002")]["singleCost"].Double());
+    EXPECT_DOUBLE_EQ(2100.0, fields[CCostDetail::genKey("SZ", "000002")]["totalCost"].Double());
+    EXPECT_EQ(0u, fields.count(CCostDetail::genKey("SZ", "000003")));
 }
 
 TEST_F(CostTest, SavesWriteDatesAndTradeKeysAlsoWithAnEmptyBuffer) {
@@ -397,7 +397,7 @@ TEST_F(CostTest, RefusedSaveKeepsTheBufferForTheNextOne) {
     EXPECT_FALSE(cost->flushBuff(true));
     m_persist.restart();
     ASSERT_TRUE(cost->flushBuff(true));
-    EXPECT_EQ(1u, storedHash(store).count("SH____600000"));
+    EXPECT_EQ(1u, storedHash(store).count(CCostDetail::genKey("SH", "600000")));
 }
 
 TEST_F(CostTest, LookupsAndSetUpRules) {
@@ -424,8 +424,9 @@ TEST_F(CostTest, SubAccountLoadsNoCosts) {
     CAccountDataPtr child = newStore(2, "SUB1");
     bson::BSONObjBuilder doc;
     doc.append("singleCost", 12.0).append("totalCost", 1800.0).append("volume", 150);
-    ASSERT_TRUE(m_persist.service()->writeHashDatas(CostData::getKey(child->getAccountInfo()), {"SH____600000"},
-                                                    {doc.obj()}, false, "ZwTradeData", false));
+    ASSERT_TRUE(m_persist.service()->writeHashDatas(CostData::getKey(child->getAccountInfo()),
+                                                    {CCostDetail::genKey("SH", "600000")}, {doc.obj()}, false,
+                                                    "ZwTradeData", false));
     CostDataPtr cost = newCosts(child);
     EXPECT_FALSE(cost->loadCost());
     EXPECT_TRUE(cost->getData()->empty());
@@ -554,7 +555,7 @@ TEST_F(CostTest, OneDealFoldRecordsThePositionsCostInTheStore) {
     EXPECT_EQ(std::string(kDay2), cost->getDate(false));
 
     ASSERT_TRUE(cost->flushBuff(false));
-    EXPECT_DOUBLE_EQ(3600.0, storedHash(store)["SH____600000"]["totalCost"].Double());
+    EXPECT_DOUBLE_EQ(3600.0, storedHash(store)[CCostDetail::genKey("SH", "600000")]["totalCost"].Double());
 }
 
 }  // namespace
