@@ -13,6 +13,7 @@ namespace zavodurez {
 class CAccountInfo;
 class CAccountData;
 class CDealDetail;
+class CValueRange;
 
 class DEALCORE_EXPORT DataHelper {
 public:
@@ -69,6 +70,9 @@ public:
     // Under the store's lock: one of its exchange-status records is in continuous trading.
     // False for an empty store pointer.
     static bool isFutureTrading(const boost::shared_ptr<CAccountData>& accountData);
+    // Whether the value lies in the range (tolerance 1e-5): comparison 4 of the first bound is
+    // equality alone; otherwise both bounds hold, 3 inclusive, any other code strict, -1 none.
+    static bool isValueInRange(double value, CValueRange range);
 };
 
 }  // namespace zavodurez
