@@ -4,6 +4,8 @@
 // Groups stay in this order; nothing writes to them.
 #include <string>
 
+#include "toolbox/StringUtil.h"
+
 namespace zavodurez {
 
 // Group 1: service names.
@@ -55,8 +57,8 @@ static const std::string CHAR_TEXT_6 = "6";
 static const std::string CHAR_TEXT_7 = "7";
 
 // Group 5: keys and operators.
-// Separator inside every composite key of the system.
-static const std::string KEY_SPLITTER = "____";
+// Separator inside every composite key of the system: defined once in the toolbox.
+using utils::KEY_SPLITTER;
 // Operator written into task-operation records when the system acts by itself.
 static const std::string SYSTEM_OPERATOR = "系统";
 

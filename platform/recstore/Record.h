@@ -28,8 +28,8 @@
 //    ZW_RECORD(Class, Parent, ownTypeId, baseId, TABLE): Parent is IData or another record
 //    class; ownTypeId is unique in the registry and below 2000000 (field ids are
 //    ownTypeId * 1000 + index); baseId is the id the stores file the record under (-1: its
-//    own id). A derived class lists only its own members; inherited members
-//    keep the parent's ITEM_ ids.
+//    own id; STORE_ID names the id it is filed under either way). A derived class lists
+//    only its own members; inherited members keep the parent's ITEM_ ids.
 //
 // 2. Source records/CMyRecord.cpp:
 //
@@ -63,6 +63,7 @@ public:                                                                        \
     typedef Parent ZwParent;                                                   \
     static constexpr int TYPE_ID = (ownTypeId);                                \
     static constexpr int BASE_ID = (baseId);                                   \
+    static constexpr int STORE_ID = BASE_ID != -1 ? BASE_ID : TYPE_ID;         \
     static_assert(TYPE_ID > 0 && TYPE_ID < 2000000, "field ids must fit an int"); \
     enum ZwFieldIndex { TABLE(ZW_FIELD_INDEX_) ZW_FIELD_COUNT_ };              \
     TABLE(ZW_FIELD_ITEM_)                                                      \

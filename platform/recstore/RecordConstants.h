@@ -1,7 +1,9 @@
 #pragma once
-// Unset markers and the key separator of the record library, named once here.
+// Unset markers of the record library, named once here, and the key separator it uses.
 #include <cfloat>
 #include <climits>
+
+#include "toolbox/StringUtil.h"
 
 namespace zavodurez {
 
@@ -11,8 +13,8 @@ const double INVALID_DOUBLE = DBL_MAX;
 const int INVALID_INT = 0x7fffffff;
 const long long INVALID_LONG = LLONG_MAX;
 
-// Composite record keys join their parts with this text.
-const char* const RECORD_KEY_SEPARATOR = "____";
+// Composite record keys join their parts with the toolbox's KEY_SPLITTER ("____").
+using utils::KEY_SPLITTER;
 
 // BSON element that names a record's class (its own type id, StructDes::m_nId).
 const char* const BSON_TYPE_FIELD = "_typeId";

@@ -1,5 +1,5 @@
 #pragma once
-// Building blocks of composite record keys: parts joined by RECORD_KEY_SEPARATOR, numbers
+// Building blocks of composite record keys: parts joined by KEY_SPLITTER, numbers
 // (and character codes) in decimal, an account as its key ("" when absent).
 #include <string>
 
@@ -19,7 +19,7 @@ inline std::string joinKey() { return std::string(); }
 template <class First, class... Rest>
 std::string joinKey(const First& first, const Rest&... rest) {
     std::string key = keyPart(first);
-    ((key += RECORD_KEY_SEPARATOR, key += keyPart(rest)), ...);
+    ((key += KEY_SPLITTER, key += keyPart(rest)), ...);
     return key;
 }
 

@@ -27,8 +27,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
 }
 }  // namespace
 
-const char* const kStockKeySeparator = "____";
-
 std::string trim(const std::string& text) {
     size_t b = text.find_first_not_of(kBlanks);
     if (b == std::string::npos) return std::string();
@@ -98,7 +96,7 @@ std::string convKeyword(const std::string& text, char sep) {
 }
 
 std::string zwStockKey(const std::string& market, const std::string& code) {
-    return market + kStockKeySeparator + code;
+    return market + KEY_SPLITTER + code;
 }
 
 bool getIpPort(const std::string& address, std::string& host, int& port) {

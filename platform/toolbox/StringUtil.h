@@ -30,8 +30,9 @@ std::string trimQuotation(const std::string& text);
 // so that the result can stand as one field of a `sep`-separated record.
 std::string convKeyword(const std::string& text, char sep);
 
-// Separator inside instrument keys.
-extern const char* const kStockKeySeparator;  // "____"
+// Separator inside every composite key of the system (instrument, record, account and
+// persistence keys). The one definition: the record library and the core use it by this name.
+static const std::string KEY_SPLITTER = "____";
 // Instrument key: market + "____" + code. Equal pairs give equal keys; pairs differ in the
 // key as long as the market holds no "____" (no market code does).
 std::string zwStockKey(const std::string& market, const std::string& code);

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(SampleLogConfig, LoggersWriteToTheirFilesUnderUserdata) {
-    const fs::path sample = fs::path(__FILE__).parent_path().parent_path().parent_path() / "config" / "log4cxx.properties";
+    const fs::path sample = fs::path(TS_SOURCE_DIR) / "config" / "log4cxx.properties";
     ASSERT_TRUE(fs::exists(sample)) << sample;
     ASSERT_TRUE(utils::logCenter()->init(sample.string(), false));
 

@@ -7,6 +7,8 @@
 #include "Dealcore/base/calculator/PositionCalculator.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CPositionDetailHelper.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CInstrumentFee.h"
@@ -104,7 +106,7 @@ void Calculator::updatePrice(AccountPtr account, const PriceMap& prices) {
 
 int64_t Calculator::getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
                                       int hedgeFlag, double price) {
-    if (market == "NEEQ") return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
+    if (isNeeqMarket(market)) return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
     if (!account) return NO_VOLUME;
     CAccountData::Lock lock(account);
     int direction = 0, offsetFlag = 0;
@@ -141,8 +143,8 @@ std::map<int, int64_t> Calculator::splitOrderVolume(AccountPtr account, std::str
 }
 
 int Calculator::oppositeDirection(int direction) {
-    if (direction == '0') return '1';
-    if (direction == '1') return '0';
+    if (direction == ENTRUST_BUY) return ENTRUST_SELL;
+    if (direction == ENTRUST_SELL) return ENTRUST_BUY;
     return -1;
 }
 

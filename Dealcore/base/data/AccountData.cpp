@@ -33,6 +33,7 @@
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CPositionTradeTable.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkCompacts.h"
@@ -48,22 +49,11 @@ typedef std::lock_guard<std::recursive_mutex> DataLock;
 typedef boost::shared_lock<boost::shared_mutex> InfoReadLock;
 typedef boost::unique_lock<boost::shared_mutex> InfoWriteLock;
 
-const int TYPE_ORDER = 542;
-const int TYPE_ACCOUNT_DETAIL = 543;
-const int TYPE_DEAL = 544;
-const int TYPE_POSITION = 545;
-const int TYPE_POSITION_STATICS = 547;
-const int TYPE_INSTRUMENT_FEE = 555;
-const int TYPE_CALC_INFO = 567;
-const int TYPE_EXCHANGE_STATUS = 570;
-const int TYPE_POSITION_TRADE_TABLE = 661;
-const int TYPE_COMPACT = 13902;
 
 // Debug category of the price path.
 const int DBG_PRICE = 103;
 // Debug category of the settlement-price look-up.
 const int DBG_SETTLEMENT = 111;
-const int EXCHANGE_STATUS_CONTINUOUS = '2';
 
 const char* const FN_SET_INITIALIZED = "zavodurez::CAccountData::setInitialized";
 const char* const FN_LAST_SETTLEMENT = "zavodurez::CAccountData::getLastSettlement";
@@ -74,7 +64,6 @@ bool holdsInstrument(const IData& position, bool stockLike) {
     return stockLike && position.getInt(CPositionDetail::ITEM_m_nYesterdayVolume) > 0;
 }
 
-bool isInvalidPrice(double price) { return isUnsetValue(price) || isZero(price); }
 
 CalculatorPtr currentCalculator(const char* function) {
     CalculatorPtr calculator = coreCalculator();
@@ -133,7 +122,7 @@ void CAccountData::clear() {
 void CAccountData::setData(IDataPtr data) {
     if (!data) return;
     const int typeId = data->getBaseId();
-    if (typeId == TYPE_ACCOUNT_DETAIL) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
+    if (typeId == CAccountDetail::TYPE_ID) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
     m_records[typeId][key] = data;
@@ -245,7 +234,7 @@ void CAccountData::setLastSettlement(const std::map<std::string, double>& prices
 
 double CAccountData::getLastSettlement(std::string market, std::string code) {
     DataLock lock(m_dataMutex);
-    double price = DBL_MAX;
+    double price = INVALID_DOUBLE;
     if (isFutureMarket(market)) {
         std::map<std::string, double>::const_iterator it = m_lastSettlements.find(code);
         if (it != m_lastSettlements.end() && !isUnsetValue(it->second)) {
@@ -302,14 +291,14 @@ void CAccountData::setInitialized(bool inited) {
     m_dealsByOrder.clear();
     m_ordersByTag.clear();
 
-    for (const auto& order : m_records[TYPE_ORDER]) updateOrder(order.first, order.second);
-    TypeRecordMap::const_iterator deals = m_records.find(TYPE_DEAL);
+    for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
+    TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);
     if (deals != m_records.end())
         for (const auto& deal : deals->second) updateDeal(deal.first, deal.second);
 
     const int platformId = info ? info->m_nPlatformId : 0;
     const bool stockLike = info && isStockLikeBroker(info->m_nBrokerType);
-    TypeRecordMap::const_iterator positions = m_records.find(TYPE_POSITION);
+    TypeRecordMap::const_iterator positions = m_records.find(CPositionDetail::TYPE_ID);
     if (positions != m_records.end()) {
         for (const auto& entry : positions->second) {
             const IData& position = *entry.second;
@@ -321,7 +310,7 @@ void CAccountData::setInitialized(bool inited) {
                       key.first.c_str(), key.second.c_str(), accountKey.c_str());
         }
     }
-    TypeRecordMap::const_iterator compacts = m_records.find(TYPE_COMPACT);
+    TypeRecordMap::const_iterator compacts = m_records.find(CStkCompacts::TYPE_ID);
     if (compacts != m_records.end()) {
         for (const auto& entry : compacts->second) {
             const IData& compact = *entry.second;
@@ -334,7 +323,7 @@ void CAccountData::setInitialized(bool inited) {
         }
     }
 
-    m_records[TYPE_POSITION_STATICS].clear();
+    m_records[CPositionStatics::TYPE_ID].clear();
     CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
     if (calculator) calculator->updatePositionStatics(self, "", "", false);
 
@@ -407,31 +396,31 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
 
 void CAccountData::dispatch(int typeId, const std::string& key, const IDataPtr& data) {
     switch (typeId) {
-        case TYPE_ORDER:
+        case COrderDetail::TYPE_ID:
             updateOrder(key, data);
             break;
-        case TYPE_ACCOUNT_DETAIL:
+        case CAccountDetail::TYPE_ID:
             onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
             break;
-        case TYPE_DEAL:
+        case CDealDetail::TYPE_ID:
             updateDeal(key, data);
             break;
-        case TYPE_POSITION:
+        case CPositionDetail::TYPE_ID:
             updatePositionDetail(data);
             break;
-        case TYPE_POSITION_STATICS:
+        case CPositionStatics::TYPE_ID:
             updatePositionStatics(data);
             break;
-        case TYPE_INSTRUMENT_FEE:
+        case CInstrumentFee::TYPE_ID:
             updateInstrumentFee(data);
             break;
-        case TYPE_EXCHANGE_STATUS:
+        case CExchangeStatus::TYPE_ID:
             updateExchangeStatus(data);
             break;
-        case TYPE_POSITION_TRADE_TABLE:
+        case CPositionTradeTable::TYPE_ID:
             updatePositionTradeTable(data);
             break;
-        case TYPE_COMPACT:
+        case CStkCompacts::TYPE_ID:
             updateCompact(data);
             break;
         default:
@@ -454,7 +443,7 @@ void CAccountData::flushDatas() {
         std::vector<IDataPtr> details;
         for (const auto& type : m_pushCache) {
             for (const auto& entry : type.second) {
-                if (entry.second->getBaseId() == TYPE_ACCOUNT_DETAIL)
+                if (entry.second->getBaseId() == CAccountDetail::TYPE_ID)
                     details.push_back(entry.second);
                 else
                     batch.push_back(entry.second);
@@ -499,7 +488,7 @@ void CAccountData::subscribeInstrument(const std::string& market, const std::str
 }
 
 void CAccountData::keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike) {
-    TypeRecordMap::const_iterator compacts = m_records.find(TYPE_COMPACT);
+    TypeRecordMap::const_iterator compacts = m_records.find(CStkCompacts::TYPE_ID);
     if (compacts != m_records.end()) {
         for (const auto& entry : compacts->second) {
             const IData& c = *entry.second;
@@ -509,7 +498,7 @@ void CAccountData::keepOrUnsubscribe(const std::string& market, const std::strin
                 return;
         }
     }
-    TypeRecordMap::const_iterator positions = m_records.find(TYPE_POSITION);
+    TypeRecordMap::const_iterator positions = m_records.find(CPositionDetail::TYPE_ID);
     if (positions != m_records.end()) {
         for (const auto& entry : positions->second) {
             const IData& p = *entry.second;
@@ -677,7 +666,7 @@ int CAccountData::getUnRevDealVolume(boost::shared_ptr<COrderDetail> order) {
 void CAccountData::removeOrder(std::string orderSysId) {
     DataLock lock(m_dataMutex);
     m_ordersBySysId.erase(orderSysId);
-    RecordMap& orders = m_records[TYPE_ORDER];
+    RecordMap& orders = m_records[COrderDetail::TYPE_ID];
     for (RecordMap::iterator it = orders.begin(); it != orders.end();) {
         boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
         if (order && order->m_strOrderSysID == orderSysId) {
@@ -692,7 +681,7 @@ void CAccountData::removeOrder(std::string orderSysId) {
 void CAccountData::reomveDeals(std::string orderSysId) {
     DataLock lock(m_dataMutex);
     m_dealsByOrder.erase(orderSysId);
-    RecordMap& deals = m_records[TYPE_DEAL];
+    RecordMap& deals = m_records[CDealDetail::TYPE_ID];
     for (RecordMap::iterator it = deals.begin(); it != deals.end();) {
         boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(it->second);
         if (deal && deal->m_strOrderSysID == orderSysId)
@@ -706,7 +695,7 @@ void CAccountData::reomveDeals(std::string orderSysId) {
 
 namespace {
 double volumeAsDouble(int64_t volume) {
-    return volume == Calculator::NO_VOLUME ? DBL_MAX : static_cast<double>(volume);
+    return volume == Calculator::NO_VOLUME ? INVALID_DOUBLE : static_cast<double>(volume);
 }
 }  // namespace
 
@@ -718,14 +707,14 @@ boost::shared_ptr<CInstrumentDetail> CAccountData::getInstrumentDetail(std::stri
 double CAccountData::getCanOrderVolume(std::string market, std::string code, int operation, int hedgeFlag,
                                        double price) {
     CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getCanOrderVolume");
-    if (!calculator) return DBL_MAX;
+    if (!calculator) return INVALID_DOUBLE;
     return volumeAsDouble(calculator->getCanOrderVolume(shared_from_this(), market, code, operation, hedgeFlag, price));
 }
 
 double CAccountData::getSingleOpVolume(std::string market, std::string code, int operation, int hedgeFlag,
                                        double price, double volumeLimit) {
     CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getSingleOpVolume");
-    if (!calculator) return DBL_MAX;
+    if (!calculator) return INVALID_DOUBLE;
     int direction = 0, offsetFlag = 0;
     // Toward zero; a limit beyond the 64-bit range (or NaN) bounds nothing.
     int64_t limit = truncToInt64(volumeLimit);
@@ -741,7 +730,7 @@ void CAccountData::updatePrice(IDataPtr data) {
     if (!data) return;
     YV_DBGLOG(DBG_PRICE, boost::format("on updatePrice : %1%, %2%") % getAccountDisplayId() % data->toString());
     boost::shared_ptr<CPriceData> price = boost::dynamic_pointer_cast<CPriceData>(data);
-    if (!price || isInvalidPrice(price->m_dLastPrice)) return;
+    if (!price || !isPriceUsable(price->m_dLastPrice)) return;
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE) {
         if (boost::shared_ptr<CInstrumentDetail> detail =
@@ -750,7 +739,7 @@ void CAccountData::updatePrice(IDataPtr data) {
             getTypedData(CExchangeStatus::genKey(price->m_strExchangeID, detail->m_strProductID,
                                                  price->m_strInstrumentID),
                          status);
-            if (status && status->m_eExchangeStatus != EXCHANGE_STATUS_CONTINUOUS) return;
+            if (status && status->m_eExchangeStatus != EXCHANGE_CONTINUOUS) return;
         }
     }
     const int interval = m_priceUpdateInterval;

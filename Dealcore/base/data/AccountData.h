@@ -103,7 +103,7 @@ public:
     // and becomes empty when the stored record is of another class.
     template <class T>
     void getTypedData(const std::string& key, boost::shared_ptr<T>& out) {
-        IDataPtr d = getData(T::BASE_ID != -1 ? T::BASE_ID : T::TYPE_ID, key);
+        IDataPtr d = getData(T::STORE_ID, key);
         if (d) out = boost::dynamic_pointer_cast<T>(d);
     }
 

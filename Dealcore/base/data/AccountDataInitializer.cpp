@@ -2,7 +2,19 @@
 
 #include <boost/bind/bind.hpp>
 
+#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeRateInfo.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CStkCompacts.h"
+#include "recstore/records/CStkSubjects.h"
 #include "toolbox/LogCenter.h"
 #include "toolbox/StrandTimer.h"
 #include "wirelay/RPCEngine.h"
@@ -13,15 +25,19 @@ const char* const AccountDataInitializer::NOT_INITIALIZING_TEXT = "not initilizi
 
 namespace {
 
-const int BROKER_CREDIT = 3;
-const int BROKER_STOCK_CONNECT = 7;
 // An error document of an answer: anything beyond an empty BSON object.
 const int EMPTY_BSON_SIZE = 5;
 const int GENERAL_ERROR = -1;
 
-const std::vector<int> s_plainTypes = {543, 567, 555, 542, 545, 544, 570};
-const std::vector<int> s_creditTypes = {543, 567, 555, 542, 545, 544, 570, 13901, 13902};
-const std::vector<int> s_stockConnectTypes = {543, 567, 555, 542, 545, 544, 570, 636};
+const std::vector<int> s_plainTypes = {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID,    CInstrumentFee::TYPE_ID,
+                                         COrderDetail::TYPE_ID,   CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID,
+                                         CExchangeStatus::TYPE_ID};
+const std::vector<int> s_creditTypes = {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID,    CInstrumentFee::TYPE_ID,
+                                          COrderDetail::TYPE_ID,   CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID,
+                                          CExchangeStatus::TYPE_ID, CStkSubjects::TYPE_ID,  CStkCompacts::TYPE_ID};
+const std::vector<int> s_stockConnectTypes = {CAccountDetail::TYPE_ID, CCalcInfo::TYPE_ID,    CInstrumentFee::TYPE_ID,
+                                                COrderDetail::TYPE_ID,   CPositionDetail::TYPE_ID, CDealDetail::TYPE_ID,
+                                                CExchangeStatus::TYPE_ID, CExchangeRateInfo::TYPE_ID};
 
 }  // namespace
 
@@ -41,8 +57,8 @@ AccountDataInitializer::AccountDataInitializer(boost::shared_ptr<CAccountInfo> a
 AccountDataInitializer::~AccountDataInitializer() {}
 
 const std::vector<int>& AccountDataInitializer::typeList(int brokerType) {
-    if (brokerType == BROKER_CREDIT) return s_creditTypes;
-    if (brokerType == BROKER_STOCK_CONNECT) return s_stockConnectTypes;
+    if (brokerType == BROKER_TYPE_CREDIT) return s_creditTypes;
+    if (brokerType == BROKER_TYPE_HGT) return s_stockConnectTypes;
     return s_plainTypes;
 }
 
@@ -54,7 +70,7 @@ void AccountDataInitializer::setRetryPolicy(int maxRetries, int delayMs) {
 void AccountDataInitializer::init() {
     if (!m_queryFunc) return;
     // One load per loader: past the last type there is nothing left to ask.
-    if (m_nIndex >= static_cast<int>(typeList(m_account ? m_account->m_nBrokerType : 0).size())) return;
+    if (m_nIndex >= static_cast<int>(typeList(brokerTypeOf(m_account)).size())) return;
     m_bInitializing = true;
     m_nRetries = 0;
     requestQuery();
@@ -96,7 +112,7 @@ void AccountDataInitializer::requestQuery() {
             }
             m_bWantQuery = false;
         }
-        const std::vector<int>& types = typeList(m_account ? m_account->m_nBrokerType : 0);
+        const std::vector<int>& types = typeList(brokerTypeOf(m_account));
         if (m_queryFunc && m_nIndex < static_cast<int>(types.size())) m_queryFunc(types[m_nIndex], boundCallback());
     }
 }
@@ -107,7 +123,7 @@ void AccountDataInitializer::onQueryData(const utils::YVError& error, const Reco
         finish(utils::YVError(NOT_INITIALIZING_ERROR, NOT_INITIALIZING_TEXT), false);
         return;
     }
-    const std::vector<int>& types = typeList(m_account ? m_account->m_nBrokerType : 0);
+    const std::vector<int>& types = typeList(brokerTypeOf(m_account));
     if (m_nIndex >= static_cast<int>(types.size())) return;  // no query outstanding
     const bool infoEmpty = info.objsize() <= EMPTY_BSON_SIZE;
     if (error.errorID() == 0 && infoEmpty) {

@@ -5,6 +5,7 @@
 #include "Dealcore/base/data/CPositionDetailHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
@@ -68,7 +69,7 @@ void CCombinePositionDetailHelper::setMarginRef(const LegPtr& leg, const CInstru
     // A fee without rates for the hedge flag leaves the rates as they are.
     CMarginRateDetailPtr rates = CInstrumentFeeHelper::getMarginRate(fee, leg->m_nHedgeFlag);
     if (rates) {
-        const bool isLong = leg->m_nDirection == '0';
+        const bool isLong = leg->m_nDirection == ENTRUST_BUY;
         leg->m_dMarginRateByMoney = isLong ? rates->m_dLongMarginRatioByMoney : rates->m_dShortMarginRatioByMoney;
         leg->m_dMarginRateByVolume = isLong ? rates->m_dLongMarginRatioByVolume : rates->m_dShortMarginRatioByVolume;
     }

@@ -12,7 +12,6 @@
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/MarketPredicates.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
 #include "recstore/RecordKey.h"
 #include "recstore/records/CAccountInfo.h"
@@ -34,7 +33,6 @@ namespace {
 
 const double REVERSE_REPO_PRICE = 100.0;
 
-int brokerOf(const CDealDetail& d) { return d.m_accountInfo ? d.m_accountInfo->m_nBrokerType : 0; }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ bool CDealDetailHelper::calcCommission(const CDealDetailPtr& deal, double& commi
     if (!fee || !deal) return false;
     const CDealDetail& d = *deal;
     // SHFE prices closing today's positions apart from older ones.
-    if (d.m_nOffsetFlag == OFFSET_OPEN || brokerOf(d) != BROKER_TYPE_FUTURE || !isShfeMarket(d.m_strExchangeID))
+    if (d.m_nOffsetFlag == OFFSET_OPEN || brokerTypeOf(d) != BROKER_TYPE_FUTURE || !isShfeMarket(d.m_strExchangeID))
         return CInstrumentFeeHelper::calcCommission(fee, d.m_nDirection, d.m_nOffsetFlag, d.m_nHedgeFlag, d.m_dPrice,
                                                     d.m_nVolume, commission);
     const int today = std::min(d.m_nCloseTodayVolume, d.m_nVolume);
@@ -91,13 +89,13 @@ COrderDetailPtr CDealDetailHelper::getOrderDetail(const CDealDetailPtr& deal, co
 }
 
 void CDealDetailHelper::getDealRate(CDealDetail& deal) {
-    if (brokerOf(deal) != BROKER_TYPE_HGT) return;
+    if (brokerTypeOf(deal) != BROKER_TYPE_HGT) return;
     boost::shared_ptr<DataCenter> dc = coreDataCenter();
     if (!dc) return;
     const std::string accountKey = genAccountKey(deal.m_accountInfo);
-    if (deal.m_strTradeDate != dc->getMarketTradeDay("HGT")) {
+    if (deal.m_strTradeDate != dc->getMarketTradeDay(MARKET_HGT)) {
         const std::string key =
-            accountKey + RECORD_KEY_SEPARATOR + CSettlementRateInfo::genKey(deal.m_strTradeDate, deal.m_nOffsetFlag);
+            accountKey + KEY_SPLITTER + CSettlementRateInfo::genKey(deal.m_strTradeDate, deal.m_nOffsetFlag);
         std::map<std::string, CSettlementRateInfoConfig> rates = dc->getHGTAccountSettlementRate();
         auto it = rates.find(key);
         if (it != rates.end() && it->second.m_settlementRate) deal.m_dExchangeRate = it->second.m_settlementRate->m_dRate;
@@ -141,7 +139,7 @@ bool CDealDetailHelper::toPositionDetail(const CDealDetailPtr& deal, const CPosi
     int multiple = 1;
     boost::shared_ptr<DataCenter> dc = coreDataCenter();
     CInstrumentDetailPtr instrument = dc ? dc->getInstrument(d.m_strExchangeID, d.m_strInstrumentID) : CInstrumentDetailPtr();
-    if (instrument && brokerOf(d) != BROKER_TYPE_HGT) multiple = instrument->m_nVolumeMultiple;
+    if (instrument && brokerTypeOf(d) != BROKER_TYPE_HGT) multiple = instrument->m_nVolumeMultiple;
 
     p.m_accountInfo = d.m_accountInfo;
     p.m_strExchangeID = d.m_strExchangeID;
@@ -151,7 +149,7 @@ bool CDealDetailHelper::toPositionDetail(const CDealDetailPtr& deal, const CPosi
     p.m_strInstrumentID = code.empty() ? d.m_strInstrumentID : code;
     p.m_strInstrumentName = name.empty() ? d.m_strInstrumentName : name;
     if (store) p.m_dPreSettlementPrice = store->getLastSettlement(d.m_strExchangeID, d.m_strInstrumentID);
-    if (d.m_accountInfo && d.m_accountInfo->m_nBrokerType != BROKER_TYPE_FUTURE)
+    if (d.m_accountInfo && brokerTypeOf(d) != BROKER_TYPE_FUTURE)
         p.m_strSecuAccount = CStkDataHelper::getSecuAccount(d.m_accountInfo, d.m_strExchangeID);
     p.m_nHedgeFlag = d.m_nHedgeFlag;
     p.m_nDirection = d.m_nDirection;
@@ -161,7 +159,7 @@ bool CDealDetailHelper::toPositionDetail(const CDealDetailPtr& deal, const CPosi
     } else {
         p.m_strOpenDate = std::min(tradingDay, d.m_strTradeDate);
     }
-    if (brokerOf(d) == BROKER_TYPE_FUTURE) p.m_strTradeID = d.m_strTradeID;
+    if (brokerTypeOf(d) == BROKER_TYPE_FUTURE) p.m_strTradeID = d.m_strTradeID;
     p.m_nVolume = d.m_nVolume;
     p.m_dOpenPrice = d.m_dPrice;
     p.m_strTradingDay = tradingDay;

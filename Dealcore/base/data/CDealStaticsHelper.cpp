@@ -7,7 +7,7 @@
 namespace zavodurez {
 
 std::string CDealStaticsHelper::keyFromDetail(const CDealDetail& deal) {
-    return deal.m_strInstrumentID + RECORD_KEY_SEPARATOR + std::to_string(deal.m_nDirection) + RECORD_KEY_SEPARATOR +
+    return deal.m_strInstrumentID + KEY_SPLITTER + std::to_string(deal.m_nDirection) + KEY_SPLITTER +
            std::to_string(deal.m_nOffsetFlag);
 }
 

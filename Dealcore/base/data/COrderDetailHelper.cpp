@@ -7,7 +7,8 @@
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/LogTextFormat.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CAccountOrderStaticsData.h"
 #include "recstore/records/COrderDetail.h"
@@ -24,8 +25,11 @@ const double COMPLETE_TIME_EPSILON = 1e-5;
 // Secondary (submit) states above this one are final for futures-like accounts.
 const int SECONDARY_STATUS_FINAL_ABOVE = '3';
 
-bool isFinalStatus(int s) { return s == '5' || s == '6' || s == '8' || s == '9'; }
-bool isCancelStatus(int s) { return s == '5' || s == '6'; }
+bool isFinalStatus(int s) {
+    return s == ENTRUST_STATUS_CANCELED_5 || s == ENTRUST_STATUS_CANCELED_6 || s == ENTRUST_STATUS_FINAL_8 ||
+           s == ENTRUST_STATUS_REJECTED;
+}
+bool isCancelStatus(int s) { return s == ENTRUST_STATUS_CANCELED_5 || s == ENTRUST_STATUS_CANCELED_6; }
 bool isStockLikeType(int t) { return t == BROKER_TYPE_STOCK || t == BROKER_TYPE_CREDIT || t == BROKER_TYPE_NEEQ; }
 
 std::set<std::string> tagKeys(const std::vector<CZwOrderTagPtr>& tags) {
@@ -51,7 +55,8 @@ bool COrderDetailHelper::completed(const COrderDetail& order) {
     if (isStockLikeType(type)) return isFinalStatus(status);
     if (type == BROKER_TYPE_HGT) return isFinalStatus(status);
     if (order.m_nSecondaryStatus > SECONDARY_STATUS_FINAL_ABOVE) return true;
-    if (status == '8' || status == '6' || status == '5') return true;
+    if (status == ENTRUST_STATUS_FINAL_8 || status == ENTRUST_STATUS_CANCELED_6 || status == ENTRUST_STATUS_CANCELED_5)
+        return true;
     if (order.m_nVolumeTraded == order.m_nVolumeTotalOriginal) return true;
     return isFinalStatus(status);
 }
@@ -67,14 +72,14 @@ bool COrderDetailHelper::isHGTComplete(EEntrustStatus status) { return isFinalSt
 bool COrderDetailHelper::isHGTComplete(const std::string& status) { return isStkComplete(status); }
 
 int COrderDetailHelper::getDeclaration(const COrderDetailPtr& order) {
-    if (!order || order->m_nOrderStatus == '9') return 0;
+    if (!order || order->m_nOrderStatus == ENTRUST_STATUS_REJECTED) return 0;
     return isCancelStatus(order->m_nOrderStatus) ? 2 : 1;
 }
 
 bool COrderDetailHelper::isOpen(const COrderDetailPtr& order) { return order && order->m_nOffsetFlag == OFFSET_OPEN; }
 
 bool COrderDetailHelper::isMayCauseWithDraw(const COrderDetailPtr& order) {
-    return order && order->m_nOrderStatus != '8' && order->m_nOrderStatus != '9';
+    return order && order->m_nOrderStatus != ENTRUST_STATUS_FINAL_8 && order->m_nOrderStatus != ENTRUST_STATUS_REJECTED;
 }
 
 void COrderDetailHelper::transHedgeType(int hedgeSet, std::vector<EHedge_Flag_Type>& flags) {
@@ -135,8 +140,8 @@ void COrderDetailHelper::calcSumOrderStat(const boost::shared_ptr<CAccountOrderS
     const int status = newOrder->m_nOrderStatus;
     if (isCancelStatus(status)) {
         if (!(oldOrder && isCancelStatus(oldOrder->m_nOrderStatus))) stat->m_nCancelCount += 1;
-    } else if (status == '9') {
-        if (!(oldOrder && oldOrder->m_nOrderStatus == '9')) stat->m_nRejectCount += 1;
+    } else if (status == ENTRUST_STATUS_REJECTED) {
+        if (!(oldOrder && oldOrder->m_nOrderStatus == ENTRUST_STATUS_REJECTED)) stat->m_nRejectCount += 1;
     }
 }
 

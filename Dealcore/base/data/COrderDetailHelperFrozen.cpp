@@ -23,7 +23,7 @@ bool isBuy(int direction) { return direction == ENTRUST_BUY; }
 bool isOpenOffset(int offset) { return offset == OFFSET_OPEN; }
 // A set, non-zero side flag: only buy orders freeze.
 bool onlyBuysFreeze(const COrderDetail& order) {
-    return order.m_nFreezeSideFlag != 0 && order.m_nFreezeSideFlag != INT_MAX;
+    return order.m_nFreezeSideFlag != 0 && order.m_nFreezeSideFlag != INVALID_INT;
 }
 
 // The price, or the day's limit on the order's side when no price was given.

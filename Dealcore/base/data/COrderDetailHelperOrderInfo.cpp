@@ -8,6 +8,7 @@
 #include "Dealcore/base/data/CStkDataHelper.h"
 #include "Dealcore/base/data/CStockOptionDataHelper.h"
 #include "Dealcore/base/data/CoreAccess.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/COrderDetail.h"
@@ -128,7 +129,7 @@ boost::shared_ptr<StockPushOrderResp> COrderDetailHelper::getOrderRespByOrderInf
     resp->m_strEntrustProp = CStkDataHelper::getEntrustProp(static_cast<EBrokerPriceType>(i.m_eBrokerPriceType));
     resp->m_strEntrustPropName = priceTypeName(i.m_eBrokerPriceType);
     resp->m_strCancelInfo.clear();
-    if (i.m_nOffsetFlag == '0')
+    if (i.m_nOffsetFlag == OFFSET_OPEN)
         resp->m_strEntrustBSName = BUY_NAME;
     else if (i.m_nOffsetFlag >= '1' && i.m_nOffsetFlag <= '6')
         resp->m_strEntrustBSName = SELL_NAME;
@@ -159,10 +160,10 @@ boost::shared_ptr<StockOptionQueryOrderResp> COrderDetailHelper::getStockOptionO
     resp->m_strOffsetFlag = CStockOptionDataHelper::getOffsetFlag(static_cast<EOffset_Flag_Type>(i.m_nOffsetFlag));
     resp->m_strEntrustProp = CStockOptionDataHelper::getEntrustProp(static_cast<EBrokerPriceType>(i.m_eBrokerPriceType));
     resp->m_strEntrustPropName = priceTypeName(i.m_eBrokerPriceType);
-    resp->m_strEntrustBSName = i.m_nDirection == '0' ? BUY_NAME : SELL_NAME;
+    resp->m_strEntrustBSName = i.m_nDirection == ENTRUST_BUY ? BUY_NAME : SELL_NAME;
     resp->m_nTradeDate = stockTradeDay();
     resp->m_nEntrustTime = entrustTime(i);
-    resp->m_strCoveredFlag = i.m_eCoveredFlag == '1' ? "1" : "0";
+    resp->m_strCoveredFlag = i.m_eCoveredFlag == COVERED_YES ? "1" : "0";
     resp->m_strEntrustType = std::string(
         1, CStockOptionDataHelper::getEntrustTypeByOperationType(static_cast<EOperationType>(i.m_eOperationType)));
     resp->m_strEntrustStatusName = STATUS_REPORTED_NAME;

@@ -4,7 +4,7 @@
 
 #include "Dealcore/base/data/COrderDetailHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CDealDetail.h"

@@ -11,7 +11,9 @@
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/IPrimitive.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCodeOrderParam.h"
 #include "recstore/records/CFutureHedgeLeg.h"
@@ -30,15 +32,13 @@ namespace zavodurez {
 
 namespace {
 
-const int NO_LIMIT = INT_MAX;
-const int PRICE_TYPE_FIX = 11;
-const int PRICE_TYPE_LIMIT = 12;
-const int PRICE_TYPE_OPPOSITE_BEST = 14;
+// 0x7fffffff: no limit on order or cancel counts.
+const int NO_LIMIT = INVALID_INT;
 const int MODE_BY_RATE = 0;
 const int END_OF_DAY = 235959;
 
 // Securities lock and unlock move no volume.
-bool movesNoVolume(int operation) { return operation == 40 || operation == 41; }
+bool movesNoVolume(int operation) { return operation == OPT_OPTION_SECU_LOCK || operation == OPT_OPTION_SECU_UNLOCK; }
 
 double roundToTick(double value, double tick) {
     if (isUnsetValue(value)) return value;
@@ -49,7 +49,7 @@ void setBand(CCodeOrderParam& param, const COrderSetting& setting, double base) 
     const bool byRate = setting.m_nPriceRangeMode == MODE_BY_RATE;
     const double width = byRate ? setting.m_dPriceRangeRate : setting.m_dPriceRangeValue;
     if (isUnsetValue(base) || isUnsetValue(width)) {
-        param.m_dPriceRangeMin = param.m_dPriceRangeMax = UNSET_DOUBLE;
+        param.m_dPriceRangeMin = param.m_dPriceRangeMax = INVALID_DOUBLE;
         return;
     }
     param.m_dPriceRangeMin = byRate ? (1 - width) * base : base - width;
@@ -67,7 +67,7 @@ double tickOf(const CPriceData& quote) {
         CInstrumentDetailPtr detail = dc->getInstrument(quote.m_strExchangeID, quote.m_strInstrumentID);
         if (detail) tick = detail->m_dPriceTick;
     }
-    if (quote.m_strExchangeID == "HGT") tick = dc->getPriceDiff(quote.m_strExchangeID, quote.m_dPreClosePrice);
+    if (isHgtMarket(quote.m_strExchangeID)) tick = dc->getPriceDiff(quote.m_strExchangeID, quote.m_dPreClosePrice);
     return tick;
 }
 
@@ -101,10 +101,10 @@ void COrderParamHelper::opSettingToParam(const COrderSetting& setting, CCodeOrde
     setBand(param, setting, base);
 
     if (isUnsetValue(base)) {
-        param.m_dSuperPrice = UNSET_DOUBLE;
+        param.m_dSuperPrice = INVALID_DOUBLE;
     } else {
         if (setting.m_nPriceOffsetMode == MODE_BY_RATE)
-            param.m_dSuperPrice = isUnsetValue(setting.m_dPriceOffsetRate) ? UNSET_DOUBLE : setting.m_dPriceOffsetRate * base;
+            param.m_dSuperPrice = isUnsetValue(setting.m_dPriceOffsetRate) ? INVALID_DOUBLE : setting.m_dPriceOffsetRate * base;
         else
             param.m_dSuperPrice = setting.m_dPriceOffsetValue;
         param.m_nOrderCountThreshold = setting.m_nOrderCountThreshold;

@@ -10,7 +10,9 @@
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/StockOptionFeeDataHelper.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CCombinePositionDetail.h"
@@ -26,23 +28,20 @@ namespace zavodurez {
 namespace {
 
 const int DEBUG_CATEGORY_POSITION = 103;
-const int FUTURE_TRADE_TYPE_COMBINATION = '4';
 
 // This platform reports its profit rate against the open price.
 const int PLATFORM_PRICE_RATIO_PROFIT = 10002;
 const double REVERSE_REPO_PRICE = 100.0;
 
-bool isValidPrice(double p) { return !isUnsetValue(p) && !isZero(p); }
 
-int brokerOf(const CPositionDetail& p) { return p.m_accountInfo ? p.m_accountInfo->m_nBrokerType : 0; }
 
 bool hasInstrument(const CInstrumentFeePtr& fee) { return fee && fee->m_instrumentDetail; }
 
 }  // namespace
 
 double CPositionDetailHelper::getSettlementPrice(const CPositionDetail& p) {
-    if (brokerOf(p) == BROKER_TYPE_FUTURE) return p.m_dLastPrice;
-    if (isUnsetValue(p.m_dSettlementPrice) || isZero(p.m_dSettlementPrice)) return p.m_dLastPrice;
+    if (brokerTypeOf(p) == BROKER_TYPE_FUTURE) return p.m_dLastPrice;
+    if (!isPriceUsable(p.m_dSettlementPrice)) return p.m_dLastPrice;
     return p.m_dSettlementPrice;
 }
 
@@ -55,13 +54,13 @@ void CPositionDetailHelper::refreshByPrice(CPositionDetail& p, const CPriceDataP
         utils::yvDbgLogNew(utils::LOGGER_DBG, DEBUG_CATEGORY_POSITION, "%s, %s, price date %s, last price %5.2f, settlement price %5.2f",
                            kFunction, p.toString().c_str(), quote->m_strTradingDay.c_str(), quote->m_dLastPrice,
                            quote->m_dSettlementPrice);
-    const int broker = brokerOf(p);
+    const int broker = brokerTypeOf(p);
     if (broker == BROKER_TYPE_FUTURE && !quote->m_strTradingDay.empty() && quote->m_strTradingDay != p.m_strTradingDay)
         return;
     if (isUnsetValue(quote->m_dLastPrice))
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "price info %s", quote->toString().c_str());
 
-    const bool pricedFromQuote = isValidPrice(quote->m_dLastPrice);
+    const bool pricedFromQuote = isPriceUsable(quote->m_dLastPrice);
     if (pricedFromQuote) {
         p.m_dLastPrice = truncateToTolerance(quote->m_dLastPrice);
         if (broker != BROKER_TYPE_FUTURE) p.m_dSettlementPrice = p.m_dLastPrice;
@@ -93,7 +92,7 @@ void CPositionDetailHelper::refreshByPrice(CPositionDetail& p, const CPriceDataP
 
 void CPositionDetailHelper::refreshBase(CPositionDetail& p, const CInstrumentFeePtr& fee, const CCalcInfoPtr& calcInfo) {
     if (!hasInstrument(fee)) return;
-    const int broker = brokerOf(p);
+    const int broker = brokerTypeOf(p);
     const double multiple = broker == BROKER_TYPE_HGT ? 1 : fee->m_instrumentDetail->m_nVolumeMultiple;
     if (isStockLikeBroker(broker)) {
         p.m_dCloseProfit = 0;
@@ -101,7 +100,7 @@ void CPositionDetailHelper::refreshBase(CPositionDetail& p, const CInstrumentFee
         const double closeBase = broker == BROKER_TYPE_FUTURE && p.m_bIsToday ? p.m_dOpenPrice : p.m_dPreSettlementPrice;
         p.m_dCloseProfit = p.m_dCloseAmount - p.m_nCloseVolume * closeBase * multiple;
     }
-    if (p.m_nDirection == '1') p.m_dCloseProfit = -p.m_dCloseProfit;
+    if (p.m_nDirection == ENTRUST_SELL) p.m_dCloseProfit = -p.m_dCloseProfit;
     if (broker == BROKER_TYPE_FUTURE) {
         p.m_dOpenCost = multiple * p.m_dOpenPrice * p.m_nVolume;
         const double ref = p.m_bIsToday ? p.m_dOpenPrice : p.m_dPreSettlementPrice;
@@ -118,7 +117,7 @@ void CPositionDetailHelper::refresh(CPositionDetail& p, const CPriceDataPtr& quo
 
 void CPositionDetailHelper::refreshDynamic(CPositionDetail& p, const CInstrumentFeePtr& fee, const CCalcInfoPtr& calcInfo) {
     if (!hasInstrument(fee)) return;
-    const int broker = brokerOf(p);
+    const int broker = brokerTypeOf(p);
     const double price = truncateToTolerance(getSettlementPrice(p));
     double multiple = fee->m_instrumentDetail->m_nVolumeMultiple;
     const double volume = p.m_nVolume;
@@ -138,7 +137,7 @@ void CPositionDetailHelper::refreshDynamic(CPositionDetail& p, const CInstrument
 
     if (broker == BROKER_TYPE_STOCK_OPTION) {
         p.m_dInstrumentValue = volume * price * multiple;
-        if (p.m_nDirection != '0') p.m_dInstrumentValue = -p.m_dInstrumentValue;
+        if (p.m_nDirection != ENTRUST_BUY) p.m_dInstrumentValue = -p.m_dInstrumentValue;
         p.m_dPositionProfit = p.m_dInstrumentValue - p.m_dOpenCost;
     } else {
         if (standardBond) multiple = 0;
@@ -150,7 +149,7 @@ void CPositionDetailHelper::refreshDynamic(CPositionDetail& p, const CInstrument
             p.m_dPositionProfit = p.m_dExchangeRate * p.m_dInstrumentValue - p.m_dOpenCost;
         else
             p.m_dPositionProfit = (price - ref) * volume * multiple;
-        if (p.m_nDirection == '1') {
+        if (p.m_nDirection == ENTRUST_SELL) {
             p.m_dPositionProfit = -p.m_dPositionProfit;
             p.m_dFloatProfit = -p.m_dFloatProfit;
         }
@@ -172,7 +171,7 @@ void CPositionDetailHelper::refreshDynamic(CPositionDetail& p, const CInstrument
 }
 
 void CPositionDetailHelper::refreshByVolChange(CPositionDetail& p, int change, bool available) {
-    const int broker = brokerOf(p);
+    const int broker = brokerTypeOf(p);
     if ((broker != BROKER_TYPE_STOCK && broker != BROKER_TYPE_CREDIT) || change == 0) return;
     const int oldVolume = p.m_nVolume;
     p.m_nVolume = oldVolume + change;
@@ -198,7 +197,7 @@ bool CPositionDetailHelper::calcMargin(const CPositionDetail& p, double& margin,
     if (!fee) return false;
     double price = p.m_dPreSettlementPrice;
     if (p.m_bIsToday && !calcInfo) {
-        price = isValidPrice(p.m_dPreSettlementPrice) ? p.m_dPreSettlementPrice : p.m_dLastPrice;
+        price = isPriceUsable(p.m_dPreSettlementPrice) ? p.m_dPreSettlementPrice : p.m_dLastPrice;
     } else if (p.m_bIsToday) {
         switch (calcInfo->m_eMarginPriceType) {
             case '1':
@@ -233,7 +232,7 @@ bool CPositionDetailHelper::calcExchMargin(const CPositionDetail& p, double& mar
 }
 
 void CPositionDetailHelper::getPositionRate(CPositionDetail& p) {
-    if (brokerOf(p) != BROKER_TYPE_HGT) return;
+    if (brokerTypeOf(p) != BROKER_TYPE_HGT) return;
     // The bare selling rate: entries are valued without the float ratio.
     CExchangeRateInfoPtr rate = firstExchangeRate(p.m_accountInfo);
     if (rate) p.m_dExchangeRate = rate->m_dSellRate;
@@ -249,7 +248,7 @@ std::string CPositionDetailHelper::getCombinePositionKey(const CPositionDetail& 
 
 CPositionDetailPtr CPositionDetailHelper::getCombineRefPosition(const CPositionDetail& p, const CAccountDataPtr& store) {
     CPositionDetailPtr result;
-    if (p.m_eFutureTradeType != FUTURE_TRADE_TYPE_COMBINATION || !store) return result;
+    if (p.m_eFutureTradeType != FUTURE_TRADE_COMBINATION || !store) return result;
     const std::string key = CCombinePositionDetail::genKey(p.m_accountInfo, p.m_strExchangeID, p.m_strComTradeID,
                                                            CCombinePositionDetailHelper::getRefLegId(p.m_nLegId));
     boost::shared_ptr<CCombinePositionDetail> combined;

@@ -8,7 +8,8 @@
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/RecordKey.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCalcInfo.h"
@@ -25,14 +26,13 @@ namespace {
 
 const double REVERSE_REPO_PRICE = 100.0;
 
-bool isUsable(double v) { return !isUnsetValue(v) && !isZero(v); }
 
 }  // namespace
 
 std::string CPositionStaticsHelper::genKey(const CAccountInfoPtr& account, const std::string& market,
                                            const std::string& code, int direction, int hedgeFlag, bool isToday) {
-    return genAccountKey(account) + RECORD_KEY_SEPARATOR + market + RECORD_KEY_SEPARATOR + code + RECORD_KEY_SEPARATOR +
-           std::to_string(direction) + RECORD_KEY_SEPARATOR + std::to_string(hedgeFlag) + RECORD_KEY_SEPARATOR +
+    return genAccountKey(account) + KEY_SPLITTER + market + KEY_SPLITTER + code + KEY_SPLITTER +
+           std::to_string(direction) + KEY_SPLITTER + std::to_string(hedgeFlag) + KEY_SPLITTER +
            (isToday ? "1" : "0");
 }
 
@@ -67,8 +67,8 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
     const std::string& code = s.m_strInstrumentID;
     const CInstrumentDetail& instrument = *fee->m_instrumentDetail;
 
-    const double oldPrice = isUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
-    const bool quoted = isUsable(quote->m_dLastPrice);
+    const double oldPrice = isPriceUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
+    const bool quoted = isPriceUsable(quote->m_dLastPrice);
     if (quoted)
         s.m_dLastPrice = quote->m_dLastPrice;
     else
@@ -89,19 +89,19 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
     }
 
     double price = isReverseRepoCode(market, code) ? REVERSE_REPO_PRICE : s.m_dSettlementPrice;
-    if (!isUsable(price)) price = s.m_dLastPrice;
-    if (!isUsable(price)) price = quote->m_dPreSettlementPrice;
-    if (!isUsable(price)) price = quote->m_dPreClosePrice;
-    if (!isUsable(price)) return;
+    if (!isPriceUsable(price)) price = s.m_dLastPrice;
+    if (!isPriceUsable(price)) price = quote->m_dPreSettlementPrice;
+    if (!isPriceUsable(price)) price = quote->m_dPreClosePrice;
+    if (!isPriceUsable(price)) return;
     if (DataHelper::isVaroviIpwanPos(s.m_accountInfo->m_nPlatformId) && isReverseRepoCode(market, code))
         price = REVERSE_REPO_PRICE;
     if (isStandardBondCode(market, code)) price = 0;
-    if (!isUsable(price)) return;
+    if (!isPriceUsable(price)) return;
     price = truncateToTolerance(price);
 
     const double volume = s.m_nPosition;
     s.m_dInstrumentValue = volume * price * multiple;
-    if (broker == BROKER_TYPE_STOCK_OPTION && s.m_nDirection != '0') s.m_dInstrumentValue = -s.m_dInstrumentValue;
+    if (broker == BROKER_TYPE_STOCK_OPTION && s.m_nDirection != ENTRUST_BUY) s.m_dInstrumentValue = -s.m_dInstrumentValue;
 
     if (broker == BROKER_TYPE_STOCK || broker == BROKER_TYPE_CREDIT || broker == BROKER_TYPE_STOCK_OPTION) {
         s.m_dPositionProfit = (volume > 0 ? s.m_dInstrumentValue : 0) - s.m_dPositionCost;
@@ -116,11 +116,11 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
     }
 
     // The margin follows the price; without a usable old price there is nothing to scale by.
-    const double newPrice = isUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
-    if (calcInfo && isUsable(oldPrice) && !isUnsetValue(newPrice))
+    const double newPrice = isPriceUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
+    if (calcInfo && isPriceUsable(oldPrice) && !isUnsetValue(newPrice))
         s.m_dUsedMargin = s.m_dUsedMargin * newPrice / oldPrice;
 
-    if (broker != BROKER_TYPE_STOCK_OPTION && s.m_nDirection == '1') {
+    if (broker != BROKER_TYPE_STOCK_OPTION && s.m_nDirection == ENTRUST_SELL) {
         s.m_dPositionProfit = -s.m_dPositionProfit;
         s.m_dFloatProfit = -s.m_dFloatProfit;
     }

@@ -14,7 +14,8 @@
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/IPrimitive.h"
 #include "Dealcore/base/data/MarketPredicates.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/RecordKey.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CPriceData.h"
@@ -25,13 +26,6 @@ namespace zavodurez {
 
 namespace {
 
-const int PRICE_TYPE_LAST = 5;
-const int PRICE_TYPE_BID1 = 6;
-const int PRICE_TYPE_ASK1 = 4;
-const int PRICE_TYPE_FIX = 11;
-const int PRICE_TYPE_LIMIT = 12;
-const int PRICE_TYPE_OWN_BEST = 13;
-const int PRICE_TYPE_OPPOSITE_BEST = 14;
 // An upper limit at this value is a placeholder of the feed, not a real limit.
 const double PLACEHOLDER_UPPER_LIMIT = 100000.0;
 const double PLACEHOLDER_TOLERANCE = 0.0001;
@@ -39,7 +33,6 @@ const int NIGHT_SESSION_START = 180000;
 const int SECONDS_PER_DAY = 86400;
 const int EPOCH_DATE = 19700101;
 
-bool isMissing(double p) { return isUnsetValue(p) || isZero(p); }
 
 const double* askLadder(const CPriceData& q, int level) {
     const double* asks[] = {&q.m_dAskPrice1, &q.m_dAskPrice2, &q.m_dAskPrice3, &q.m_dAskPrice4, &q.m_dAskPrice5};
@@ -54,12 +47,12 @@ const double* bidLadder(const CPriceData& q, int level) {
 double walkDown(const CPriceData& q, bool ask, int level) {
     for (int l = level; l >= 1; --l) {
         double p = ask ? *askLadder(q, l) : *bidLadder(q, l);
-        if (!isMissing(p)) return p;
+        if (isPriceUsable(p)) return p;
     }
-    return UNSET_DOUBLE;
+    return INVALID_DOUBLE;
 }
 
-bool isBuy(int operation) { return getDirectionByOperation(operation) == '0'; }
+bool isBuy(int operation) { return getDirectionByOperation(operation) == ENTRUST_BUY; }
 
 // Types 13 and 14 name a side; resolved to the best rung of that side.
 int resolveSideType(int priceType, bool buy) {
@@ -90,18 +83,18 @@ int nightAdjusted(int second) {
 
 std::string CPriceDataHelper::genKey(int platformId, const std::string& market, const std::string& code) {
     std::ostringstream os;
-    os << platformId << RECORD_KEY_SEPARATOR << market << RECORD_KEY_SEPARATOR << code;
+    os << platformId << KEY_SPLITTER << market << KEY_SPLITTER << code;
     return os.str();
 }
 
 double CPriceDataHelper::getPrice(const CPriceDataPtr& quote, int priceType, int operation) {
-    if (!quote) return UNSET_DOUBLE;
+    if (!quote) return INVALID_DOUBLE;
     const CPriceData& q = *quote;
     const bool buy = isBuy(operation);
     const int type = resolveSideType(priceType, buy);
-    if (type == PRICE_TYPE_LIMIT && (isFutureMarket(q.m_strExchangeID) || q.m_strExchangeID == "HGT")) return 0.0;
+    if (type == PRICE_TYPE_LIMIT && (isFutureMarket(q.m_strExchangeID) || isHgtMarket(q.m_strExchangeID))) return 0.0;
 
-    double p = UNSET_DOUBLE;
+    double p = INVALID_DOUBLE;
     if (type >= 0 && type <= PRICE_TYPE_ASK1) {
         p = walkDown(q, true, 5 - type);
     } else if (type >= PRICE_TYPE_BID1 && type <= 10) {
@@ -110,14 +103,14 @@ double CPriceDataHelper::getPrice(const CPriceDataPtr& quote, int priceType, int
         if (buy) {
             double upper = q.m_dUpperLimitPrice;
             bool placeholder = std::fabs(upper - PLACEHOLDER_UPPER_LIMIT) < PLACEHOLDER_TOLERANCE;
-            p = (isMissing(upper) || placeholder) ? walkDown(q, true, 5) : upper;
+            p = (!isPriceUsable(upper) || placeholder) ? walkDown(q, true, 5) : upper;
         } else {
             double lower = q.m_dLowerLimitPrice;
-            p = isMissing(lower) ? walkDown(q, false, 5) : lower;
+            p = !isPriceUsable(lower) ? walkDown(q, false, 5) : lower;
         }
     }
-    if (isMissing(p)) p = q.m_dLastPrice;
-    if (isMissing(p)) p = q.m_dPreClosePrice;
+    if (!isPriceUsable(p)) p = q.m_dLastPrice;
+    if (!isPriceUsable(p)) p = q.m_dPreClosePrice;
 
     if (p - q.m_dUpperLimitPrice > PRICE_TOLERANCE || p - q.m_dLowerLimitPrice < -PRICE_TOLERANCE) {
         YV_LOG_ERROR(boost::format("[%1%] Price:%2% greater than upperLimitPrice:%3% or less than lowerLimitPrice:%4%") %
@@ -127,13 +120,13 @@ double CPriceDataHelper::getPrice(const CPriceDataPtr& quote, int priceType, int
 }
 
 double CPriceDataHelper::getOriginPrice(const CPriceDataPtr& quote, int priceType, int operation) {
-    if (!quote) return UNSET_DOUBLE;
+    if (!quote) return INVALID_DOUBLE;
     const CPriceData& q = *quote;
     const int type = resolveSideType(priceType, isBuy(operation));
     if (type >= 0 && type <= PRICE_TYPE_ASK1) return *askLadder(q, 5 - type);
-    if (type == PRICE_TYPE_LAST) return q.m_dLastPrice;
+    if (type == PRICE_TYPE_LATEST) return q.m_dLastPrice;
     if (type >= PRICE_TYPE_BID1 && type <= 10) return *bidLadder(q, type - 5);
-    return UNSET_DOUBLE;
+    return INVALID_DOUBLE;
 }
 
 double CPriceDataHelper::getPriceAndFix(const CPriceDataPtr& quote, int priceType, int operation, double fixPrice) {
@@ -149,7 +142,7 @@ int CPriceDataHelper::toRealVolume(const CPriceDataPtr& quote) {
                       (codeBegins(code, "131") && code != "131990");
         return quote->m_nVolume * (tenLot ? 10 : 100);
     }
-    if (market == "HGT") {
+    if (isHgtMarket(market)) {
         // Without the instrument the multiple is unknown; a lot of one share keeps the figure.
         CInstrumentDetailPtr detail = findInstrument(market, code);
         int multiple = detail && detail->m_nVolumeMultiple != INVALID_INT ? detail->m_nVolumeMultiple : 1;
@@ -179,7 +172,7 @@ double CPriceDataHelper::getLastPrice(int platformId, const std::string& market,
                       "instrumentID:%s, preClose:%.8f",
                       platformId, market.c_str(), code.c_str(), result);
         }
-        if (isMissing(result)) {
+        if (!isPriceUsable(result)) {
             CInstrumentDetailPtr detail = findInstrument(market, code);
             if (detail) result = detail->m_dPreClose;
             YV_STDLOG(logger, utils::LOG_LEVEL_ERROR,

@@ -1,11 +1,12 @@
 #include "Dealcore/base/data/CStkCompactsHelper.h"
 
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CStkCompacts.h"
 
 namespace zavodurez {
 
 bool isClosedCompact(boost::shared_ptr<CStkCompacts> compact) {
-    return compact && (compact->m_eCompactStatus == '3' || compact->m_eCompactStatus == '4');
+    return compact && (compact->m_eCompactStatus == COMPACT_STATUS_CLOSED || compact->m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER);
 }
 
 }  // namespace zavodurez

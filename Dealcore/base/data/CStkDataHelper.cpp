@@ -1,26 +1,27 @@
 #include "Dealcore/base/data/CStkDataHelper.h"
 
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountInfo.h"
 
 namespace zavodurez {
 
 int CStkDataHelper::getExchangeTypeByMarketAndCode(const std::string& market, const std::string& code) {
-    if (isShCode60(market, code)) return '1';
-    if (isShCode90(market, code)) return 'D';
-    if (isSzCode00Or30(market, code)) return '2';
-    if (isSzCode20(market, code)) return 'H';
-    if (market == "SH") return '1';
-    if (market == "SZ") return '2';
-    if (market == "NEEQ") return '9';
-    return '0';
+    if (isShCode60(market, code)) return BROKER_EXCHANGE_SH;
+    if (isShCode90(market, code)) return BROKER_EXCHANGE_D;
+    if (isSzCode00Or30(market, code)) return BROKER_EXCHANGE_SZ;
+    if (isSzCode20(market, code)) return BROKER_EXCHANGE_H;
+    if (isShMarket(market)) return BROKER_EXCHANGE_SH;
+    if (isSzMarket(market)) return BROKER_EXCHANGE_SZ;
+    if (isNeeqMarket(market)) return BROKER_EXCHANGE_NEEQ;
+    return BROKER_EXCHANGE_OTHER;
 }
 
 std::string CStkDataHelper::getEntrustBS(EOffset_Flag_Type offset) {
     switch (static_cast<int>(offset)) {
-        case '1': return "2";
-        case 'B': return "C";
-        case 'Q': return "R";
+        case OFFSET_CLOSE: return "2";
+        case OFFSET_PLEDGE_OUT: return "C";
+        case OFFSET_PLEDGE_IN: return "R";
         default: return "1";
     }
 }
@@ -36,10 +37,10 @@ std::string CStkDataHelper::getEntrustProp(EBrokerPriceType priceType) {
 
 std::string CStkDataHelper::getSecuAccount(const boost::shared_ptr<CAccountInfo>& account, const std::string& market) {
     if (!account) return std::string();
-    if (market == "SH") return account->m_strShSecuAccount;
-    if (market == "SZ") return account->m_strSzSecuAccount;
-    if (market == "NEEQ") return account->m_strNeeqSecuAccount;
-    if (market == "HGT") return account->m_strHgtSecuAccount;
+    if (isShMarket(market)) return account->m_strShSecuAccount;
+    if (isSzMarket(market)) return account->m_strSzSecuAccount;
+    if (isNeeqMarket(market)) return account->m_strNeeqSecuAccount;
+    if (isHgtMarket(market)) return account->m_strHgtSecuAccount;
     return std::string();
 }
 

@@ -1,13 +1,15 @@
 #include "Dealcore/base/data/CStockOptionDataHelper.h"
 
+#include "recstore/RecordEnums.h"
+
 namespace zavodurez {
 
 std::string CStockOptionDataHelper::getEntrustBS(EEntrustBS direction) {
-    return static_cast<int>(direction) == '1' ? "1" : "0";
+    return direction == ENTRUST_SELL ? "1" : "0";
 }
 
 std::string CStockOptionDataHelper::getOffsetFlag(EOffset_Flag_Type offset) {
-    return static_cast<int>(offset) == '1' ? "1" : "0";
+    return offset == OFFSET_CLOSE ? "1" : "0";
 }
 
 std::string CStockOptionDataHelper::getEntrustProp(EBrokerPriceType priceType) {

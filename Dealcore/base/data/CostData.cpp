@@ -14,7 +14,7 @@
 #include "Dealcore/base/data/CDealDetailHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "keepsake/PersistService.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CAccountInfo.h"

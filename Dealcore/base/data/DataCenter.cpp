@@ -15,6 +15,7 @@
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/IPrimitive.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/data/PortfolioManager.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CExchangeDetail.h"
@@ -28,7 +29,7 @@
 
 namespace zavodurez {
 
-const char* const DataCenter::FUTURE_EXCHANGES[4] = {"CFFEX", "SHFE", "DCE", "CZCE"};
+const char* const DataCenter::FUTURE_EXCHANGES[4] = {EXCHANGE_CFFEX, EXCHANGE_SHFE, EXCHANGE_DCE, EXCHANGE_CZCE};
 
 namespace {
 
@@ -233,8 +234,8 @@ std::string DataCenter::getMarketTradeDay(std::string market) {
 }
 
 std::string DataCenter::getStockTradeDay() {
-    const std::string sh = getMarketTradeDay("SH");
-    const std::string sz = getMarketTradeDay("SZ");
+    const std::string sh = getMarketTradeDay(MARKET_SH);
+    const std::string sz = getMarketTradeDay(MARKET_SZ);
     std::string day = sh < sz ? sz : sh;
     if (std::strtoll(day.c_str(), nullptr, 10) != 0) return day;
     IPrimitivePtr gateway = coreGateway();

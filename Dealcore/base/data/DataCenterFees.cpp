@@ -32,7 +32,6 @@ namespace {
 typedef boost::shared_lock<boost::shared_mutex> FeeReadLock;
 typedef boost::unique_lock<boost::shared_mutex> FeeWriteLock;
 
-const int TYPE_INSTRUMENT_FEE = 555;
 // The fee record holds one margin-rate element per hedge flag '1', '2' and '3'.
 const size_t MARGIN_RATE_SLOTS = 3;
 
@@ -126,7 +125,7 @@ void DataCenter::mergeStoredFees(const std::string& accountKey, const char* miss
         return;
     }
     CAccountData::Lock lock(store);
-    const CAccountData::RecordMap records = store->getMapData(TYPE_INSTRUMENT_FEE);
+    const CAccountData::RecordMap records = store->getMapData(CInstrumentFee::TYPE_ID);
     const bool super = DataHelper::isSuperAccount(identity);
     AccountInfoPtr parent = super ? AccountInfoPtr() : keyToAccountInfo(genParentAccountKey(identity));
     for (const auto& entry : records) {

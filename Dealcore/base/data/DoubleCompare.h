@@ -2,18 +2,17 @@
 // Tolerant comparisons and rounding of money amounts and prices (tolerance 1e-5), compiled
 // into every unit that uses them. Pure functions, callable from any thread.
 //
-// A comparison with NaN is never "greater" and never "less"; an unset double holds DBL_MAX
-// and is recognised by exact comparison.
-#include <cfloat>
+// A comparison with NaN is never "greater" and never "less"; an unset double holds the
+// record library's INVALID_DOUBLE and is recognised by exact comparison.
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
+#include "recstore/RecordConstants.h"
+
 namespace zavodurez {
 
 constexpr double PRICE_TOLERANCE = 1e-5;
-// Unset marker of a double amount or rate.
-constexpr double UNSET_DOUBLE = DBL_MAX;
 // Beyond this many decimal places a value counts as not representable in decimals.
 constexpr int MAX_DECIMAL_PLACES = 11;
 
@@ -35,7 +34,9 @@ inline bool isPositive(double v) { return v > PRICE_TOLERANCE; }
 inline bool isGreaterThan(double a, double b) { return a - b > PRICE_TOLERANCE; }
 inline bool isLessThanZero(double x) { return x < -PRICE_TOLERANCE; }
 inline bool isZero(double x) { return std::fabs(x) <= PRICE_TOLERANCE; }
-inline bool isUnsetValue(double x) { return x == UNSET_DOUBLE; }
+inline bool isUnsetValue(double x) { return x == INVALID_DOUBLE; }
+// A price that is set and usable: neither unset nor zero.
+inline bool isPriceUsable(double p) { return !isUnsetValue(p) && !isZero(p); }
 inline bool isEqualWithin(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 inline bool isIntegerWithin(double x, double tolerance) {
     return std::fabs(x - static_cast<double>(truncToInt32(x))) < tolerance;

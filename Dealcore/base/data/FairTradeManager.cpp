@@ -7,17 +7,16 @@
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "recstore/records/COrderCommand.h"
+#include "recstore/RecordEnums.h"
 
 namespace zavodurez {
 
 namespace {
 
-const int ORDER_COMMAND_TYPE = 535;
-
 // The panel shows instructions of these trader types while in these states.
 bool isShownToPanel(const COrderCommand& command) {
-    const bool tradeType = command.m_eTradeType == 1 || command.m_eTradeType == 8;
-    const bool status = command.m_eStatus == 0 || command.m_eStatus == 2;
+    const bool tradeType = command.m_eTradeType == TRADER_TYPE_STOCK || command.m_eTradeType == TRADER_TYPE_CREDIT;
+    const bool status = command.m_eStatus == COMMAND_WAITING || command.m_eStatus == COMMAND_RUNNING;
     return tradeType && status;
 }
 
@@ -51,10 +50,10 @@ void FairTradeManager::init() {
     if (!center) return;
     CAccountDataPtr global = center->getGlobalData();
     if (global) {
-        for (const IDataPtr& data : global->getVector(ORDER_COMMAND_TYPE)) updateCommand(data);
+        for (const IDataPtr& data : global->getVector(COrderCommand::TYPE_ID)) updateCommand(data);
     }
     SubRequestPtr request =
-        center->subscribe("", ORDER_COMMAND_TYPE, "", [this](const IDataPtr& data) { updateCommand(data); });
+        center->subscribe("", COrderCommand::TYPE_ID, "", [this](const IDataPtr& data) { updateCommand(data); });
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_subscriptions.push_back(request);
 }

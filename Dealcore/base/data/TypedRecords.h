@@ -16,7 +16,7 @@ namespace zavodurez {
 // The type id under which a store files records of class T.
 template <class T>
 int storedTypeId() {
-    return T::BASE_ID != -1 ? T::BASE_ID : T::TYPE_ID;
+    return T::STORE_ID;
 }
 
 // Every record of the type id as T, in the store's key order; out is replaced.

@@ -114,14 +114,16 @@ double getAccountNavValue(const CAccountDetailPtr& detail, std::string* tagOut) 
     return value;
 }
 
+int brokerTypeOf(const boost::shared_ptr<CAccountInfo>& account) { return account ? account->m_nBrokerType : 0; }
+
 bool isBrokerTypeMatchExchange(int brokerType, const std::string& market) {
     switch (brokerType) {
         case BROKER_TYPE_FUTURE: return isFutureMarket(market);
         case BROKER_TYPE_STOCK:
-        case BROKER_TYPE_CREDIT: return market == "SH" || market == "SZ";
-        case BROKER_TYPE_STOCK_OPTION: return market == "SHO";
-        case BROKER_TYPE_HGT: return market == "HGT";
-        case BROKER_TYPE_NEEQ: return market == "NEEQ";
+        case BROKER_TYPE_CREDIT: return isShOrSzMarket(market);
+        case BROKER_TYPE_STOCK_OPTION: return isShOptionMarket(market);
+        case BROKER_TYPE_HGT: return isHgtMarket(market);
+        case BROKER_TYPE_NEEQ: return isNeeqMarket(market);
         default: return false;
     }
 }
@@ -129,20 +131,22 @@ bool isBrokerTypeMatchExchange(int brokerType, const std::string& market) {
 void getMarketsByBrokerType(std::vector<std::string>& markets, EZWBrokerType brokerType) {
     switch (brokerType) {
         case BROKER_TYPE_FUTURE:
-            for (const char* m : {"IF", "SF", "DF", "ZF", "CFFEX", "SHFE", "DCE", "CZCE"}) markets.push_back(m);
+            for (const char* m : {MARKET_CFFEX, MARKET_SHFE, MARKET_DCE, MARKET_CZCE, EXCHANGE_CFFEX, EXCHANGE_SHFE,
+                                  EXCHANGE_DCE, EXCHANGE_CZCE})
+                markets.push_back(m);
             return;
-        case BROKER_TYPE_GOLD: markets.push_back("SHGE"); return;
-        case BROKER_TYPE_STOCK_OPTION: markets.push_back("SHO"); return;
-        case BROKER_TYPE_HGT: markets.push_back("HGT"); return;
-        case BROKER_TYPE_NEEQ: markets.push_back("NEEQ"); return;
+        case BROKER_TYPE_GOLD: markets.push_back(MARKET_GOLD); return;
+        case BROKER_TYPE_STOCK_OPTION: markets.push_back(MARKET_SH_OPTION); return;
+        case BROKER_TYPE_HGT: markets.push_back(MARKET_HGT); return;
+        case BROKER_TYPE_NEEQ: markets.push_back(MARKET_NEEQ); return;
         default:  // stock, credit and any other type
-            markets.push_back("SH");
-            markets.push_back("SZ");
+            markets.push_back(MARKET_SH);
+            markets.push_back(MARKET_SZ);
             return;
     }
 }
 
-bool isDistinguishDay(const std::string& market) { return market == "SF" || market == "SHFE"; }
+bool isDistinguishDay(const std::string& market) { return isShfeMarket(market); }
 
 EEntrustBS revertClose(EEntrustBS direction, EOffset_Flag_Type offset) {
     if (offset == OFFSET_OPEN) return direction;

@@ -50,6 +50,13 @@ DEALCORE_EXPORT std::string accountDisplayID(const boost::shared_ptr<CAccountInf
 // Broker-type display name followed by the display id; "" for a null pointer.
 DEALCORE_EXPORT std::string accountLogDisplayID(const CAccountInfo& account);
 DEALCORE_EXPORT std::string accountLogDisplayID(const boost::shared_ptr<CAccountInfo>& account);
+// The account's broker type (EZWBrokerType); 0 for a null pointer. The second form reads
+// the account of any record that carries one in m_accountInfo.
+DEALCORE_EXPORT int brokerTypeOf(const boost::shared_ptr<CAccountInfo>& account);
+template <class Record>
+int brokerTypeOf(const Record& record) {
+    return brokerTypeOf(record.m_accountInfo);
+}
 // Login request of a copy of the account.
 DEALCORE_EXPORT boost::shared_ptr<LoginReq> genReqByAccount(const CAccountInfo& account);
 // Login request sharing the given account; the pointer must not be null.

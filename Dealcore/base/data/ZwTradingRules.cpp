@@ -4,7 +4,7 @@
 
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCalcInfo.h"
@@ -23,15 +23,15 @@ CInstrumentDetailPtr findInstrument(const std::string& market, const std::string
 
 // The lot table; the bond, SH/SZ and NEEQ rows apply only with `unitFlag`.
 int minUnit(const std::string& market, const std::string& code, bool unitFlag) {
-    if (market == "SH" && isCodePrefix203(code)) return 10000;
+    if (isShMarket(market) && isCodePrefix203(code)) return 10000;
     if (isCodePrefix201To204(code)) return 1000;
     if (isSzReverseRepoCode(code)) return 10;
     if (unitFlag && isBondCode(market, code)) return 10;
-    if (market == "SH" && isTypedStock(CATEGORY_NEW_SHARE_SUBSCRIPTION, market, code, "")) return 1000;
-    if (market == "SZ" && isTypedStock(CATEGORY_NEW_SHARE_SUBSCRIPTION, market, code, "")) return 500;
-    if (unitFlag && (market == "SH" || market == "SZ")) return 100;
-    if (unitFlag && market == "NEEQ") return 1000;
-    if (market == "HGT") {
+    if (isShMarket(market) && isTypedStock(CATEGORY_NEW_SHARE_SUBSCRIPTION, market, code, "")) return 1000;
+    if (isSzMarket(market) && isTypedStock(CATEGORY_NEW_SHARE_SUBSCRIPTION, market, code, "")) return 500;
+    if (unitFlag && isShOrSzMarket(market)) return 100;
+    if (unitFlag && isNeeqMarket(market)) return 1000;
+    if (isHgtMarket(market)) {
         CInstrumentDetailPtr instrument = findInstrument(market, code);
         return instrument ? instrument->m_nVolumeMultiple : 1;
     }

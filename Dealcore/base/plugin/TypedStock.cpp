@@ -12,7 +12,7 @@ namespace {
 const int DAYS_FROM_IPO_UNLISTED = -1;
 
 bool isSzStockWithIpoDaysUnset(const std::string& market, const std::string& code) {
-    if (market != "SZ" || !isStockCode(market, code)) return false;
+    if (!isSzMarket(market) || !isStockCode(market, code)) return false;
     boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
     CInstrumentDetailPtr instrument = dataCenter ? dataCenter->getInstrument(market, code) : CInstrumentDetailPtr();
     return instrument && instrument->m_nDayCountFromIPO == DAYS_FROM_IPO_UNLISTED;

@@ -13,10 +13,10 @@ ZW_RECORD_IMPL_TUNED(CAccountInfo, ZW_CAccountInfo_FIELDS, tuneAccountInfo)
 
 std::string CAccountInfo::genKey(int brokerType, int platformId, const std::string& brokerId, int accountType,
                                  const std::string& accountId, const std::string& subAccountId) {
-    std::string key = std::to_string(brokerType) + RECORD_KEY_SEPARATOR + std::to_string(platformId) +
-                      RECORD_KEY_SEPARATOR + brokerId + RECORD_KEY_SEPARATOR + std::to_string(accountType) +
-                      RECORD_KEY_SEPARATOR + accountId;
-    if (!subAccountId.empty()) key += RECORD_KEY_SEPARATOR + subAccountId;
+    std::string key = std::to_string(brokerType) + KEY_SPLITTER + std::to_string(platformId) +
+                      KEY_SPLITTER + brokerId + KEY_SPLITTER + std::to_string(accountType) +
+                      KEY_SPLITTER + accountId;
+    if (!subAccountId.empty()) key += KEY_SPLITTER + subAccountId;
     return key;
 }
 

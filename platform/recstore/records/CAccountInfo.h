@@ -1,7 +1,7 @@
 #pragma once
 // CAccountInfo: identity of one trading account (broker type, platform, broker, account,
 // optional sub-account) and its login state. A plain record: callers sharing one hold
-// IData::Lock. Key: the account key, its parts joined by RECORD_KEY_SEPARATOR.
+// IData::Lock. Key: the account key, its parts joined by KEY_SPLITTER.
 #include <string>
 #include <vector>
 

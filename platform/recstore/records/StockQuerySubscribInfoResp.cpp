@@ -10,12 +10,12 @@ std::string StockQuerySubscribInfoResp::parentAccountKey(const CAccountInfoPtr& 
     if (!account) return std::string();
     return joinKey(account->m_nBrokerType, account->m_nPlatformId, account->m_strBrokerId, account->m_nAccountType,
                    account->m_strAccountId) +
-           RECORD_KEY_SEPARATOR;
+           KEY_SPLITTER;
 }
 
 std::string StockQuerySubscribInfoResp::genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                                                const std::string& instrumentId) {
-    return parentAccountKey(account) + RECORD_KEY_SEPARATOR + exchangeId + RECORD_KEY_SEPARATOR + instrumentId;
+    return parentAccountKey(account) + KEY_SPLITTER + exchangeId + KEY_SPLITTER + instrumentId;
 }
 
 std::string StockQuerySubscribInfoResp::getKey() const {
