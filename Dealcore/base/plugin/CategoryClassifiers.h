@@ -5,7 +5,7 @@
 // name; a text shorter than the prefix never matches.
 #include <string>
 
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/plugin/SecurityKindPredicates.h"
 
 namespace zavodurez {
 
