@@ -22,8 +22,6 @@ const char* const RC_CATEGORY_ENUM = "zavodurez::EZWRcCategoryID";
 const char* const RC_FIELD_ENUM = "zavodurez::EZWRcFieldID";
 // Trader type of every registry name the texts ask for.
 const int RC_NAME_TRADER_TYPE = 1;
-// Value kind of a ratio, shown as a percentage.
-const int VALUE_KIND_RATIO = 0;
 // Group ids whose terms are not bracketed.
 const int UNGROUPED_ID_UNSET = 2147483647;
 const int UNGROUPED_ID_NONE = -1;
@@ -110,7 +108,7 @@ std::string RCConfigDataHelper::getScopeObjectIdFromProductGroupRC(const CProduc
 
 std::string RCConfigDataHelper::genConditionText(const EZWRCConditionType& kind, bool satisfied) {
     if (kind == RC_CONDITION_NONE) return "无";
-    if (kind == RC_CONDITION_SATISFIED) return satisfied ? "满足" : "不满足";
+    if (kind == RC_CONDITION_MET) return satisfied ? "满足" : "不满足";
     return "";
 }
 
@@ -121,9 +119,9 @@ std::string RCConfigDataHelper::valueRangeToString(const CValueRange& range, con
                                                       : utils::formatDoubleNumber(v, flags);
     };
     std::string text;
-    if (range.m_nCompare1 != -1) text += value(range.m_dValue1) + compareText(range.m_nCompare1);
+    if (range.m_nCompare1 != VALUE_COMPARE_NONE) text += value(range.m_dValue1) + compareText(range.m_nCompare1);
     text += name;
-    if (range.m_nCompare2 != -1) text += compareText(range.m_nCompare2) + value(range.m_dValue2);
+    if (range.m_nCompare2 != VALUE_COMPARE_NONE) text += compareText(range.m_nCompare2) + value(range.m_dValue2);
     return text;
 }
 

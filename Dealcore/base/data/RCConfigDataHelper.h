@@ -31,20 +31,9 @@
 #include "recstore/records/CTriggerCondition.h"
 #include "recstore/records/CValueRange.h"
 #include "recstore/records/CAccountFreqCompliance.h"
+#include "recstore/RecordCodes.h"
 
 namespace zavodurez {
-
-// Whom a rule applies to.
-enum EZWRCScopeType {
-    RC_SCOPE_GLOBAL = 0,
-    RC_SCOPE_ACCOUNT_GROUP = 1,
-    RC_SCOPE_PRODUCT = 2,
-    RC_SCOPE_ACCOUNT = 3,
-    RC_SCOPE_PRODUCT_GROUP = 4,
-};
-
-// Kind of a condition shown by genConditionText.
-enum EZWRCConditionType { RC_CONDITION_NONE = 0, RC_CONDITION_SATISFIED = 1 };
 
 class DEALCORE_EXPORT RCConfigDataHelper {
 public:

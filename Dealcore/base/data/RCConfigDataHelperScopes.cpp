@@ -7,6 +7,7 @@
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/RCConfigDataHelper.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CAssetsThresholdItem.h"
@@ -17,19 +18,6 @@ namespace zavodurez {
 
 namespace {
 
-enum ERuleKind {
-    RULE_STOP_LOSS = 3,
-    RULE_OPERATION_SET = 4,
-    RULE_ORDER_PRICE_LIMIT = 5,
-    RULE_FT_SPECULATION = 6,
-    RULE_FT_PRODUCT = 7,
-    RULE_BLACK_WHITE_LIST = 9,
-    RULE_ASSETS = 12,
-    RULE_STK_CANCEL_RATIO = 13,
-    RULE_ORDER_FREQUENCY = 14,
-    RULE_STK_ORDER_COUNT = 15,
-    RULE_STK_NET_BUY = 16,
-};
 const int SUB_TYPE_SINGLE = -1;
 
 // An empty record stands in for a null sub-record.
@@ -79,17 +67,17 @@ RCConfigDataHelper::RuleKeyMap RCConfigDataHelper::toRuleKeyMap(
 void RCConfigDataHelper::genRCTypeFromBlackWhiteRC(const CStkRestrictCategory& restrictCategory,
                                                    const CStkRestrictList& restrictList, KeyList& keys,
                                                    const Scope& scope, const CategoryTable& categories) {
-    CRCTypeKeyPtr key = newKey(scope, RULE_BLACK_WHITE_LIST, SUB_TYPE_SINGLE, "黑白名单");
+    CRCTypeKeyPtr key = newKey(scope, RC_RULE_BLACK_WHITE_LIST, SUB_TYPE_SINGLE, "黑白名单");
     key->m_strDescription = genBlackWhiteDesc(restrictCategory, restrictList, categories);
     keys.push_back(key);
 }
 
 void RCConfigDataHelper::genRCTypeFromOrderLimitRC(const std::vector<COrderPriceLimitRulePtr>& rules, KeyList& keys,
                                                    const Scope& scope, const CategoryTable&) {
-    if (rules.empty()) keys.push_back(placeholderKey(scope, RULE_ORDER_PRICE_LIMIT));
+    if (rules.empty()) keys.push_back(placeholderKey(scope, RC_RULE_ORDER_PRICE_LIMIT));
     for (const COrderPriceLimitRulePtr& rule : rules) {
         if (!rule) continue;
-        CRCTypeKeyPtr key = newKey(scope, RULE_ORDER_PRICE_LIMIT, rule->m_nCategoryId, rule->m_strCategoryName);
+        CRCTypeKeyPtr key = newKey(scope, RC_RULE_ORDER_PRICE_LIMIT, rule->m_nCategoryId, rule->m_strCategoryName);
         key->m_nConditionFlag = 1;
         key->m_strCondition = genCondition(orEmpty(rule->m_timeRange), orEmpty(rule->m_triggerCondition), key);
         key->m_strDescription = genPriceLimitDesc(*rule);
@@ -99,10 +87,10 @@ void RCConfigDataHelper::genRCTypeFromOrderLimitRC(const std::vector<COrderPrice
 
 void RCConfigDataHelper::genRCTypeFromAssetsRC(const std::vector<CAssetsRCPtr>& rules, KeyList& keys,
                                                const Scope& scope, const CategoryTable& categories) {
-    if (rules.empty()) keys.push_back(placeholderKey(scope, RULE_ASSETS));
+    if (rules.empty()) keys.push_back(placeholderKey(scope, RC_RULE_ASSETS));
     for (const CAssetsRCPtr& rule : rules) {
         if (!rule) continue;
-        CRCTypeKeyPtr key = newKey(scope, RULE_ASSETS, rule->m_nId, rule->m_strName);
+        CRCTypeKeyPtr key = newKey(scope, RC_RULE_ASSETS, rule->m_nId, rule->m_strName);
         key->m_nConditionFlag = 1;
         key->m_strCondition = genCondition(orEmpty(rule->m_timeRange), orEmpty(rule->m_triggerCondition), key);
         key->m_strDescription = genAssetsRCDesc(*rule, categories);
@@ -127,10 +115,10 @@ void RCConfigDataHelper::genRCTypeFromAssetsRC(const std::vector<CAssetsRCPtr>& 
 
 void RCConfigDataHelper::genRCTypeFromOperationRuleSets(const std::vector<COperationRuleSetPtr>& sets, KeyList& keys,
                                                         const Scope& scope, const CategoryTable& categories) {
-    if (sets.empty()) keys.push_back(placeholderKey(scope, RULE_OPERATION_SET));
+    if (sets.empty()) keys.push_back(placeholderKey(scope, RC_RULE_OPERATION_SET));
     for (size_t i = 0; i < sets.size(); ++i) {
         if (!sets[i]) continue;
-        CRCTypeKeyPtr key = newKey(scope, RULE_OPERATION_SET, static_cast<int>(i), sets[i]->m_strName);
+        CRCTypeKeyPtr key = newKey(scope, RC_RULE_OPERATION_SET, static_cast<int>(i), sets[i]->m_strName);
         key->m_nConditionFlag = 1;
         key->m_strCondition = genCondition(orEmpty(sets[i]->m_timeRange), orEmpty(sets[i]->m_triggerCondition), key);
         key->m_strDescription = genOrderLimitRCDesc(sets[i]->m_vecOperationRules, categories);
@@ -141,7 +129,7 @@ void RCConfigDataHelper::genRCTypeFromOperationRuleSets(const std::vector<COpera
 void RCConfigDataHelper::genRCTypeFromStopLossRatas(const CStopLossRC& rc, CRCTypeKeyPtr& key, const Scope& scope,
                                                     const CategoryTable& categories) {
     key->m_eScopeType = scope.type;
-    key->m_nRuleKind = RULE_STOP_LOSS;
+    key->m_nRuleKind = RC_RULE_NET_VALUE_STOP_LOSS;
     key->m_strScopeObjectId = scope.objectId;
     key->m_strScopeName = scope.name;
     key->m_nConditionFlag = 1;
@@ -266,7 +254,7 @@ RCConfigDataHelper::RuleKeyMap RCConfigDataHelper::genRCTypeFromFtAccountRC(cons
         genStkfreqCompliancesDesc(orEmpty(config->m_freqCompliance), byMarket);
         if (byMarket.empty()) return;
         for (const Candidate& c : candidates) {
-            CRCTypeKeyPtr key = newKey(scope, RULE_ORDER_FREQUENCY, c.subType, c.name);
+            CRCTypeKeyPtr key = newKey(scope, RC_RULE_ORDER_FREQUENCY, c.subType, c.name);
             std::map<std::string, std::string>::const_iterator it = byMarket.find(c.market);
             key->m_strDescription = it == byMarket.end() ? "" : it->second;
             if (!key->m_strDescription.empty()) keys.push_back(key);
@@ -274,13 +262,13 @@ RCConfigDataHelper::RuleKeyMap RCConfigDataHelper::genRCTypeFromFtAccountRC(cons
     };
     const int brokerType = config->m_accountInfo->m_nBrokerType;
     if (brokerType == BROKER_TYPE_FUTURE) {
-        CRCTypeKeyPtr speculation = newKey(scope, RULE_FT_SPECULATION, SUB_TYPE_SINGLE, "期货投机限制");
+        CRCTypeKeyPtr speculation = newKey(scope, RC_RULE_FUTURE_SPECULATION, SUB_TYPE_SINGLE, "期货投机限制");
         speculation->m_strDescription = genFtSpeculationDesc(orEmpty(config->m_ftAccountCompliance));
         keys.push_back(speculation);
-        if (config->m_vecProductCompliance.empty()) keys.push_back(placeholderKey(scope, RULE_FT_PRODUCT));
+        if (config->m_vecProductCompliance.empty()) keys.push_back(placeholderKey(scope, RC_RULE_FUTURE_PRODUCT));
         for (size_t i = 0; i < config->m_vecProductCompliance.size(); ++i) {
             const CFtProductCompliance& entry = orEmpty(config->m_vecProductCompliance[i]);
-            CRCTypeKeyPtr key = newKey(scope, RULE_FT_PRODUCT, static_cast<int>(i), entry.m_strProduct);
+            CRCTypeKeyPtr key = newKey(scope, RC_RULE_FUTURE_PRODUCT, static_cast<int>(i), entry.m_strProduct);
             key->m_strDescription = genFtCompliancesDesc(entry);
             keys.push_back(key);
         }
@@ -291,20 +279,20 @@ RCConfigDataHelper::RuleKeyMap RCConfigDataHelper::genRCTypeFromFtAccountRC(cons
     } else if (brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT) {
         const std::string cancelRatio = genStkCompliancesDesc(orEmpty(config->m_stkProductCompliance));
         if (!cancelRatio.empty()) {
-            CRCTypeKeyPtr sh = newKey(scope, RULE_STK_CANCEL_RATIO, 0, "证券撤单率限制-上海证券交易所");
-            CRCTypeKeyPtr sz = newKey(scope, RULE_STK_CANCEL_RATIO, 1, "证券撤单率限制-深圳证券交易所");
+            CRCTypeKeyPtr sh = newKey(scope, RC_RULE_STOCK_CANCEL_RATIO, 0, "证券撤单率限制-上海证券交易所");
+            CRCTypeKeyPtr sz = newKey(scope, RC_RULE_STOCK_CANCEL_RATIO, 1, "证券撤单率限制-深圳证券交易所");
             sh->m_strDescription = sz->m_strDescription = cancelRatio;
             keys.push_back(sh);
             keys.push_back(sz);
         }
         appendFrequencyKeys({{0, "SH", "证券频率限制-上海证券交易所"}, {1, "SZ", "证券频率限制-深圳证券交易所"}});
         if (config->m_bDailyOrderCountCapOn) {
-            CRCTypeKeyPtr key = newKey(scope, RULE_STK_ORDER_COUNT, SUB_TYPE_SINGLE, "证券最大委托次数限制");
+            CRCTypeKeyPtr key = newKey(scope, RC_RULE_STOCK_ORDER_COUNT, SUB_TYPE_SINGLE, "证券最大委托次数限制");
             key->m_strDescription = "日内最大委托次数 " + numberText(config->m_nDailyOrderCountCap) + ";";
             keys.push_back(key);
         }
         if (config->m_bDailyNetBuyCapOn) {
-            CRCTypeKeyPtr key = newKey(scope, RULE_STK_NET_BUY, SUB_TYPE_SINGLE, "证券最大净买入限制");
+            CRCTypeKeyPtr key = newKey(scope, RC_RULE_STOCK_NET_BUY, SUB_TYPE_SINGLE, "证券最大净买入限制");
             key->m_strDescription = "日内最大净买入 " + numberText(config->m_dDailyNetBuyCap) + "元;";
             keys.push_back(key);
         }
@@ -363,9 +351,9 @@ void RCConfigDataHelper::genStkfreqCompliancesDesc(const CAccountFreqCompliance&
 
 std::string RCConfigDataHelper::hedgeTypeToString(const int& hedgeFlags) {
     std::vector<std::string> names;
-    if (hedgeFlags & 1) names.push_back("投机");
-    if (hedgeFlags & 2) names.push_back("套利");
-    if (hedgeFlags & 4) names.push_back("套保");
+    if (hedgeFlags & RC_HEDGE_SPECULATION) names.push_back("投机");
+    if (hedgeFlags & RC_HEDGE_ARBITRAGE) names.push_back("套利");
+    if (hedgeFlags & RC_HEDGE_HEDGE) names.push_back("套保");
     return " " + boost::algorithm::join(names, "+");
 }
 

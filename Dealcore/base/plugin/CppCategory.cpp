@@ -97,23 +97,23 @@ void CppCategory::initLuaState() {
 
 void CppCategory::initSysGroups() {
     TypeManager* types = TypeManager::instance();
-    addCategory(CATEGORY_ID_ALL, "所有证券和期货", "", CATEGORY_SYS_TYPE_SYSTEM, CATEGORY_TRADE_TYPE_ALL);
+    addCategory(CATEGORY_ID_ALL, "所有证券和期货", "", CATEGORY_SYS_ENGINE, CATEGORY_TRADE_ALL);
     for (int id = 1001; id <= 1107; ++id)
-        addCategory(id, types->getEnumItemName(RC_CATEGORY_ENUM, id, TRADER_TYPE_STOCK), "", CATEGORY_SYS_TYPE_SYSTEM,
-                    CATEGORY_TRADE_TYPE_STOCK);
+        addCategory(id, types->getEnumItemName(RC_CATEGORY_ENUM, id, TRADER_TYPE_STOCK), "", CATEGORY_SYS_ENGINE,
+                    CATEGORY_TRADE_STOCK);
     addCategory(1501, types->getEnumItemName(RC_CATEGORY_ENUM, 1501, TRADER_TYPE_STOCK_OPTION), "",
-                CATEGORY_SYS_TYPE_SYSTEM, CATEGORY_TRADE_TYPE_STOCK_OPTION);
-    addCategory(1601, types->getEnumItemName(RC_CATEGORY_ENUM, 1601, TRADER_TYPE_256), "", CATEGORY_SYS_TYPE_SYSTEM,
-                CATEGORY_TRADE_TYPE_NEEQ);
-    addCategory(1701, types->getEnumItemName(RC_CATEGORY_ENUM, 1701, TRADER_TYPE_128), "", CATEGORY_SYS_TYPE_SYSTEM,
-                CATEGORY_TRADE_TYPE_HGT);
+                CATEGORY_SYS_ENGINE, CATEGORY_TRADE_STOCK_OPTION);
+    addCategory(1601, types->getEnumItemName(RC_CATEGORY_ENUM, 1601, TRADER_TYPE_256), "", CATEGORY_SYS_ENGINE,
+                CATEGORY_TRADE_NEEQ);
+    addCategory(1701, types->getEnumItemName(RC_CATEGORY_ENUM, 1701, TRADER_TYPE_128), "", CATEGORY_SYS_ENGINE,
+                CATEGORY_TRADE_HGT);
     Lock lock(m_mutexCategory);
     for (int id = 2001; id <= 2303; ++id) {
         if (id == 2101 || id == 2151 || id == 2201 || id == 2251) continue;
         // A futures product already numbered here keeps its record.
         if (isFtProductCategoryId(id) && m_mapCategory.count(id)) continue;
         const std::string name = types->getEnumItemName(RC_CATEGORY_ENUM, id, TRADER_TYPE_FUTURE);
-        if (!name.empty()) addCategory(id, name, "", CATEGORY_SYS_TYPE_SYSTEM, CATEGORY_TRADE_TYPE_FUTURE);
+        if (!name.empty()) addCategory(id, name, "", CATEGORY_SYS_ENGINE, CATEGORY_TRADE_FUTURE);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CCategoryInfo.h"
 #include "recstore/records/CConditionalCategory.h"
 #include "recstore/records/CInstrumentDetail.h"
@@ -29,20 +30,6 @@
 struct lua_State;
 
 namespace zavodurez {
-
-// System types of the categories the engine makes.
-const int CATEGORY_SYS_TYPE_CUSTOM = 0;
-const int CATEGORY_SYS_TYPE_SYSTEM = 1;
-const int CATEGORY_SYS_TYPE_CONDITIONAL = 6;
-const int CATEGORY_SYS_TYPE_LOGIC_GROUP = 8;
-
-// Trade types of the categories the engine makes itself.
-const int CATEGORY_TRADE_TYPE_ALL = -1;
-const int CATEGORY_TRADE_TYPE_STOCK = 0;
-const int CATEGORY_TRADE_TYPE_FUTURE = 1;
-const int CATEGORY_TRADE_TYPE_STOCK_OPTION = 3;
-const int CATEGORY_TRADE_TYPE_NEEQ = 4;
-const int CATEGORY_TRADE_TYPE_HGT = 7;
 
 // The all-securities-and-futures category.
 const int CATEGORY_ID_ALL = 1;

@@ -25,20 +25,6 @@ namespace zavodurez {
 
 namespace {
 
-// Condition kinds: which figure of the instrument is tested.
-enum EConditionKind {
-    CONDITION_FLOAT_VOLUME = 2001,
-    CONDITION_TOTAL_VOLUME = 2002,
-    CONDITION_FLOAT_MARKET_VALUE = 2004,
-    CONDITION_TOTAL_MARKET_VALUE = 2005,
-    CONDITION_DAYS_FROM_IPO = 2901,
-    CONDITION_DAYS_TO_EXPIRY = 2902,
-    CONDITION_BOND_REMAIN_YEARS = 2903,
-    CONDITION_BOND_MODIFIED_DURATION = 2904,
-    CONDITION_ISSUER = 2908,
-    CONDITION_PURCHASE_START_DATE = 2909,
-};
-
 // Platform argument of the gateway's quote query for the previous close.
 const int QUOTE_PLATFORM_ID = 10000;
 const int SECONDS_PER_DAY = 86400;
@@ -101,7 +87,7 @@ void CppCategory::readConditionalCategory(int id) {
         int tradeType = 0;
         if (!callLua(function, conf, "queryConditionalCategory", std::to_string(id), connectionText())) return;
         if (!queryNameAndType(function, id, name, tradeType)) return;
-        addCategory(id, name, "", CATEGORY_SYS_TYPE_CONDITIONAL, tradeType);
+        addCategory(id, name, "", CATEGORY_SYS_CONDITIONAL, tradeType);
     }
     updateConditionalCategory(id, conf);
 }
@@ -167,10 +153,10 @@ bool CppCategory::isStockInConditionalCategory(const std::string& market, const 
     const std::string& m = instrument->m_strExchangeID;
     double figure = 0.0;
     switch (record->m_nConditionKind) {
-        case CONDITION_FLOAT_VOLUME:
+        case CONDITION_FLOAT_CAPITAL:
             if (isShareFigureMarket(m)) figure = instrument->m_dFloatVolumn;
             break;
-        case CONDITION_TOTAL_VOLUME:
+        case CONDITION_TOTAL_CAPITAL:
             if (isTotalFigureMarket(m)) figure = instrument->m_dTotalVolumn;
             break;
         case CONDITION_FLOAT_MARKET_VALUE:
@@ -179,16 +165,16 @@ bool CppCategory::isStockInConditionalCategory(const std::string& market, const 
         case CONDITION_TOTAL_MARKET_VALUE:
             if (isTotalFigureMarket(m)) figure = instrument->m_dTotalVolumn * previousClose(*instrument);
             break;
-        case CONDITION_DAYS_FROM_IPO:
+        case CONDITION_DAYS_SINCE_LISTING:
             if (isShareFigureMarket(m)) figure = instrument->m_nDayCountFromIPO;
             break;
         case CONDITION_DAYS_TO_EXPIRY:
             if (isFutureMarket(m)) figure = daysToExpiry(*instrument);
             break;
-        case CONDITION_BOND_REMAIN_YEARS:
+        case CONDITION_BOND_REMAINING_YEARS:
             if (isFutureMarket(m) || !luaCategory->getRemainYear(market, code, figure)) return false;
             break;
-        case CONDITION_BOND_MODIFIED_DURATION:
+        case CONDITION_MODIFIED_DURATION:
             if (isFutureMarket(m) || !luaCategory->getModifiedduration(market, code, figure)) return false;
             break;
         case CONDITION_PURCHASE_START_DATE:

@@ -25,7 +25,7 @@ void CppCategory::updateCustomCategory() {
         CCategoryInfoPtr info = boost::make_shared<CCategoryInfo>();
         info->m_nCategoryId = id;
         info->m_strName = name;
-        info->m_eSysType = CATEGORY_SYS_TYPE_CUSTOM;
+        info->m_eSysType = CATEGORY_SYS_CUSTOM;
         info->m_eTradeType = tradeType;
         loaded.push_back(info);
     }

@@ -100,7 +100,7 @@ void CppCategory::updateInstrumentList(std::string exchange, std::vector<CInstru
         const int id = (maxId == m_mapExchangeMaxId.end() ? base->second : maxId->second) + 1;
         const std::string& name =
             instrument->m_strProductName.empty() ? instrument->m_strProductID : instrument->m_strProductName;
-        addCategory(id, name, instrument->m_strProductID, CATEGORY_SYS_TYPE_SYSTEM, CATEGORY_TRADE_TYPE_FUTURE);
+        addCategory(id, name, instrument->m_strProductID, CATEGORY_SYS_ENGINE, CATEGORY_TRADE_FUTURE);
         m_mapProductCategoryId[instrument->m_strProductID] = id;
         m_mapExchangeMaxId[exchange] = id;
         ZW_CATEGORY_LOG(utils::LOG_LEVEL_INFO, function,

@@ -133,7 +133,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int mode) {
             std::string name;
             int tradeType = 0;
             if (!queryNameAndType(function, each, name, tradeType)) continue;
-            addCategory(each, name, "", CATEGORY_SYS_TYPE_LOGIC_GROUP, tradeType);
+            addCategory(each, name, "", CATEGORY_SYS_LOGIC_GROUP, tradeType);
             if (!callLua(function, conf, "queryGroupingCategory", std::to_string(each), connectionText())) continue;
         }
         updateLogicGroupingCategory(each, conf);

@@ -114,7 +114,7 @@ TEST(RCRuleTexts, ValueRangesConditionsAndOperationRules) {
     EXPECT_EQ(H::valueRangeToString(*range(1, 10, 2, 20, 3), "值"), "10 >= 值 <= 20");
     EXPECT_EQ(H::valueRangeToString(*range(0, 0.05, 1), "值"), "5% < 值");
     EXPECT_EQ(H::genConditionText(RC_CONDITION_NONE, true), "无");
-    EXPECT_EQ(H::genConditionText(RC_CONDITION_SATISFIED, false), "不满足");
+    EXPECT_EQ(H::genConditionText(RC_CONDITION_MET, false), "不满足");
 
     // An operation rule set: market kind 0, buy and sell, no categories.
     COperationRuleSetPtr set = boost::make_shared<COperationRuleSet>();
