@@ -12,7 +12,7 @@
 
 namespace {
 
-using wardtest::eventually;
+using wardtest::waitUntil;
 using wardtest::ProtocolClient;
 
 const int kDate = 20240603;
@@ -33,7 +33,7 @@ protected:
         utils::clearTestTime();
     }
     void guard(const std::string& name, const std::string& args = "") {
-        dir.install(WARD_GUARDED, name);
+        dir.install(TS_STAND_IN_PROGRAM, name);
         cfg.processes.push_back(daemon::GuardedProcess{name, args});
     }
     void startServer() {
@@ -144,11 +144,11 @@ TEST_F(DaemonServerTest, LoginStartsProgramsOnceAndLastLeaveKillsThem) {
     one.logoutClient(1, ok, &err);
     EXPECT_TRUE(ok);
     one.close();
-    ASSERT_TRUE(eventually([&] { return server->clientsSnapshot().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->clientsSnapshot().size() == 1; }));
     EXPECT_TRUE(utils::isProcessAlive(started[0], "first"));
     two.close();
-    EXPECT_TRUE(eventually([&] { return !anyAlive(); }));
-    EXPECT_TRUE(eventually([&] { return pids().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !anyAlive(); }));
+    EXPECT_TRUE(waitUntil([&] { return pids().empty(); }));
 }
 
 TEST_F(DaemonServerTest, ProgramKilledFromOutsideIsRestarted) {
@@ -157,15 +157,15 @@ TEST_F(DaemonServerTest, ProgramKilledFromOutsideIsRestarted) {
     startServer();
     loggedIn();
     unsigned int old = pids().at(0);
-    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    ASSERT_TRUE(waitUntil([&] { return wardtest::fs::exists(rec); }));
     wardtest::fs::remove(rec);
     ASSERT_EQ(0, kill(static_cast<pid_t>(old), SIGKILL));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(waitUntil([&] {
         unsigned int now = pids().at(0);
         return now != old && utils::isProcessAlive(now, "victim");
     }));
     // Restarted with its configured arguments.
-    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    ASSERT_TRUE(waitUntil([&] { return wardtest::fs::exists(rec); }));
     std::ifstream in(rec);
     std::string l1, l2, l3;
     std::getline(in, l1);
@@ -184,7 +184,7 @@ TEST_F(DaemonServerTest, GuardedScriptIsStartedOnceAndKilled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(first, pids().at(0));
     c.close();
-    EXPECT_TRUE(eventually([&] { return !anyAlive(); }));
+    EXPECT_TRUE(waitUntil([&] { return !anyAlive(); }));
 }
 
 TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
@@ -201,7 +201,7 @@ TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
     c.requestServer("fixed", address, &err);
     EXPECT_EQ("10.0.0.9:7000", address);
     unsigned int first = pids().at(0);
-    EXPECT_TRUE(eventually([&] { return pids().at(0) != first; }));
+    EXPECT_TRUE(waitUntil([&] { return pids().at(0) != first; }));
     EXPECT_TRUE(utils::isProcessAlive(pids().at(1), "stayer"));
 }
 
@@ -224,7 +224,7 @@ TEST_F(DaemonServerTest, RegistryLooksUpRegisteredThenConfiguredTags) {
 
     // The registration ends with its connection; the configured address shows again.
     reg.close();
-    ASSERT_TRUE(eventually([&] { return server->clientsSnapshot().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->clientsSnapshot().size() == 1; }));
     err = bson::BSONObj();
     ask.requestServer("fixed", address, &err);
     EXPECT_TRUE(net::isEmptyDoc(err));
@@ -257,8 +257,8 @@ TEST_F(DaemonServerTest, DailyRestartRunsOnceAfterQuarterPastEight) {
     EXPECT_EQ(first, pids().at(0));
 
     setClock(kDate, 81500);
-    ASSERT_TRUE(eventually([&] { return server->lastResetDateSnapshot() == kDate; }));
-    ASSERT_TRUE(eventually([&] { return pids().size() == 1 && pids().at(0) != first; }));
+    ASSERT_TRUE(waitUntil([&] { return server->lastResetDateSnapshot() == kDate; }));
+    ASSERT_TRUE(waitUntil([&] { return pids().size() == 1 && pids().at(0) != first; }));
     unsigned int second = pids().at(0);
     utils::advanceTestTime(3600 * 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -270,7 +270,7 @@ TEST_F(DaemonServerTest, StartAfterQuarterPastEightSkipsTodaysRestart) {
     guard("prog");
     setClock(kDate, 90000);
     startServer();
-    ASSERT_TRUE(eventually([&] { return server->lastResetDateSnapshot() == kDate; }));
+    ASSERT_TRUE(waitUntil([&] { return server->lastResetDateSnapshot() == kDate; }));
     loggedIn();
     unsigned int first = pids().at(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -287,10 +287,10 @@ TEST_F(DaemonServerTest, BrokerRestartClearsItsCache) {
     dir.write("userdata/sfit/temp/flow/a.con", "x");
     // Other case of the name: no removal.
     kill(static_cast<pid_t>(started[1]), SIGKILL);
-    ASSERT_TRUE(eventually([&] { return pids().at(1) != started[1]; }));
+    ASSERT_TRUE(waitUntil([&] { return pids().at(1) != started[1]; }));
     EXPECT_TRUE(wardtest::fs::exists(dir.userdata() + "/sfit/temp/flow/a.con"));
     kill(static_cast<pid_t>(started[0]), SIGKILL);
-    ASSERT_TRUE(eventually([&] { return pids().at(0) != started[0]; }));
+    ASSERT_TRUE(waitUntil([&] { return pids().at(0) != started[0]; }));
     EXPECT_FALSE(wardtest::fs::exists(dir.userdata() + "/sfit/temp"));
 }
 

@@ -7,13 +7,13 @@
 
 namespace {
 
-using wardtest::eventually;
+using wardtest::waitUntil;
 
 class WardkeepProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         daemonPath = dir.install(WARDKEEP_BIN, "Wardkeep");
-        dir.install(WARD_GUARDED, "guarded");
+        dir.install(TS_STAND_IN_PROGRAM, "guarded");
         dir.write("config/log.properties",
                   "log4j.rootLogger=INFO, fa\nlog4j.appender.fa=org.apache.log4j.FileAppender\n"
                   "log4j.appender.fa.File=" + dir.root.string() + "/wardkeep.log\n"
@@ -65,14 +65,14 @@ TEST_F(WardkeepProgramTest, PortOutsideTheRangeIsRefused) {
 TEST_F(WardkeepProgramTest, LastClientLeavingEndsTheDaemonWhenConfigured) {
     int port = wardtest::freePort();
     pid = wardtest::runIn(dir.bin(), daemonPath, {writeConfig("1", port, "true")});
-    ASSERT_TRUE(eventually([&] { return dir.addrFile()["binded"] == "true"; }));
+    ASSERT_TRUE(waitUntil([&] { return dir.addrFile()["binded"] == "true"; }));
     EXPECT_EQ(std::to_string(port), dir.addrFile()["real_port"]);
     {
         wardtest::ProtocolClient c(port);
         ASSERT_TRUE(c.connectNow());
         ASSERT_TRUE(c.login(1));
         std::string msg;
-        EXPECT_TRUE(eventually([&] { return utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
+        EXPECT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
     }
     EXPECT_EQ(0, wardtest::exitCodeOf(pid, 10000));
     pid = -1;
@@ -83,16 +83,16 @@ TEST_F(WardkeepProgramTest, LastClientLeavingEndsTheDaemonWhenConfigured) {
 TEST_F(WardkeepProgramTest, StopSignalKillsTheProgramsAndEndsCleanly) {
     int port = wardtest::freePort();
     pid = wardtest::runIn(dir.bin(), daemonPath, {writeConfig("1", port, "false")});
-    ASSERT_TRUE(eventually([&] { return dir.addrFile()["binded"] == "true"; }));
+    ASSERT_TRUE(waitUntil([&] { return dir.addrFile()["binded"] == "true"; }));
     wardtest::ProtocolClient c(port);
     ASSERT_TRUE(c.connectNow());
     ASSERT_TRUE(c.login(1));
     std::string msg;
-    ASSERT_TRUE(eventually([&] { return utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
+    ASSERT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
     kill(pid, SIGTERM);
     EXPECT_EQ(0, wardtest::exitCodeOf(pid, 10000));
     pid = -1;
-    EXPECT_TRUE(eventually([&] { return !utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(dir.bin() + "/guarded", msg); }));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the networking tests: an I/O service run by a few threads, a collector of
-// result-handler calls, and a wait for a condition.
+// Helpers of the networking tests: an I/O service run by a few threads and a collector of
+// result-handler calls (the polling wait is the shared one of tests/support).
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -13,6 +13,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "support/Wait.h"
 #include "wirelay/WireDefs.h"
 
 namespace wiretest {
@@ -83,14 +84,7 @@ private:
     std::shared_ptr<State> m_s;
 };
 
-inline bool waitUntil(const std::function<bool()>& pred, int seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
+using testsupport::waitUntil;
 
 inline int errorId(const bson::BSONObj& err) { return err["error_id"].numberInt(); }
 

@@ -34,29 +34,31 @@ public:
     static constexpr int64_t NO_VOLUME = 9223372036854775807LL;
 
     Calculator();
+    // The operations are virtual so that tests can install a double that records the store's calls.
+    virtual ~Calculator() = default;
 
     boost::shared_ptr<PositionCalculator> getPositionCalculator() const { return m_positionCalculator; }
 
     // Recomputes the store's account detail (type 543 under the account key) and stores it
     // through updateData; a null store does nothing.
-    void calcAccountDetail(AccountPtr account);
-    void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
+    virtual void calcAccountDetail(AccountPtr account);
+    virtual void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
     // Revalue the store at one quote / at a batch of quotes, then recompute its account
     // detail; nothing for a null store or one not initialised.
-    void updatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
-    void updatePrice(AccountPtr account, const PriceMap& prices);
+    virtual void updatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
+    virtual void updatePrice(AccountPtr account, const PriceMap& prices);
 
     // NO_VOLUME when there is no figure. Compound futures operations are sums of elementary ones.
-    int64_t getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
-                              double price);
-    int64_t getCanOrderVolume_new3Board(AccountPtr account, std::string market, std::string code, int operation,
-                                        int hedgeFlag, double price);
+    virtual int64_t getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
+                                      int hedgeFlag, double price);
+    virtual int64_t getCanOrderVolume_new3Board(AccountPtr account, std::string market, std::string code,
+                                                int operation, int hedgeFlag, double price);
     // One elementary operation, bounded by the limit; out: its direction and offset flag.
-    int64_t getOpVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
-                        int& direction, int& offsetFlag, double price, int64_t volumeLimit, bool furtherLimits);
+    virtual int64_t getOpVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
+                                int& direction, int& offsetFlag, double price, int64_t volumeLimit, bool furtherLimits);
     // Close-today, close-yesterday and open parts of one operation's volume.
-    std::map<int, int64_t> splitOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
-                                            int hedgeFlag, double price, int64_t volume);
+    virtual std::map<int, int64_t> splitOrderVolume(AccountPtr account, std::string market, std::string code,
+                                                    int operation, int hedgeFlag, double price, int64_t volume);
     // '1' for '0', '0' for '1', -1 otherwise.
     static int oppositeDirection(int direction);
 

@@ -7,13 +7,10 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/TypedRecords.h"
-#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeStatus.h"
-#include "recstore/records/CValueRange.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/MachineInfo.h"
 #include "toolbox/StringUtil.h"
@@ -131,10 +128,6 @@ std::string DataHelper::getRepurchaseExpireDate(const boost::shared_ptr<CDealDet
     return std::to_string(expiry);
 }
 
-bool DataHelper::isVaroviIpwanPos(int platformId) {
-    return ConfigCollector::instance()->isSomePt("varovi", platformId);
-}
-
 bool DataHelper::isFutureTrading(const boost::shared_ptr<CAccountData>& accountData) {
     if (!accountData) return false;
     CAccountData::Lock lock(accountData);
@@ -143,18 +136,6 @@ bool DataHelper::isFutureTrading(const boost::shared_ptr<CAccountData>& accountD
     for (const auto& entry : statuses)
         if (entry.second->m_eExchangeStatus == EXCHANGE_CONTINUOUS) return true;
     return false;
-}
-
-bool DataHelper::isValueInRange(double value, CValueRange range) {
-    const double tolerance = PRICE_TOLERANCE;
-    if (range.m_nCompare1 == 4) return std::fabs(value - range.m_dValue1) <= tolerance;
-    const bool lowerHolds = range.m_nCompare1 == -1 ||
-                            (range.m_nCompare1 == 3 ? value - range.m_dValue1 >= -tolerance
-                                                    : value - range.m_dValue1 > tolerance);
-    const bool upperHolds = range.m_nCompare2 == -1 ||
-                            (range.m_nCompare2 == 3 ? value - range.m_dValue2 <= tolerance
-                                                    : value - range.m_dValue2 < -tolerance);
-    return lowerHolds && upperHolds;
 }
 
 }  // namespace zavodurez

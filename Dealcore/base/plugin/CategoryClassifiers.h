@@ -5,9 +5,14 @@
 // name; a text shorter than the prefix never matches.
 #include <string>
 
-#include "Dealcore/base/plugin/SecurityKindPredicates.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 
 namespace zavodurez {
+
+// The same prefixes under the names the built-in types use.
+inline bool isCodePrefix130Or140(const std::string& c) { return isCodePrefix140Or130(c); }
+inline bool isCodePrefix112Or12x(const std::string& c) { return isCodePrefix112Or12Digit(c); }
+inline bool isCodePrefix12x(const std::string& c) { return isCodePrefix12Digit(c); }
 
 // --- names ---
 inline bool isNameST(const std::string& n) { return codeBegins(n, "ST"); }
@@ -20,7 +25,6 @@ inline bool isNameSST(const std::string& n) { return codeBegins(n, "SST"); }
 inline bool isNameSStarST(const std::string& n) { return codeBegins(n, "S*ST"); }
 
 // --- markets and codes ---
-inline bool isOfMarket(const std::string& m) { return m == "OF"; }
 inline bool isSzCode000Or001(const std::string& m, const std::string& c) {
     return isSzMarket(m) && (codeBegins(c, "000") || codeBegins(c, "001"));
 }
@@ -91,7 +95,7 @@ inline bool isShCode128Or132(const std::string& m, const std::string& c) {
     return isShMarket(m) && isCodePrefix128Or132(c);
 }
 inline bool isShCodeAny3(const std::string& m, const std::string& c, const char* a, const char* b, const char* d) {
-    return isShMarket(m) && (codeBegins(c, a) || codeBegins(c, b) || codeBegins(c, d));
+    return isShMarket(m) && (codeBeginsText(c, a) || codeBeginsText(c, b) || codeBeginsText(c, d));
 }
 inline bool isShCode741Group(const std::string& m, const std::string& c) { return isShCodeAny3(m, c, "741", "791", "736"); }
 inline bool isShCode747Or797(const std::string& m, const std::string& c) {

@@ -4,7 +4,6 @@
 
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/MarketPredicates.h"
-#include "Dealcore/base/plugin/SecurityKindPredicates.h"
 #include "recstore/records/CExchangeDetail.h"
 
 namespace zavodurez {
