@@ -1,24 +1,32 @@
 #include "Dealcore/base/calculator/Calculator.h"
 
+#include <algorithm>
 #include <vector>
 
+#include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
+#include "Dealcore/base/calculator/CalculatorDeps.h"
+#include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/calculator/CompactsCalculator.h"
 #include "Dealcore/base/calculator/PositionCalculator.h"
 #include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/CPositionDetailHelper.h"
+#include "Dealcore/base/data/CDealDetailHelper.h"
+#include "Dealcore/base/data/COrderDetailHelper.h"
+#include "Dealcore/base/data/TypedRecords.h"
+#include "Dealcore/base/data/ZwAccountHelper.h"
 #include "Dealcore/base/data/MarketPredicates.h"
-#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountDetail.h"
-#include "recstore/records/CCalcInfo.h"
-#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
-#include "recstore/records/CPriceData.h"
+#include "recstore/records/CStkCompacts.h"
 
 namespace zavodurez {
 
-namespace {
+using namespace calc;
 
+namespace {
 // Elementary operations a compound futures operation is answered by.
 std::vector<int> partsOf(int operation) {
     switch (operation) {
@@ -43,66 +51,159 @@ bool isElementaryOperation(int operation) {
     return (operation >= 0 && operation <= 5) || (operation >= 18 && operation <= 41);
 }
 
-// Revalues, in place, the store's entries of the quote's instrument. The caller holds the
-// store lock, which guards the entries.
-void revaluePositions(CAccountData& account, const CPriceDataPtr& price) {
-    if (!price) return;
-    CInstrumentFeePtr fee;
-    CCalcInfoPtr calcInfo;
-    bool fetched = false;
-    for (const IDataPtr& record : account.getVector(CPositionDetail::TYPE_ID)) {
-        CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(record);
-        if (!position || position->m_strExchangeID != price->m_strExchangeID ||
-            position->m_strInstrumentID != price->m_strInstrumentID)
-            continue;
-        if (!fetched) {
-            fee = account.getInstrumentFee(price->m_strExchangeID, price->m_strInstrumentID);
-            calcInfo = account.getCalcInfo();
-        }
-        CPositionDetailHelper::refreshByPrice(*position, price, fee, calcInfo);
-        fetched = true;
-    }
-}
-
 }  // namespace
 
-Calculator::Calculator() : m_positionCalculator(new PositionCalculator()) {}
+Calculator::Calculator() : Calculator(boost::make_shared<PositionCalculator>()) {}
 
-void Calculator::calcAccountDetail(AccountPtr account) {
-    if (!account) return;
-    CAccountData::Lock lock(account);
-    CAccountDetailPtr current = account->getAccountDetail();
+Calculator::Calculator(PositionCalculatorPtr positionCalculator)
+    : m_positionCalculator(positionCalculator ? positionCalculator : boost::make_shared<PositionCalculator>()),
+      m_compactsCalculator(boost::make_shared<CompactsCalculator>()) {}
+
+CAccountDetailPtr Calculator::getAccountDetail(AccountPtr account) {
     CAccountDetailPtr detail;
-    if (current) {
-        IData::Lock recordLock(current);
-        detail = boost::dynamic_pointer_cast<CAccountDetail>(current->copy());
+    if (account) account->getTypedData(genAccountKey(account->getAccountInfo()), detail);
+    return detail;
+}
+
+void Calculator::publishAccountDetail(const AccountPtr& account) {
+    account->updateData(account->getData(CAccountDetail::TYPE_ID, genAccountKey(account->getAccountInfo())), false);
+}
+
+// --- orders ---
+
+void Calculator::updateOrder(AccountPtr account, COrderDetailPtr order) {
+    if (!account) return;
+    const int kind = brokerTypeOf(account->getAccountInfo());
+    const bool batch = !isStockLikeBroker(kind);
+    CAccountData::Lock lock(account);
+    if (!account->initialized()) return;
+    if (batch) account->startCacheDatas();
+    COrderDetailPtr previous;
+    if (order) account->getTypedData(order->getKey(), previous);
+    account->updateData(order, false);
+    m_positionCalculator->updatePositionStaticsByOrder(account, order, previous);
+    if (order && order->m_nOffsetFlag != OFFSET_PLEDGE_IN && order->m_nOffsetFlag != OFFSET_PLEDGE_OUT &&
+        order->m_eBrokerPriceType != BROKER_PRICE_FUND_MERGE_SPLIT)
+        calcAccountDetailByOrder(account, order, previous);
+    publishAccountDetail(account);
+    if (batch) account->flushDatas();
+}
+
+void Calculator::getFrozen(AccountPtr account, std::string market, std::string code, int direction, int hedgeFlag,
+                           int offsetKind, const std::vector<int>& volumes, int* out) {
+    if (!account || !out) return;
+    int closeYesterday = 0, closeToday = 0, otherClose = 0, all = 0;
+    std::map<std::string, COrderDetailPtr> orders;
+    getTypedMap(account, orders);
+    for (const auto& entry : orders) {
+        const COrderDetail& o = *entry.second;
+        if (COrderDetailHelper::completed(o) || o.m_strExchangeID != market || o.m_strInstrumentID != code ||
+            o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
+            continue;
+        if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)
+            closeYesterday += o.m_nVolumeTotal;
+        else if (o.m_nOffsetFlag == OFFSET_CLOSE_TODAY)
+            closeToday += o.m_nVolumeTotal;
+        else
+            otherClose += o.m_nVolumeTotal;
+        all += o.m_nVolumeTotal;
     }
-    if (!detail) {
-        detail = boost::make_shared<CAccountDetail>();
-        detail->m_accountInfo = account->getAccountInfo();
+    if (otherClose == 0) {
+        if (offsetKind == OFFSET_CLOSE_YESTERDAY) *out = closeYesterday;
+        else if (offsetKind == OFFSET_CLOSE_TODAY) *out = closeToday;
+        else if (offsetKind == OFFSET_CLOSE) *out = all;
+        return;
     }
-    account->updateData(detail);
+    // The other closing orders lie first on the older volume.
+    const int older = volumes.empty() ? 0 : volumes[0];
+    const int onOlder = std::min(otherClose, std::max(older - closeYesterday, 0));
+    if (offsetKind == OFFSET_CLOSE_YESTERDAY) *out = closeYesterday + onOlder;
+    else if (offsetKind == OFFSET_CLOSE_TODAY) *out = closeToday + std::max(otherClose - onOlder, 0);
+    else if (offsetKind == OFFSET_CLOSE) *out = otherClose;
+}
+
+// --- deals and the position engine ---
+
+int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) {
+    CDealDetailHelper::print(deal);
+    if (!account) return 0;
+    CAccountInfoPtr info = account->getAccountInfo();
+    const int kind = brokerTypeOf(info);
+    const bool batch = !isStockLikeBroker(kind) && kind != BROKER_TYPE_STOCK_OPTION;
+    CAccountData::Lock lock(account);
+    const bool pledgeRepo = deal && isPledgeRepurchase(deal->m_strExchangeID, deal->m_strInstrumentID, -1);
+    if (!account->initialized() && !force) {
+        if (pledgeRepo)
+            YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::updateDeal uninited: %1% vol %2% amt %3%") %
+                                      deal->getKey() % deal->m_nVolume % deal->m_dTradeAmount);
+        return 0;
+    }
+    if (batch) account->startCacheDatas();
+    if (pledgeRepo)
+        YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::updateDeal : %1% vol %2% amt %3% %4%") % deal->getKey() %
+                                  deal->m_nVolume % deal->m_dTradeAmount % genAccountKey(info));
+    account->updateData(deal, false);
+    const int result = m_positionCalculator->calcPositionByDeal(account, deal, deal ? deal->m_nVolume : 0);
+    if (deal) {
+        const std::string& market = deal->m_strExchangeID;
+        if (deal->m_nOffsetFlag == OFFSET_PLEDGE_IN || deal->m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
+            const std::string bond = pledgeBondCode(market, 0);
+            if (!bond.empty()) updatePositionStatics(account, market, bond, true);
+            if (deal->m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
+                const std::string behind = codeBehindPledge(market, deal->m_strInstrumentID, account);
+                if (!behind.empty()) updatePositionStatics(account, market, behind, true);
+            }
+        } else {
+            updatePositionStatics(account, market, deal->m_strInstrumentID, true);
+        }
+        if (kind == BROKER_TYPE_CREDIT) m_compactsCalculator->updateCompactsByDeal(account, deal);
+        if (deal->m_nOffsetFlag != OFFSET_PLEDGE_IN && deal->m_nOffsetFlag != OFFSET_PLEDGE_OUT &&
+            deal->m_eBrokerPriceType != BROKER_PRICE_FUND_SUBSCRIBE &&
+            deal->m_eBrokerPriceType != BROKER_PRICE_FUND_MERGE_SPLIT)
+            calcAccountDetailByDeal(account, deal);
+    }
+    publishAccountDetail(account);
+    if (batch) account->flushDatas();
+    return result;
+}
+
+void Calculator::updatePositionStatics(AccountPtr account, const PriceMap& prices) {
+    m_positionCalculator->updatePositionStatics(account, prices);
 }
 
 void Calculator::updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply) {
     m_positionCalculator->updatePositionStatics(account, market, code, apply);
 }
 
-void Calculator::updatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price) {
-    if (!account) return;
-    CAccountData::Lock lock(account);
-    if (!account->initialized()) return;
-    revaluePositions(*account, price);
-    calcAccountDetail(account);
+boost::shared_ptr<CPositionStatics> Calculator::updatePositionStatics(AccountPtr account, StaticsMap& statics,
+                                                                      CPositionDetailPtr position) {
+    return m_positionCalculator->updatePositionStatics(account, statics, position);
 }
 
-void Calculator::updatePrice(AccountPtr account, const PriceMap& prices) {
+int Calculator::updatePositionByStkOrder(AccountPtr account, COrderDetailPtr order, bool flag) {
+    return m_positionCalculator->updatePositionByStkOrder(account, order, flag);
+}
+
+void Calculator::updatePositionByDelivery(AccountPtr account) { m_positionCalculator->updatePositionByDelivery(account); }
+
+// --- contracts ---
+
+void Calculator::updateCompact(AccountPtr account, CStkCompactsPtr compact) {
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
-    for (const auto& entry : prices) revaluePositions(*account, entry.second);
+    account->updateData(compact, false);
     calcAccountDetail(account);
+    publishAccountDetail(account);
 }
+
+void Calculator::updateCompactsByDeal(AccountPtr account, CDealDetailPtr deal) {
+    m_compactsCalculator->updateCompactsByDeal(account, deal);
+}
+
+void Calculator::calcInterest(AccountPtr account, int days) { m_compactsCalculator->calcInterest(account, days); }
+
+// --- orderable volumes ---
 
 int64_t Calculator::getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
                                       int hedgeFlag, double price) {

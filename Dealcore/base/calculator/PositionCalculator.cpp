@@ -1,14 +1,32 @@
 #include "Dealcore/base/calculator/PositionCalculator.h"
 
 #include "Dealcore/base/data/AccountData.h"
+#include "recstore/records/CPositionStatics.h"
 
 namespace zavodurez {
 
-void PositionCalculator::updatePositionStatics(boost::shared_ptr<CAccountData> account, std::string market,
-                                               std::string code, bool apply) {
+int PositionCalculator::calcPositionByDeal(AccountPtr, boost::shared_ptr<CDealDetail>, int) { return 0; }
+
+void PositionCalculator::updatePositionStaticsByOrder(AccountPtr, boost::shared_ptr<COrderDetail>,
+                                                      boost::shared_ptr<COrderDetail>) {}
+
+void PositionCalculator::updatePositionStatics(AccountPtr account, std::string, std::string, bool) {
     if (!account) return;
     CAccountData::Lock lock(account);
-    // The statistics are built from the position entries by the position engine proper.
 }
+
+void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMap&) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+}
+
+boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(AccountPtr, StaticsMap&,
+                                                                              boost::shared_ptr<CPositionDetail>) {
+    return boost::shared_ptr<CPositionStatics>();
+}
+
+int PositionCalculator::updatePositionByStkOrder(AccountPtr, boost::shared_ptr<COrderDetail>, bool) { return 0; }
+
+void PositionCalculator::updatePositionByDelivery(AccountPtr) {}
 
 }  // namespace zavodurez

@@ -126,6 +126,7 @@ void CAccountData::setData(IDataPtr data) {
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
     m_records[typeId][key] = data;
+    if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
@@ -176,6 +177,12 @@ CAccountData::RecordMap CAccountData::getMapData(int typeId) {
 }
 
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
+
+void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
+                                          std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_positionIndex.find(m_records[CPositionDetail::TYPE_ID], market, code, out);
+}
 
 boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
     boost::shared_ptr<CCalcInfo> out;
@@ -290,6 +297,7 @@ void CAccountData::setInitialized(bool inited) {
     m_ordersBySysId.clear();
     m_dealsByOrder.clear();
     m_ordersByTag.clear();
+    m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
 
     for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
     TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);
@@ -376,6 +384,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     {
         DataLock lock(m_dataMutex);
         m_records[typeId][key] = data;
+        if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);

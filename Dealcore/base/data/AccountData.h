@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <boost/asio/io_context_strand.hpp>
+#include <boost/function.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -29,6 +30,7 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/IDataKey.h"
+#include "Dealcore/base/data/PositionIndex.h"
 #include "Dealcore/base/data/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/RecordEnums.h"
@@ -98,6 +100,9 @@ public:
     std::vector<IDataPtr> getVector(int typeId);
     RecordMap getMapData(int typeId);
     void getMapData(int typeId, RecordMap& out);
+    // Appends the position records (type 545) of the instrument, in key order, without a walk
+    // over the other positions.
+    void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
 
     // The record of T's type under the key, cast to T. Out is left alone when there is none,
     // and becomes empty when the stored record is of another class.
@@ -175,6 +180,16 @@ public:
     // Applies the queued quotes as one batch.
     void updatePrice();
 
+    // Pledge-code translations installed by the host, each (market, code) -> code: a security
+    // to its pledge code, and back. Either may be empty; callers test before calling.
+    typedef boost::function<std::string(const std::string&, const std::string&)> CodeTranslation;
+    CodeTranslation m_funcGetPledgeCode;
+    CodeTranslation m_funcGetCodeByPledgeCode;
+
+    // Reverse-repurchase amount of the deals on platforms that compute debt; the calculator
+    // adds to it under the store lock.
+    double m_dRepurchaseByDeals = 0.0;
+
 protected:
     std::string getAccountKey();
     std::string getAccountDisplayId();
@@ -236,6 +251,7 @@ private:
     std::map<std::string, RecordMap> m_dealsByOrder;
     boost::shared_ptr<CostData> m_costData;
     std::map<std::string, IDataPtr> m_positionTradeTables;
+    PositionIndex m_positionIndex;
 };
 
 typedef boost::shared_ptr<CAccountData> CAccountDataPtr;

@@ -145,9 +145,9 @@ TEST(InstrumentFee, FrozenIsMarginPlusWhatSucceeded) {
     EXPECT_EQ(out, 0.0);
 }
 
-TEST(StockOptionFee, ShortMarginFromContractUnit) {
+TEST(StockOptionFee, ShortMarginFromMarginPerContract) {
     CInstrumentFeePtr fee = futuresFee(BROKER_TYPE_STOCK_OPTION);
-    fee->m_instrumentDetail->m_dContractUnit = 10000.4;
+    fee->m_instrumentDetail->m_dOptionMargin = 10000.4;
     fee->m_dOptionMarginRatio = 0.1;
     double margin = -1;
     StockOptionFeeDataHelper::calcMargin(margin, fee, SIDE_SHORT, 3);

@@ -1,0 +1,545 @@
+// The funds record of an account: by order, by deal, by position, the recalculation of its
+// derived totals, and the rebuild from everything the store holds.
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include <boost/format.hpp>
+
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/calculator/CalculatorDeps.h"
+#include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/CAccountDetailHelper.h"
+#include "Dealcore/base/data/CDealDetailHelper.h"
+#include "Dealcore/base/data/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/COrderDetailHelper.h"
+#include "Dealcore/base/data/CPositionDetailHelper.h"
+#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "recstore/records/CAccountCalcInfo.h"
+#include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CCreditAccountDetail.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
+
+namespace zavodurez {
+
+using namespace calc;
+
+namespace {
+
+const char* const FN_BY_ORDER = "zavodurez::Calculator::calcAccountDetailByOrder";
+const char* const FN_BY_DEAL = "zavodurez::Calculator::calcAccountDetailByDeal";
+const char* const FN_FULL = "zavodurez::Calculator::calcAccountDetail";
+const char* const HGT_RATE_MISSING = "%s, ptrFee->m_hgtRate is NULL";
+const char* const HGT_FEE_RATE_MISSING = "%s, ptrFee->m_hgtFeeRate is NULL";
+const int POSITION_LEG = '4';
+
+bool isSet(double v) { return v != DBL_MAX; }
+
+bool opensLending(const COrderDetail& order) {
+    return order.m_eEntrustType == ENTRUST_SLO && order.m_nOffsetFlag == OFFSET_OPEN;
+}
+
+// The value field of a stock-like position's class: share, bond, fund, standard bond, reverse
+// repo, in that order; null when none applies.
+double* classField(CAccountDetail& d, const std::string& market, const std::string& code) {
+    if (isStockCode(market, code)) return &d.m_dStockValue;
+    if (isBondCode(market, code)) return &d.m_dBondValue;
+    if (calc::isEtf(market, code) || calc::isListedFund(market, code)) return &d.m_dFundValue;
+    if (isStandardBondCode(market, code)) return &d.m_dRepoValue;
+    if (isReverseRepoCode(market, code)) return &d.m_dRepoValue;
+    return nullptr;
+}
+
+// Margin relieved by a combination leg against its other leg, for the volume both cover.
+double legRelief(const CPositionDetail& leg, const CPositionDetail& other) {
+    if (leg.m_nVolume <= 0 || other.m_nVolume <= 0) return 0.0;
+    const int v = std::min(leg.m_nVolume, other.m_nVolume);
+    return std::min(leg.m_dMargin * v / leg.m_nVolume, other.m_dMargin * v / other.m_nVolume);
+}
+
+// The balance: position profit, previous balance, close profit, money in and out, repo; only
+// futures balances are reduced by the day's commission.
+double calcBalance(const CAccountDetail& d, double preBalance) {
+    double balance = d.m_dPositionProfit + preBalance + d.m_dCloseProfit - d.m_dCommission + d.m_dDeposit -
+                     d.m_dWithdraw - d.m_dPreCredit - d.m_dPreMortgage + d.m_dRepurchaseBalance;
+    if (brokerTypeOf(d.m_accountInfo) != BROKER_TYPE_FUTURE) balance += d.m_dCommission;
+    return balance;
+}
+
+double calcAvailable(const CAccountDetail& d, double dynamicMoney, const CCalcInfoPtr& rules, double a, double b) {
+    double v = dynamicMoney - d.m_dCurrMargin - d.m_dFrozenMargin - d.m_dFrozenCommission + d.m_dCredit;
+    if (brokerTypeOf(d.m_accountInfo) != BROKER_TYPE_FUTURE) v = v - d.m_dAssetBalance - d.m_dPositionProfit;
+    if (rules) {
+        if (rules->m_eCloseProfitRule == '2') v -= d.m_dCloseProfit;
+        switch (rules->m_eProfitRule) {
+            case '2':
+                v -= a;
+                break;
+            case '3':
+                v -= b;
+                break;
+            case '4':
+                v -= a;
+                v -= b;
+                break;
+            default:
+                break;
+        }
+    }
+    if (v < 0)
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG,
+                  "calcAvailable<0 %s,dDynamicMoney %.2f ret %.2f m_dAssetBalance %.2f m_dCurrMargin %.2f "
+                  "m_dFrozenMargin %.2f m_dPositionProfit %.2f m_dFrozenCommission %.2f m_dCredit  %.2f",
+                  d.m_accountInfo ? d.m_accountInfo->getKey().c_str() : "", dynamicMoney, v, d.m_dAssetBalance,
+                  d.m_dCurrMargin, d.m_dFrozenMargin, d.m_dPositionProfit, d.m_dFrozenCommission, d.m_dCredit);
+    return v;
+}
+
+}  // namespace
+
+namespace calc {
+
+CAccountDetailPtr copyOf(const CAccountDetailPtr& detail) {
+    if (!detail) return CAccountDetailPtr();
+    IData::Lock recordLock(detail);
+    return boost::dynamic_pointer_cast<CAccountDetail>(detail->copy());
+}
+
+double bondInterest(const COrderDetail& order, const CInstrumentFeePtr& fee) {
+    if (!fee || !fee->m_instrumentDetail || !isBondCode(order.m_strExchangeID, order.m_strInstrumentID)) return 0.0;
+    return fee->m_instrumentDetail->m_dAccruedInterest;
+}
+
+FrozenAmounts frozenOfVolume(const CAccountDataPtr& account, const COrderDetail& order, const CInstrumentFeePtr& fee,
+                             int volume, bool fullPriceHgt, const char* function, const char* hgtMissingText,
+                             const std::string* futuresCode, const double* futuresPrice) {
+    FrozenAmounts out;
+    const int kind = brokerTypeOf(order.m_accountInfo);
+    const double price = order.m_dLimitPrice;
+    const EOffset_Flag_Type offset = static_cast<EOffset_Flag_Type>(order.m_nOffsetFlag);
+    const EBrokerPriceType priceType = static_cast<EBrokerPriceType>(order.m_eBrokerPriceType);
+    if (isStockFundsBroker(kind) || kind == BROKER_TYPE_HGT) {
+        const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
+        const bool fullPrice = kind != BROKER_TYPE_HGT || fullPriceHgt;
+        const double interest = bondInterest(order, fee);
+        const double marginPrice = fullPrice && flags && flags->m_bFullPriceMargin ? price + interest : price;
+        const double commissionPrice = fullPrice && flags && flags->m_bFullPriceCommission ? price + interest : price;
+        if (kind != BROKER_TYPE_HGT) {
+            if (!fee->m_stkRate) {
+                CALC_CONLOG("%s, ptrFee->m_stkRate is NULL", function);
+                return out;
+            }
+            out.margin = COrderDetailHelper::calcFrozenMargin(volume, fee->m_stkRate, marginPrice, offset, priceType,
+                                                              order.m_strExchangeID, order.m_strInstrumentID,
+                                                              static_cast<EEntrustTypes>(order.m_eEntrustType));
+            out.commission = COrderDetailHelper::calcFrozenCommission(volume, fee->m_stkRate, commissionPrice, offset,
+                                                                      priceType, order.m_strExchangeID,
+                                                                      order.m_strInstrumentID);
+            return out;
+        }
+        if (!fee->m_hgtRate) {
+            CALC_CONLOG(hgtMissingText, function);
+            return out;
+        }
+        out.margin = COrderDetailHelper::calcFrozenMargin(volume, fee->m_hgtRate, marginPrice, offset, priceType,
+                                                          order.m_strExchangeID, order.m_strInstrumentID,
+                                                          static_cast<EEntrustTypes>(order.m_eEntrustType),
+                                                          order.m_dExchangeRate);
+        out.commission = COrderDetailHelper::calcFrozenCommission(volume, fee->m_hgtRate, commissionPrice, offset,
+                                                                  priceType, order.m_strExchangeID,
+                                                                  order.m_strInstrumentID, order.m_dExchangeRate);
+        return out;
+    }
+    COrderDetailHelper::calcFrozenMargin(fee, order.m_nOffsetFlag, order.m_nDirection, order.m_nHedgeFlag, price,
+                                         volume, out.margin);
+    CInstrumentFeeHelper::calcCommission(account, order.m_strExchangeID,
+                                         futuresCode ? *futuresCode : order.m_strInstrumentID, order.m_nDirection,
+                                         order.m_nOffsetFlag, order.m_nHedgeFlag, futuresPrice ? *futuresPrice : price,
+                                         volume, out.commission);
+    return out;
+}
+
+}  // namespace calc
+
+// --- the recalculation ---
+
+void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detail, double lendingFrozen,
+                                     double lendingCommission) {
+    if (!account || !detail) return;
+    CAccountInfoPtr info = account->getAccountInfo();
+    double loss = 0.0;
+    if (brokerTypeOf(info) == BROKER_TYPE_FUTURE) futuresFundsFigures(account, *detail, loss);
+    CAccountDetail& d = *detail;
+    d.m_dFrozenCash = d.m_dFrozenCommission + d.m_dFrozenMargin;
+    d.m_dBalance = calcBalance(d, d.m_dPreBalance);
+    CCalcInfoPtr rules;
+    if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_FUTURE) rules = account->getCalcInfo();
+    d.m_dAvailable = calcAvailable(d, d.m_dBalance, rules, 0.0, loss);
+    if (std::fabs(d.m_dBalance) > 1e-5 && d.m_dCurrMargin != DBL_MAX) {
+        d.m_dRisk = d.m_dCurrMargin / d.m_dBalance;
+    } else {
+        d.m_dRisk = DBL_MAX;
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "[risk] risk is invalid data %s m_dBalance %d",
+                  d.m_accountInfo ? d.m_accountInfo->getKey().c_str() : "", truncToInt32(d.m_dBalance));
+    }
+    d.m_dRiskDegree = d.m_dRisk;
+    if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_CREDIT)
+        calcCreditAccountDetail(account, detail, lendingFrozen, lendingCommission);
+    else
+        d.m_dAssureAsset = d.m_dBalance - d.m_dTotalDebt - d.m_dRepurchaseBalance;
+    if (info)
+        YV_DBGLOG(DBG_RECALC,
+                  boost::format("Calculator::recalcAccountDetail : %1% frozened Margin %2% used %3% balance %4% "
+                                "available %5%") %
+                      accountDisplayID(info) % d.m_dFrozenMargin % d.m_dCurrMargin % d.m_dBalance % d.m_dAvailable);
+    YV_LOG_DEBUG(boost::format("Calculator::recalcAccountDetail : %1%") % d.toString());
+}
+
+void Calculator::calcCreditAccountDetail(AccountPtr, CAccountDetailPtr, double, double) {}
+
+// --- by order ---
+
+void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr order, COrderDetailPtr previous) {
+    if (!order || !account) return;
+    CAccountDetailPtr detail = account->getAccountDetail();
+    if (!detail) return;
+    CALC_CONLOG("%s, %s", FN_BY_ORDER, order->toString().c_str());
+    const bool completed = COrderDetailHelper::completed(*order);
+    if (previous) {
+        if (!completed || COrderDetailHelper::completed(*previous)) return;
+        releaseRemainder(account, detail, order);
+        return;
+    }
+    if (completed && order->m_nVolumeTraded <= 0) return;
+    CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+    if (!fee) {
+        CALC_CONLOG("%s, no need calc %s", FN_BY_ORDER, detail->toString().c_str());
+        return;
+    }
+    const int kind = brokerTypeOf(order->m_accountInfo);
+    FrozenAmounts frozen;
+    if (kind == BROKER_TYPE_STOCK_OPTION) {
+        frozen.margin = order->m_dFrozenMargin;
+        frozen.commission = order->m_dFrozenCommission;
+    } else {
+        frozen = frozenOfVolume(account, *order, fee, order->m_nVolumeTotalOriginal, false, FN_BY_ORDER,
+                                HGT_RATE_MISSING);
+    }
+    if (kind != BROKER_TYPE_FUTURE) {
+        detail->m_dFrozenMargin += frozen.margin;
+        detail->m_dFrozenCommission += frozen.commission;
+    }
+    const double rawAvailable = detail->m_dAvailable;
+    if (opensLending(*order))
+        recalcAccountDetail(account, detail, frozen.margin, frozen.commission);
+    else
+        recalcAccountDetail(account, detail, 0.0, 0.0);
+    CALC_CONLOG("account:%s, first orderSysId: %s, frozenMargin:%f, fronzenCommission:%f, rawAvailable:%f, "
+                "retAvailable:%f",
+                accountDisplayID(detail->m_accountInfo).c_str(), order->m_strOrderSysID.c_str(), frozen.margin,
+                frozen.commission, rawAvailable, detail->m_dAvailable);
+    // Seen for the first time already final: what it did not trade is released at once, as if
+    // it had been seen working first.
+    if (completed) releaseRemainder(account, detail, order);
+}
+
+void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetailPtr& detail,
+                                  const COrderDetailPtr& order) {
+    CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+    if (!fee) {
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "%s, 3 %s", FN_BY_ORDER, detail->toString().c_str());
+        return;
+    }
+    const int remainder = order->m_nVolumeTotalOriginal - order->m_nVolumeTraded;
+    if (remainder <= 0) {
+        if (isFutureMarket(order->m_strExchangeID) && !isZero(subscriptionFee(order->m_strProductId)))
+            recalcAccountDetail(account, detail, 0.0, 0.0);
+        return;
+    }
+    const int kind = brokerTypeOf(order->m_accountInfo);
+    FrozenAmounts frozen;
+    if (kind == BROKER_TYPE_STOCK_OPTION) {
+        if (order->m_nDirection == ENTRUST_BUY) {
+            const int multiple = fee->m_instrumentDetail ? fee->m_instrumentDetail->m_nVolumeMultiple : 0;
+            frozen.margin = order->m_dLimitPrice * (static_cast<double>(multiple) * remainder);
+        } else {
+            StockOptionFeeDataHelper::calcMargin(
+                frozen.margin, fee,
+                static_cast<ESideFlag>(sideFlag(kind, order->m_nDirection, order->m_eCoveredFlag, order->m_nOffsetFlag)),
+                remainder);
+        }
+        frozen.commission = optionUnitFee(fee) * order->m_nVolumeTotal;
+    } else {
+        frozen = frozenOfVolume(account, *order, fee, remainder, true, FN_BY_ORDER, HGT_RATE_MISSING);
+    }
+    if (kind != BROKER_TYPE_FUTURE) {
+        detail->m_dFrozenMargin -= frozen.margin;
+        detail->m_dFrozenCommission -= frozen.commission;
+    }
+    CALC_CONLOG("%s, 2 %s", FN_BY_ORDER, detail->toString().c_str());
+    if (opensLending(*order))
+        recalcAccountDetail(account, detail, -frozen.margin, -frozen.commission);
+    else
+        recalcAccountDetail(account, detail, 0.0, 0.0);
+    CALC_CONLOG("%s, 4 %s", FN_BY_ORDER, detail->toString().c_str());
+}
+
+// --- by deal ---
+
+void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
+    if (!deal || !account) return;
+    CALC_CONLOG("%s, %s", FN_BY_DEAL, deal->toString().c_str());
+    if (deal->m_dComssion == DBL_MAX) return;
+    CAccountDetailPtr detail = account->getAccountDetail();
+    if (!detail) return;
+    if (brokerTypeOf(detail->m_accountInfo) == BROKER_TYPE_HGT) {
+        CDealDetailHelper::getDealRate(deal);
+        detail->m_dCommission += deal->m_dComssion * deal->m_dExchangeRate;
+    } else {
+        detail->m_dCommission += deal->m_dComssion;
+    }
+    double lendingFrozen = 0.0, lendingCommission = 0.0;
+    COrderDetailPtr order = account->getOrderById(deal->m_strOrderSysID);
+    CInstrumentFeePtr fee = order ? account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID)
+                                  : CInstrumentFeePtr();
+    if (order && fee) {
+        const int kind = brokerTypeOf(order->m_accountInfo);
+        FrozenAmounts released;
+        if (kind == BROKER_TYPE_STOCK_OPTION) {
+            released.margin = order->m_dFrozenMargin;
+            released.commission = order->m_dFrozenCommission;
+        } else if (DataHelper::isArbitrage(order->m_strInstrumentID)) {
+            const double upper = fee->m_instrumentDetail ? fee->m_instrumentDetail->m_dUpStopPrice : 0.0;
+            released = frozenOfVolume(account, *order, fee, deal->m_nVolume, true, FN_BY_DEAL, HGT_RATE_MISSING,
+                                      &deal->m_strInstrumentID, &upper);
+        } else {
+            released = frozenOfVolume(account, *order, fee, deal->m_nVolume, true, FN_BY_DEAL, HGT_RATE_MISSING);
+        }
+        if (kind != BROKER_TYPE_FUTURE) {
+            detail->m_dFrozenMargin -= released.margin;
+            detail->m_dFrozenCommission -= released.commission;
+        }
+        if (opensLending(*order)) {
+            lendingFrozen = -released.margin;
+            lendingCommission = -released.commission;
+        }
+        CALC_CONLOG("by deal account:%s, first orderSysId: %s, freeMargin:%f, freeCommission:%f",
+                    accountDisplayID(deal->m_accountInfo).c_str(), deal->m_strOrderSysID.c_str(), released.margin,
+                    released.commission);
+    }
+    const bool reverseRepo = isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID);
+    if (reverseRepo && deal->m_nOffsetFlag == OFFSET_OPEN) {
+        CAccountInfoPtr info = account->getAccountInfo();
+        if (info && needCalcDebt(info->m_nPlatformId)) {
+            account->m_dRepurchaseByDeals += deal->m_dTradeAmount;
+            detail->m_dRepurchaseBalance = account->m_dRepurchaseByDeals;
+        } else {
+            detail->m_dRepurchaseBalance += deal->m_dTradeAmount;
+        }
+    }
+    CALC_CONLOG("%s, raw %s", FN_BY_DEAL, detail->toString().c_str());
+    if (reverseRepo)
+        YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::calcAccountDetailByDeal 1: %1% ") % detail->toString());
+    recalcAccountDetail(account, detail, lendingFrozen, lendingCommission);
+    if (reverseRepo)
+        YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::calcAccountDetailByDeal 2: %1% ") % detail->toString());
+    CALC_CONLOG("%s, ret %s", FN_BY_DEAL, detail->toString().c_str());
+}
+
+// --- by position ---
+
+void Calculator::calcSinglePosition(double& profit, double& value, double& margin, double& closeProfit,
+                                    CPositionDetailPtr position) {
+    if (!position || position->m_nDirection < 1) return;
+    const CPositionDetail& p = *position;
+    const int kind = brokerTypeOf(p.m_accountInfo);
+    const bool stockLike = isStockLikeBroker(kind);
+    if (p.m_accountInfo && (p.m_nVolume > 0 || stockLike)) {
+        if (isSet(p.m_dPositionProfit)) profit = getProfit(p.m_dPositionProfit, CCalcInfoPtr());
+        if (isSet(p.m_dInstrumentValue)) value = p.m_dInstrumentValue;
+        if (stockLike) {
+            if (isSet(p.m_dOpenPrice) && p.m_nVolume != INT_MAX) margin = p.m_dPositionCost;
+        } else if (isSet(p.m_dMargin)) {
+            margin = p.m_dMargin;
+        }
+    }
+    if (isSet(p.m_dCloseProfit)) closeProfit = p.m_dCloseProfit;
+}
+
+void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& before, const PositionFigures& after,
+                                     CPositionDetail& reference) {
+    d.m_dPositionProfit += after.profit - before.profit;
+    const double dv = after.value - before.value;
+    d.m_dInstrumentValue += dv;
+    const int kind = brokerTypeOf(reference.m_accountInfo);
+    if (isStockFundsBroker(kind)) {
+        if (double* field = classField(d, reference.m_strExchangeID, reference.m_strInstrumentID)) *field += dv;
+    } else if (kind == BROKER_TYPE_HGT) {
+        if (isHgt(reference.m_strExchangeID)) {
+            d.m_dStockValue += dv;
+            CPositionDetailHelper::getPositionRate(reference);
+            d.m_dRateInstrumentValue = d.m_dInstrumentValue * reference.m_dExchangeRate;
+        }
+    } else if (kind != BROKER_TYPE_STOCK_OPTION) {
+        if (reference.m_nDirection == ENTRUST_BUY) {
+            d.m_dLongValue += dv;
+            d.m_dNetValue += dv;
+        } else {
+            d.m_dShortValue += dv;
+            d.m_dNetValue -= dv;
+        }
+    }
+    if (isSet(after.margin) && isSet(before.margin)) d.m_dCurrMargin += after.margin - before.margin;
+    if (isSet(after.closeProfit) && isSet(before.closeProfit)) d.m_dCloseProfit += after.closeProfit - before.closeProfit;
+}
+
+void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetailPtr position,
+                                             CPositionDetailPtr previous) {
+    if (!account || (!position && !previous)) return;
+    CAccountDetailPtr detail = getAccountDetail(account);
+    if (!detail) return;
+    PositionFigures before, after;
+    calcSinglePosition(after.profit, after.value, after.margin, after.closeProfit, position);
+    calcSinglePosition(before.profit, before.value, before.margin, before.closeProfit, previous);
+    CPositionDetail& reference = position ? *position : *previous;
+    applyPositionChange(*detail, before, after, reference);
+    const int kind = brokerTypeOf(reference.m_accountInfo);
+    if (!isStockLikeBroker(kind) && kind != BROKER_TYPE_STOCK_OPTION) {
+        if (!previous) {
+            if (position->m_ePositionType == POSITION_LEG)
+                if (CPositionDetailPtr other = CPositionDetailHelper::getCombineRefPosition(*position, account))
+                    detail->m_dCurrMargin -= legRelief(*position, *other);
+        } else if (previous->m_ePositionType == POSITION_LEG) {
+            if (CPositionDetailPtr other = CPositionDetailHelper::getCombineRefPosition(*previous, account)) {
+                detail->m_dCurrMargin += legRelief(*previous, *other);
+                if (position) detail->m_dCurrMargin -= legRelief(*position, *other);
+            }
+        }
+    }
+    recalcAccountDetail(account, detail, 0.0, 0.0);
+}
+
+void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    CAccountDetailPtr detail = getAccountDetail(account);
+    if (!detail) return;
+    CAccountDetail& d = *detail;
+    const int accountKind = brokerTypeOf(account->getAccountInfo());
+    d.m_dCloseProfit = d.m_dCloseProfitBase;
+    d.m_dPositionProfit = d.m_dInstrumentValue = d.m_dStockValue = d.m_dBondValue = d.m_dFundValue = 0.0;
+    d.m_dRepoValue = d.m_dLongValue = d.m_dShortValue = 0.0;
+    if (isStockLikeBroker(accountKind) || accountKind == BROKER_TYPE_STOCK_OPTION) d.m_dCurrMargin = 0.0;
+    for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+        CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
+        if (!position || position->m_nDirection < 1) continue;
+        CPositionDetail& p = *position;
+        const int kind = brokerTypeOf(p.m_accountInfo);
+        const bool stockLike = isStockLikeBroker(kind);
+        if (p.m_nVolume > 0 || isStockFundsBroker(kind)) {
+            if (isSet(p.m_dPositionProfit)) d.m_dPositionProfit += p.m_dPositionProfit;
+            if (!p.m_accountInfo) continue;
+            if (isSet(p.m_dInstrumentValue)) {
+                const double value = p.m_dInstrumentValue;
+                d.m_dInstrumentValue += value;
+                if (isStockFundsBroker(kind)) {
+                    if (double* field = classField(d, p.m_strExchangeID, p.m_strInstrumentID)) *field += value;
+                } else if (kind == BROKER_TYPE_HGT) {
+                    if (isHgt(p.m_strExchangeID)) {
+                        d.m_dStockValue += value;
+                        CPositionDetailHelper::getPositionRate(p);
+                        d.m_dRateInstrumentValue = d.m_dInstrumentValue * p.m_dExchangeRate;
+                    }
+                } else if (kind == BROKER_TYPE_STOCK_OPTION) {
+                    if (isSet(p.m_dMargin)) d.m_dCurrMargin += p.m_dMargin;
+                } else if (p.m_nDirection == ENTRUST_BUY) {
+                    d.m_dLongValue += value;
+                } else {
+                    d.m_dShortValue += value;
+                }
+            }
+            if (stockLike && isSet(p.m_dOpenPrice) && p.m_nVolume != INT_MAX) d.m_dCurrMargin += p.m_dPositionCost;
+        }
+        if (isSet(p.m_dCloseProfit)) d.m_dCloseProfit += p.m_dCloseProfit;
+    }
+}
+
+// --- the rebuild ---
+
+void Calculator::calcAccountDetail(AccountPtr account) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    const bool compare = account->getPriceUpdateInterval() != CAccountData::PRICE_UPDATE_OFF;
+    CAccountDetailPtr before;
+    if (compare) before = copyOf(account->getAccountDetail());
+    CAccountDetailPtr detail = getAccountDetail(account);
+    if (!detail) return;
+    calcAccountDetailByPositionDetail(account);
+    CAccountDetail& d = *detail;
+    d.m_dFrozenMargin = d.m_dFrozenCommission = d.m_dNetValue = 0.0;
+
+    const CAccountData::RecordMap& deals = account->getMapDataRef(CDealDetail::TYPE_ID);
+    if (deals.empty()) {
+        d.m_dCommission = 0.0;
+    } else {
+        const bool hgt = brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_HGT;
+        double sum = 0.0;
+        for (const auto& entry : deals) {
+            CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+            if (!deal) continue;
+            if (hgt) CDealDetailHelper::getDealRate(deal);
+            if (deal->m_dComssion == DBL_MAX) continue;
+            sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
+        }
+        if (sum > d.m_dCommission) d.m_dCommission = sum;
+    }
+
+    double lendingFrozen = 0.0, lendingCommission = 0.0;
+    for (const auto& entry : account->getMapDataRef(COrderDetail::TYPE_ID)) {
+        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
+        if (!order) continue;
+        const bool completed = COrderDetailHelper::completed(*order);
+        if (completed && order->m_nVolumeTraded == 0) continue;
+        CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+        if (!fee) continue;
+        int volume = account->getUnRevDealVolume(order);
+        if (!completed) volume += order->m_nVolumeTotal;
+        FrozenAmounts frozen;
+        if (brokerTypeOf(order->m_accountInfo) == BROKER_TYPE_STOCK_OPTION) {
+            frozen.margin = order->m_dFrozenMargin;
+            frozen.commission = order->m_dFrozenCommission;
+        } else {
+            frozen = frozenOfVolume(account, *order, fee, volume, true, FN_FULL, HGT_FEE_RATE_MISSING);
+        }
+        d.m_dFrozenMargin += frozen.margin;
+        d.m_dFrozenCommission += frozen.commission;
+        if (opensLending(*order)) {
+            lendingFrozen += frozen.margin;
+            lendingCommission += frozen.commission;
+        }
+    }
+    if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_CREDIT) {
+        if (CCreditAccountDetail* credit = dynamic_cast<CCreditAccountDetail*>(detail.get())) {
+            credit->m_dSloOrderFrozen = 0.0;
+            credit->m_dSloOrderCommission = 0.0;
+        }
+    }
+    YV_LOG_DEBUG(boost::format("Calculator::calcAccountDetail : %1%") % d.toString());
+    recalcAccountDetail(account, detail, lendingFrozen, lendingCommission);
+    d.m_dNetValue = d.m_dLongValue - d.m_dShortValue;
+    if (compare) CAccountDetailHelper::testLogAccountDetail(FN_FULL, before, account->getAccountDetail());
+}
+
+}  // namespace zavodurez

@@ -1,0 +1,273 @@
+// Records the calculator keeps for others: the traded figures of a task's order, the records a
+// new fee record reprices, and the deal statistics.
+#include <algorithm>
+#include <climits>
+#include <sstream>
+
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/calculator/CalculatorDeps.h"
+#include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/calculator/PositionCalculator.h"
+#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/CCombinePositionDetailHelper.h"
+#include "Dealcore/base/data/CDealDetailHelper.h"
+#include "Dealcore/base/data/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/COrderDetailHelper.h"
+#include "Dealcore/base/data/CPositionDetailHelper.h"
+#include "Dealcore/base/data/CoreAccess.h"
+#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/TypedRecords.h"
+#include "recstore/records/CCombinePositionDetail.h"
+#include "recstore/records/CCommissionRateDetail.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CDealStatics.h"
+#include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/COrderTag.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CPriceData.h"
+#include "recstore/records/CCalcInfo.h"
+
+namespace zavodurez {
+
+using namespace calc;
+
+namespace {
+
+const char* const FN_STATICS = "zavodurez::Calculator::updateDealStatics";
+
+// "[<calculator address>] [<operation>] <text>" on the standard log at info level.
+void staticsLog(const void* self, const boost::format& text) {
+    if (!utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_INFO)) return;
+    std::ostringstream line;
+    line << "[" << self << "] [" << FN_STATICS << "] " << utils::formatText(text);
+    utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line.str());
+}
+
+}  // namespace
+
+// --- order info by deal ---
+
+void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
+    // Without the broker's order number nothing can be matched; the info keeps its figures.
+    if (!account || !info || !info->m_orderTag || info->m_orderTag->m_strOrderSysID.empty()) return;
+    const std::string& orderSysId = info->m_orderTag->m_strOrderSysID;
+    double amount = 0.0;
+    int volume = 0;
+    CAccountData::Lock lock(account);
+    for (const auto& entry : account->getDatas()[CDealDetail::TYPE_ID]) {
+        CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+        if (!deal || deal->m_strOrderSysID != orderSysId) continue;
+        amount += deal->m_dTradeAmount;
+        volume += deal->m_nVolume;
+    }
+    if (isKnownSecurityKind(info->m_strExchangeId, info->m_strInstrumentId) && volume < info->m_nBusinessNum)
+        if (COrderDetailPtr order = COrderDetailHelper::getOrderDetailByZwTag(account, info->m_zwTag))
+            amount = order->m_dTradeAmount;
+    info->m_dDealAmount = amount;
+    info->m_nDealNum = volume;
+}
+
+// --- fee update ---
+
+bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
+    if (!account || !fee || !fee->m_instrumentDetail) return false;
+    const std::string market = fee->m_instrumentDetail->m_strExchangeID;
+    const std::string code = fee->m_instrumentDetail->m_strInstrumentID;
+    CAccountData::Lock lock(account);
+    bool changed = false;
+
+    std::map<std::string, COrderDetailPtr> orders;
+    getTypedMap(account, orders);
+    for (const auto& entry : orders) {
+        const COrderDetailPtr& order = entry.second;
+        if (COrderDetailHelper::completed(*order) || order->m_strExchangeID != market ||
+            order->m_strInstrumentID != code)
+            continue;
+        bool recomputed = false;
+        if (isZero(order->m_dFrozenCommission)) {
+            COrderDetailHelper::calcFrozenCommission(*order, order->m_dFrozenCommission, fee);
+            recomputed = true;
+        }
+        if (isZero(order->m_dFrozenMargin)) {
+            COrderDetailHelper::calcFrozenMargin(*order, order->m_dFrozenMargin, account);
+            recomputed = true;
+        }
+        if (!recomputed) continue;
+        account->updateData(order, false);
+        changed = true;
+    }
+
+    for (const auto& entry : account->getMapData(CDealDetail::TYPE_ID)) {
+        CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+        if (!deal || deal->m_strExchangeID != market || deal->m_strInstrumentID != code) continue;
+        const double before = deal->m_dComssion;
+        CDealDetailHelper::calcCommission(deal, deal->m_dComssion, fee);
+        if (deal->m_dComssion == before) continue;
+        account->updateData(deal, false);
+        changed = true;
+    }
+
+    if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE) {
+        CCalcInfoPtr calcInfo = account->getCalcInfo();
+        for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+            CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
+            // The market is not compared: a futures code names one contract.
+            if (!position || position->m_nVolume <= 0 || position->m_strInstrumentID != code) continue;
+            double byMoney = 0.0, byVolume = 0.0;
+            CInstrumentFeeHelper::getMarginRateByMoney(fee, position->m_nDirection, position->m_nHedgeFlag, byMoney);
+            CInstrumentFeeHelper::getMarginRateByVolume(fee, position->m_nDirection, position->m_nHedgeFlag, byVolume);
+            if (isZero(byMoney) && isZero(byVolume)) continue;
+            if (isZero(byMoney - position->m_dMarginRateByMoney) && isZero(byVolume - position->m_dMarginRateByVolume))
+                continue;
+            position->m_dMarginRateByMoney = byMoney;
+            position->m_dMarginRateByVolume = byVolume;
+            CPositionDetailHelper::refresh(*position, CPriceDataPtr(), fee, calcInfo);
+            changed = true;
+        }
+        for (const auto& entry : account->getMapData(CCombinePositionDetail::TYPE_ID)) {
+            CCombinePositionDetailPtr leg = boost::dynamic_pointer_cast<CCombinePositionDetail>(entry.second);
+            if (!leg || leg->m_nVolume <= 0 || leg->m_strInstrumentID != code) continue;
+            CCombinePositionDetailPtr other = CCombinePositionDetailHelper::getRefPosition(leg, account);
+            if (!other) continue;
+            const CCombinePositionDetailPtr& first = leg->m_nLegId == 0 ? leg : other;
+            const CCombinePositionDetailPtr& second = leg->m_nLegId == 0 ? other : leg;
+            bool firstChanged = false, secondChanged = false;
+            CCombinePositionDetailHelper::tryRefreshMargin(first, second, account, firstChanged, secondChanged);
+            if (firstChanged) account->updateData(first, false);
+            if (secondChanged) account->updateData(second, false);
+        }
+    }
+
+    if (changed) {
+        m_positionCalculator->updatePositionStatics(account, market, code, false);
+        CalculatorPtr installed = coreCalculator();
+        if (installed)
+            installed->calcAccountDetail(account);
+        else
+            calcAccountDetail(account);
+        publishAccountDetail(account);
+    }
+    return changed;
+}
+
+// --- deal statistics ---
+
+void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    CAccountData::TypeRecordMap& records = account->getDatas();
+    RecordMap& statics = records[CDealStatics::TYPE_ID];
+    const RecordMap deals = records[CDealDetail::TYPE_ID];
+    for (const auto& entry : deals)
+        if (CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second))
+            updateDealStatics(account, statics, deal, bookCloseToday);
+}
+
+void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool bookCloseToday) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    updateDealStatics(account, account->getDatas()[CDealStatics::TYPE_ID], deal, bookCloseToday);
+}
+
+void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDealDetailPtr deal, bool bookCloseToday) {
+    if (!account || !deal || deal->m_nStaticsFlag == -1) return;
+    deal->m_nStaticsFlag = -1;
+    staticsLog(this, boost::format("%1%, %2%, %3%, %4%, %5%") % deal->m_strBizNo % deal->m_strInstrumentID %
+                         deal->m_nDirection % deal->m_nOffsetFlag % deal->m_nVolume);
+    const std::string key = CDealStatics::genKey(deal->m_accountInfo, deal->m_strExchangeID, deal->m_strInstrumentID,
+                                                 deal->m_nDirection, deal->m_nOffsetFlag, deal->m_nHedgeFlag);
+    CDealStaticsPtr record = boost::dynamic_pointer_cast<CDealStatics>(statics[key]);
+    if (!record) {
+        record = boost::make_shared<CDealStatics>();
+        record->m_accountInfo = deal->m_accountInfo;
+        record->m_strExchangeID = deal->m_strExchangeID;
+        record->m_strExchangeName = deal->m_strExchangeName;
+        record->m_strInstrumentID = deal->m_strInstrumentID;
+        record->m_strInstrumentName = deal->m_strInstrumentName;
+        record->m_nDirection = deal->m_nDirection;
+        record->m_nOffsetFlag = deal->m_nOffsetFlag;
+        record->m_nHedgeFlag = deal->m_nHedgeFlag;
+        record->m_dAveragePrice = 0.0;
+        record->m_nVolume = 0;
+        record->m_dTradeAmount = 0.0;
+        record->m_dCommission = 0.0;
+        record->m_nDealCount = 0;
+        record->m_nCloseVolume = 0;
+        statics[key] = record;
+    }
+    CDealStatics& s = *record;
+    CInstrumentFeePtr fee = account->getInstrumentFee(deal->m_strExchangeID, deal->m_strInstrumentID);
+    s.m_nVolume += deal->m_nVolume;
+    staticsLog(this, boost::format("volume %1%") % s.m_nVolume);
+    const bool hgtDeal = brokerTypeOf(deal->m_accountInfo) == BROKER_TYPE_HGT;
+    if (hgtDeal) {
+        CDealDetailHelper::getDealRate(deal);
+        s.m_dCommission += deal->m_dComssion * deal->m_dExchangeRate;
+        s.m_dTradeAmount += deal->m_dTradeAmount * deal->m_dExchangeRate;
+    } else {
+        s.m_dCommission += deal->m_dComssion;
+        s.m_dTradeAmount += deal->m_dTradeAmount;
+    }
+    s.m_nDealCount += 1;
+    int multiple = 1;
+    if (fee && fee->m_instrumentDetail && fee->m_instrumentDetail->m_nVolumeMultiple != INT_MAX &&
+        fee->m_instrumentDetail->m_nVolumeMultiple != 0)
+        multiple = fee->m_instrumentDetail->m_nVolumeMultiple;
+    if (brokerTypeOf(s.m_accountInfo) == BROKER_TYPE_HGT) multiple = 1;
+    // A key whose deals add up to no volume has no average price.
+    s.m_dAveragePrice = s.m_nVolume == 0 ? 0.0 : s.m_dTradeAmount / s.m_nVolume / multiple;
+    if (deal->m_nOffsetFlag == OFFSET_OPEN) return;
+
+    const std::string openKey =
+        CDealStatics::genKey(deal->m_accountInfo, deal->m_strExchangeID, deal->m_strInstrumentID,
+                             oppositeDirection(deal->m_nDirection), OFFSET_OPEN, deal->m_nHedgeFlag);
+    RecordMap::const_iterator opening = statics.find(openKey);
+    CDealStaticsPtr open = opening == statics.end() ? CDealStaticsPtr()
+                                                    : boost::dynamic_pointer_cast<CDealStatics>(opening->second);
+    if (!open) return;
+    if (isShfeMarket(deal->m_strExchangeID)) {
+        if (deal->m_nOffsetFlag != OFFSET_CLOSE_TODAY) return;
+        open->m_nCloseVolume += deal->m_nVolume;
+        if (bookCloseToday) deal->m_nCloseTodayVolume = deal->m_nVolume;
+        return;
+    }
+    // Without commission rates the close-today part cannot be told.
+    if (!fee || !fee->m_commissionRate) return;
+    staticsLog(this, boost::format("ref open volume %1% , ref close volume %2%") % open->m_nVolume %
+                         open->m_nCloseVolume);
+    const CCommissionRateDetail& rates = *fee->m_commissionRate;
+    int today = 0;
+    if (rates.m_dCloseRatioByMoney >= rates.m_dCloseTodayRatioByMoney - 1e-5 ||
+        rates.m_dCloseRatioByVolume >= rates.m_dCloseTodayRatioByVolume - 1e-5) {
+        today = open->m_nVolume - open->m_nCloseVolume;
+        if (today <= 0) return;
+        today = std::min(today, deal->m_nVolume);
+    } else {
+        int held = 0;
+        for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+            CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
+            if (p && p->m_nVolume > 0 && p->m_strExchangeID == deal->m_strExchangeID &&
+                p->m_strInstrumentID == deal->m_strInstrumentID && p->m_nHedgeFlag == deal->m_nHedgeFlag &&
+                p->m_nDirection != deal->m_nDirection)
+                held += p->m_nVolume;
+        }
+        today = std::max(deal->m_nVolume - held, 0);
+    }
+    if (today <= 0) return;
+    open->m_nCloseVolume += today;
+    if (!bookCloseToday) return;
+    deal->m_nCloseTodayVolume = today;
+    const double rate = hgtDeal ? deal->m_dExchangeRate : 1.0;
+    s.m_dCommission -= deal->m_dComssion * rate;
+    CDealDetailHelper::calcCommission(deal, deal->m_dComssion, fee);
+    s.m_dCommission += deal->m_dComssion * rate;
+}
+
+}  // namespace zavodurez

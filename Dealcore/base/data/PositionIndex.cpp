@@ -1,0 +1,80 @@
+#include "Dealcore/base/data/PositionIndex.h"
+
+#include "recstore/records/CPositionDetail.h"
+
+namespace zavodurez {
+
+namespace {
+
+PositionIndex::InstrumentKey instrumentOf(const IData& record) {
+    return PositionIndex::InstrumentKey(record.getString(CPositionDetail::ITEM_m_strExchangeID),
+                                        record.getString(CPositionDetail::ITEM_m_strInstrumentID));
+}
+
+}  // namespace
+
+void PositionIndex::noteStored(const std::string& key, const IDataPtr& record) {
+    if (!m_built || !record) return;
+    add(key, instrumentOf(*record));
+}
+
+void PositionIndex::add(const std::string& key, const InstrumentKey& instrument) {
+    std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
+    if (known != m_instrumentOfKey.end()) {
+        if (known->second == instrument) return;
+        std::map<InstrumentKey, std::set<std::string> >::iterator old = m_keysOfInstrument.find(known->second);
+        if (old != m_keysOfInstrument.end()) {
+            old->second.erase(key);
+            if (old->second.empty()) m_keysOfInstrument.erase(old);
+        }
+        known->second = instrument;
+    } else {
+        m_instrumentOfKey.insert(std::make_pair(key, instrument));
+    }
+    m_keysOfInstrument[instrument].insert(key);
+}
+
+void PositionIndex::reset() {
+    m_built = false;
+    m_emptyEntries = 0;
+    m_instrumentOfKey.clear();
+    m_keysOfInstrument.clear();
+}
+
+void PositionIndex::rebuild(const RecordMap& positions) {
+    reset();
+    for (const auto& entry : positions) {
+        if (entry.second)
+            add(entry.first, instrumentOf(*entry.second));
+        else
+            ++m_emptyEntries;
+    }
+    m_built = true;
+}
+
+bool PositionIndex::collect(const RecordMap& positions, const InstrumentKey& instrument,
+                            std::vector<IDataPtr>& out) const {
+    std::map<InstrumentKey, std::set<std::string> >::const_iterator keys = m_keysOfInstrument.find(instrument);
+    if (keys == m_keysOfInstrument.end()) return true;
+    const size_t start = out.size();
+    for (const std::string& key : keys->second) {
+        RecordMap::const_iterator it = positions.find(key);
+        if (it == positions.end() || !it->second || instrumentOf(*it->second) != instrument) {
+            out.resize(start);
+            return false;
+        }
+        out.push_back(it->second);
+    }
+    return true;
+}
+
+void PositionIndex::find(const RecordMap& positions, const std::string& market, const std::string& code,
+                         std::vector<IDataPtr>& out) {
+    if (!m_built || positions.size() != m_instrumentOfKey.size() + m_emptyEntries) rebuild(positions);
+    const InstrumentKey instrument(market, code);
+    if (collect(positions, instrument, out)) return;
+    rebuild(positions);
+    collect(positions, instrument, out);
+}
+
+}  // namespace zavodurez

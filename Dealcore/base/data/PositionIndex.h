@@ -1,0 +1,49 @@
+#pragma once
+// PositionIndex: which position records (type 545) of a store hold each instrument, so that a
+// quote reaches the positions of its instrument without a walk over all of them.
+//
+// The index keeps record keys only; a look-up fetches the records from the store's own map,
+// so a record replaced under its key is always the one returned. The store tells it of the
+// records it files (noteStored); everything else (removals, whole-map replacement, direct
+// changes through the store's map references) is caught on look-up: a map whose size differs
+// from the index, or a key that is gone or holds another instrument, makes the index rebuild
+// itself from the map. Not thread-safe: the store calls it under its own lock.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "recstore/IData.h"
+
+namespace zavodurez {
+
+class PositionIndex {
+public:
+    typedef std::map<std::string, IDataPtr> RecordMap;
+    typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
+
+    // A position record was filed under `key`; nothing until the first look-up built the index.
+    void noteStored(const std::string& key, const IDataPtr& record);
+    // Appends to `out` the records of `positions` (the store's map of type 545) that hold the
+    // instrument, in key order.
+    void find(const RecordMap& positions, const std::string& market, const std::string& code,
+              std::vector<IDataPtr>& out);
+    // Forgets everything; the next look-up rebuilds.
+    void reset();
+    // Indexes the map as it stands.
+    void rebuild(const RecordMap& positions);
+
+private:
+    void add(const std::string& key, const InstrumentKey& instrument);
+    // False when the index disagrees with the map for this instrument.
+    bool collect(const RecordMap& positions, const InstrumentKey& instrument, std::vector<IDataPtr>& out) const;
+
+    bool m_built = false;
+    // Map entries without a record (counted, so that the sizes compare).
+    size_t m_emptyEntries = 0;
+    std::map<std::string, InstrumentKey> m_instrumentOfKey;
+    std::map<InstrumentKey, std::set<std::string> > m_keysOfInstrument;
+};
+
+}  // namespace zavodurez

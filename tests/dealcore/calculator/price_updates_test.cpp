@@ -1,0 +1,212 @@
+// Quotes reaching an account: the positions and contracts of the quoted instruments follow
+// them and the funds record follows the positions; the calculator publishes nothing itself
+// (the store publishes the quotes after the pass).
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "support/CalculatorFixture.h"
+#include "support/TestClock.h"
+#include "support/helpers5_LogCapture.h"
+#include "recstore/records/CStkCompacts.h"
+
+namespace zavodurez {
+namespace {
+
+using testkit::makePosition;
+using testkit::makePrice;
+
+const int FUNDS = CAccountDetail::TYPE_ID;
+const int QUOTE = CPriceData::TYPE_ID;
+
+class PriceUpdatesTest : public testkit::CalculatorFixture {
+protected:
+    void watch(const CAccountDataPtr& store) {
+        for (int type : {FUNDS, QUOTE})
+            m_watches.push_back(store->subscribe(type, "", [this](const IDataPtr& d) { m_events.push_back(d->getBaseId()); }));
+    }
+    std::vector<int> take() {
+        std::vector<int> out;
+        out.swap(m_events);
+        return out;
+    }
+    // A held stock position valued at 10.0 a share.
+    CPositionDetailPtr heldPosition(const CAccountDataPtr& store, const std::string& code, int volume,
+                                    int direction = '0') {
+        CPositionDetailPtr p = makePosition(store->getAccountInfo(), "SH", code, volume, 0, direction);
+        p->m_dOpenPrice = 10.0;
+        p->m_dPositionCost = 10.0 * volume;
+        p->m_dLastPrice = 10.0;
+        p->m_dInstrumentValue = 10.0 * volume;
+        p->m_dPositionProfit = 0.0;
+        p->m_dCloseProfit = 0.0;
+        p->m_nCanUseVolume = volume;
+        store->setData(p);
+        boost::shared_ptr<CInstrumentFee> fee = testkit::makeInstrumentFee(store->getAccountInfo(), "SH", code, "");
+        fee->m_instrumentDetail->m_nVolumeMultiple = 1;
+        fee->m_instrumentDetail->m_dAccruedInterest = 0.0;
+        store->setData(fee);
+        return p;
+    }
+    static CStkCompactsPtr contract(const CAccountInfoPtr& account, const std::string& code, int status) {
+        CStkCompactsPtr c = boost::make_shared<CStkCompacts>();
+        c->m_accountInfo = account;
+        c->m_strExchangeID = "SH";
+        c->m_strInstrumentID = code;
+        c->m_strEntrustNo = code + std::to_string(status);
+        c->m_eCompactStatus = status;
+        c->m_eCompactType = '1';
+        c->m_dLastPrice = 1.0;
+        return c;
+    }
+
+    std::vector<SubRequestPtr> m_watches;
+    std::vector<int> m_events;
+};
+
+TEST_F(PriceUpdatesTest, StartOfALoadedStoreRecomputesFundsOnceInPlaceAndPublishesNoFunds) {
+    struct Case {
+        const char* name;
+        int interval;
+        bool recomputed;
+    };
+    const Case cases[] = {
+        {"timed quotes", 3000, true},
+        {"interval off", CAccountData::PRICE_UPDATE_OFF, false},
+        {"immediate quotes", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = makeStore(2, std::string("price-start-") + c.name, true, c.interval);
+        CAccountDetailPtr loaded = fundedDetail(store->getAccountInfo(), 5000.0);
+        loaded->m_dBalance = 0.0;
+        store->setData(loaded);
+        heldPosition(store, "600000", 100)->m_dPositionProfit = 50.0;
+        watch(store);
+        store->setInitialized(true);
+        EXPECT_TRUE(take().empty());
+        EXPECT_EQ(loaded, store->getAccountDetail()) << "changed in place";
+        EXPECT_DOUBLE_EQ(c.recomputed ? 5050.0 : 0.0, loaded->m_dBalance);
+        EXPECT_DOUBLE_EQ(c.recomputed ? 1000.0 : 0.0, loaded->m_dStockValue);
+        store->clear();
+    }
+}
+
+TEST_F(PriceUpdatesTest, EachTickRevaluesTheQuotedPositionsOnceAndCarriesThemIntoTheFunds) {
+    testkit::TestClock clock;
+    CAccountDataPtr store = makeStore(2, "price-tick", true, 500);
+    store->setData(fundedDetail(store->getAccountInfo(), 100000.0));
+    const CPositionDetailPtr held = heldPosition(store, "600000", 100);
+    heldPosition(store, "600036", 100);
+    heldPosition(store, "600519", 100);
+    store->setInitialized(true);
+    m_engine->calls.clear();
+    watch(store);
+
+    m_gateway->deliver(makePrice("SH", "600000", 10.0));
+    m_gateway->deliver(makePrice("SH", "600036", 20.0));
+    m_gateway->deliver(makePrice("SH", "600000", 10.5));
+    clock.advance(499);
+    EXPECT_TRUE(take().empty()) << "quotes wait for the tick";
+    EXPECT_TRUE(m_engine->calls.empty());
+    clock.advance(1);
+    EXPECT_EQ(std::vector<int>({QUOTE, QUOTE}), take()) << "the store publishes the quotes, the pass no funds";
+    EXPECT_EQ(std::vector<std::string>({"statics batch 2"}), m_engine->calls) << "one pass for the whole batch";
+    EXPECT_DOUBLE_EQ(10.5, held->m_dLastPrice);
+    EXPECT_DOUBLE_EQ(1050.0, held->m_dInstrumentValue);
+
+    CAccountDetailPtr funds = store->getAccountDetail();
+    EXPECT_DOUBLE_EQ(1050.0 + 2000.0 + 1000.0, funds->m_dStockValue);
+    EXPECT_DOUBLE_EQ(funds->m_dStockValue, funds->m_dInstrumentValue);
+    const double positionProfit = funds->m_dPositionProfit;
+    EXPECT_DOUBLE_EQ(100000.0 + positionProfit, funds->m_dBalance);
+    CAccountDetailPtr incremental = boost::dynamic_pointer_cast<CAccountDetail>(funds->copy());
+    m_calculator->calcAccountDetail(store);
+    EXPECT_DOUBLE_EQ(funds->m_dInstrumentValue, incremental->m_dInstrumentValue) << "the same as a full rebuild";
+    EXPECT_DOUBLE_EQ(funds->m_dPositionProfit, incremental->m_dPositionProfit);
+    EXPECT_DOUBLE_EQ(funds->m_dAvailable, incremental->m_dAvailable);
+
+    m_engine->calls.clear();
+    clock.advance(500);
+    EXPECT_TRUE(m_engine->calls.empty()) << "nothing changed, no pass";
+}
+
+TEST_F(PriceUpdatesTest, AStoreNotStartedTakesNoPrices) {
+    CAccountDataPtr store = makeStore(2, "price-idle");
+    store->setData(fundedDetail(store->getAccountInfo(), 1000.0));
+    const CPositionDetailPtr held = heldPosition(store, "600000", 100);
+    const CPriceDataPtr quote = makePrice("SH", "600000", 11.0);
+    m_calculator->updatePrice(store, quote);
+    Calculator::PriceMap batch;
+    batch[std::make_pair(std::string("SH"), std::string("600000"))] = quote;
+    m_calculator->updatePrice(store, batch);
+    EXPECT_DOUBLE_EQ(10.0, held->m_dLastPrice);
+    EXPECT_TRUE(m_engine->calls.empty());
+}
+
+TEST_F(PriceUpdatesTest, OneQuoteRevaluesItsInstrumentLogsTheStatisticsOnceAndRebuildsTheFunds) {
+    CAccountDataPtr store = startedStore(2, "price-one");
+    const CPositionDetailPtr a = heldPosition(store, "600000", 100);
+    const CPositionDetailPtr b = heldPosition(store, "600000", 200, '1');
+    const CPositionDetailPtr other = heldPosition(store, "600036", 100);
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+
+    // Under a lock the caller already holds: the store's lock is re-entered.
+    CAccountData::Lock lock(store);
+    m_calculator->updatePrice(store, makePrice("SH", "600000", 12.0));
+    EXPECT_DOUBLE_EQ(12.0, a->m_dLastPrice);
+    EXPECT_DOUBLE_EQ(12.0, b->m_dLastPrice);
+    EXPECT_DOUBLE_EQ(10.0, other->m_dLastPrice);
+    EXPECT_EQ(1, log.count("updatePositionStatics begin"));
+    EXPECT_EQ(1, log.count("updatePositionStatics end"));
+    EXPECT_EQ(std::vector<std::string>({"statics SH 600000"}), m_engine->calls);
+    EXPECT_NEAR(1200.0, a->m_dInstrumentValue, 0.01);
+    EXPECT_DOUBLE_EQ(a->m_dInstrumentValue + b->m_dInstrumentValue + 1000.0, store->getAccountDetail()->m_dStockValue);
+
+    m_calculator->updatePrice(store, makePrice("SH", "000001", 5.0));
+    EXPECT_EQ(1, log.count("updatePositionStatics begin")) << "no position of the instrument, no statistics";
+}
+
+TEST_F(PriceUpdatesTest, ContractsTakeTheLastThenTheSecondaryThenThePreviousClose) {
+    struct Case {
+        const char* name;
+        double last;
+        double secondary;
+        double preClose;
+        double priced;
+    };
+    const Case cases[] = {
+        {"last", 12.0, 11.0, 10.0, 12.0},
+        {"last zero, secondary", 0.0, 11.0, 10.0, 11.0},
+        {"last unset, secondary zero", DBL_MAX, 0.0, 10.0, 10.0},
+        {"last zero, secondary unset", 0.0, DBL_MAX, 10.0, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = startedStore(3, std::string("price-contract-") + c.name);
+        CAccountInfoPtr account = store->getAccountInfo();
+        CStkCompactsPtr open = contract(account, "600000", '0');
+        CStkCompactsPtr closed = contract(account, "600000", '3');
+        CStkCompactsPtr elsewhere = contract(account, "600036", '0');
+        for (const CStkCompactsPtr& k : {open, closed, elsewhere}) store->setData(k);
+        CPriceDataPtr quote = makePrice("SH", "600000", c.last);
+        quote->m_dSecondaryPrice = c.secondary;
+        quote->m_dPreClosePrice = c.preClose;
+
+        m_calculator->updatePrice(store, quote);
+        EXPECT_DOUBLE_EQ(c.priced, open->m_dLastPrice) << "one quote";
+        open->m_dLastPrice = 1.0;
+        Calculator::PriceMap batch;
+        batch[std::make_pair(std::string("SH"), std::string("600000"))] = quote;
+        m_calculator->updatePrice(store, batch);
+        EXPECT_DOUBLE_EQ(c.priced, open->m_dLastPrice) << "a batch";
+        EXPECT_DOUBLE_EQ(1.0, closed->m_dLastPrice);
+        EXPECT_DOUBLE_EQ(1.0, elsewhere->m_dLastPrice);
+    }
+}
+
+}  // namespace
+}  // namespace zavodurez
