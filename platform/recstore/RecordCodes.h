@@ -209,8 +209,10 @@ enum EBrokerExchangeType {
     BROKER_EXCHANGE_SZ = '2',
     BROKER_EXCHANGE_8 = '8',
     BROKER_EXCHANGE_NEEQ = '9',
+    BROKER_EXCHANGE_NEEQ_A = 'A',
     BROKER_EXCHANGE_D = 'D',
     BROKER_EXCHANGE_H = 'H',
+    BROKER_EXCHANGE_HGT = 'I',
 };
 
 // CFtProductCompliance::m_eHedgeFlags (bits; '1', '2', '3' in that order).

@@ -1,5 +1,6 @@
 #pragma once
-// Enumerations of the record members. Character-valued codes are held in an int ('0' = 48).
+// Enumerations of the record members. Character-valued codes are held in an int ('0' = 48);
+// the enumerations that carry broker characters beyond their named codes are int-based.
 // Display texts are registered in TypeManager as "zavodurez::<enum name>" (EnumTables.cpp).
 
 namespace zavodurez {
@@ -35,7 +36,7 @@ enum EEntrustBS {
 };
 
 // m_nOffsetFlag.
-enum EOffset_Flag_Type {
+enum EOffset_Flag_Type : int {
     OFFSET_OPEN = '0',
     OFFSET_CLOSE = '1',
     OFFSET_CLOSE_2 = '2',
@@ -68,7 +69,7 @@ enum ECoveredFlag {
 };
 
 // m_eBrokerPriceType (characters; only the codes that carry rules are named).
-enum EBrokerPriceType {
+enum EBrokerPriceType : int {
     BROKER_PRICE_MARKET = '1',
     BROKER_PRICE_LIMIT = '2',
     BROKER_PRICE_7 = '7',
@@ -78,7 +79,7 @@ enum EBrokerPriceType {
 };
 
 // m_eEntrustType.
-enum EEntrustTypes {
+enum EEntrustTypes : int {
     ENTRUST_BUY_SELL = '0',
     ENTRUST_OPTION = '1',
     ENTRUST_FINANCING = '6',

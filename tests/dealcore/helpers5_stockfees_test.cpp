@@ -9,6 +9,7 @@
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "support/StoreFixture.h"
 
 namespace zavodurez {
 namespace {
@@ -63,7 +64,10 @@ TEST(StockFrozenTest, FrozenCommissionOfABuyUsesTheLotMinimum) {
                                                                    "SH", "600000"));
 }
 
-TEST(StockFrozenTest, FrozenMoneyRules) {
+// The subscription-code category asks the gateway's date: these cases run with one installed.
+class StockFrozenCategoryTest : public testkit::StoreFixture {};
+
+TEST_F(StockFrozenCategoryTest, FrozenMoneyRules) {
     struct Case {
         const char* code;
         EOffset_Flag_Type offset;
@@ -87,7 +91,7 @@ TEST(StockFrozenTest, FrozenMoneyRules) {
             << c.code << " " << static_cast<char>(c.offset) << " " << static_cast<char>(c.priceType);
 }
 
-TEST(StockFrozenTest, CategoryCodeFreezesNoCommissionButRepoSellDoes) {
+TEST_F(StockFrozenCategoryTest, CategoryCodeFreezesNoCommissionButRepoSellDoes) {
     EXPECT_DOUBLE_EQ(0.0, COrderDetailHelper::calcFrozenCommission(1000, stockRate(), 10.0, BUY, LIMIT, "SH", "730001"));
     EXPECT_DOUBLE_EQ(30.0, COrderDetailHelper::calcFrozenCommission(1000, stockRate(), 100.0, SELL, LIMIT, "SH", "204001"));
     EXPECT_DOUBLE_EQ(5.0, COrderDetailHelper::calcFrozenCommission(10, stockRate(), 100.0, SELL, LIMIT, "SH", "204001"));

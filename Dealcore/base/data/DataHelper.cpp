@@ -8,7 +8,6 @@
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/TypedRecords.h"
-#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeStatus.h"
@@ -127,10 +126,6 @@ std::string DataHelper::getRepurchaseExpireDate(const boost::shared_ptr<CDealDet
     int expiry = 0, time = 0;
     utils::d8_secondToDateTime(seconds, expiry, time);
     return std::to_string(expiry);
-}
-
-bool DataHelper::isVaroviIpwanPos(int platformId) {
-    return ConfigCollector::instance()->isSomePt("varovi", platformId);
 }
 
 bool DataHelper::isFutureTrading(const boost::shared_ptr<CAccountData>& accountData) {

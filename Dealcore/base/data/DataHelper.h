@@ -7,12 +7,15 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "recstore/RecordEnums.h"
 
 namespace zavodurez {
 
 class CAccountInfo;
 class CAccountData;
 class CDealDetail;
+class COrderUserParam;
+class CValueRange;
 
 class DEALCORE_EXPORT DataHelper {
 public:
@@ -63,12 +66,67 @@ public:
     // `days`, in calendar days. "" for no deal, a code without a term or an unreadable date.
     static std::string getRepurchaseExpireDate(const boost::shared_ptr<CDealDetail>& deal, int days);
 
-    // The platform is listed under "varovi" in the configuration's "setting" section.
-    static bool isVaroviIpwanPos(int platformId);
-
     // Under the store's lock: one of its exchange-status records is in continuous trading.
     // False for an empty store pointer.
     static bool isFutureTrading(const boost::shared_ptr<CAccountData>& accountData);
+
+    // ---- operation, status, range and unit rules (DataHelperRules.cpp) ----
+    // Opening, buying and long-side operation types; false for a value outside 0..49.
+    static bool isOpen(const EOperationType& operation);
+    static bool isBuy(EOperationType operation);
+    static bool isLong(EOperationType operation);
+    // Rejected, completed, cancelled or risk-rejected.
+    static bool isCommandCompleted(EOrderCommandStatus status);
+    // Text of a login refusal code; "未知错误" for an unknown one.
+    static std::string getLoginMsg(int code);
+    // Stop-loss types 3 to 6 are the system's own.
+    static bool isSystemStopLoss(int stopLossType);
+    // Futures orders are refused before the open, without trading and after the close.
+    static bool canFutureOrder(const EExchangeStatus& status);
+    // Side of a stock-option position (broker type 6) opened or closed by the order; '0' for
+    // every other broker type.
+    static ESideFlag getSideFlag(int brokerType, EEntrustBS direction, ECoveredFlag covered,
+                                 EOffset_Flag_Type offset);
+    // Within 1e-5: comparison 4 of the first bound is equality; otherwise both bounds hold,
+    // 3 inclusively, any other code strictly, -1 unbounded.
+    static bool isValueInRange(double value, const CValueRange& range);
+    // Same second comparison and same (or both unset) values; first comparisons are not compared.
+    static bool isSameRange(const CValueRange& a, const CValueRange& b);
+    // Stock Connect fee floor of 100.0.
+    static double isGreaterThanhgtFee(double fee);
+
+    // ---- broker-kind rules (DataHelperRules.cpp) ----
+    // Platform listed under the key of the configuration's "setting" section.
+    static bool isKingDomIpwanPos(int platformId);  // "kcxp"
+    static bool isVaroviIpwanPos(int platformId);   // "varovi"
+    static bool isCTPStock(int platformId);         // "ctp"
+    static bool isSPXIpwanPos(int platformId);      // "spx"
+    static bool isHundsunIpwanPos(int platformId);  // "hundsun"
+    static bool isAPEXIpwanPos(int platformId);     // "apex"
+    static bool isFusdkPts(int platformId);         // "fusdk"
+    static bool isV8TPts(int platformId);           // "v8t"
+    static bool isNeedIpwanPos(int platformId);
+    static bool isNeedCheckRepurchasePos(int platformId);
+    // Fixed platform ids.
+    static bool isHistoryAllowNega(int platformId);
+    static bool isNeedCalcAssetVarovi(int platformId);
+
+    // ---- terminal information (DataHelperRules.cpp) ----
+    // The record's facts in the order of the machine form, joined with "|", uncleaned.
+    static std::string genLocalInfo(const COrderUserParam& param);
+    // An empty first field (or an empty text) gets `first`; every other field stays.
+    static void fixLocalInfo(std::string& localInfo, const std::string& first);
 };
+
+// ---- operation, login and unit texts (DataHelperRules.cpp) ----
+// Chinese display text of an operation type; "" outside 0..49.
+DEALCORE_EXPORT std::string operationValueToString(int operation);
+DEALCORE_EXPORT bool isLoginStatusReady(EBROKER_LOGIN_STATUS status);
+// Chinese display text of a login state; "" for 5 and unknown states.
+DEALCORE_EXPORT std::string loginStatusToString(int status);
+// Display unit: "份" funds, "张" bonds, repos and options, "手" futures, "股" otherwise.
+DEALCORE_EXPORT std::string getStockUnit(const std::string& market, const std::string& code);
+// Trading unit: 100 for Shanghai and Shenzhen securities other than bonds and repos, else 1.
+DEALCORE_EXPORT int getStockTradeUnit(const std::string& market, const std::string& code);
 
 }  // namespace zavodurez

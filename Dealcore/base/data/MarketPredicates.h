@@ -2,10 +2,12 @@
 // The one home of the market and code rules: market codes by name, market predicates over
 // both spellings of a futures market (the short codes "SF", "DF", "ZF", "IF" and the
 // exchanges' names), and the security-code predicates over (market, code) of the Shanghai
-// and Shenzhen markets (repos, standard bonds, bonds, shares). Pure inline functions, no
+// and Shenzhen markets (shares, funds, ETFs, bonds, repos, standard bonds, subscription codes
+// and fixed lists). Pure inline functions, no
 // state, callable from any thread. Market words and code prefixes compare exactly and
 // case-sensitively; a code shorter than a prefix never begins with it. New market or code
 // rules go here, not into the helpers that use them.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -34,7 +36,9 @@ inline bool isSzMarket(const std::string& m) { return m == MARKET_SZ; }
 inline bool isShOrSzMarket(const std::string& m) { return isSzMarket(m) || isShMarket(m); }
 inline bool isNeeqMarket(const std::string& m) { return m == MARKET_NEEQ; }
 inline bool isHgtMarket(const std::string& m) { return m == MARKET_HGT; }
-inline bool isShOptionMarket(const std::string& m) { return m == MARKET_SH_OPTION; }
+inline bool isShoMarket(const std::string& m) { return m == MARKET_SH_OPTION; }
+// Open-end funds outside the exchanges.
+inline bool isOfMarket(const std::string& m) { return m == "OF"; }
 
 inline bool isShfeMarket(const std::string& m) { return m == MARKET_SHFE || m == EXCHANGE_SHFE; }
 inline bool isDceMarket(const std::string& m) { return m == MARKET_DCE || m == EXCHANGE_DCE; }
@@ -42,6 +46,11 @@ inline bool isCzceMarket(const std::string& m) { return m == MARKET_CZCE || m ==
 inline bool isCommodityFutureMarket(const std::string& m) { return isDceMarket(m) || isCzceMarket(m) || isShfeMarket(m); }
 inline bool isCffexMarket(const std::string& m) { return m == MARKET_CFFEX || m == EXCHANGE_CFFEX; }
 inline bool isFutureMarket(const std::string& m) { return isCommodityFutureMarket(m) || isCffexMarket(m); }
+// The futures exchanges by their own names only ("CFFEX", "SHFE", "DCE", "CZCE").
+inline bool isCommodityExchangeName(const std::string& m) {
+    return m == EXCHANGE_SHFE || m == EXCHANGE_DCE || m == EXCHANGE_CZCE;
+}
+inline bool isFutureExchangeName(const std::string& m) { return m == EXCHANGE_CFFEX || isCommodityExchangeName(m); }
 
 // The service's market code of an exchange name; foreign futures exchanges map to "WP".
 inline std::string exchangeToMarket(const std::string& exchange) {
@@ -57,17 +66,29 @@ inline std::string exchangeToMarket(const std::string& exchange) {
 }
 
 // --- security codes ---
-inline bool codeBegins(const std::string& code, const char* prefix) {
+// Prefix tests of literal prefixes, their length known at compile time (these run per order
+// and per instrument of a category, so they stay free of strlen and allocation).
+template <size_t N>
+inline bool codeBegins(const std::string& code, const char (&prefix)[N]) {
+    return code.size() >= N - 1 && std::memcmp(code.data(), prefix, N - 1) == 0;
+}
+// The same for a prefix known only at run time.
+inline bool codeBeginsText(const std::string& code, const char* prefix) {
     const size_t n = std::strlen(prefix);
-    return code.size() >= n && code.compare(0, n, prefix) == 0;
+    return code.size() >= n && std::memcmp(code.data(), prefix, n) == 0;
 }
 // The code begins with `prefix` and the next character lies in [lo, hi].
-inline bool codeBeginsThenIn(const std::string& code, const char* prefix, char lo, char hi) {
-    const size_t n = std::strlen(prefix);
-    return codeBegins(code, prefix) && code.size() > n && code[n] >= lo && code[n] <= hi;
+template <size_t N>
+inline bool codeBeginsThenIn(const std::string& code, const char (&prefix)[N], char lo, char hi) {
+    return code.size() > N - 1 && codeBegins(code, prefix) && code[N - 1] >= lo && code[N - 1] <= hi;
+}
+// The whole text equals the literal.
+template <size_t N>
+inline bool textIs(const std::string& text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
 }
 
-// --- code-only tests ---
+// --- code-only tests: repos ---
 inline bool isShReverseRepoCode(const std::string& c) { return codeBegins(c, "204"); }
 inline bool isSzReverseRepoCode(const std::string& c) { return codeBegins(c, "131") && c != "131990"; }
 inline bool isCodePrefix201(const std::string& c) { return codeBegins(c, "201"); }
@@ -76,9 +97,31 @@ inline bool isCodePrefix203(const std::string& c) { return codeBegins(c, "203");
 inline bool isCodePrefix201To204(const std::string& c) {
     return isShReverseRepoCode(c) || isCodePrefix203(c) || isCodePrefix202(c) || isCodePrefix201(c);
 }
-inline bool isCodePrefix00Or30(const std::string& c) { return codeBegins(c, "00") || codeBegins(c, "30"); }
+inline bool isGovernmentLoanRepurchaseCode(const std::string& c) {
+    return isCodePrefix201To204(c) || isSzReverseRepoCode(c);
+}
 
-// Shanghai bond prefixes.
+// --- code-only tests: shares and funds ---
+inline bool isCodePrefix00Or30(const std::string& c) { return codeBegins(c, "00") || codeBegins(c, "30"); }
+inline bool isCodePrefix50(const std::string& c) { return codeBegins(c, "50"); }
+inline bool isCodePrefix159(const std::string& c) { return codeBegins(c, "159"); }
+inline bool isShEtfCode(const std::string& c) {
+    return codeBegins(c, "510") || codeBegins(c, "511") || codeBegins(c, "512") || codeBegins(c, "513") ||
+           codeBegins(c, "518");
+}
+inline bool isSzFundCode(const std::string& c) {
+    return codeBegins(c, "15") || codeBegins(c, "16") || codeBegins(c, "18");
+}
+
+// --- code-only tests: other bonds ---
+inline bool isCodePrefix133(const std::string& c) { return codeBegins(c, "133"); }
+inline bool isCodePrefix102Or134(const std::string& c) { return codeBegins(c, "102") || codeBegins(c, "134"); }
+inline bool isExtraBondCode(const std::string& c) {
+    return codeBegins(c, "09") || codeBeginsThenIn(c, "10", '3', '8') || isCodePrefix133(c) ||
+           isCodePrefix102Or134(c);
+}
+
+// --- code-only tests: Shanghai bond prefixes ---
 inline bool isCodePrefix010Or019(const std::string& c) { return codeBegins(c, "010") || codeBegins(c, "019"); }
 inline bool isCodePrefix020(const std::string& c) { return codeBegins(c, "020"); }
 inline bool isCodePrefix140Or130(const std::string& c) { return codeBegins(c, "140") || codeBegins(c, "130"); }
@@ -104,7 +147,7 @@ inline bool isShBondCode(const std::string& c) {
            isCodePrefix1350To1354(c);
 }
 
-// Shenzhen bond prefixes.
+// --- code-only tests: Shenzhen bond prefixes ---
 inline bool isCodePrefix100To107(const std::string& c) { return codeBeginsThenIn(c, "10", '0', '7'); }
 inline bool isCodePrefix108(const std::string& c) { return codeBegins(c, "108"); }
 inline bool isCodePrefix109(const std::string& c) { return codeBegins(c, "109"); }
@@ -120,20 +163,87 @@ inline bool isSzBondCode(const std::string& c) {
            isCodePrefix109(c);
 }
 
-// --- market-bound tests ---
+// --- market-bound tests: shares ---
 inline bool isShCode60(const std::string& m, const std::string& c) { return isShMarket(m) && codeBegins(c, "60"); }
 inline bool isSzCode00Or30(const std::string& m, const std::string& c) {
     return isSzMarket(m) && isCodePrefix00Or30(c);
 }
+inline bool isShCode60OrSzCode00Or30(const std::string& m, const std::string& c) {
+    return isShCode60(m, c) || isSzCode00Or30(m, c);
+}
 inline bool isShCode90(const std::string& m, const std::string& c) { return isShMarket(m) && codeBegins(c, "90"); }
 inline bool isSzCode20(const std::string& m, const std::string& c) { return isSzMarket(m) && codeBegins(c, "20"); }
+inline bool isShCode90OrSzCode20(const std::string& m, const std::string& c) {
+    return isShCode90(m, c) || isSzCode20(m, c);
+}
+// The share test of the whole system: A and B shares of both markets.
 inline bool isStockCode(const std::string& m, const std::string& c) {
     return isShCode60(m, c) || isSzCode00Or30(m, c) || isShCode90(m, c) || isSzCode20(m, c);
 }
-inline bool isShCode730Or732Or780(const std::string& m, const std::string& c) {
-    return isShMarket(m) && (codeBegins(c, "730") || codeBegins(c, "732") || codeBegins(c, "780"));
+inline bool isShCode58(const std::string& m, const std::string& c) { return isShMarket(m) && codeBegins(c, "58"); }
+inline bool isSzCode03(const std::string& m, const std::string& c) { return isSzMarket(m) && codeBegins(c, "03"); }
+inline bool isShCode58OrSzCode03(const std::string& m, const std::string& c) {
+    return isShCode58(m, c) || isSzCode03(m, c);
 }
 
+// --- market-bound tests: funds ---
+inline bool isListedFundCode(const std::string& m, const std::string& c) {
+    if (isShMarket(m)) return isCodePrefix50(c);
+    if (isSzMarket(m)) return isSzFundCode(c);
+    return false;
+}
+inline bool isShEtfMarketCode(const std::string& m, const std::string& c) { return isShMarket(m) && isShEtfCode(c); }
+inline bool isSzEtfMarketCode(const std::string& m, const std::string& c) {
+    return isSzMarket(m) && isCodePrefix159(c);
+}
+inline bool isEtfCode(const std::string& m, const std::string& c) {
+    return isShEtfMarketCode(m, c) || isSzEtfMarketCode(m, c);
+}
+inline bool isShCode511(const std::string& m, const std::string& c) { return isShMarket(m) && codeBegins(c, "511"); }
+inline bool isShSzCode5198Or1590(const std::string& m, const std::string& c) {
+    if (isShMarket(m)) return codeBegins(c, "5198");
+    if (isSzMarket(m)) return codeBegins(c, "1590");
+    return false;
+}
+inline bool isShCode5118Group(const std::string& m, const std::string& c) {
+    return isShMarket(m) &&
+           (codeBegins(c, "5118") || codeBegins(c, "5119") || codeBegins(c, "5195") || codeBegins(c, "5199"));
+}
+inline bool isShSzCode5118Or1590Group(const std::string& m, const std::string& c) {
+    return isShSzCode5198Or1590(m, c) || isShCode5118Group(m, c);
+}
+inline bool isShSzCode518Or159934(const std::string& m, const std::string& c) {
+    if (isShMarket(m)) return codeBegins(c, "518") && c.size() >= 6 && c[5] == '0';
+    if (isSzMarket(m)) return c == "159934";
+    return false;
+}
+inline bool isShCode513030Group(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (c == "513030" || c == "513500" || c == "513100" || c == "510900");
+}
+inline bool isSzCode159920(const std::string& m, const std::string& c) { return isSzMarket(m) && c == "159920"; }
+inline bool isCode513030GroupOr159920(const std::string& m, const std::string& c) {
+    return isShCode513030Group(m, c) || isSzCode159920(m, c);
+}
+inline bool isSzCode160125Group(const std::string& m, const std::string& c) {
+    static const char* const kCodes[] = {"160125", "160416", "160717", "160719", "161116", "161210", "161714",
+                                         "161815", "162411", "164701", "164815", "165510", "165513"};
+    if (!isSzMarket(m)) return false;
+    for (const char* code : kCodes)
+        if (c == code) return true;
+    return false;
+}
+// The Shanghai list of this pair is empty.
+inline bool isShSzCode160125Group(const std::string& m, const std::string& c) { return isSzCode160125Group(m, c); }
+inline bool isSzCode16(const std::string& m, const std::string& c) { return isSzMarket(m) && codeBegins(c, "16"); }
+inline bool isShCode502(const std::string& m, const std::string& c) { return isShMarket(m) && codeBegins(c, "502"); }
+inline bool isSzCode150Or151(const std::string& m, const std::string& c) {
+    return isSzMarket(m) && (codeBegins(c, "150") || codeBegins(c, "151"));
+}
+inline bool isShCode502OrSzCode150Or151(const std::string& m, const std::string& c) {
+    return isShCode502(m, c) || isSzCode150Or151(m, c);
+}
+
+// --- market-bound tests: repos and bonds ---
 inline bool isReverseRepoCode(const std::string& m, const std::string& c) {
     if (isShMarket(m)) return isShReverseRepoCode(c);
     if (isSzMarket(m)) return isSzReverseRepoCode(c);
@@ -153,5 +263,58 @@ inline bool isBondCode(const std::string& m, const std::string& c) {
     if (isSzMarket(m)) return isSzBondCode(c);
     return false;
 }
+inline bool isShExtraBondCode(const std::string& m, const std::string& c) { return isShMarket(m) && isExtraBondCode(c); }
+inline bool isShCode010Or019Or020(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (isCodePrefix010Or019(c) || isCodePrefix020(c));
+}
+inline bool isSzCode100To108(const std::string& m, const std::string& c) {
+    return isSzMarket(m) && (isCodePrefix100To107(c) || isCodePrefix108(c));
+}
+inline bool isShCode140Or130(const std::string& m, const std::string& c) {
+    return isShMarket(m) && isCodePrefix140Or130(c);
+}
+inline bool isSzCode109(const std::string& m, const std::string& c) { return isSzMarket(m) && isCodePrefix109(c); }
+
+// --- market-bound tests: subscription and allotment codes ---
+inline bool isShCode780Or730(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (codeBegins(c, "780") || codeBegins(c, "730"));
+}
+inline bool isShCode730Or732Or780(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (codeBegins(c, "730") || codeBegins(c, "732") || codeBegins(c, "780"));
+}
+inline bool isShCode733Or783(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (codeBegins(c, "733") || codeBegins(c, "783"));
+}
+inline bool isShCode735(const std::string& m, const std::string& c) { return isShMarket(m) && codeBegins(c, "735"); }
+inline bool isShCode730Group(const std::string& m, const std::string& c) {
+    return isShCode730Or732Or780(m, c) || isShCode733Or783(m, c) || isShCode735(m, c);
+}
+inline bool isShCode700Or760Or742(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (codeBegins(c, "700") || codeBegins(c, "760") || codeBegins(c, "742"));
+}
+inline bool isShCode704Or764Or753(const std::string& m, const std::string& c) {
+    return isShMarket(m) && (codeBegins(c, "704") || codeBegins(c, "764") || codeBegins(c, "753"));
+}
+
+// --- combined kinds ---
+// A Shanghai or Shenzhen code of any known security kind.
+inline bool isCodeOfKnownSecurityKind(const std::string& m, const std::string& c) {
+    if (!isShOrSzMarket(m)) return false;
+    return isStockCode(m, c) || isListedFundCode(m, c) || isEtfCode(m, c) || isShCode58OrSzCode03(m, c) ||
+           isShCode780Or730(m, c) || isGovernmentLoanRepurchaseCode(c) || isBondCode(m, c) || isShCode511(m, c) ||
+           isShSzCode518Or159934(m, c) || isShSzCode5118Or1590Group(m, c) || isShCode010Or019Or020(m, c) ||
+           isSzCode100To108(m, c) || isShCode140Or130(m, c) || isSzCode109(m, c) || isShCode730Group(m, c) ||
+           isShExtraBondCode(m, c) || isCode513030GroupOr159920(m, c) || isShSzCode160125Group(m, c) ||
+           isShCode700Or760Or742(m, c) || isShCode704Or764Or753(m, c);
+}
+// Bonds and the funds that positions treat like them.
+inline bool isBondOrSpecialFundCode(const std::string& m, const std::string& c) {
+    return isBondCode(m, c) || isShSzCode518Or159934(m, c) || isShCode511(m, c) || isShCode58(m, c) ||
+           isSzCode03(m, c) || isCode513030GroupOr159920(m, c) || isShSzCode160125Group(m, c) ||
+           isShCode5118Group(m, c);
+}
+
+// --- names ---
+inline bool isNamePrefixN(const std::string& name) { return !name.empty() && name[0] == 'N'; }
 
 }  // namespace zavodurez

@@ -121,7 +121,7 @@ bool isBrokerTypeMatchExchange(int brokerType, const std::string& market) {
         case BROKER_TYPE_FUTURE: return isFutureMarket(market);
         case BROKER_TYPE_STOCK:
         case BROKER_TYPE_CREDIT: return isShOrSzMarket(market);
-        case BROKER_TYPE_STOCK_OPTION: return isShOptionMarket(market);
+        case BROKER_TYPE_STOCK_OPTION: return isShoMarket(market);
         case BROKER_TYPE_HGT: return isHgtMarket(market);
         case BROKER_TYPE_NEEQ: return isNeeqMarket(market);
         default: return false;
