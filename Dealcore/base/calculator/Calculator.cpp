@@ -26,33 +26,6 @@ namespace zavodurez {
 
 using namespace calc;
 
-namespace {
-// Elementary operations a compound futures operation is answered by.
-std::vector<int> partsOf(int operation) {
-    switch (operation) {
-        case 6:
-        case 7:
-            return {2, 1};
-        case 8:
-        case 9:
-            return {5, 4};
-        case 10:
-        case 11:
-            return {2, 1, 3};
-        case 12:
-        case 13:
-            return {5, 4, 0};
-        default:
-            return {};
-    }
-}
-
-bool isElementaryOperation(int operation) {
-    return (operation >= 0 && operation <= 5) || (operation >= 18 && operation <= 41);
-}
-
-}  // namespace
-
 Calculator::Calculator() : Calculator(boost::make_shared<PositionCalculator>()) {}
 
 Calculator::Calculator(PositionCalculatorPtr positionCalculator)
@@ -202,51 +175,5 @@ void Calculator::updateCompactsByDeal(AccountPtr account, CDealDetailPtr deal) {
 }
 
 void Calculator::calcInterest(AccountPtr account, int days) { m_compactsCalculator->calcInterest(account, days); }
-
-// --- orderable volumes ---
-
-int64_t Calculator::getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
-                                      int hedgeFlag, double price) {
-    if (isNeeqMarket(market)) return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
-    if (!account) return NO_VOLUME;
-    CAccountData::Lock lock(account);
-    int direction = 0, offsetFlag = 0;
-    if (isElementaryOperation(operation))
-        return getOpVolume(account, market, code, operation, hedgeFlag, direction, offsetFlag, price, NO_VOLUME,
-                           false);
-    bool anyFigure = false;
-    int64_t sum = 0;
-    for (int part : partsOf(operation)) {
-        int64_t v = getOpVolume(account, market, code, part, hedgeFlag, direction, offsetFlag, price, NO_VOLUME, false);
-        if (v == NO_VOLUME) continue;
-        anyFigure = true;
-        sum += v;
-    }
-    return anyFigure ? sum : NO_VOLUME;
-}
-
-int64_t Calculator::getCanOrderVolume_new3Board(AccountPtr account, std::string market, std::string code,
-                                                int operation, int hedgeFlag, double price) {
-    return NO_VOLUME;
-}
-
-int64_t Calculator::getOpVolume(AccountPtr account, std::string market, std::string code, int operation,
-                                int hedgeFlag, int& direction, int& offsetFlag, double price, int64_t volumeLimit,
-                                bool furtherLimits) {
-    return NO_VOLUME;
-}
-
-std::map<int, int64_t> Calculator::splitOrderVolume(AccountPtr account, std::string market, std::string code,
-                                                    int operation, int hedgeFlag, double price, int64_t volume) {
-    std::map<int, int64_t> parts;
-    parts[operation] = volume;
-    return parts;
-}
-
-int Calculator::oppositeDirection(int direction) {
-    if (direction == ENTRUST_BUY) return ENTRUST_SELL;
-    if (direction == ENTRUST_SELL) return ENTRUST_BUY;
-    return -1;
-}
 
 }  // namespace zavodurez

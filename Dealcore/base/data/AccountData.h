@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,6 +53,8 @@ class CPositionTradeTable;
 class CPriceData;
 class CQuoteRequest;
 class CostData;
+class CPledgeRatioInfo;
+class CStructuredFundInfo;
 
 class DEALCORE_EXPORT CAccountData : public boost::enable_shared_from_this<CAccountData>, boost::noncopyable {
 public:
@@ -182,6 +185,12 @@ public:
     // Reverse-repurchase amount of the deals on platforms that compute debt; the calculator
     // adds to it under the store lock.
     double m_dRepurchaseByDeals = 0.0;
+
+    // Look-ups the host installs (empty until then); read under the store lock.
+    // The structured-fund family of a parent fund, by market and code joined without separator.
+    std::function<boost::shared_ptr<CStructuredFundInfo>(const std::string&)> m_fnStructFundFamily;
+    // The standard bonds one unit of a bond stands for, by (market, bond code); may be empty.
+    std::function<boost::shared_ptr<CPledgeRatioInfo>(const std::string&, const std::string&)> m_funcPledgeRatio;
 
 protected:
     std::string getAccountKey();

@@ -45,7 +45,7 @@ public:
     typedef std::pair<int, std::string> OrderLimit;
 
     // Built-in order limit of a market and class without a configured entry.
-    static const int DEFAULT_ORDER_LIMIT = 1000000;
+    static constexpr int DEFAULT_ORDER_LIMIT = 1000000;
 
     // The one collector, made on the first call.
     static boost::shared_ptr<ConfigCollector> instance();

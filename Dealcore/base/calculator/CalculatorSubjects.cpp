@@ -1,0 +1,41 @@
+// Credit subjects: whether a security may be bought on financing or sold on borrowed shares.
+#include <string>
+
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/AccountData.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CStkSubjects.h"
+
+namespace zavodurez {
+
+CStkSubjectsPtr Calculator::getSubject(AccountPtr account, std::string market, std::string code,
+                                       std::string accountId) {
+    if (!account) return CStkSubjectsPtr();
+    if (!accountId.empty()) {
+        CAccountInfoPtr info = account->getAccountInfo();
+        if (!info) return CStkSubjectsPtr();
+        CStkSubjectsPtr subject;
+        account->getTypedData(CStkSubjects::genKey(info->m_nPlatformId, info->m_strBrokerId, market, code, accountId),
+                              subject);
+        return subject;
+    }
+    // Without an account id the first subject of the market and code in key order answers.
+    CAccountData::Lock lock(account);
+    for (const auto& entry : account->getMapDataRef(CStkSubjects::TYPE_ID)) {
+        CStkSubjectsPtr subject = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
+        if (subject && subject->m_strExchangeID == market && subject->m_strInstrumentID == code) return subject;
+    }
+    return CStkSubjectsPtr();
+}
+
+bool Calculator::isSubject(AccountPtr account, std::string market, std::string code, int creditKind) {
+    CAccountInfoPtr info = account ? account->getAccountInfo() : CAccountInfoPtr();
+    CStkSubjectsPtr subject = getSubject(account, market, code, info ? info->m_strAccountId : std::string());
+    if (!subject) return false;
+    if (creditKind == ENTRUST_FINANCING) return subject->m_eFinStatus == '0';
+    if (creditKind == ENTRUST_SLO) return subject->m_eSloStatus == '0';
+    return false;
+}
+
+}  // namespace zavodurez

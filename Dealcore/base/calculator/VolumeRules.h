@@ -1,0 +1,81 @@
+#pragma once
+// Small rules the orderable-volume code of the calculator shares: the unknown volume, the
+// money tolerance, clamps and the account kinds that count positions like shares.
+#include <stdint.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/DoubleCompare.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/records/CAccountInfo.h"
+
+namespace zavodurez {
+
+class CInstrumentFee;
+class CStkExchangeRateLimit;
+
+namespace volumes {
+
+const int64_t UNKNOWN = std::numeric_limits<int64_t>::max();
+// An open capacity that nothing bounds.
+const int64_t UNLIMITED_OPEN = 100000000;
+
+inline int brokerTypeOf(const boost::shared_ptr<CAccountData>& account) {
+    boost::shared_ptr<CAccountInfo> info = account ? account->getAccountInfo() : boost::shared_ptr<CAccountInfo>();
+    return info ? info->m_nBrokerType : 0;
+}
+
+// Stock, credit, Stock Connect and NEEQ accounts: positions filtered by market and code only,
+// sells close with '1', nothing is frozen by pending orders at this level.
+inline bool countsLikeShares(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == BROKER_TYPE_HGT ||
+           brokerType == BROKER_TYPE_NEEQ;
+}
+
+// min(v, cap), and 0 when that is negative. The unknown volume stays unknown.
+inline int64_t capNonNegative(int64_t v, int64_t cap) {
+    if (v == UNKNOWN && cap == UNKNOWN) return UNKNOWN;
+    return std::max<int64_t>(0, std::min(v, cap));
+}
+
+// A known volume below 0 becomes 0.
+inline int64_t nonNegative(int64_t v) { return v == UNKNOWN ? v : std::max<int64_t>(0, v); }
+
+// Calls fn(const T&) for every record of T's type in key order, without copying the records'
+// pointers. The caller holds the store lock.
+template <class T, class Fn>
+void forEachRecord(CAccountData& account, Fn fn) {
+    for (const auto& entry : account.getMapDataRef(T::TYPE_ID))
+        if (const T* record = dynamic_cast<const T*>(entry.second.get())) fn(*record);
+}
+
+// The sum of two leg volumes in which an unknown leg is left out.
+inline int64_t addKnown(int64_t a, int64_t b) {
+    if (b == UNKNOWN) return a;
+    if (a == UNKNOWN) return b;
+    return a + b;
+}
+
+// The account's fee record of the security; when it has none, a new one carrying the data
+// centre's instrument and the account identity (made = true, not stored yet). Empty when there
+// is no record and the data centre does not know the instrument.
+boost::shared_ptr<CInstrumentFee> feeRecordOrDefault(const boost::shared_ptr<CAccountData>& account,
+                                                     const std::string& market, const std::string& code, bool& made);
+// Gives the record a default stock fee setting when it has none (made = true), then fills the
+// setting's unset trade unit and transfer-fee block. The setting, never empty.
+boost::shared_ptr<CStkExchangeRateLimit> stockRateWithDefaults(const boost::shared_ptr<CInstrumentFee>& fee,
+                                                               const std::string& market, const std::string& code,
+                                                               bool& made);
+// Shares, in whole trade units, that the money buys at the price once commission, buy stamp
+// tax and the transfer fee per started block are paid (no minimum commission). May be 0 or
+// negative; the caller clamps.
+int64_t sharesBought(double money, double price, const CStkExchangeRateLimit& rate);
+
+}  // namespace volumes
+}  // namespace zavodurez
