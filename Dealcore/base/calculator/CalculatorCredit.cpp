@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/AccountData.h"
@@ -53,6 +54,32 @@ double orZero(double value) { return isUnsetValue(value) ? 0.0 : value; }
 
 // Gains count at the collateral ratio, losses in full.
 double profitCredit(double d, double assureRatio) { return d >= 0.0 ? d * assureRatio : d; }
+
+// The account's subjects by market and code, gathered in one walk: with an account id the one
+// filed under the account's key (as getSubject's keyed road finds it), without one the first
+// of the market and code in key order (as its scan does).
+class SubjectIndex {
+public:
+    SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId) {
+        for (const auto& entry : account.getMapDataRef(CStkSubjects::TYPE_ID)) {
+            const CStkSubjects* s = dynamic_cast<const CStkSubjects*>(entry.second.get());
+            if (!s) continue;
+            if (!accountId.empty() &&
+                (!info || entry.first != CStkSubjects::genKey(info->m_nPlatformId, info->m_strBrokerId,
+                                                              s->m_strExchangeID, s->m_strInstrumentID, accountId)))
+                continue;
+            m_subjects.emplace(keyOf(s->m_strExchangeID, s->m_strInstrumentID), s);
+        }
+    }
+    const CStkSubjects* find(const std::string& market, const std::string& code) const {
+        auto it = m_subjects.find(keyOf(market, code));
+        return it == m_subjects.end() ? nullptr : it->second;
+    }
+
+private:
+    static std::string keyOf(const std::string& market, const std::string& code) { return market + '\n' + code; }
+    std::unordered_map<std::string, const CStkSubjects*> m_subjects;
+};
 
 // The working sums the totals hand to the limits.
 struct CreditSums {
@@ -213,12 +240,14 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
     const bool pendingQuota = listed(PENDING_QUOTA_PLATFORMS, platform);
     const bool lendingVolume = listed(LENDING_VOLUME_PLATFORMS, platform);
 
+    // One walk over the subjects instead of one keyed look-up per position and contract.
+    const SubjectIndex subjects(*account, info, accountId);
     CreditSums sums;
     double finSubjectValue = 0.0;
     for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
         const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(entry.second.get());
         if (!p || isUnsetValue(p->m_dInstrumentValue)) continue;
-        CStkSubjectsPtr subject = getSubject(account, p->m_strExchangeID, p->m_strInstrumentID, accountId);
+        const CStkSubjects* subject = subjects.find(p->m_strExchangeID, p->m_strInstrumentID);
         if (!subject) continue;
         if (subject->m_eFinStatus == '0') finSubjectValue += p->m_dInstrumentValue;
         if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
@@ -228,15 +257,16 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
 
     ContractTotals totals;
     for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
-        CStkCompactsPtr c = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
-        if (!c || isClosedCompact(c)) continue;
+        const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
+        if (!c || c->m_eCompactStatus == COMPACT_STATUS_CLOSED || c->m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
+            continue;
         if (c->m_eCompactType != COMPACT_TYPE_FINANCING && c->m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
             continue;
-        CStkSubjectsPtr subject = getSubject(account, c->m_strExchangeID, c->m_strInstrumentID, accountId);
+        const CStkSubjects* subject = subjects.find(c->m_strExchangeID, c->m_strInstrumentID);
         if (c->m_eCompactType == COMPACT_TYPE_FINANCING)
-            addFinancing(*c, subject.get(), pendingQuota, totals, sums);
+            addFinancing(*c, subject, pendingQuota, totals, sums);
         else
-            addLending(*c, subject.get(), pendingQuota, realAccount, lendingVolume, totals, sums);
+            addLending(*c, subject, pendingQuota, realAccount, lendingVolume, totals, sums);
     }
     d.m_dFinUsedBail = totals.finUsedBail;
     d.m_dFinCompactBalance = totals.finBalance;
