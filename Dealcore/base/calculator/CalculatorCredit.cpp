@@ -61,12 +61,14 @@ double profitCredit(double d, double assureRatio) { return d >= 0.0 ? d * assure
 class SubjectIndex {
 public:
     SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId) {
-        for (const auto& entry : account.getMapDataRef(CStkSubjects::TYPE_ID)) {
+        const CAccountData::RecordMap& all = account.getMapDataRef(CStkSubjects::TYPE_ID);
+        m_subjects.reserve(all.size());
+        for (const auto& entry : all) {
             const CStkSubjects* s = dynamic_cast<const CStkSubjects*>(entry.second.get());
             if (!s) continue;
-            if (!accountId.empty() &&
-                (!info || entry.first != CStkSubjects::genKey(info->m_nPlatformId, info->m_strBrokerId,
-                                                              s->m_strExchangeID, s->m_strInstrumentID, accountId)))
+            // A subject is filed under the key its own members make.
+            if (!accountId.empty() && (!info || s->m_nPlatformId != info->m_nPlatformId ||
+                                       s->m_strBrokerId != info->m_strBrokerId || s->m_strAccountId != accountId))
                 continue;
             m_subjects.emplace(keyOf(s->m_strExchangeID, s->m_strInstrumentID), s);
         }

@@ -57,8 +57,7 @@ int leadingInt(const std::string& text);
 std::string accountKeyText(const AccountPtr& account);
 int platformOf(const AccountPtr& account);
 
-// Contracts of the store in key order, then by open time (equal times keep key order).
-std::vector<CompactPtr> contractsInSettlementOrder(const AccountPtr& account);
+// By open time; equal times keep their order (the store's key order).
 void sortForSettlement(std::vector<CompactPtr>& contracts);
 
 // Recomputes the bail and stores the contract.

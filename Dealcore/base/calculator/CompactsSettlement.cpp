@@ -73,13 +73,6 @@ void sortForSettlement(std::vector<CompactPtr>& contracts) {
     });
 }
 
-std::vector<CompactPtr> contractsInSettlementOrder(const AccountPtr& account) {
-    std::vector<CompactPtr> contracts;
-    getTypedVector(account, contracts);
-    sortForSettlement(contracts);
-    return contracts;
-}
-
 void storeChanged(const AccountPtr& account, const CompactPtr& contract) {
     calc::compactBail(account, contract);
     account->updateData(contract, false);
@@ -123,7 +116,32 @@ double repayMoney(double money, const AccountPtr& account, const Rules& rules) {
     if (!account || !(money > 0.0)) return 0.0;
     double left = money;
     const bool fees = rules.feesByPlatform && repaysFees(platformOf(account));
-    for (const CompactPtr& c : contractsInSettlementOrder(account)) {
+    // Only contracts that can take money, ordered by open time then key, sorted as plain values
+    // so that the sort reads no record.
+    struct Candidate {
+        int openTime;
+        size_t order;
+        CompactPtr contract;
+        bool operator<(const Candidate& o) const {
+            return openTime != o.openTime ? openTime < o.openTime : order < o.order;
+        }
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+        const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
+        if (!c) continue;
+        const int status = c->m_eCompactStatus;
+        const bool takes = c->m_eCompactType == COMPACT_TYPE_FINANCING
+                               ? status != COMPACT_STATUS_FROM_ORDER && status != COMPACT_STATUS_CLOSED &&
+                                     status != COMPACT_STATUS_CLOSED_BROKER
+                               : c->m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING && status == COMPACT_STATUS_REPAID;
+        if (takes)
+            candidates.push_back(
+                Candidate{c->m_nOpenTime, candidates.size(), boost::static_pointer_cast<CStkCompacts>(entry.second)});
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (const Candidate& candidate : candidates) {
+        const CompactPtr& c = candidate.contract;
         const int status = c->m_eCompactStatus;
         if (c->m_eCompactType == COMPACT_TYPE_FINANCING && status != COMPACT_STATUS_FROM_ORDER &&
             status != COMPACT_STATUS_CLOSED && status != COMPACT_STATUS_CLOSED_BROKER) {
