@@ -297,6 +297,7 @@ void CAccountData::setInitialized(bool inited) {
     m_ordersBySysId.clear();
     m_dealsByOrder.clear();
     m_ordersByTag.clear();
+    m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
 
     for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
     TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);

@@ -31,9 +31,10 @@ public:
               std::vector<IDataPtr>& out);
     // Forgets everything; the next look-up rebuilds.
     void reset();
+    // Indexes the map as it stands.
+    void rebuild(const RecordMap& positions);
 
 private:
-    void rebuild(const RecordMap& positions);
     void add(const std::string& key, const InstrumentKey& instrument);
     // False when the index disagrees with the map for this instrument.
     bool collect(const RecordMap& positions, const InstrumentKey& instrument, std::vector<IDataPtr>& out) const;
