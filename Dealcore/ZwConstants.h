@@ -98,4 +98,12 @@ static const RepoTerm REPO_TERMS[] = {
     {&SH_REPO_182D, &SZ_REPO_182D, 182},
 };
 
+// Term in days of a reverse-repo code (whole-text match, Shanghai code first, shortest term
+// first; the market is not consulted); -1 for any other code.
+inline int repoTermDays(const std::string& code) {
+    for (const RepoTerm& term : REPO_TERMS)
+        if (code == *term.shCode || code == *term.szCode) return term.days;
+    return -1;
+}
+
 }  // namespace zavodurez

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -19,6 +21,7 @@
 #include "toolbox/MachineInfo.h"
 #include "toolbox/Process.h"
 #include "toolbox/StringUtil.h"
+#include "toolbox/SafeFile.h"
 #include "toolbox/XMLConfig.h"
 #include "toolbox/YVError.h"
 
@@ -35,6 +38,11 @@ const char* const kPortFile = "daemon.lua";
 const char* const kBrokerCache = "sfit/temp";
 const char* const kAnyAddress = "0.0.0.0";
 const int kMaxPort = 65535;
+// Only the daemon's user may read the secret.
+const mode_t kSecretMode = 0600;
+// Files the installation's programs read.
+const mode_t kPublicMode = 0644;
+const std::size_t kSecretBytes = 32;
 
 // Removes `p` and everything below it without following symbolic links: a link is removed
 // as a link. Returns the number of entries removed; throws on failure.
@@ -74,7 +82,29 @@ CDaemonServer::~CDaemonServer() {
     rpcServer.reset();
 }
 
-std::string CDaemonServer::programPath(const std::string& name) const { return programDir + "/" + name; }
+std::string CDaemonServer::programPath(const std::string& name) const {
+    auto found = realPaths.find(name);
+    return found != realPaths.end() ? found->second : programDir + "/" + name;
+}
+
+void CDaemonServer::resolvePrograms() {
+    realPaths.clear();
+    for (const GuardedProcess& p : config->processes) {
+        if (p.name.empty() || p.name.find('/') != std::string::npos || p.name == "." || p.name == "..") {
+            daemonLog(utils::LLV_ERROR, "Program \"%s\" leads outside the program folder %s, refused.", p.name.c_str(),
+                      programDir.c_str());
+            realPaths[p.name] = std::string();
+            continue;
+        }
+        // A program reached through a link runs as the file the link leads to: the checks
+        // compare that file.
+        char* real = realpath((programDir + "/" + p.name).c_str(), nullptr);
+        if (real) {
+            realPaths[p.name] = real;
+            std::free(real);
+        }
+    }
+}
 
 std::string CDaemonServer::userDataPath(const std::string& rest) const { return userDataDir + "/" + rest; }
 
@@ -84,6 +114,7 @@ bool CDaemonServer::init(CDaemonConfig* cfg) {
     daemonLog(utils::LLV_INFO, "init equal %d", cfg ? 0 : 1);
     if (!cfg) return false;
     config = cfg;
+    resolvePrograms();
     if (cfg->listenPort < 1 || cfg->listenPort > kMaxPort) {
         daemonLog(utils::LLV_ERROR, "listen_port %d is outside 1..%d, the daemon does not start.", cfg->listenPort,
                   kMaxPort);
@@ -101,12 +132,19 @@ bool CDaemonServer::init(CDaemonConfig* cfg) {
         daemonLog(utils::LLV_ERROR, "Daemon can not listen on %s:%d: %s", cfg->listenIp.c_str(), port, e.what());
         return false;
     }
+    // Written before the address file says "true": a client that finds the port finds the
+    // secret too.
+    const std::string secret = utils::randomHexText(kSecretBytes);
+    std::string why;
+    if (secret.empty() || !utils::replaceFileContents(userDataPath(Daemon::PEER_SECRET_FILE), secret, kSecretMode, &why)) {
+        daemonLog(utils::LLV_ERROR, "Daemon can not keep its peer secret: %s", secret.empty() ? "no random bytes" : why.c_str());
+        rpcServer.reset();
+        return false;
+    }
+    rpcServer->setPeerSecret(secret);
     std::string portText = std::to_string(rpcServer->port());
     utils::XMLConfig::setConfig(userDataPath(kAddrFile), {{"binded", "true"}, {"real_port", portText}});
-    {
-        std::ofstream out(userDataPath(kPortFile), std::ios::binary | std::ios::trunc);
-        out << portText;
-    }
+    utils::replaceFileContents(userDataPath(kPortFile), portText, kPublicMode);
     daemonLog(utils::LLV_INFO, "init nPort done %d", port);
 
     using namespace boost::placeholders;
@@ -280,7 +318,9 @@ bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const
 // Guard ----------------------------------------------------------------------------------
 
 unsigned int CDaemonServer::startOne(const std::string& name, const std::string& args) {
-    return utils::startProcessWithOutQuotation(programPath(name), args);
+    const std::string path = programPath(name);
+    if (path.empty()) return utils::kInvalidPid;
+    return utils::startProcessWithOutQuotation(path, args);
 }
 
 void CDaemonServer::startAllServices() {
@@ -301,7 +341,7 @@ void CDaemonServer::startAllServices() {
         utils::sleep(kWaitStepSeconds);
         const RunningProcess* waiting = nullptr;
         for (const RunningProcess& r : running) {
-            if (!utils::isProcessAlive(r.pid, r.name)) {
+            if (!utils::isProcessAlive(r.pid, programPath(r.name))) {
                 waiting = &r;
                 break;
             }
@@ -324,7 +364,8 @@ void CDaemonServer::killAllServices() {
     daemonLog(utils::LLV_INFO, "Kill all services.");
     std::set<std::string> paths;
     if (config)
-        for (const GuardedProcess& p : config->processes) paths.insert(programPath(p.name));
+        for (const GuardedProcess& p : config->processes)
+            if (!programPath(p.name).empty()) paths.insert(programPath(p.name));
     for (const std::string& path : paths) {
         daemonLog(utils::LLV_INFO, "Kill program \"%s\".", path.c_str());
         utils::killProcessesFull(path);
@@ -367,7 +408,7 @@ void CDaemonServer::doWatch(const boost::system::error_code& ec) {
     for (RunningProcess& r : running) {
         if (r.pid == utils::kInvalidPid) {
             daemonLog(utils::LLV_INFO, "Invalid pid with process \"%s\".", r.name.c_str());
-        } else if (utils::isProcessAlive(r.pid, r.name)) {
+        } else if (utils::isProcessAlive(r.pid, programPath(r.name))) {
             daemonLog(utils::LLV_DEBUG, "Old program (pid=%d) \"%s\" still alive.", static_cast<int>(r.pid),
                       r.name.c_str());
         } else {

@@ -106,7 +106,10 @@ private:
     void runPortal();
     // Starts one guarded program; kInvalidPid on failure.
     unsigned int startOne(const std::string& name, const std::string& args);
+    // Real path of the configured program (links resolved once, at init); empty for a name
+    // that leads out of the program folder.
     std::string programPath(const std::string& name) const;
+    void resolvePrograms();
     std::string userDataPath(const std::string& rest) const;
     // Today's date and time of day from the toolbox clock.
     static void now(int& date, int& time);
@@ -121,6 +124,7 @@ private:
     std::vector<RunningProcess> running;
     std::map<std::string, std::string> registry;
     std::map<std::string, std::string> peerTags;
+    std::map<std::string, std::string> realPaths;  // configured name -> real path ("" refused)
 
     std::string programDir;
     std::string userDataDir = "../userdata";

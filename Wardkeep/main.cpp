@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <ctime>
+#include <iostream>
 #include <string>
 
 #include <boost/filesystem.hpp>
@@ -11,6 +12,7 @@
 #include "Wardkeep/CDaemonConfig.h"
 #include "Wardkeep/CDaemonServer.h"
 #include "Wardkeep/DaemonLog.h"
+#include "Wardkeep/InstallLock.h"
 #include "toolbox/LogCenter.h"
 #include "toolbox/MachineInfo.h"
 #include "toolbox/XMLConfig.h"
@@ -21,6 +23,11 @@ const int kExitBadVersion = -2;
 // The configuration names a port that cannot be listened on, or binding failed.
 const int kExitNoServer = -3;
 const int kSignalPollMs = 200;
+// Another daemon holds the installation's lock.
+const int kExitAlreadyRunning = -4;
+// The user data folder is missing (or its lock file cannot be made).
+const int kExitNoUserData = -5;
+const char* const kUserData = "../userdata";
 
 // The program's build time in the form "Mon May 16 18:31:42 2016".
 std::string buildTime() {
@@ -58,9 +65,24 @@ int main(int argc, char** argv) {
     daemon::CDaemonConfig config;
     config.load(daemon::CDaemonConfig::pathFromCommandLine(commandLine(argc, argv)));
 
+    // Before anything is written: a second daemon of the installation touches nothing.
+    daemon::CInstallLock lock;
+    std::string why;
+    const daemon::CInstallLock::Outcome locked = lock.acquire(kUserData, why);
+    if (locked != daemon::CInstallLock::TAKEN) {
+        std::cerr << "Wardkeep: " << why << std::endl;
+        daemon::daemonLog(utils::LLV_ERROR, "%s", why.c_str());
+        return locked == daemon::CInstallLock::HELD_BY_ANOTHER ? kExitAlreadyRunning : kExitNoUserData;
+    }
+
     daemon::CDaemonServer server;
     utils::XMLConfig::setConfig("../userdata/addr.xml", {{"binded", "false"}});
-    if (config.version != daemon::CDaemonConfig::kSupportedVersion) return kExitBadVersion;
+    if (config.version != daemon::CDaemonConfig::kSupportedVersion) {
+        // Logging is not set up yet: the line goes to the error output.
+        std::cerr << "Wardkeep: the configuration " << config.configPath << " has version " << config.version
+                  << "; only version " << daemon::CDaemonConfig::kSupportedVersion << " runs." << std::endl;
+        return kExitBadVersion;
+    }
 
     boost::filesystem::path logCfg =
         boost::filesystem::path(server.getProgramDir()).parent_path() / "config" / config.logCfg;

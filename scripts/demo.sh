@@ -78,8 +78,7 @@ do_start() {
     return 0
   fi
   bash scripts/install-deps.sh
-  cmake -S . -B "$BUILD" -G Ninja >/dev/null
-  cmake --build "$BUILD" --target Wardkeep sample_server -j"$(nproc)"
+  BUILD_TARGETS="Wardkeep sample_server" bash scripts/build.sh "$BUILD"
 
   mkdir -p "$DEMO/bin" "$DEMO/config" "$DEMO/userdata" "$DEMO/log" "$RUN"
   install -m 755 "$BUILD/Wardkeep/Wardkeep" "$DEMO/bin/Wardkeep"

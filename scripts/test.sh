@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
-set -euo pipefail
+# Installs what is missing, checks the include layering, then builds and runs every test
+# twice: a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build. A failed
+# build or test does not stop the run: the totals line is always printed, and the script
+# exits non-zero at the end when anything failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh || exit 1
+FAILURES=0
+bash scripts/check-layering.sh || FAILURES=$((FAILURES + 1))
 
 jobs="$(nproc)"
 run_suite() {
   local dir="$1"; shift
   echo "== build $dir"
-  bash scripts/build.sh "$dir" "$@"
+  if ! bash scripts/build.sh "$dir" "$@"; then
+    echo "== build $dir FAILED"
+    FAILURES=$((FAILURES + 1))
+    return 0
+  fi
   echo "== test $dir"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest-summary.log"
   local line
   line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest-summary.log" | tail -1)"
+  if [ -z "$line" ]; then
+    echo "== test $dir gave no summary"
+    FAILURES=$((FAILURES + 1))
+    return 0
+  fi
   local total failed
   total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
   failed="$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")"
@@ -28,7 +41,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 UBSAN_OP
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
 
 if [ -x scripts/fuzz.sh ] && [ "${CI:-}" = "true" ]; then
-  bash scripts/fuzz.sh 60
+  echo "== fuzz (CI)"
+  bash scripts/fuzz.sh 60 || FAILURES=$((FAILURES + 1))
 fi
 
 echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
+if [ "$TOTAL_FAILED" -ne 0 ] || [ "$FAILURES" -ne 0 ]; then
+  echo "test.sh: FAILED (${TOTAL_FAILED} tests, ${FAILURES} builds or checks)"
+  exit 1
+fi

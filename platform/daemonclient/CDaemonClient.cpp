@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <boost/bind/bind.hpp>
+#include <boost/filesystem/path.hpp>
 
 #include "daemonclient/rpc_Daemon.h"
 #include "toolbox/Clock.h"
@@ -53,6 +54,14 @@ void CDaemonClient::init(const std::string& addrFile) {
     }
     host = kLocalHost;
     m_client.reset(new net::RPCClient(ioService, host, static_cast<unsigned short>(lastPort)));
+    // The daemon admits only peers of its installation: those that can read its secret.
+    net::RPCClientConfig cfg;
+    const std::string folder = boost::filesystem::path(addrFile).parent_path().string();
+    cfg.peerSecret = Daemon::readPeerSecret(folder.empty() ? std::string(".") : folder);
+    if (cfg.peerSecret.empty())
+        YV_LOG_ERROR(boost::format("no peer secret readable in %1%/%2%: the daemon will refuse this program") %
+                     (folder.empty() ? std::string(".") : folder) % Daemon::PEER_SECRET_FILE);
+    m_client->setConfig(cfg);
 }
 
 void CDaemonClient::start() {

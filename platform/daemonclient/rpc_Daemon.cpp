@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 
 namespace Daemon {
 
@@ -17,6 +18,15 @@ const char* const FIELD_CLIENT_ID = "client_id";
 const char* const FIELD_TAG = "tag";
 const char* const FIELD_ADDRESS = "address";
 const char* const FIELD_SUCCESS = "success";
+
+const char* const PEER_SECRET_FILE = "daemon.secret";
+
+std::string readPeerSecret(const std::string& folder) {
+    std::ifstream in(folder + "/" + PEER_SECRET_FILE, std::ios::binary);
+    std::string secret;
+    if (in) std::getline(in, secret, '\0');
+    return in.bad() ? std::string() : secret;
+}
 
 bson::BSONObj notLoginedError() { return BSON("error" << "not logined"); }
 bson::BSONObj fieldParseError() { return BSON("error" << "字段解析错误"); }

@@ -26,6 +26,12 @@ const int ERROR_NO_DAEMON_CLIENT = 200000;
 // Client id a request without "client_id" is read as.
 const int ABSENT_CLIENT_ID = 2147483647;
 
+// File beside the address file in which the daemon keeps the installation's peer secret
+// (readable by the daemon's user only); every connection to the daemon presents it first.
+extern const char* const PEER_SECRET_FILE;  // "daemon.secret"
+// The secret kept in `folder`; empty when the file cannot be read.
+std::string readPeerSecret(const std::string& folder);
+
 // {"error": "not logined"}: a connection that has not logged in called another method.
 bson::BSONObj notLoginedError();
 // {"error": "字段解析错误"}: a reply could not be read.

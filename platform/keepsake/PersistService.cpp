@@ -54,6 +54,7 @@ utils::YVError CPersistService::init(const std::string& dbPath) {
         std::lock_guard<std::mutex> lk(m_queueMutex);
         m_stopping = false;
         m_accepting = true;
+        m_peakQueuedBytes = 0;
     }
     m_writer = std::thread(&CPersistService::writerLoop, this);
     YV_LOG_INFO(boost::format("keepsake: persist store %1% open") % dbPath);
@@ -69,9 +70,28 @@ void CPersistService::shutdown() {
         m_stopping = true;
     }
     m_queueCv.notify_all();
+    m_spaceCv.notify_all();
     m_writer.join();
     std::lock_guard<std::mutex> lk(m_storeMutex);
     m_store->close();
+}
+
+void CPersistService::setQueueBound(std::size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lk(m_queueMutex);
+        m_maxQueuedBytes = bytes;
+    }
+    m_spaceCv.notify_all();
+}
+
+std::size_t CPersistService::queuedBytes() const {
+    std::lock_guard<std::mutex> lk(m_queueMutex);
+    return m_queuedBytes;
+}
+
+std::size_t CPersistService::peakQueuedBytes() const {
+    std::lock_guard<std::mutex> lk(m_queueMutex);
+    return m_peakQueuedBytes;
 }
 
 bool CPersistService::isOpen() const {
@@ -91,14 +111,22 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
         op.done = std::make_shared<std::promise<bool>>();
         outcome = op.done->get_future();
     }
+    op.bytes = op.memoryBytes();
     {
-        std::lock_guard<std::mutex> lk(m_queueMutex);
+        std::unique_lock<std::mutex> lk(m_queueMutex);
+        // An empty queue takes any write, so one larger than the bound still goes through.
+        if (!wait && m_maxQueuedBytes > 0)
+            m_spaceCv.wait(lk, [&] {
+                return !m_accepting || m_queuedBytes == 0 || m_queuedBytes + op.bytes <= m_maxQueuedBytes;
+            });
         if (!m_accepting) {
             std::string what = op.describe();
             YV_LOG_ERROR(boost::format("keepsake: %1% refused: persist service not open") % what);
             return false;
         }
         op.seq = ++m_lastSeq;
+        m_queuedBytes += op.bytes;
+        m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
         m_queue.push_back(std::move(op));
     }
     m_queueCv.notify_one();
@@ -116,6 +144,7 @@ void CPersistService::writerLoop() {
             std::move(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(batch));
             m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
         }
+        const std::uint64_t lastSeq = batch.back().seq;
         try {
             commitBatch(batch);
         } catch (...) {
@@ -129,11 +158,16 @@ void CPersistService::writerLoop() {
                 }
             }
         }
+        std::size_t done = 0;
+        for (const CWriteOp& op : batch) done += op.bytes;
+        batch.clear();  // the memory goes before the producers are let in
         {
             std::lock_guard<std::mutex> lk(m_queueMutex);
-            m_committedSeq = batch.back().seq;
+            m_committedSeq = lastSeq;
+            m_queuedBytes -= done;
         }
         m_doneCv.notify_all();
+        m_spaceCv.notify_all();
     }
 }
 

@@ -3,7 +3,10 @@
 // of BSON documents under text keys in named tables, kept in one store (SQLite by default).
 //
 // Threads: any thread may call any operation. Writes, synchronous or not, go into one FIFO queue
-// served by a single writer thread, which commits what it finds queued as one transaction per
+// served by a single writer thread. The queue has a byte bound (setQueueBound): an asynchronous
+// write that would pass it waits until the writer has made room (back-pressure); a synchronous
+// write is queued at once and served in its turn, so flooding producers never starve it. The
+// writer which commits what it finds queued as one transaction per
 // batch; a write that comes back true from a synchronous call is committed. So writes of any
 // kind keep the order in which they were queued, and a key holds the last thing queued for it.
 // Reads run on the caller's thread. A read first waits until every write queued before it is
@@ -60,6 +63,13 @@ public:
     // Returns once every write queued before the call is committed (or has failed and been logged).
     void flush();
     bool isOpen() const;
+
+    // Bytes the queued writes may hold before an asynchronous write waits (0: no bound).
+    static constexpr std::size_t kDefaultQueueBytes = 64u * 1024u * 1024u;
+    void setQueueBound(std::size_t bytes);
+    // Bytes the queued writes hold now, and the most they have held since init.
+    std::size_t queuedBytes() const;
+    std::size_t peakQueuedBytes() const;
 
     // --- values ---
     // The stored document, or an empty one (5 bytes) when the key has none or on failure.
@@ -131,11 +141,15 @@ private:
     mutable std::mutex m_queueMutex;  // guards the fields below
     std::condition_variable m_queueCv;  // writer waits for work or stop
     std::condition_variable m_doneCv;   // flushers wait for m_committedSeq
+    std::condition_variable m_spaceCv;  // asynchronous writers wait for room in the queue
     std::deque<CWriteOp> m_queue;
     bool m_accepting = false;  // open and not shutting down
     bool m_stopping = false;
     std::uint64_t m_lastSeq = 0;       // seq of the last op queued
     std::uint64_t m_committedSeq = 0;  // every op up to here is done (committed or failed)
+    std::size_t m_maxQueuedBytes = kDefaultQueueBytes;
+    std::size_t m_queuedBytes = 0;      // of the ops queued or in the batch being committed
+    std::size_t m_peakQueuedBytes = 0;
 };
 
 }  // namespace persist

@@ -35,4 +35,14 @@ std::string CWriteOp::describe() const {
     return text;
 }
 
+std::size_t CWriteOp::memoryBytes() const {
+    // A fixed part for the op and each entry's own bookkeeping.
+    const std::size_t perEntry = 32;
+    std::size_t n = sizeof(CWriteOp) + table.size() + key.size();
+    for (const std::string& s : names) n += s.size() + perEntry;
+    for (const bson::BSONObj& d : docs) n += static_cast<std::size_t>(d.objsize()) + perEntry;
+    for (const std::string& s : members) n += s.size() + perEntry;
+    return n;
+}
+
 }  // namespace persist

@@ -22,10 +22,13 @@ struct CWriteOp {
     std::vector<bson::BSONObj> docs;  // owned copies, same order as names (or the list items)
     std::set<std::string> members;    // REPLACE_SET
     std::uint64_t seq = 0;            // queue position, assigned when queued
+    std::size_t bytes = 0;            // what it holds in memory, counted when queued
     // Set for a synchronous caller, who waits for the outcome of the commit.
     std::shared_ptr<std::promise<bool>> done;
 
     utils::YVError applyTo(IKeyValueStore& store) const;
+    // Bytes of memory its texts and documents take (approximate, never below the data).
+    std::size_t memoryBytes() const;
     // Short description for log lines: kind, table, key(s).
     std::string describe() const;
 };

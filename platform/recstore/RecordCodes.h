@@ -193,6 +193,10 @@ enum EFutureTradeType {
     FUTURE_TRADE_COMBINATION = '4',
 };
 
+// CZwOrderTag::m_eZwHedgeType of positions placed by one hedge instruction, which the margin
+// pooling charges for the larger position only (the character '2').
+const int TAG_HEDGE_TYPE_POOLED = '2';
+
 // CInstrumentDetail::m_eBigSideMargin.
 enum EBigSideMargin {
     BIG_SIDE_MARGIN_EXCLUDED = '0',

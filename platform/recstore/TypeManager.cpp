@@ -1,6 +1,7 @@
 #include "recstore/TypeManager.h"
 
 #include <exception>
+#include <set>
 
 #include "recstore/RecordField.h"
 #include "toolbox/LogCenter.h"
@@ -54,12 +55,46 @@ IDataPtr TypeManager::create(const std::string& name) const {
     return des ? des->m_create() : IDataPtr();
 }
 
+namespace {
+const char* const kMasked = "***";
+
+bson::BSONObj masked(const bson::BSONObj& obj, const std::set<std::string>& secret, bool array) {
+    bson::BSONObjBuilder b;
+    for (bson::BSONObjIterator it(obj); it.more();) {
+        const bson::BSONElement e = it.next();
+        if (!array && secret.count(e.fieldName()))
+            b.append(e.fieldName(), kMasked);
+        else if (e.type() == bson::Object)
+            b.append(e.fieldName(), masked(e.embeddedObject(), secret, false));
+        else if (e.type() == bson::Array)
+            b.appendArray(e.fieldName(), masked(e.embeddedObject(), secret, true));
+        else
+            b.append(e);
+    }
+    return b.obj();
+}
+}  // namespace
+
+std::string TypeManager::logText(const bson::BSONObj& obj) const {
+    std::set<std::string> secret;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_byId)
+            for (const auto& f : entry.second->m_fields)
+                if (f.second.m_bSecret) secret.insert(f.second.name());
+    }
+    try {
+        return masked(obj, secret, false).toString();
+    } catch (const std::exception&) {
+        return "(unreadable document)";
+    }
+}
+
 IDataPtr TypeManager::parse(const bson::BSONObj& obj) const {
     try {
         int typeId = 0;
         if (!recfield::get(obj.getField(BSON_TYPE_FIELD), typeId)) {
-            YV_LOG_WARN(boost::format("[TypeManager::parse] document names no record type: %1%") %
-                        obj.toString());
+            YV_LOG_WARN(boost::format("[TypeManager::parse] document names no record type: %1%") % logText(obj));
             return IDataPtr();
         }
         IDataPtr rec = create(typeId);

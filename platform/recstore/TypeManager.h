@@ -43,6 +43,9 @@ public:
     const StructDes* getStructDes(const std::string& name) const;
     // Every registered class, by ascending own type id.
     std::vector<const StructDes*> getStructDesList() const;
+    // Text of a document for a log line: the values of every field that some registered
+    // class marks secret (as record log texts print them) show as "***", at any depth.
+    std::string logText(const bson::BSONObj& obj) const;
 
     // Adds the items to the named table ("zavodurez::EZWBrokerType").
     void registerEnum(const std::string& enumName, const std::vector<EnumItem>& items);

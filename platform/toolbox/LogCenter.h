@@ -8,6 +8,17 @@
 //
 // Levels are log4cxx's numbers: 5000 trace, 10000 debug, 20000 info, 30000 warn,
 // 40000 error, 50000 fatal.
+//
+// Which macro for which text (the one rule of the project):
+//   YV_STDLOG(logger, level, "fmt %s", ...)   a fixed line with printf fields, e.g. a line
+//                                             whose text is given character for character
+//   YV_LOG_INFO/WARN/ERROR/DEBUG(boost::format("%1%") % x)   lines built from values of any
+//                                             type (records, keys) on the standard logger
+//   YV_DBGLOG(category, boost::format(...))   a debug-file line of a numeric category
+//   YV_DBGLOGF(category, "fmt %s", ...)       the same in printf form
+// Never gate a call by hand (if (logOn(...)) yvStdLogNew(...)): the macros gate first and
+// evaluate no argument when the gate is closed. Log texts are UTF-8, like every text of the
+// system; secret fields go through IData::toLogStream, never toStream.
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -116,6 +127,12 @@ std::string formatText(const boost::format& f);
 #define YV_STDLOG(logger, level, ...)                                                \
     do {                                                                             \
         if (::utils::logOn((logger), (level))) ::utils::yvStdLogNew((logger), (level), __VA_ARGS__); \
+    } while (0)
+
+// Debug-file statement of a category, printf form: YV_DBGLOGF(103, "%s: %d", name, n).
+#define YV_DBGLOGF(category, ...)                                                                  \
+    do {                                                                                           \
+        if (::utils::dbgLogOn(category)) ::utils::yvDbgLogNew(::utils::LOGGER_DBG, (category), __VA_ARGS__); \
     } while (0)
 
 // Debug-file statement of a category: YV_DBGLOG(103, boost::format("...") % a).

@@ -6,11 +6,15 @@
 
 #include <tinyxml.h>
 
+#include "toolbox/SafeFile.h"
+
 namespace utils {
 
 namespace {
 const char* const kRoot = "Config";
 const char* const kGlobal = "Global";
+// Settings files are read by other programs of the installation, written only by their owner.
+const mode_t kFileMode = 0644;
 
 TiXmlElement* globalOf(TiXmlDocument& doc) {
     TiXmlElement* root = doc.RootElement();
@@ -44,16 +48,9 @@ bool XMLConfig::setConfig(const std::string& path, const std::map<std::string, s
     if (!global) global = doc.RootElement()->LinkEndChild(new TiXmlElement(kGlobal))->ToElement();
     for (const auto& kv : values) global->SetAttribute(kv.first, kv.second);
 
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    if (!doc.SaveFile(tmp)) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return replaceFileContents(path, printer.Str(), kFileMode);
 }
 
 }  // namespace utils

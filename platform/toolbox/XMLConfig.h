@@ -4,7 +4,8 @@
 // whose root is `Global` itself is read as well.
 //
 // Stateless: every call opens the file afresh. A write replaces the file in one rename, so
-// a reader in another process sees either the old or the new file, never a part of one.
+// a reader in another process sees either the old or the new file, never a part of one
+// (through an exclusive temporary file, never through a link: see SafeFile.h); mode 0644.
 // Writers of one file in one process must not run at the same time.
 #include <map>
 #include <string>

@@ -34,11 +34,13 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
 }
 
 FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
-                             const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame)
+                             const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
+                             std::size_t maxSendQueue)
     : m_strand(strand),
       m_sslContext(ssl),
       m_socket(io),
-      m_nMaxFrame(maxFrame),
+      m_nMaxFrame(effectiveFrameBound(maxFrame)),
+      m_nMaxQueued(maxSendQueue),
       m_lastRecv(std::chrono::steady_clock::now()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
@@ -105,7 +107,42 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     m_onPackage = onPackage;
     m_onClose = onClose;
     m_lastRecv = std::chrono::steady_clock::now();
+    m_partialSince = m_lastRecv;
+    if (m_nPartialSeconds > 0) armPartialFrameCheck();
     doRead();
+}
+
+void FramedChannel::armPartialFrameCheck() {
+    if (m_bClosed) return;
+    if (!m_partialTimer) m_partialTimer.reset(new boost::asio::steady_timer(m_socket.get_executor()));
+    const auto limit = std::chrono::seconds(m_nPartialSeconds);
+    const auto now = std::chrono::steady_clock::now();
+    auto deadline = m_partialSince + limit;
+    if (deadline <= now) deadline = now + limit;  // nothing pending: look again later
+    m_partialTimer->expires_at(deadline);
+    boost::weak_ptr<FramedChannel> weak = shared_from_this();
+    m_partialTimer->async_wait(boost::asio::bind_executor(*m_strand, [weak, limit](const boost::system::error_code& ec) {
+        auto self = weak.lock();
+        if (ec || !self || self->m_bClosed) return;
+        const bool waiting = self->m_nInLen > 0 || !self->m_bFrameCompleted;
+        if (waiting && std::chrono::steady_clock::now() - self->m_partialSince >= limit) {
+            const std::string why = self->m_bFrameCompleted ? "a frame begun was not completed in time"
+                                                             : "no complete frame in time";
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% (%3% s)") % self->peerAddress() % why %
+                        self->m_nPartialSeconds);
+            self->closeNow(why);
+            return;
+        }
+        self->armPartialFrameCheck();
+    }));
+}
+
+void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& reason) {
+    if (m_bClosed) return;
+    std::string frame = pkg->encode();
+    m_nQueuedBytes.fetch_add(frame.size());
+    m_strCloseAfterWrite = reason;
+    queueFrame(std::move(frame));
 }
 
 void FramedChannel::doRead() {
@@ -127,8 +164,10 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
         closeNow(ec == boost::asio::error::eof ? std::string("peer closed") : "read failed: " + ec.message());
         return;
     }
+    const bool wasEmpty = m_nInLen == 0;
     m_nInLen += n;
     m_lastRecv = std::chrono::steady_clock::now();
+    if (wasEmpty) m_partialSince = m_lastRecv;
     consumeFrames();
     doRead();
 }
@@ -146,6 +185,9 @@ void FramedChannel::consumeFrames() {
             return;
         }
         off += r.consumed;
+        m_bFrameCompleted = true;
+        // What remains begins a new frame now.
+        m_partialSince = m_lastRecv;
         if (m_onPackage) m_onPackage(pkg);
     }
     if (m_bClosed) return;
@@ -162,7 +204,29 @@ void FramedChannel::consumeFrames() {
 
 bool FramedChannel::send(const NetPackagePtr& pkg) {
     if (!pkg || m_bClosed) return false;
-    std::string frame = pkg->encode();
+    std::string frame;
+    try {
+        frame = pkg->encode();
+    } catch (const std::exception& e) {
+        YV_LOG_WARN(boost::format("wirelay: package %1% to %2% not sent: %3%") % pkg->name() % peerAddress() % e.what());
+        return false;
+    }
+    // No peer could decode it.
+    if (frame.size() > MAX_FRAME_BYTES_LIMIT) {
+        YV_LOG_WARN(boost::format("wirelay: package %1% of %2% bytes to %3% not sent: above the frame limit of %4%") %
+                    pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
+        return false;
+    }
+    const std::size_t bytes = frame.size();
+    const std::size_t queued = m_nQueuedBytes.fetch_add(bytes) + bytes;
+    if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
+        m_nQueuedBytes.fetch_sub(bytes);
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of %3% "
+                                  "(the peer does not read)") %
+                    peerAddress() % queued % m_nMaxQueued);
+        close("send queue above its bound");
+        return false;
+    }
     auto self = shared_from_this();
     auto holder = std::make_shared<std::string>(std::move(frame));
     boost::asio::post(*m_strand, [self, holder]() { self->queueFrame(std::move(*holder)); });
@@ -170,7 +234,10 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
 }
 
 void FramedChannel::queueFrame(std::string&& frame) {
-    if (m_bClosed) return;
+    if (m_bClosed) {
+        m_nQueuedBytes.fetch_sub(frame.size());
+        return;
+    }
     m_out.push_back(std::move(frame));
     if (!m_bWriting) doWrite();
 }
@@ -178,6 +245,7 @@ void FramedChannel::queueFrame(std::string&& frame) {
 void FramedChannel::doWrite() {
     if (m_bClosed || m_out.empty()) {
         m_bWriting = false;
+        if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
         return;
     }
     m_bWriting = true;
@@ -191,7 +259,14 @@ void FramedChannel::doWrite() {
     for (const auto& f : m_inflight) m_outBuffers.push_back(boost::asio::buffer(f));
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
-        if (self->m_bClosed) return;
+        std::size_t written = 0;
+        for (const auto& f : self->m_inflight) written += f.size();
+        self->m_nQueuedBytes.fetch_sub(written);
+        if (self->m_bClosed) {
+            self->m_inflight.clear();
+            self->m_outBuffers.clear();
+            return;
+        }
         if (ec) {
             self->closeNow("write failed: " + ec.message());
             return;
@@ -215,7 +290,11 @@ void FramedChannel::closeNow(const std::string& reason) {
     boost::system::error_code ec;
     m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     m_socket.close(ec);
-    m_out.clear();
+    std::size_t dropped = 0;
+    for (const auto& f : m_out) dropped += f.size();
+    m_nQueuedBytes.fetch_sub(dropped);
+    std::deque<std::string>().swap(m_out);  // the memory goes now, not with the channel
+    if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);
     CloseFunc closeFunc;

@@ -15,6 +15,7 @@
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 
@@ -35,9 +36,11 @@ public:
     typedef boost::function<void(const std::string&)> CloseFunc;
     typedef boost::function<void(const boost::system::error_code&)> ReadyFunc;
 
-    // ssl: null for plain TCP; else the context of the TLS side.
+    // ssl: null for plain TCP; else the context of the TLS side. maxSendQueue: bytes that may
+    // wait to be sent (0: no bound); a send past it closes the channel.
     FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
-                  const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame);
+                  const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
+                  std::size_t maxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES);
     ~FramedChannel();
 
     boost::asio::ip::tcp::socket& socket() { return m_socket; }
@@ -53,8 +56,19 @@ public:
     // the channel (once) to onClose.
     void startReading(const PackageFunc& onPackage, const CloseFunc& onClose);
 
-    // Any thread: queues the package; false when closed.
+    // Any thread: queues the package; false when closed, when it cannot be encoded or is
+    // above the frame limit, and when it would take the send queue past its bound (the
+    // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
+    // Bytes handed to send() and not yet written to the socket.
+    std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
+    // On the strand, before startReading: closes the channel when a frame begun stays
+    // incomplete, or no frame at all is complete, for `seconds` (0: never).
+    void setPartialFrameTimeout(int seconds) { m_nPartialSeconds = seconds; }
+    // On the strand: sends the package, then closes with the reason (the package is the
+    // last thing the peer reads).
+    void sendAndClose(const NetPackagePtr& pkg, const std::string& reason);
+
     // Any thread: closes with the reason given to onClose.
     void close(const std::string& reason);
     // On the strand: the same, at once.
@@ -75,12 +89,15 @@ private:
     void consumeFrames();
     void queueFrame(std::string&& frame);
     void doWrite();
+    void armPartialFrameCheck();
 
     StrandPtr m_strand;
     boost::shared_ptr<boost::asio::ssl::context> m_sslContext;  // outlives the stream using it
     boost::asio::ip::tcp::socket m_socket;
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>> m_tls;
     std::size_t m_nMaxFrame;
+    std::size_t m_nMaxQueued;
+    std::atomic<std::size_t> m_nQueuedBytes{0};
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;
     std::deque<std::string> m_out;       // queued, not yet handed to the socket
@@ -91,6 +108,11 @@ private:
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
     std::chrono::steady_clock::time_point m_lastRecv;
+    int m_nPartialSeconds = 0;
+    bool m_bFrameCompleted = false;
+    std::chrono::steady_clock::time_point m_partialSince;  // start of the frame not yet complete
+    std::unique_ptr<boost::asio::steady_timer> m_partialTimer;
+    std::string m_strCloseAfterWrite;  // reason of sendAndClose, once the queue is written
     mutable std::mutex m_addrMutex;
     std::string m_strPeer, m_strRemoteHost, m_strLocal;
 };

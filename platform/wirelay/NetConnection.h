@@ -32,6 +32,8 @@ public:
     // the peer (0 before the first). Answers and notifications are sent in it.
     int mode() const { return m_nMode.load(); }
     bool isOpen() const;
+    // Reported connected to the server's handlers (after the peer secret, when one is asked).
+    bool isAdmitted() const { return m_bAdmitted.load(); }
 
     // Queues the package for sending; false when the connection is closed. The flag is
     // accepted for the callers' form and has no effect.
@@ -42,10 +44,11 @@ public:
     detail::FramedChannel& channel() { return *m_channel; }
 
 private:
-    friend class detail::ServerCore;  // sets the mode on the strand before a handler runs
+    friend class detail::ServerCore;  // sets the mode and admission on the strand
 
     boost::shared_ptr<detail::FramedChannel> m_channel;
     std::atomic<int> m_nMode{0};
+    std::atomic<bool> m_bAdmitted{false};  // reported connected; may call and get pushes
     std::string m_strPeer, m_strRemoteHost, m_strLocal;
 };
 

@@ -70,6 +70,7 @@ public:
     std::map<long long, Pending> m_pending;
     std::map<long long, RPCResultFunc> m_connectSubs;
     RPCNotificationFunc m_notify;
+    bson::BSONObj m_refusal;  // the server's reason, between its refusal and the close
 
     RPCClientConfig config() const {
         std::lock_guard<std::mutex> lock(m_infoMutex);
@@ -131,7 +132,7 @@ public:
                 return;
             }
         }
-        m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes);
+        m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes, cfg.maxSendQueueBytes);
         if (tls) m_channel->setVerifyHost(host);
         auto self = shared_from_this();
         if (cfg.timeoutSecond > 0) {
@@ -178,6 +179,7 @@ public:
             m_strLocal = m_channel->localAddress();
         }
         m_bConnected = true;
+        m_refusal = bson::BSONObj();
         boost::weak_ptr<ClientCore> weak = shared_from_this();
         const unsigned attempt = m_nAttempt;
         m_channel->startReading(
@@ -187,6 +189,13 @@ public:
             [weak, attempt](const std::string& reason) {
                 if (auto c = weak.lock()) c->onLost(attempt, reason);
             });
+        const std::string secret = config().peerSecret;
+        if (!secret.empty()) {
+            // Goes out before anything a subscriber sends on hearing of the connection.
+            auto hello = boost::make_shared<NetPackage>(m_nextSeq++, PACKAGE_HELLO);
+            hello->setBody(BSON(HELLO_SECRET << secret));
+            m_channel->send(hello);
+        }
         armKeepAlive();
         std::map<long long, RPCResultFunc> subs = m_connectSubs;
         for (const auto& s : subs) {
@@ -206,6 +215,12 @@ public:
     void onLost(unsigned attempt, const std::string& reason) {
         if (attempt != m_nAttempt || m_state != CONNECTED) return;
         YV_LOG_INFO(boost::format("wirelay: connection to %1% lost: %2%") % remoteAddress() % reason);
+        if (!isEmptyDoc(m_refusal)) {
+            bson::BSONObj refusal;
+            refusal.swap(m_refusal);
+            endConnection(refusal, WIRE_ERR_REFUSED);
+            return;
+        }
         endConnection(wireError(WIRE_ERR_CONNECTION_LOST, "connection lost: " + reason), WIRE_ERR_CONNECTION_LOST);
     }
 
@@ -225,8 +240,9 @@ public:
         pending.swap(m_pending);
         std::map<long long, RPCResultFunc> subs;
         subs.swap(m_connectSubs);
-        const bson::BSONObj callError =
-            callErrorId == WIRE_ERR_CONNECT_FAILED ? connectError : wireError(callErrorId, connectError["error_msg"].str());
+        const bson::BSONObj callError = callErrorId == WIRE_ERR_CONNECT_FAILED || callErrorId == WIRE_ERR_REFUSED
+                                            ? connectError
+                                            : wireError(callErrorId, connectError["error_msg"].str());
         for (auto& p : pending) {
             if (p.second.timer) p.second.timer->cancel();
             call(p.second.handler, bson::BSONObj(), callError);
@@ -277,7 +293,10 @@ public:
         NetPackagePtr pkg = alloc->makeRequest(seq, subscribe ? PACKAGE_SUBSCRIBE : PACKAGE_REQUEST, 0);
         pkg->setName(name);
         pkg->setBody(params);
-        m_channel->send(pkg);
+        if (!m_channel->send(pkg)) {
+            call(h, bson::BSONObj(), wireError(WIRE_ERR_NOT_SENT, "request not sent: " + name));
+            return;
+        }
         Pending& p = m_pending[seq];
         p.handler = h;
         p.subscribe = subscribe;
@@ -323,6 +342,12 @@ public:
                         YV_LOG_ERROR(boost::format("wirelay: notification handler failed for %1%") % pkg->name());
                     }
                 }
+                break;
+            case PACKAGE_REFUSED:
+                m_refusal = pkg->body().getOwned();
+                YV_LOG_WARN(boost::format("wirelay: %1% refused the connection: %2%") % remoteAddress() %
+                            m_refusal["error_msg"].str());
+                m_channel->closeNow("refused by the server");
                 break;
             default:
                 break;  // pong and the like: only the arrival time matters

@@ -20,6 +20,8 @@ struct RPCClientConfig {
     bool isUseSSL = false;                     // TLS; the server is verified against sslCaPath
     std::string sslCaPath;                     // CA certificate file (PEM)
     std::size_t maxFrameBytes = DEFAULT_MAX_FRAME_BYTES;
+    std::string peerSecret;                    // presented first on every connection when set (RPCServer::setPeerSecret)
+    std::size_t maxSendQueueBytes = DEFAULT_MAX_SEND_QUEUE_BYTES;  // 0: no bound; past it the connection is closed
 };
 
 }  // namespace net

@@ -28,6 +28,12 @@ bool readBool(const utils::Configuration& c, const std::string& section, const s
     return c.readInt(section, key, def ? 1 : 0) != 0;
 }
 
+// A byte count of [app]; a negative one counts as 0 (no bound where 0 means that).
+std::size_t readBytes(const utils::Configuration& c, const std::string& key, std::size_t def) {
+    const int v = c.readInt(APP, key, static_cast<int>(def));
+    return v < 0 ? 0 : static_cast<std::size_t>(v);
+}
+
 // Text of the tag's section when it has the key, else of [app] under the app key.
 std::string readServerKey(const utils::Configuration& c, const std::string& tag, const std::string& key,
                           const std::string& appKey) {
@@ -96,8 +102,10 @@ RPCServerPtr RPCEngine::createRPCServer(const std::string& tag) {
     if (!portText.empty() && !detail::parsePort(portText, p, true))
         throw utils::YVError(-1, "bad listen port " + portText);
     auto server = boost::make_shared<RPCServer>(*m_io, ip, p, true);
-    server->setMaxFrameBytes(static_cast<std::size_t>(
-        cfg->readInt(APP, "max_frame_bytes", static_cast<int>(DEFAULT_MAX_FRAME_BYTES))));
+    server->setMaxFrameBytes(readBytes(*cfg, "max_frame_bytes", DEFAULT_MAX_FRAME_BYTES));
+    server->setSendQueueBound(readBytes(*cfg, "max_send_queue_bytes", DEFAULT_MAX_SEND_QUEUE_BYTES));
+    server->setMaxConnections(readBytes(*cfg, "max_connections", DEFAULT_MAX_CONNECTIONS));
+    server->setPartialFrameTimeout(cfg->readInt(APP, "partial_frame_seconds", DEFAULT_PARTIAL_FRAME_SECONDS));
     const std::string cert = readServerKey(*cfg, tag, "ssl_cert", "ssl_cert");
     const std::string key = readServerKey(*cfg, tag, "ssl_key", "ssl_key");
     if (!cert.empty() && !key.empty()) server->setSsl(cert, key);
@@ -121,8 +129,8 @@ RPCClientPtr RPCEngine::createClient(const std::string& section) {
     cc.requestTimeoutSecond = cfg->readInt(section, "requestTimeoutSecond", cc.requestTimeoutSecond);
     cc.isUseSSL = readBool(*cfg, section, "isUseSSL", cc.isUseSSL);
     cc.sslCaPath = cfg->read(section, "sslCaPath");
-    cc.maxFrameBytes = static_cast<std::size_t>(
-        cfg->readInt(APP, "max_frame_bytes", static_cast<int>(DEFAULT_MAX_FRAME_BYTES)));
+    cc.maxFrameBytes = readBytes(*cfg, "max_frame_bytes", DEFAULT_MAX_FRAME_BYTES);
+    cc.maxSendQueueBytes = readBytes(*cfg, "max_send_queue_bytes", DEFAULT_MAX_SEND_QUEUE_BYTES);
 
     std::string host;
     unsigned short port = 0;

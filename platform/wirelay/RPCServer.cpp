@@ -39,6 +39,10 @@ public:
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_retryTimer;
     std::size_t m_nMaxFrame = DEFAULT_MAX_FRAME_BYTES;
+    std::size_t m_nMaxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES;
+    std::size_t m_nMaxConnections = DEFAULT_MAX_CONNECTIONS;
+    int m_nPartialFrameSeconds = DEFAULT_PARTIAL_FRAME_SECONDS;
+    std::string m_strPeerSecret;  // empty: every peer is admitted at once
     boost::shared_ptr<boost::asio::ssl::context> m_ssl;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
@@ -59,7 +63,7 @@ public:
     void doAccept() {
         if (m_bStopped) return;
         auto strand = boost::make_shared<boost::asio::io_context::strand>(m_io);
-        auto channel = boost::make_shared<FramedChannel>(m_io, strand, m_ssl, m_nMaxFrame);
+        auto channel = boost::make_shared<FramedChannel>(m_io, strand, m_ssl, m_nMaxFrame, m_nMaxSendQueue);
         auto self = shared_from_this();
         m_acceptor.async_accept(channel->socket(),
                                 boost::asio::bind_executor(m_acceptStrand, [self, channel](const boost::system::error_code& ec) {
@@ -108,11 +112,20 @@ public:
             return;
         }
         auto conn = boost::make_shared<NetConnection>(channel);
+        std::size_t open = 0;
         {
             std::lock_guard<std::mutex> lock(m_connMutex);
-            m_conns.insert(conn);
+            open = m_conns.size();
+            if (m_nMaxConnections == 0 || open < m_nMaxConnections) m_conns.insert(conn);
         }
-        callEvent(FUNC_ON_CONNECTED, conn);
+        if (m_nMaxConnections > 0 && open >= m_nMaxConnections) {
+            const std::string why = "the server has " + std::to_string(open) + " connections open, its limit";
+            YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % channel->peerAddress() % why);
+            refuse(channel, why);
+            return;
+        }
+        channel->setPartialFrameTimeout(m_nPartialFrameSeconds);
+        if (m_strPeerSecret.empty()) admit(conn);
         boost::weak_ptr<ServerCore> weak = shared_from_this();
         boost::weak_ptr<NetConnection> weakConn = conn;
         channel->startReading(
@@ -128,13 +141,43 @@ public:
             });
     }
 
+    // On the channel's strand: tells the peer why, then closes.
+    static void refuse(const boost::shared_ptr<FramedChannel>& channel, const std::string& why) {
+        auto pkg = boost::make_shared<NetPackage>(0, PACKAGE_REFUSED);
+        pkg->setBody(utils::YVError::makeErrorBson(WIRE_ERR_REFUSED, "connection refused: " + why));
+        channel->sendAndClose(pkg, "refused: " + why);
+    }
+
+    // On the strand: the connection may call and be told (its "onConnected").
+    void admit(const NetConnectionPtr& conn) {
+        conn->m_bAdmitted = true;
+        callEvent(FUNC_ON_CONNECTED, conn);
+    }
+
+    // On the strand: the first package where a secret is asked for.
+    void checkHello(const NetConnectionPtr& conn, const NetPackagePtr& pkg) {
+        bson::BSONElement secret = pkg->body()[HELLO_SECRET];
+        std::string why;
+        if (pkg->kind() != PACKAGE_HELLO || secret.type() != bson::String)
+            why = "no peer secret presented";
+        else if (!sameSecret(secret.String(), m_strPeerSecret))
+            why = "wrong peer secret";
+        if (why.empty()) {
+            admit(conn);
+            return;
+        }
+        YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % conn->peerAddress() % why);
+        refuse(conn->m_channel, why);
+    }
+
     void onClosed(const NetConnectionPtr& conn, const std::string& reason) {
         {
             std::lock_guard<std::mutex> lock(m_connMutex);
             if (!m_conns.erase(conn)) return;
         }
         YV_LOG_DEBUG(boost::format("wirelay: connection %1% closed: %2%") % conn->peerAddress() % reason);
-        callEvent(FUNC_ON_ERROR, conn);
+        // A peer never admitted was never reported connected.
+        if (conn->m_bAdmitted) callEvent(FUNC_ON_ERROR, conn);
     }
 
     void callEvent(const char* name, const NetConnectionPtr& conn) {
@@ -149,6 +192,10 @@ public:
     }
 
     void onPackage(const NetConnectionPtr& conn, const NetPackagePtr& pkg) {
+        if (!conn->m_bAdmitted) {
+            checkHello(conn, pkg);
+            return;
+        }
         switch (pkg->kind()) {
             case PACKAGE_PING: {
                 auto pong = boost::make_shared<NetPackage>(pkg->seq(), PACKAGE_PONG);
@@ -251,7 +298,19 @@ void RPCServer::setSsl(const std::string& certFile, const std::string& keyFile) 
     m_core->m_ssl = ctx;
 }
 
-void RPCServer::setMaxFrameBytes(std::size_t bytes) { m_core->m_nMaxFrame = bytes; }
+void RPCServer::setMaxFrameBytes(std::size_t bytes) {
+    if (bytes > MAX_FRAME_BYTES_LIMIT)
+        YV_LOG_WARN(boost::format("wirelay: frame bound %1% above the limit, %2% taken") % bytes % MAX_FRAME_BYTES_LIMIT);
+    m_core->m_nMaxFrame = effectiveFrameBound(bytes);
+}
+
+void RPCServer::setSendQueueBound(std::size_t bytes) { m_core->m_nMaxSendQueue = bytes; }
+
+void RPCServer::setMaxConnections(std::size_t count) { m_core->m_nMaxConnections = count; }
+
+void RPCServer::setPeerSecret(const std::string& secret) { m_core->m_strPeerSecret = secret; }
+
+void RPCServer::setPartialFrameTimeout(int seconds) { m_core->m_nPartialFrameSeconds = seconds < 0 ? 0 : seconds; }
 
 bool RPCServer::start(bool) {
     if (m_core->m_bStopped) return false;
@@ -267,7 +326,12 @@ bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConne
     if (!conn || !conn->isOpen()) return false;
     auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
     pkg->setReply(status, doc);
-    return conn->sendPackage(pkg);
+    if (conn->sendPackage(pkg)) return true;
+    // The caller must not wait for an answer that cannot be sent.
+    if (!conn->isOpen()) return false;
+    pkg->setReply(ANSWER_ERROR, utils::YVError::makeErrorBson(WIRE_ERR_NOT_SENT, "answer not sent: above the frame limit"));
+    conn->sendPackage(pkg);
+    return false;
 }
 
 bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name, const NetConnectionPtr& conn,
@@ -285,7 +349,11 @@ void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& na
 
 std::vector<NetConnectionPtr> RPCServer::connections() const {
     std::lock_guard<std::mutex> lock(m_core->m_connMutex);
-    return std::vector<NetConnectionPtr>(m_core->m_conns.begin(), m_core->m_conns.end());
+    std::vector<NetConnectionPtr> admitted;
+    admitted.reserve(m_core->m_conns.size());
+    for (const auto& c : m_core->m_conns)
+        if (c->isAdmitted()) admitted.push_back(c);
+    return admitted;
 }
 
 }  // namespace net

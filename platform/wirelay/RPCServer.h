@@ -33,6 +33,19 @@ public:
     void setSsl(const std::string& certFile, const std::string& keyFile);
     // Largest frame accepted from a peer; call before start().
     void setMaxFrameBytes(std::size_t bytes);
+    // Bytes that may wait to be sent on one connection (0: no bound); a peer past it is
+    // disconnected with a log line. For connections accepted afterwards.
+    void setSendQueueBound(std::size_t bytes);
+    // Open connections taken at most (0: no bound); the next peer is told it is refused
+    // (WIRE_ERR_REFUSED) and closed, with a log line.
+    void setMaxConnections(std::size_t count);
+    // Seconds a connection may hold a frame begun but not complete, or stay without any
+    // complete frame since it was made (0: no limit); it is then closed with a log line.
+    void setPartialFrameTimeout(int seconds);
+    // A secret every peer must present in its first package (RPCClientConfig::peerSecret)
+    // before it is reported connected or may call; a peer without it, or with another, is
+    // refused (WIRE_ERR_REFUSED) with a log line. Empty (the default): no check. Before start().
+    void setPeerSecret(const std::string& secret);
 
     // Starts accepting; the flag is accepted for the callers' form. False when stopped.
     bool start(bool flag = true);
@@ -52,6 +65,7 @@ public:
     // Named notification to every open connection.
     void sendNotification(const bson::BSONObj& doc, const std::string& name);
 
+    // The open connections that have been admitted (presented the secret, when one is asked).
     std::vector<NetConnectionPtr> connections() const;
 
 private:

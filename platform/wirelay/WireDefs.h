@@ -33,6 +33,8 @@ enum PackageKind {
     PACKAGE_NOTIFICATION = 4,  // named push outside any request
     PACKAGE_PING = 5,          // keep-alive check from a client
     PACKAGE_PONG = 6,          // answer to a keep-alive check
+    PACKAGE_REFUSED = 7,       // server to client before it closes: body is the error document
+    PACKAGE_HELLO = 8,         // client's first package where the server asks for a peer secret: {"secret": text}
 };
 
 enum AnswerStatus {
@@ -50,7 +52,14 @@ enum WireErrorId {
     WIRE_ERR_HANDLER = 100006,
     WIRE_ERR_CLOSED = 100007,
     WIRE_ERR_BAD_REPLY = 100008,
+    WIRE_ERR_NOT_SENT = 100009,  // the package could not be encoded or is above the frame limit
+    WIRE_ERR_REFUSED = 100010,   // the server refused the connection (limit, peer secret)
 };
+
+// Field of the hello package that carries the peer secret.
+extern const char* const HELLO_SECRET;  // "secret"
+// Equal texts, in a time that does not depend on where they differ.
+bool sameSecret(const std::string& a, const std::string& b);
 
 // Engine-level names shared by both ends.
 extern const char* const FUNC_CONNECT;        // "connect"  (client subscription)
@@ -58,8 +67,24 @@ extern const char* const FUNC_DISCONNECT;     // "disconnect" (client request)
 extern const char* const FUNC_ON_CONNECTED;   // "onConnected" (server event)
 extern const char* const FUNC_ON_ERROR;       // "onError" (server event)
 
-// Largest frame accepted by default (bytes, the length prefix included).
-constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = 64u * 1024u * 1024u;
+// Largest frame the decoder takes whatever the settings say (bytes, the length prefix
+// included): the record format's largest document. A larger one would make the BSON
+// library itself refuse the document.
+constexpr std::size_t MAX_FRAME_BYTES_LIMIT = static_cast<std::size_t>(bson::BSONObjMaxUserSize);
+// Largest frame accepted by default.
+constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = MAX_FRAME_BYTES_LIMIT;
+// Bytes that may wait to be sent on one connection by default (0: no bound); a peer that
+// does not read past this is disconnected.
+constexpr std::size_t DEFAULT_MAX_SEND_QUEUE_BYTES = 64u * 1024u * 1024u;
+// Open connections a server takes by default (0: no bound); the next one is refused.
+constexpr std::size_t DEFAULT_MAX_CONNECTIONS = 512;
+// Seconds a server connection may hold a frame it has begun but not completed, or stay
+// without any complete frame since it was accepted, by default (0: no limit).
+constexpr int DEFAULT_PARTIAL_FRAME_SECONDS = 30;
+// A configured bound above the limit (or 0) means the limit.
+inline std::size_t effectiveFrameBound(std::size_t configured) {
+    return configured == 0 || configured > MAX_FRAME_BYTES_LIMIT ? MAX_FRAME_BYTES_LIMIT : configured;
+}
 
 // Server handler: answer = handler(params, seq, connection); an empty answer sends nothing.
 typedef boost::function<bson::BSONObj(const bson::BSONObj&, long long, const NetConnectionPtr&)> RPCFunc;

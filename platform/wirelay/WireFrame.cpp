@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include <mongo/bson/bson_validate.h>
 
@@ -20,6 +21,17 @@ DecodeResult fail(DecodeStatus status, const std::string& why) {
 }  // namespace
 
 DecodeResult WireFrame::decode(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out) {
+    // Whatever the BSON library throws ends this frame only, never the process.
+    try {
+        return decodeChecked(data, len, effectiveFrameBound(maxFrame), out);
+    } catch (const std::exception& e) {
+        return fail(DECODE_MALFORMED, std::string("undecodable frame: ") + e.what());
+    } catch (...) {
+        return fail(DECODE_MALFORMED, "undecodable frame");
+    }
+}
+
+DecodeResult WireFrame::decodeChecked(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out) {
     if (len < LENGTH_BYTES) return DecodeResult();
     std::uint32_t raw = 0;
     std::memcpy(&raw, data, LENGTH_BYTES);  // little-endian on every supported target

@@ -25,9 +25,13 @@ struct DecodeResult {
 class WireFrame {
 public:
     // Decodes the first frame of data[0, len). The announced length is checked against
-    // maxFrame before anything is read; the document is validated before use.
+    // maxFrame (never above MAX_FRAME_BYTES_LIMIT) before anything is read; the document is
+    // validated before use. Never throws: any failure of the BSON library is DECODE_MALFORMED.
     static DecodeResult decode(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out);
     static std::string encode(const NetPackage& pkg) { return pkg.encode(); }
+
+private:
+    static DecodeResult decodeChecked(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out);
 };
 
 }  // namespace net

@@ -1,17 +1,25 @@
-#include "../wardkeep/WardkeepTestKit.h"
+#include "Wardkeep/DaemonNamespace.h"
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Wardkeep/CDaemonServer.h"
 #include "daemonclient/CDaemonClient.h"
 #include "daemonclient/rpc_Daemon.h"
+#include "support/DaemonProtocolClient.h"
+#include "support/FreePort.h"
+#include "support/TempInstall.h"
+#include "support/Wait.h"
 #include "toolbox/YVError.h"
+#include "toolbox/XMLConfig.h"
 
 namespace {
 
-using wardtest::eventually;
+using testsupport::waitUntil;
 using zavodurez::CDaemonClient;
 
 int errorId(const bson::BSONObj& err) {
@@ -50,7 +58,7 @@ TEST(DaemonClientWithoutClient, AnswersAtOnceWithTheNoClientError) {
 }
 
 TEST(DaemonClientInit, WaitsUntilTheFileShowsABoundPort) {
-    wardtest::TempInstall dir;
+    testsupport::TempInstall dir;
     std::string addr = dir.userdata() + "/addr.xml";
     utils::XMLConfig::setConfig(addr, {{"binded", "true"}, {"real_port", "0"}});
     CDaemonClient c;
@@ -62,7 +70,7 @@ TEST(DaemonClientInit, WaitsUntilTheFileShowsABoundPort) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(done.load());
     utils::XMLConfig::setConfig(addr, {{"real_port", "17621"}});
-    EXPECT_TRUE(eventually([&] { return done.load(); }, 4000));
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }, std::chrono::milliseconds(4000)));
     t.join();
     EXPECT_EQ("17621", c.getPort());
 }
@@ -71,7 +79,7 @@ class DaemonClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cfg.listenIp = "127.0.0.1";
-        cfg.listenPort = wardtest::freePort();
+        cfg.listenPort = testsupport::freePort();
         cfg.clientIds = {1};
     }
     void startDaemon() {
@@ -81,7 +89,7 @@ protected:
         ASSERT_TRUE(server->init(&cfg));
         server->start();
     }
-    wardtest::TempInstall dir;
+    testsupport::TempInstall dir;
     daemon::CDaemonConfig cfg;
     std::unique_ptr<daemon::CDaemonServer> server;
 };
@@ -93,7 +101,7 @@ TEST_F(DaemonClientTest, LogsInAndRegisters) {
     EXPECT_EQ(std::to_string(cfg.listenPort), c.getPort());
     c.start();
     ASSERT_TRUE(c.waitConnected());
-    ASSERT_TRUE(eventually([&] { return c.isLoggedIn(); }));
+    ASSERT_TRUE(waitUntil([&] { return c.isLoggedIn(); }));
     EXPECT_EQ(1u, server->clientsSnapshot().size());
 
     std::promise<bool> registered;
@@ -140,7 +148,7 @@ TEST(DaemonClientReplies, FieldsOfAnotherTypeReadAsDefaults) {
     fake.start(true);
     std::thread ioThread([&] { io.run(); });
     {
-        wardtest::ProtocolClient c(port);
+        testsupport::DaemonProtocolClient c(port, "");
         EXPECT_TRUE(c.connectNow());
         bool ok = true;
         bson::BSONObj err;

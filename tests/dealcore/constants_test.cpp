@@ -51,7 +51,7 @@ TEST(Tolerance, DifferenceOfExactlyTheToleranceIsNotGreater) {
         {9.99999, 10.0, false},
         {std::nan(""), 1.0, false},
         {1.0, std::nan(""), false},
-        {DBL_MAX, 0.0, true},
+        {INVALID_DOUBLE, 0.0, true},
     };
     for (const Case& c : cases) EXPECT_EQ(isGreaterThan(c.a, c.b), c.greater) << c.a << " vs " << c.b;
     EXPECT_FALSE(isGreaterThan(1e-5, 0.0));

@@ -4,60 +4,22 @@
 // reopened to check what survived.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
-
-#include <boost/filesystem.hpp>
-#include <log4cxx/logger.h>
 
 #include "keepsake/PersistService.h"
 #include "support/LogLineCapture.h"
+#include "support/ScratchDir.h"
 #include "toolbox/LogCenter.h"
 
 namespace keepsake_test {
 
-namespace helpers = log4cxx::helpers;  // the log4cxx object macros name it unqualified
+using testsupport::ScratchDir;
 
-// A fresh directory, removed with everything in it at the end.
-class ScratchDir {
+// Captures the error-level lines written to "RIRezOver" for its lifetime.
+class ScopedErrorLog : public testsupport::ScopedLogCapture {
 public:
-    ScratchDir() {
-        std::string tmpl = (boost::filesystem::temp_directory_path() / "keepsake-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = buf.data();
-    }
-    ~ScratchDir() {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_path, ec);
-    }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-// Collects the error-level lines written to "RIRezOver".
-typedef testsupport::LogLineCapture ErrorLogCapture;
-
-// Attaches an ErrorLogCapture to "RIRezOver" for its lifetime.
-class ScopedErrorLog {
-public:
-    ScopedErrorLog() : m_capture(std::make_shared<ErrorLogCapture>(utils::LOG_LEVEL_ERROR)) {
-        utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR);  // default set-up first
-        log4cxx::Logger::getLogger(utils::LOGGER_STD)->addAppender(m_capture);
-    }
-    ~ScopedErrorLog() { log4cxx::Logger::getLogger(utils::LOGGER_STD)->removeAppender(m_capture); }
-    const ErrorLogCapture& operator*() const { return *m_capture; }
-    const ErrorLogCapture* operator->() const { return m_capture.get(); }
-
-private:
-    std::shared_ptr<ErrorLogCapture> m_capture;
+    ScopedErrorLog() : ScopedLogCapture(utils::LOG_LEVEL_ERROR) {}
 };
 
 inline bson::BSONObj docOf(const std::string& name, int value) {
@@ -86,7 +48,7 @@ protected:
     std::string dbPath() const { return m_dir.file("store.db"); }
     persist::CPersistService& service() { return *m_service; }
 
-    ScratchDir m_dir;
+    ScratchDir m_dir{"keepsake"};
     std::unique_ptr<persist::CPersistService> m_service;
 };
 

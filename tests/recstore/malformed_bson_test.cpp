@@ -153,3 +153,24 @@ TEST(MalformedBson, NullNestedRecordClearsIt) {
 }
 
 }  // namespace
+
+// A rejected document is logged with the secret fields of the record classes masked, at
+// any depth, as record log texts mask them.
+TEST(MalformedBson, RejectedDocumentsLogNoSecret) {
+    bson::BSONObjBuilder login;
+    login.append("m_strAccountId", "acct-7");
+    login.append("m_vecLoginParams", BSON_ARRAY("pw=hunter2" << "token=t0ps3cret"));
+    const bson::BSONObj doc =
+        BSON("m_nVolume" << 3 << "password" << "hunter2" << "nested" << login.obj() << "list"
+                         << BSON_ARRAY(BSON("password" << "t0ps3cret")));
+    ScopedWarnLog log;
+    EXPECT_FALSE(TypeManager::instance()->parse(doc));
+    ASSERT_TRUE(log->any("document names no record type"));
+    for (const std::string& line : log->lines()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        EXPECT_EQ(line.find("t0ps3cret"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(log->any("acct-7"));
+    EXPECT_TRUE(log->any("password: \"***\""));
+    EXPECT_TRUE(log->any("m_vecLoginParams: \"***\""));
+}

@@ -19,6 +19,26 @@ bool LogLineCapture::any(const std::string& part) const {
     return false;
 }
 
+ScopedLogCapture::ScopedLogCapture(int minLevel, const char* logger)
+    : m_logger(log4cxx::Logger::getLogger(logger)), m_capture(std::make_shared<LogLineCapture>(minLevel)) {
+    utils::loggerEnabled(logger, minLevel);  // default set-up first
+    m_oldLevel = m_logger->getLevel();
+    m_logger->setLevel(log4cxx::Level::toLevel(minLevel));
+    m_logger->addAppender(m_capture);
+}
+
+ScopedLogCapture::~ScopedLogCapture() {
+    m_logger->removeAppender(m_capture);
+    m_logger->setLevel(m_oldLevel);
+}
+
+int ScopedLogCapture::count(const std::string& part) const {
+    int n = 0;
+    for (const std::string& line : m_capture->lines())
+        if (line.find(part) != std::string::npos) ++n;
+    return n;
+}
+
 }  // namespace testsupport
 
 // Last: the macro opens a nested log4cxx namespace.

@@ -9,6 +9,7 @@
 #include <log4cxx/basicconfigurator.h>
 #include <log4cxx/logmanager.h>
 
+#include "support/ScratchDir.h"
 #include "toolbox/LogCenter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -33,7 +34,6 @@ std::string fileText(const fs::path& p) {
 class SampleLogConfig : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / fs::unique_path("toolbox-log-%%%%%%");
         fs::create_directories(root / "bin");
         oldCwd = fs::current_path();
         fs::current_path(root / "bin");
@@ -42,9 +42,10 @@ protected:
         log4cxx::LogManager::resetConfiguration();
         log4cxx::BasicConfigurator::configure();
         fs::current_path(oldCwd);
-        fs::remove_all(root);
     }
-    fs::path root, oldCwd;
+    testsupport::ScratchDir dir{"toolbox-log"};
+    const fs::path root = dir.root();
+    fs::path oldCwd;
 };
 
 TEST_F(SampleLogConfig, LoggersWriteToTheirFilesUnderUserdata) {

@@ -1,129 +1,33 @@
 #pragma once
-// Fixture kit of the daemon's tests: a temporary installation (bin/, userdata/), copies of
-// the stand-in guarded program, a free local port, a protocol client over a real socket,
-// polling with a deadline, and running a program in a directory.
+// Fixture kit of the daemon's tests: running a program in a directory and waiting for its end,
+// over the shared installation, port, protocol client and polling wait of tests/support.
 #include "Wardkeep/DaemonNamespace.h"
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <functional>
-#include <future>
-#include <map>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem.hpp>
 
-#include "daemonclient/rpc_Daemon_client.h"
-#include "toolbox/XMLConfig.h"
+#include "support/DaemonProtocolClient.h"
+#include "support/FreePort.h"
+#include "support/TempInstall.h"
+#include "support/Wait.h"
+#include "daemonclient/rpc_Daemon.h"
 
 namespace wardtest {
 
 namespace fs = boost::filesystem;
 
-// A fresh directory with bin/ and userdata/, removed with everything in it at the end.
-class TempInstall {
-public:
-    TempInstall() {
-        root = fs::temp_directory_path() / fs::unique_path("wardkeep-%%%%-%%%%-%%%%");
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "userdata");
-        fs::create_directories(root / "config");
-    }
-    ~TempInstall() {
-        boost::system::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string bin() const { return (root / "bin").string(); }
-    std::string userdata() const { return (root / "userdata").string(); }
-    std::string config() const { return (root / "config").string(); }
-    // Copies `from` to bin/<name> (a copy, not a link: each name is its own program file).
-    std::string install(const std::string& from, const std::string& name) const {
-        fs::path to = root / "bin" / name;
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-        fs::permissions(to, fs::perms::owner_all);
-        return to.string();
-    }
-    std::string write(const std::string& rel, const std::string& text) const {
-        fs::path p = root / rel;
-        std::ofstream(p.string(), std::ios::trunc) << text;
-        return p.string();
-    }
-    std::map<std::string, std::string> addrFile() const {
-        std::map<std::string, std::string> v;
-        utils::XMLConfig::getConfig(userdata() + "/addr.xml", {"binded", "real_port"}, v);
-        return v;
-    }
-
-    fs::path root;
-};
-
-// A port that was free a moment ago.
-inline int freePort() {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor a(io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-    return a.local_endpoint().port();
-}
-
-// Polls `cond` every 50 ms until it holds or `ms` have passed; its last answer.
-inline bool eventually(const std::function<bool()>& cond, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return cond();
-}
-
-// A protocol client on its own I/O thread, connected to 127.0.0.1:port.
-class ProtocolClient : public Daemon::rpc_Daemon_client {
-public:
-    explicit ProtocolClient(int port) : work(boost::asio::make_work_guard(io)) {
-        m_client.reset(new net::RPCClient(io, "127.0.0.1", static_cast<unsigned short>(port)));
-        thread = std::thread([this] { io.run(); });
-    }
-    ~ProtocolClient() override {
-        close();
-        work.reset();
-        io.stop();
-        thread.join();
-        m_client.reset();
-    }
-    // True once the connection is made (within 5 s).
-    bool connectNow() {
-        auto done = std::make_shared<std::promise<bool>>();
-        m_client->emitSubscribe("connect", bson::BSONObj(),
-                                [done](const bson::BSONObj&, const bson::BSONObj& err, int) {
-                                    try {
-                                        done->set_value(err.objsize() <= 5);
-                                    } catch (...) {
-                                    }
-                                });
-        auto f = done->get_future();
-        return f.wait_for(std::chrono::seconds(5)) == std::future_status::ready && f.get();
-    }
-    bool login(int id) {
-        bool ok = false;
-        bson::BSONObj err;
-        loginClient(id, ok, &err);
-        return ok;
-    }
-    void close() {
-        if (m_client) m_client->close();
-    }
-
-    boost::asio::io_context io;
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
-    std::thread thread;
-};
+using testsupport::freePort;
+using testsupport::TempInstall;
+using testsupport::waitUntil;
+typedef testsupport::DaemonProtocolClient ProtocolClient;
 
 // Starts `program` with `args` in directory `cwd`; the child's pid.
 inline pid_t runIn(const std::string& cwd, const std::string& program, const std::vector<std::string>& args) {
@@ -143,7 +47,7 @@ inline pid_t runIn(const std::string& cwd, const std::string& program, const std
 // (it is then killed) or ended by a signal.
 inline int exitCodeOf(pid_t pid, int ms) {
     int status = 0;
-    bool ended = eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+    bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(ms));
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-using wardtest::eventually;
+using wardtest::waitUntil;
 using wardtest::ProtocolClient;
 
 const int kDate = 20240603;
@@ -33,7 +33,7 @@ protected:
         utils::clearTestTime();
     }
     void guard(const std::string& name, const std::string& args = "") {
-        dir.install(WARD_GUARDED, name);
+        dir.install(TS_STAND_IN_PROGRAM, name);
         cfg.processes.push_back(daemon::GuardedProcess{name, args});
     }
     void startServer() {
@@ -44,7 +44,7 @@ protected:
         server->start();
     }
     ProtocolClient& connect() {
-        clients.emplace_back(new ProtocolClient(server->rpcServer->port()));
+        clients.emplace_back(new ProtocolClient(server->rpcServer->port(), dir.userdata()));
         EXPECT_TRUE(clients.back()->connectNow());
         return *clients.back();
     }
@@ -80,6 +80,76 @@ TEST_F(DaemonServerTest, InitPublishesThePort) {
     std::ifstream in(dir.userdata() + "/daemon.lua");
     std::string port((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::to_string(cfg.listenPort), port);
+    struct stat st;
+    for (const char* name : {"addr.xml", "daemon.lua"}) {
+        ASSERT_EQ(0, stat((dir.userdata() + "/" + name).c_str(), &st)) << name;
+        EXPECT_EQ(0644u, st.st_mode & 0777u) << name;
+    }
+}
+
+// Only peers that can read the installation's secret (a file of the daemon's user alone,
+// new at every start) may log in; another local user's program is refused and changes nothing.
+TEST_F(DaemonServerTest, APeerWithoutTheSecretIsRefused) {
+    guard("prog");
+    startServer();
+    const std::string secretFile = dir.userdata() + "/" + Daemon::PEER_SECRET_FILE;
+    struct stat st;
+    ASSERT_EQ(0, stat(secretFile.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    const std::string secret = Daemon::readPeerSecret(dir.userdata());
+    EXPECT_EQ(64u, secret.size());
+
+    for (const std::string& presented : {std::string(), std::string(64, '0')}) {
+        wardtest::TempInstall other;
+        if (!presented.empty()) other.write("userdata/" + std::string(Daemon::PEER_SECRET_FILE), presented);
+        ProtocolClient stranger(server->rpcServer->port(), presented.empty() ? std::string() : other.userdata());
+        // The connection is made; the first call gets it refused, and the notification says why.
+        ASSERT_TRUE(stranger.connectNow());
+        auto refused = std::make_shared<std::promise<bson::BSONObj>>();
+        stranger.m_client->emitSubscribe("connect", bson::BSONObj(),
+                                         [refused](const bson::BSONObj&, const bson::BSONObj& e, int) {
+                                             if (e.objsize() > 5) refused->set_value(e.getOwned());
+                                         });
+        stranger.emit_loginClient(1, Daemon::SuccessCallback());
+        auto f = refused->get_future();
+        ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
+        const bson::BSONObj err = f.get();
+        EXPECT_EQ(net::WIRE_ERR_REFUSED, err["error_id"].numberInt()) << err.toString();
+        EXPECT_NE(std::string::npos, err["error_msg"].str().find("peer secret")) << err.toString();
+    }
+    EXPECT_TRUE(server->clientsSnapshot().empty());
+    EXPECT_FALSE(anyAlive());
+
+    loggedIn(1);
+    EXPECT_TRUE(waitUntil([&] { return anyAlive(); }));
+
+    // A new start makes a new secret.
+    clients.clear();
+    server.reset();
+    startServer();
+    EXPECT_NE(secret, Daemon::readPeerSecret(dir.userdata()));
+}
+
+// A guarded program reached through a link is started once, seen alive through the file the
+// link leads to (so the watch does not start it again), and killed once.
+TEST_F(DaemonServerTest, AProgramReachedThroughALinkRunsOnceAndIsKilledOnce) {
+    const std::string real = dir.install(TS_STAND_IN_PROGRAM, "real_prog");
+    wardtest::fs::create_symlink(real, dir.bin() + "/linked");
+    cfg.processes.push_back(daemon::GuardedProcess{"linked", ""});
+    cfg.processes.push_back(daemon::GuardedProcess{"../outside", ""});
+    startServer();
+    ProtocolClient& c = loggedIn();
+    std::string msg;
+    ASSERT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(real, msg); }));
+    const std::vector<unsigned int> first = pids();
+    ASSERT_EQ(1u, first.size());  // the name leading outside was refused
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * daemon::CDaemonServer::kWatchIntervalMs));
+    EXPECT_EQ(first, pids()) << "the watch started the linked program again";
+
+    c.close();
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(real, msg); })) << msg;
+    EXPECT_TRUE(pids().empty());
+    utils::killProcessesFull(real);
 }
 
 TEST_F(DaemonServerTest, PortOutsideTheRangeIsRefused) {
@@ -144,11 +214,11 @@ TEST_F(DaemonServerTest, LoginStartsProgramsOnceAndLastLeaveKillsThem) {
     one.logoutClient(1, ok, &err);
     EXPECT_TRUE(ok);
     one.close();
-    ASSERT_TRUE(eventually([&] { return server->clientsSnapshot().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->clientsSnapshot().size() == 1; }));
     EXPECT_TRUE(utils::isProcessAlive(started[0], "first"));
     two.close();
-    EXPECT_TRUE(eventually([&] { return !anyAlive(); }));
-    EXPECT_TRUE(eventually([&] { return pids().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !anyAlive(); }));
+    EXPECT_TRUE(waitUntil([&] { return pids().empty(); }));
 }
 
 TEST_F(DaemonServerTest, ProgramKilledFromOutsideIsRestarted) {
@@ -157,15 +227,15 @@ TEST_F(DaemonServerTest, ProgramKilledFromOutsideIsRestarted) {
     startServer();
     loggedIn();
     unsigned int old = pids().at(0);
-    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    ASSERT_TRUE(waitUntil([&] { return wardtest::fs::exists(rec); }));
     wardtest::fs::remove(rec);
     ASSERT_EQ(0, kill(static_cast<pid_t>(old), SIGKILL));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(waitUntil([&] {
         unsigned int now = pids().at(0);
         return now != old && utils::isProcessAlive(now, "victim");
     }));
     // Restarted with its configured arguments.
-    ASSERT_TRUE(eventually([&] { return wardtest::fs::exists(rec); }));
+    ASSERT_TRUE(waitUntil([&] { return wardtest::fs::exists(rec); }));
     std::ifstream in(rec);
     std::string l1, l2, l3;
     std::getline(in, l1);
@@ -184,7 +254,7 @@ TEST_F(DaemonServerTest, GuardedScriptIsStartedOnceAndKilled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(first, pids().at(0));
     c.close();
-    EXPECT_TRUE(eventually([&] { return !anyAlive(); }));
+    EXPECT_TRUE(waitUntil([&] { return !anyAlive(); }));
 }
 
 TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
@@ -201,7 +271,7 @@ TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
     c.requestServer("fixed", address, &err);
     EXPECT_EQ("10.0.0.9:7000", address);
     unsigned int first = pids().at(0);
-    EXPECT_TRUE(eventually([&] { return pids().at(0) != first; }));
+    EXPECT_TRUE(waitUntil([&] { return pids().at(0) != first; }));
     EXPECT_TRUE(utils::isProcessAlive(pids().at(1), "stayer"));
 }
 
@@ -224,7 +294,7 @@ TEST_F(DaemonServerTest, RegistryLooksUpRegisteredThenConfiguredTags) {
 
     // The registration ends with its connection; the configured address shows again.
     reg.close();
-    ASSERT_TRUE(eventually([&] { return server->clientsSnapshot().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->clientsSnapshot().size() == 1; }));
     err = bson::BSONObj();
     ask.requestServer("fixed", address, &err);
     EXPECT_TRUE(net::isEmptyDoc(err));
@@ -257,8 +327,8 @@ TEST_F(DaemonServerTest, DailyRestartRunsOnceAfterQuarterPastEight) {
     EXPECT_EQ(first, pids().at(0));
 
     setClock(kDate, 81500);
-    ASSERT_TRUE(eventually([&] { return server->lastResetDateSnapshot() == kDate; }));
-    ASSERT_TRUE(eventually([&] { return pids().size() == 1 && pids().at(0) != first; }));
+    ASSERT_TRUE(waitUntil([&] { return server->lastResetDateSnapshot() == kDate; }));
+    ASSERT_TRUE(waitUntil([&] { return pids().size() == 1 && pids().at(0) != first; }));
     unsigned int second = pids().at(0);
     utils::advanceTestTime(3600 * 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -270,7 +340,7 @@ TEST_F(DaemonServerTest, StartAfterQuarterPastEightSkipsTodaysRestart) {
     guard("prog");
     setClock(kDate, 90000);
     startServer();
-    ASSERT_TRUE(eventually([&] { return server->lastResetDateSnapshot() == kDate; }));
+    ASSERT_TRUE(waitUntil([&] { return server->lastResetDateSnapshot() == kDate; }));
     loggedIn();
     unsigned int first = pids().at(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -287,10 +357,10 @@ TEST_F(DaemonServerTest, BrokerRestartClearsItsCache) {
     dir.write("userdata/sfit/temp/flow/a.con", "x");
     // Other case of the name: no removal.
     kill(static_cast<pid_t>(started[1]), SIGKILL);
-    ASSERT_TRUE(eventually([&] { return pids().at(1) != started[1]; }));
+    ASSERT_TRUE(waitUntil([&] { return pids().at(1) != started[1]; }));
     EXPECT_TRUE(wardtest::fs::exists(dir.userdata() + "/sfit/temp/flow/a.con"));
     kill(static_cast<pid_t>(started[0]), SIGKILL);
-    ASSERT_TRUE(eventually([&] { return pids().at(0) != started[0]; }));
+    ASSERT_TRUE(waitUntil([&] { return pids().at(0) != started[0]; }));
     EXPECT_FALSE(wardtest::fs::exists(dir.userdata() + "/sfit/temp"));
 }
 

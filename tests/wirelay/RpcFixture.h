@@ -8,10 +8,30 @@
 #include <gtest/gtest.h>
 
 #include "WireTestUtil.h"
+#include "support/LogLineCapture.h"
 #include "wirelay/RPCClient.h"
 #include "wirelay/RPCServer.h"
 
 namespace wiretest {
+
+// The lines of "RIRezOver" at warning level and above while it lives.
+class WarnLog {
+public:
+    WarnLog() : m_capture(std::make_shared<testsupport::LogLineCapture>(utils::LOG_LEVEL_WARN)) {
+        utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_WARN);  // default set-up first
+        log4cxx::Logger::getLogger(utils::LOGGER_STD)->addAppender(m_capture);
+    }
+    ~WarnLog() { log4cxx::Logger::getLogger(utils::LOGGER_STD)->removeAppender(m_capture); }
+    bool any(const std::string& part) const { return m_capture->any(part); }
+    std::string text() const {
+        std::string all;
+        for (const auto& l : m_capture->lines()) all += l + "\n";
+        return all;
+    }
+
+private:
+    std::shared_ptr<testsupport::LogLineCapture> m_capture;
+};
 
 class RpcFixture : public ::testing::Test {
 protected:

@@ -1,8 +1,10 @@
 #pragma once
-// Helpers of the networking tests: an I/O service run by a few threads, a collector of
-// result-handler calls, and a wait for a condition.
+// Helpers of the networking tests: an I/O service run by a few threads and a collector of
+// result-handler calls (the polling wait is the shared one of tests/support).
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,8 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "support/Wait.h"
+#include "wirelay/NetPackage.h"
 #include "wirelay/WireDefs.h"
 
 namespace wiretest {
@@ -83,15 +87,45 @@ private:
     std::shared_ptr<State> m_s;
 };
 
-inline bool waitUntil(const std::function<bool()>& pred, int seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
+using testsupport::waitUntil;
 
 inline int errorId(const bson::BSONObj& err) { return err["error_id"].numberInt(); }
+
+// A valid request frame of exactly `bytes` bytes (from about 60 up): `name` with a padding
+// text. Written byte by byte, since the BSON library refuses to build the largest ones.
+inline std::string paddedFrame(std::size_t bytes, const std::string& name = "echo") {
+    auto i32 = [](std::string& s, std::int32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+    auto key = [](std::string& s, char type, const char* k) {
+        s.push_back(type);
+        s.append(k, std::strlen(k) + 1);
+    };
+    auto str = [&](std::string& s, const char* k, const std::string& v) {
+        key(s, 0x02, k);
+        i32(s, static_cast<std::int32_t>(v.size() + 1));
+        s.append(v.c_str(), v.size() + 1);
+    };
+    std::string head;
+    key(head, 0x12, "seq");
+    const std::int64_t seq = 1;
+    head.append(reinterpret_cast<const char*>(&seq), 8);
+    key(head, 0x10, "kind");
+    i32(head, net::PACKAGE_REQUEST);
+    str(head, "name", name);
+    key(head, 0x10, "mode");
+    i32(head, 0);
+    key(head, 0x03, "body");
+    // frame: 4 + head + body + 1; body: 4 + (1 + 4 + 4 + pad + 1) + 1
+    const std::size_t fixed = 4 + head.size() + 1 + 4 + 1 + 4 + 4 + 1 + 1;
+    std::string body;
+    str(body, "pad", std::string(bytes - fixed, 'p'));
+    std::string frame;
+    i32(frame, static_cast<std::int32_t>(bytes));
+    frame += head;
+    i32(frame, static_cast<std::int32_t>(body.size() + 5));
+    frame += body;
+    frame.push_back('\0');
+    frame.push_back('\0');
+    return frame;
+}
 
 }  // namespace wiretest

@@ -87,6 +87,94 @@ TEST_F(BadFrames, CloseOnlyTheirOwnConnection) {
     }
 }
 
+// Bytes until the server ends the connection; the error that ended it.
+boost::system::error_code readUntilClosed(boost::asio::ip::tcp::socket& raw) {
+    char buf[4096];
+    boost::system::error_code ec;
+    while (!ec) raw.read_some(boost::asio::buffer(buf), ec);
+    return ec;
+}
+
+// With the default bound, a valid frame one byte above the record format's largest document
+// ends only its own connection (the BSON library would refuse it), one of exactly that size is
+// served, and a regular client is answered throughout.
+TEST_F(BadFrames, AFrameAboveTheDocumentLimitClosesOnlyItsConnection) {
+    std::atomic<int> served{0}, lost{0};
+    RPCFuncTable t;
+    t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return BSON("echo" << p); };
+    t["big"] = [&](const bson::BSONObj& p, long long, const NetConnectionPtr&) {
+        ++served;
+        return BSON("length" << static_cast<int>(p["pad"].valuestrsize()));
+    };
+    t[FUNC_ON_ERROR] = [&](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        ++lost;
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto good = connectedClient();
+
+    {
+        boost::asio::ip::tcp::socket raw(m_io->io());
+        raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+        const std::string f = wiretest::paddedFrame(MAX_FRAME_BYTES_LIMIT, "big");
+        boost::asio::write(raw, boost::asio::buffer(f));
+        char len[4];
+        boost::asio::read(raw, boost::asio::buffer(len));  // the answer
+        EXPECT_EQ(served.load(), 1);
+    }
+    EXPECT_TRUE(wiretest::waitUntil([&] { return lost.load() == 1; }));
+
+    // One byte above; and above what the BSON library takes at all.
+    const std::size_t sizes[] = {MAX_FRAME_BYTES_LIMIT + 1, static_cast<std::size_t>(bson::BSONObjMaxInternalSize) + 1};
+    int expectedLost = 1;
+    for (std::size_t size : sizes) {
+        boost::asio::ip::tcp::socket raw(m_io->io());
+        raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+        boost::system::error_code wec;
+        boost::asio::write(raw, boost::asio::buffer(wiretest::paddedFrame(size, "big")), wec);
+        const boost::system::error_code ec = readUntilClosed(raw);
+        EXPECT_TRUE(ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset) << ec.message();
+        ++expectedLost;
+        EXPECT_TRUE(wiretest::waitUntil([&] { return lost.load() == expectedLost; })) << size;
+        EXPECT_EQ(served.load(), 1) << size;
+
+        EXPECT_TRUE(good->isConnected());
+        EXPECT_EQ(good->requestByAlloc("echo", BSON("after" << 1))["echo"].Obj()["after"].numberInt(), 1);
+    }
+}
+
+// A request above the frame limit is not sent: its caller gets an error at once, and the
+// connection goes on serving.
+TEST_F(BadFrames, ARequestAboveTheLimitFailsAtTheSender) {
+    RPCFuncTable t;
+    t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return BSON("echo" << p); };
+    startServer(t);
+    auto client = connectedClient();
+    try {
+        client->requestByAlloc("echo", BSON("pad" << std::string(MAX_FRAME_BYTES_LIMIT, 'p')));
+        ADD_FAILURE() << "an oversized request was answered";
+    } catch (const bson::BSONObj& err) {
+        EXPECT_EQ(wiretest::errorId(err), WIRE_ERR_NOT_SENT) << err.toString();
+    }
+    EXPECT_EQ(client->requestByAlloc("echo", BSON("n" << 2))["echo"].Obj()["n"].numberInt(), 2);
+}
+
+// An answer above the frame limit reaches its caller as an error answer.
+TEST_F(BadFrames, AnAnswerAboveTheLimitReachesTheCallerAsAnError) {
+    RPCFuncTable t;
+    t["huge"] = [](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        return BSON("pad" << std::string(MAX_FRAME_BYTES_LIMIT, 'p'));
+    };
+    startServer(t);
+    auto client = connectedClient();
+    try {
+        client->requestByAlloc("huge", bson::BSONObj());
+        ADD_FAILURE() << "an oversized answer arrived";
+    } catch (const bson::BSONObj& err) {
+        EXPECT_EQ(wiretest::errorId(err), WIRE_ERR_NOT_SENT) << err.toString();
+    }
+}
+
 // A truncated frame is kept until the rest arrives; a frame sent byte by byte is answered.
 TEST_F(BadFrames, AFrameSplitAcrossReadsIsAnswered) {
     RPCFuncTable t;

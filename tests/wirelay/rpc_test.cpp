@@ -267,7 +267,7 @@ TEST_F(Rpc, ClientReconnectsAfterTheServerRestarts) {
 
     m_server->stop();
     m_server.reset();
-    ASSERT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }, 30));
+    ASSERT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }, std::chrono::seconds(30)));
     // Keep the port bound (not listening) while the server is down, so that no server of a
     // test running in parallel takes it: connects are refused as with a stopped server.
     boost::asio::ip::tcp::acceptor placeholder(m_io->io());

@@ -1,11 +1,12 @@
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
 #include "RpcFixture.h"
+#include "support/ScratchDir.h"
 
 using namespace net;
 using wiretest::Collector;
@@ -18,11 +19,10 @@ class Tls : public wiretest::RpcFixture {
 protected:
     void SetUp() override {
         wiretest::RpcFixture::SetUp();
-        m_dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("wirelay-tls-%%%%%%%%");
-        boost::filesystem::create_directories(m_dir);
+        m_dir.reset(new testsupport::ScratchDir("wirelay-tls"));
         if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl command";
         std::ofstream(path("ext.cnf")) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
-        const std::string d = m_dir.string();
+        const std::string d = m_dir->path();
         const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
         const std::string script =
             "cd '" + d + "' && "
@@ -35,10 +35,9 @@ protected:
     }
     void TearDown() override {
         wiretest::RpcFixture::TearDown();
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_dir, ec);
+        m_dir.reset();
     }
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string path(const std::string& name) const { return m_dir->file(name); }
 
     void startTlsServer() {
         RPCFuncTable t;
@@ -59,7 +58,7 @@ protected:
         return c;
     }
 
-    boost::filesystem::path m_dir;
+    std::unique_ptr<testsupport::ScratchDir> m_dir;
 };
 
 TEST_F(Tls, RequestsWorkWithTheRightCa) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WireTestUtil.h"
 #include "wirelay/WireFrame.h"
 
 using namespace net;
@@ -85,6 +86,16 @@ std::string missingTerminator() {
     return f;
 }
 
+TEST(WireFrame, AFrameOfExactlyTheLimitDecodes) {
+    const std::string f = wiretest::paddedFrame(MAX_FRAME_BYTES_LIMIT);
+    ASSERT_EQ(f.size(), MAX_FRAME_BYTES_LIMIT);
+    NetPackage out;
+    DecodeResult r = WireFrame::decode(f.data(), f.size(), DEFAULT_MAX_FRAME_BYTES, out);
+    ASSERT_EQ(r.status, DECODE_OK) << r.error;
+    EXPECT_EQ(r.consumed, f.size());
+    EXPECT_EQ(out.name(), "echo");
+}
+
 TEST(WireFrame, MalformedOrOversizedFramesAreRefused) {
     const std::string good = sampleFrame();
     const BadFrameCase cases[] = {
@@ -102,6 +113,11 @@ TEST(WireFrame, MalformedOrOversizedFramesAreRefused) {
          DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
         {"above the bound", good, good.size() - 1, DECODE_TOO_LARGE},
         {"huge announced length, few bytes", withLength(std::string(8, '\0'), 0x7fffffff), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_TOO_LARGE},
+        // The bound given never lifts the decoder above the record format's largest document.
+        {"valid package one byte above the limit, larger bound given", wiretest::paddedFrame(MAX_FRAME_BYTES_LIMIT + 1),
+         4 * MAX_FRAME_BYTES_LIMIT, DECODE_TOO_LARGE},
+        {"valid package one byte above the limit, no bound given", wiretest::paddedFrame(MAX_FRAME_BYTES_LIMIT + 1), 0,
          DECODE_TOO_LARGE},
     };
     for (const auto& c : cases) {

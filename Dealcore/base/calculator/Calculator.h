@@ -62,6 +62,8 @@ public:
     // Creates the position engine and the contract engine (which reads the persisted
     // contract-id sequence).
     Calculator();
+    // The operations are virtual so that tests can install a double that records the store's calls.
+    virtual ~Calculator() = default;
     // With another position engine (the host's, or a test's).
     explicit Calculator(boost::shared_ptr<PositionCalculator> positionCalculator);
 
@@ -84,7 +86,7 @@ public:
     // applies it to a store not initialised.
     int updateDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal, bool force);
     void updatePositionStatics(AccountPtr account, const PriceMap& prices);
-    void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
+    virtual void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
     boost::shared_ptr<CPositionStatics> updatePositionStatics(AccountPtr account, StaticsMap& statics,
                                                               boost::shared_ptr<CPositionDetail> position);
     int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
@@ -93,7 +95,7 @@ public:
     // --- funds ---
     // Rebuilds the account detail from the store's positions, deals and working orders, in
     // place; neither stores nor publishes it. The day's commission never goes down here.
-    void calcAccountDetail(AccountPtr account);
+    virtual void calcAccountDetail(AccountPtr account);
     // Caller holds the lock. `previous` is the order's state before this update, or empty.
     void calcAccountDetailByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                   boost::shared_ptr<COrderDetail> previous);
@@ -112,8 +114,8 @@ public:
                              double lendingCommission);
 
     // --- prices ---
-    void updatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
-    void updatePrice(AccountPtr account, const PriceMap& prices);
+    virtual void updatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
+    virtual void updatePrice(AccountPtr account, const PriceMap& prices);
 
     // --- contracts ---
     // Stores the contract, recomputes and publishes the funds. Nothing on a store not initialised.
@@ -156,7 +158,7 @@ public:
     // What an order of the operation may be now (locks). Direction and offset flag receive the
     // values the order must carry where the operation fixes them. The volume limit caps the
     // answer; with applyInstrumentLimits the instrument's largest order size caps it too.
-    int64_t getOpVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
+    virtual int64_t getOpVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
                         int& direction, int& offsetFlag, double price, int64_t volumeLimit,
                         bool applyInstrumentLimits);
     int64_t getOpVolume_new3Board(AccountPtr account, std::string market, std::string code, int operation,
@@ -164,14 +166,14 @@ public:
                                   bool applyInstrumentLimits);
     // What a trader may order of the operation, uncapped; composite futures operations add up
     // their legs (locks).
-    int64_t getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
+    virtual int64_t getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation, int hedgeFlag,
                               double price);
-    int64_t getCanOrderVolume_new3Board(AccountPtr account, std::string market, std::string code, int operation,
+    virtual int64_t getCanOrderVolume_new3Board(AccountPtr account, std::string market, std::string code, int operation,
                                         int hedgeFlag, double price);
 
     // The plain operations a composite futures operation is carried out as, with their volumes;
     // any other operation keeps the whole volume. Legs that get nothing are absent.
-    std::map<int, int64_t> splitOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
+    virtual std::map<int, int64_t> splitOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
                                             int hedgeFlag, double price, int64_t volume);
     void splitOrderVolumeImpl(std::map<int, int64_t>& out, AccountPtr account, std::string market, std::string code,
                               const std::vector<int>& legs, int hedgeFlag, double price, int64_t volume);

@@ -216,7 +216,7 @@ boost::shared_ptr<CAccountInfo> CAccountData::getAccountInfo() {
 
 std::string CAccountData::getAccountKey() {
     InfoReadLock lock(m_infoMutex);
-    return m_accountInfo ? m_accountInfo->getKey() : std::string();
+    return *m_accountKey.keyOf(m_accountInfo);
 }
 
 std::string CAccountData::getAccountDisplayId() {
@@ -247,17 +247,15 @@ double CAccountData::getLastSettlement(std::string market, std::string code) {
         if (it != m_lastSettlements.end() && !isUnsetValue(it->second)) {
             price = it->second;
             // The debug format names an int: the price is logged in whole units.
-            if (utils::dbgLogOn(DBG_SETTLEMENT))
-                utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_SETTLEMENT, "%s, %s from map, %s, %d", FN_LAST_SETTLEMENT,
-                                   getAccountKey().c_str(), code.c_str(), truncToInt32(price));
+            YV_DBGLOGF(DBG_SETTLEMENT, "%s, %s from map, %s, %d", FN_LAST_SETTLEMENT, getAccountKey().c_str(),
+                       code.c_str(), truncToInt32(price));
         }
     }
     if (isUnsetValue(price)) {
         if (boost::shared_ptr<CInstrumentFee> fee = getInstrumentFee(market, code)) {
             if (fee->m_instrumentDetail) price = fee->m_instrumentDetail->m_dLastSettlementPrice;
-            if (utils::dbgLogOn(DBG_SETTLEMENT))
-                utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_SETTLEMENT, "%s, %s from fee, %s, %d", FN_LAST_SETTLEMENT,
-                                   getAccountKey().c_str(), code.c_str(), truncToInt32(price));
+            YV_DBGLOGF(DBG_SETTLEMENT, "%s, %s from fee, %s, %d", FN_LAST_SETTLEMENT, getAccountKey().c_str(),
+                       code.c_str(), truncToInt32(price));
         }
     }
     if (isUnsetValue(price))
@@ -374,7 +372,7 @@ bool CAccountData::isRegistered(const std::string& accountKey) {
 }
 
 void CAccountData::publish(int typeId, const std::string& key, const IDataPtr& data) {
-    m_subTable->publish(IDataKey(typeId, key), data);
+    m_subTable->publish(IDataKeyRef{typeId, key}, data);
 }
 
 void CAccountData::updateData(IDataPtr data, bool deferPush) {
@@ -390,11 +388,19 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     publish(typeId, key, data);
     if (!key.empty()) publish(typeId, std::string(), data);
 
-    const std::string accountKey = getAccountKey();
-    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
-    if (!m_initialized || !isRegistered(accountKey)) return;
+    if (!m_initialized) return;
+    boost::shared_ptr<CAccountInfo> info;
+    AccountKeyCache::KeyText accountKey;
+    {
+        InfoReadLock lock(m_infoMutex);
+        info = m_accountInfo;
+        accountKey = m_accountKey.keyOf(info);
+    }
+    DataCenterPtr dataCenter = coreDataCenter();
+    if (!dataCenter || accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
     if (!deferPush && !m_cachePushes) {
-        if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateData(info, data, utils::YVError());
+        // A signal without slots still locks and copies its slot list: skip the call.
+        if (!dataCenter->sigUpdateData.empty()) dataCenter->sigUpdateData(info, data, utils::YVError());
         return;
     }
     DataLock lock(m_dataMutex);

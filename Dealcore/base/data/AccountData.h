@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <boost/asio/io_context_strand.hpp>
+#include <boost/function.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -29,6 +30,7 @@
 #include <boost/thread/shared_mutex.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/AccountKeyCache.h"
 #include "Dealcore/base/data/IDataKey.h"
 #include "Dealcore/base/data/PositionIndex.h"
 #include "Dealcore/base/data/SubTable.h"
@@ -182,6 +184,12 @@ public:
     // Applies the queued quotes as one batch.
     void updatePrice();
 
+    // Pledge-code translations installed by the host, each (market, code) -> code: a security
+    // to its pledge code, and back. Either may be empty; callers test before calling.
+    typedef boost::function<std::string(const std::string&, const std::string&)> CodeTranslation;
+    CodeTranslation m_funcGetPledgeCode;
+    CodeTranslation m_funcGetCodeByPledgeCode;
+
     // Reverse-repurchase amount of the deals on platforms that compute debt; the calculator
     // adds to it under the store lock.
     double m_dRepurchaseByDeals = 0.0;
@@ -232,6 +240,7 @@ private:
     utils::StrandTimerPtr m_priceTimer;
     uint64_t m_timerGeneration;
     boost::shared_ptr<CAccountInfo> m_accountInfo;
+    AccountKeyCache m_accountKey;
     std::atomic<int> m_detailStatus;
     boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
     std::string m_tradeDate;

@@ -56,6 +56,14 @@ public:
                                  const boost::shared_ptr<CCalcInfo>& calcInfo,
                                  const boost::shared_ptr<CAccountData>& accountData, const std::string& code,
                                  const std::string& name);
+    // A new stock-option position from an opening deal: identity, volumes, open price and date,
+    // the side (short '1' or covered '2' for a sell of a stock-option account), the contract
+    // value, the margin, the commission and the cost price. False, nothing written, for a deal
+    // of volume 0. Without a fee record the defaults apply (logged). calcInfo is not read.
+    static bool toPositionDetail_StockOption(const CDealDetail& deal, CPositionDetail* position,
+                                             const boost::shared_ptr<CInstrumentFee>& fee, std::string tradingDate,
+                                             const boost::shared_ptr<CCalcInfo>& calcInfo,
+                                             const boost::shared_ptr<CAccountData>& accountData);
     // Cuts a combination deal into combined-position entries, each balanced against the
     // stored entry of the other leg, under distinct free ids; appends them to out (the
     // caller stores them).

@@ -48,12 +48,10 @@ double CPositionDetailHelper::getSettlementPrice(const CPositionDetail& p) {
 void CPositionDetailHelper::refreshByPrice(CPositionDetail& p, const CPriceDataPtr& quote, const CInstrumentFeePtr& fee,
                                            const CCalcInfoPtr& calcInfo) {
     static const char* const kFunction = "zavodurez::CPositionDetailHelper::refreshByPrice";
-    if (utils::dbgLogOn(DEBUG_CATEGORY_POSITION)) utils::yvDbgLogNew(utils::LOGGER_DBG, DEBUG_CATEGORY_POSITION, "%s", kFunction);
+    YV_DBGLOGF(DEBUG_CATEGORY_POSITION, "%s", kFunction);
     if (!hasInstrument(fee) || !quote || !p.m_accountInfo) return;
-    if (utils::dbgLogOn(DEBUG_CATEGORY_POSITION))
-        utils::yvDbgLogNew(utils::LOGGER_DBG, DEBUG_CATEGORY_POSITION, "%s, %s, price date %s, last price %5.2f, settlement price %5.2f",
-                           kFunction, p.toString().c_str(), quote->m_strTradingDay.c_str(), quote->m_dLastPrice,
-                           quote->m_dSettlementPrice);
+    YV_DBGLOGF(DEBUG_CATEGORY_POSITION, "%s, %s, price date %s, last price %5.2f, settlement price %5.2f", kFunction,
+               p.toString().c_str(), quote->m_strTradingDay.c_str(), quote->m_dLastPrice, quote->m_dSettlementPrice);
     const int broker = brokerTypeOf(p);
     if (broker == BROKER_TYPE_FUTURE && !quote->m_strTradingDay.empty() && quote->m_strTradingDay != p.m_strTradingDay)
         return;

@@ -15,8 +15,10 @@
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/ZwAccountHelper.h"
 #include "keepsake/PersistService.h"
 #include "recstore/RecordConstants.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCostDetail.h"
 #include "recstore/records/CDealDetail.h"
@@ -41,13 +43,9 @@ const char* const DEAL_FIELD = "deal";
 const int DOC_BUFFER_BYTES = 512;
 
 // Position that carries an instrument's cost: speculation, long, no trade id, no side.
-const int COST_HEDGE_FLAG = '1';
-const int COST_DIRECTION = '0';
-const int COST_SIDE_FLAG = '0';
-
-const int OFFSET_BUY = '0';
-const int OFFSET_SELL = '1';
-const int BROKER_STOCK_CONNECT = 7;
+const int COST_HEDGE_FLAG = HEDGE_SPECULATION;
+const int COST_DIRECTION = ENTRUST_BUY;
+const int COST_SIDE_FLAG = SIDE_LONG;
 
 CCostDetailPtr zeroCost(const std::string& exchangeId, const std::string& code) {
     CCostDetailPtr c(new CCostDetail);
@@ -63,6 +61,37 @@ CCostDetailPtr copyOf(const CCostDetailPtr& c) { return boost::dynamic_pointer_c
 
 // A cost field never set counts as nothing spent yet.
 double costOrZero(double v) { return isUnsetValue(v) ? 0.0 : v; }
+
+// Folds deals, oldest first, into the cost: buys add their amount, sells keep the share of the
+// total that the remaining volume bears; standard bonds carry no cost, reverse repos keep it.
+void foldDeals(CCostDetail& c, const std::vector<IDataPtr>& deals) {
+    for (size_t i = 0; i < deals.size(); ++i) {
+        const CDealDetail& d = static_cast<const CDealDetail&>(*deals[i]);
+        c.m_dTotalCost = costOrZero(c.m_dTotalCost);
+        if (isStandardBondCode(d.m_strExchangeID, d.m_strInstrumentID)) {
+            c.m_dTotalCost = 0.0;
+            c.m_dSingleCost = 0.0;
+        } else if (d.m_nOffsetFlag == OFFSET_OPEN) {
+            c.m_nVolume += d.m_nVolume;
+            c.m_dTotalCost += d.m_dTradeAmount;
+            c.m_dSingleCost = c.m_nVolume == 0 ? 0.0 : c.m_dTotalCost / c.m_nVolume;
+        } else if (d.m_nOffsetFlag == OFFSET_CLOSE) {
+            c.m_nVolume -= d.m_nVolume;
+            if (!isReverseRepoCode(d.m_strExchangeID, d.m_strInstrumentID)) {
+                int left = c.m_nVolume;
+                if (left == 0 || left + d.m_nVolume == 0) {
+                    c.m_dTotalCost = 0.0;
+                    c.m_dSingleCost = 0.0;
+                } else {
+                    c.m_dTotalCost = c.m_dTotalCost * left / (left + d.m_nVolume);
+                    c.m_dSingleCost = c.m_dTotalCost / left;
+                }
+            }
+        }
+    }
+}
+
+std::string tradeKeyOf(const CDealDetail& d) { return d.m_strExchangeID + d.m_strTradeID; }
 
 bson::BSONObj costDoc(const CCostDetail& c) {
     bson::BSONObjBuilder b(DOC_BUFFER_BYTES);
@@ -191,10 +220,67 @@ CCostDetailPtr CostData::getCostDetail(const std::string& exchangeId, const std:
     return zeroCost(exchangeId, code);
 }
 
-void CostData::storeCost(const CCostDetailPtr& cost) {
-    if (!cost) return;
+CCostDetailPtr CostData::storeCost(const CCostDetailPtr& figures) {
     WriteLock lock(m_dataMutex);
-    m_data[cost->getKey()] = cost;
+    CCostDetailPtr& stored = m_data[figures->getKey()];
+    if (!stored) {
+        stored = figures;
+        return stored;
+    }
+    // Holders of the record see the new figures: it is changed in place, never replaced.
+    IData::Lock recordLock(stored);
+    stored->m_dTotalCost = figures->m_dTotalCost;
+    stored->m_dSingleCost = figures->m_dSingleCost;
+    stored->m_nVolume = figures->m_nVolume;
+    return stored;
+}
+
+std::vector<IDataPtr> CostData::foldedDeals(const boost::shared_ptr<CAccountData>& account,
+                                            const std::string& exchangeId, const std::string& code) {
+    std::vector<IDataPtr> list;
+    CAccountData::Lock lock(account);
+    for (const auto& entry : account->getMapDataRef(CDealDetail::TYPE_ID)) {
+        CDealDetailPtr d = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+        if (!d || d->m_strExchangeID != exchangeId || d->m_strInstrumentID != code) continue;
+        if (!hasCosts(brokerTypeOf(*d)) || !isCalclated(tradeKeyOf(*d))) continue;
+        list.push_back(d);
+    }
+    std::stable_sort(list.begin(), list.end(), &CostData::cmp);
+    return list;
+}
+
+void CostData::moveBase(const boost::shared_ptr<CAccountData>& account, const CCostDetail& fixed) {
+    const std::string key = fixed.getKey();
+    CCostDetailPtr base;
+    {
+        ReadLock lock(m_dataMutex);
+        CostMap::const_iterator it = m_base.find(key);
+        if (it == m_base.end() || !it->second) return;  // no trade folded yet: the fix is the base
+        base = copyOf(it->second);
+    }
+    const std::vector<IDataPtr> deals = account ? foldedDeals(account, fixed.m_strExchangeID, fixed.m_strInstrumentID)
+                                                : std::vector<IDataPtr>();
+    // The fold is affine in the starting total: result = ratio * start + added. Solve for the
+    // start that folds into the fixed figures.
+    CCostDetailPtr probe = zeroCost(fixed.m_strExchangeID, fixed.m_strInstrumentID);
+    foldDeals(*probe, deals);
+    base->m_nVolume = fixed.m_nVolume - probe->m_nVolume;
+    CCostDetailPtr fromZero = copyOf(base), fromOne = copyOf(base);
+    fromZero->m_dTotalCost = 0.0;
+    fromOne->m_dTotalCost = 1.0;
+    foldDeals(*fromZero, deals);
+    foldDeals(*fromOne, deals);
+    const double ratio = fromOne->m_dTotalCost - fromZero->m_dTotalCost;
+    if (!isPositive(ratio)) {
+        // The day's trades closed the instrument out: no base folds into the fix.
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN, "CostData::fixSingleCost %s base of %s kept",
+                  accountKey().c_str(), key.c_str());
+        return;
+    }
+    base->m_dTotalCost = (fixed.m_dTotalCost - fromZero->m_dTotalCost) / ratio;
+    base->m_dSingleCost = base->m_nVolume == 0 ? 0.0 : base->m_dTotalCost / base->m_nVolume;
+    WriteLock lock(m_dataMutex);
+    m_base[key] = base;
 }
 
 void CostData::updateCost(const CCostDetailPtr& cost) {
@@ -265,10 +351,10 @@ void CostData::readCostFields(const std::map<std::string, bson::BSONObj>& fields
         if (doc["totalCost"].isNumber()) c->m_dTotalCost = doc["totalCost"].numberDouble();
         if (doc["singleCost"].isNumber()) c->m_dSingleCost = doc["singleCost"].numberDouble();
         if (doc["volume"].isNumber()) c->m_nVolume = doc["volume"].numberInt();
-        if (withDeal && utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG))
-            utils::yvStdLogNew(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "%s, %s, %s, %f, %f, %d",
-                               getKey(m_accountInfo).c_str(), c->m_strExchangeID.c_str(),
-                               c->m_strInstrumentID.c_str(), c->m_dTotalCost, c->m_dSingleCost, c->m_nVolume);
+        if (withDeal)
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "%s, %s, %s, %f, %f, %d", getKey(m_accountInfo).c_str(),
+                      c->m_strExchangeID.c_str(), c->m_strInstrumentID.c_str(), c->m_dTotalCost, c->m_dSingleCost,
+                      c->m_nVolume);
         into.insert(std::make_pair(name, c));
     }
 }
@@ -291,9 +377,14 @@ bool CostData::flushBuff(bool markSaved) {
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "flushBuff size %d", static_cast<int>(m_buff.size()));
     std::vector<std::string> names;
     std::vector<bson::BSONObj> values;
-    for (CostMap::const_iterator it = m_buff.begin(); it != m_buff.end(); ++it) {
-        names.push_back(it->first);
-        values.push_back(costDoc(*it->second));
+    {
+        // Buffered records are the stored ones, which folds change in place.
+        ReadLock dataLock(m_dataMutex);
+        for (CostMap::const_iterator it = m_buff.begin(); it != m_buff.end(); ++it) {
+            IData::Lock recordLock(it->second);
+            names.push_back(it->first);
+            values.push_back(costDoc(*it->second));
+        }
     }
     std::string date = getDate(false);
     bson::BSONObjBuilder deal(DOC_BUFFER_BYTES);
@@ -399,7 +490,9 @@ bool CostData::fixSingleCost(const boost::shared_ptr<CAccountData>& account, con
     if (p) c->m_nVolume = p->m_nVolume;
     c->m_dTotalCost = c->m_dSingleCost * c->m_nVolume;
     if (p) writeIntoPosition(account, p, c->m_dTotalCost, c->m_dSingleCost);
-    storeCost(c);
+    c = storeCost(c);
+    // A later refold starts from the base: it moves so that the day's trades fold into the fix.
+    moveBase(account, *c);
     appendToBuff(c);
     if (p)
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "CostData::fixSingleCost %s after single %f, total %f",
@@ -410,7 +503,8 @@ bool CostData::fixSingleCost(const boost::shared_ptr<CAccountData>& account, con
 // --- folding deals ---
 
 bool CostData::hasCosts(int brokerType) {
-    return brokerType == 2 || brokerType == 3 || brokerType == 10 || brokerType == BROKER_STOCK_CONNECT;
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == BROKER_TYPE_NEEQ ||
+           brokerType == BROKER_TYPE_HGT;
 }
 
 long long CostData::parseTradeTime(const std::string& text) {
@@ -452,8 +546,8 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account) {
     CAccountData::RecordMap& deals = account->getMapDataRef(CDealDetail::TYPE_ID);
     for (CAccountData::RecordMap::const_iterator it = deals.begin(); it != deals.end(); ++it) {
         CDealDetailPtr d = boost::dynamic_pointer_cast<CDealDetail>(it->second);
-        if (!d || isCalclated(d->m_strExchangeID + d->m_strTradeID)) continue;
-        if (!d->m_accountInfo || !hasCosts(d->m_accountInfo->m_nBrokerType)) continue;
+        if (!d || isCalclated(tradeKeyOf(*d))) continue;
+        if (!hasCosts(brokerTypeOf(*d))) continue;
         groups[CCostDetail::genKey(d->m_strExchangeID, d->m_strInstrumentID)].push_back(d);
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "calcCostByDeal   %s", it->first.c_str());
     }
@@ -467,42 +561,18 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account) {
 
         CCostDetailPtr c = foldStart(exchangeId, code, refold);
         keepBase(g->first);
-        for (size_t i = 0; i < list.size(); ++i) {
-            CDealDetail& d = static_cast<CDealDetail&>(*list[i]);
-            c->m_dTotalCost = costOrZero(c->m_dTotalCost);
-            if (isStandardBondCode(d.m_strExchangeID, d.m_strInstrumentID)) {
-                c->m_dTotalCost = 0.0;
-                c->m_dSingleCost = 0.0;
-            } else if (d.m_nOffsetFlag == OFFSET_BUY) {
-                c->m_nVolume += d.m_nVolume;
-                c->m_dTotalCost += d.m_dTradeAmount;
-                c->m_dSingleCost = c->m_nVolume == 0 ? 0.0 : c->m_dTotalCost / c->m_nVolume;
-            } else if (d.m_nOffsetFlag == OFFSET_SELL) {
-                c->m_nVolume -= d.m_nVolume;
-                if (!isReverseRepoCode(d.m_strExchangeID, d.m_strInstrumentID)) {
-                    int left = c->m_nVolume;
-                    if (left == 0 || left + d.m_nVolume == 0) {
-                        c->m_dTotalCost = 0.0;
-                        c->m_dSingleCost = 0.0;
-                    } else {
-                        c->m_dTotalCost = c->m_dTotalCost * left / (left + d.m_nVolume);
-                        c->m_dSingleCost = c->m_dTotalCost / left;
-                    }
-                }
-            }
-            addID(d.m_strExchangeID + d.m_strTradeID);
-        }
-        storeCost(c);
+        foldDeals(*c, list);
+        for (size_t i = 0; i < list.size(); ++i) addID(tradeKeyOf(static_cast<const CDealDetail&>(*list[i])));
+        c = storeCost(c);
         appendToBuff(c);
 
         CPositionDetailPtr p = findPosition(account, exchangeId, code);
         if (!p) continue;
         if (isReverseRepoCode(p->m_strExchangeID, p->m_strInstrumentID) && !isUnsetValue(p->m_dMarketValue)) {
-            c = copyOf(c);  // the buffered record may be read by a save meanwhile
-            c->m_dTotalCost = p->m_dMarketValue;
-            c->m_dSingleCost = p->m_nVolume == 0 ? 0.0 : c->m_dTotalCost / p->m_nVolume;
-            storeCost(c);
-            appendToBuff(c);
+            CCostDetailPtr valued = copyOf(c);
+            valued->m_dTotalCost = p->m_dMarketValue;
+            valued->m_dSingleCost = p->m_nVolume == 0 ? 0.0 : valued->m_dTotalCost / p->m_nVolume;
+            c = storeCost(valued);
         }
         bool bond = isStandardBondCode(p->m_strExchangeID, p->m_strInstrumentID);
         writeIntoPosition(account, p, bond ? 0.0 : c->m_dTotalCost, bond ? 0.0 : c->m_dSingleCost);
@@ -513,14 +583,14 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account) {
 bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account, const CDealDetailPtr& deal,
                               const CPositionDetailPtr& position) {
     if (!deal || !position || !deal->m_accountInfo) return false;
-    const int brokerType = deal->m_accountInfo->m_nBrokerType;
+    const int brokerType = brokerTypeOf(*deal);
     if (!hasCosts(brokerType)) return false;
     CPositionDetail& p = *position;
-    const bool stockConnect = brokerType == BROKER_STOCK_CONNECT;
+    const bool stockConnect = brokerType == BROKER_TYPE_HGT;
     const bool bond = isStandardBondCode(p.m_strExchangeID, p.m_strInstrumentID);
     const bool repo = isReverseRepoCode(p.m_strExchangeID, p.m_strInstrumentID);
-    const bool buy = deal->m_nOffsetFlag == OFFSET_BUY;
-    const bool sell = deal->m_nOffsetFlag == OFFSET_SELL;
+    const bool buy = deal->m_nOffsetFlag == OFFSET_OPEN;
+    const bool sell = deal->m_nOffsetFlag == OFFSET_CLOSE;
     if (!bond && stockConnect && (buy || (sell && p.m_nVolume != 0 && !repo))) {
         CDealDetailHelper::getDealRate(deal);
         // Without a rate the amount cannot be valued; better no fold than a ruined cost.
@@ -553,24 +623,22 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account, co
             p.m_dSingleCost = p.m_dTotalCost / left;
         }
     }
-    if (utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG))
-        utils::yvStdLogNew(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "calcCostByDeal %s %s %s total %f single %f",
-                           account && account->getAccountInfo() ? account->getAccountInfo()->getKey().c_str() : "",
-                           p.m_strExchangeID.c_str(), p.m_strInstrumentID.c_str(), p.m_dTotalCost,
-                           p.m_dSingleCost);
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "calcCostByDeal %s %s %s total %f single %f",
+              account && account->getAccountInfo() ? account->getAccountInfo()->getKey().c_str() : "",
+              p.m_strExchangeID.c_str(), p.m_strInstrumentID.c_str(), p.m_dTotalCost, p.m_dSingleCost);
 
     CostDataPtr store = account ? account->getCostData() : CostDataPtr();
     if (!store) return false;
     // The date first: a new date starts new bases, and this deal's base is the cost before it.
-    store->setDate(deal->m_strTradeDate, false);
+    // A deal without a trade date says nothing of the day: the date and the bases stay.
+    if (!deal->m_strTradeDate.empty()) store->setDate(deal->m_strTradeDate, false);
     store->keepBase(CCostDetail::genKey(p.m_strExchangeID, p.m_strInstrumentID));
-    CCostDetailPtr c = copyOf(store->getCostDetail(p.m_strExchangeID, p.m_strInstrumentID));
+    CCostDetailPtr c = zeroCost(p.m_strExchangeID, p.m_strInstrumentID);
     c->m_dSingleCost = p.m_dSingleCost;
     c->m_dTotalCost = p.m_dTotalCost;
     c->m_nVolume = p.m_nVolume;
-    store->addID(deal->m_strExchangeID + deal->m_strTradeID);
-    store->storeCost(c);
-    store->appendToBuff(c);
+    store->addID(tradeKeyOf(*deal));
+    store->appendToBuff(store->storeCost(c));
     return true;
 }
 

@@ -7,11 +7,13 @@
 // Threads: no thread of its own. Any thread may call; the member fold holds the account store's
 // CAccountData::Lock. m_dataMutex guards m_data and m_base, m_buffMutex m_buff, m_dateMutex the
 // dates, m_ids and m_bRefold. Nesting, always in this order: m_dataMutex, then m_dateMutex;
-// m_buffMutex, then m_dataMutex, then m_dateMutex (shared). Position write-backs and statistics
+// m_buffMutex, then m_dataMutex, then m_dateMutex (shared); a stored record's own IData::Lock
+// innermost, taken while its figures change or are saved. Position write-backs and statistics
 // run with none of these held.
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/shared_mutex.hpp>
@@ -66,6 +68,8 @@ public:
 
     // --- costs ---
     // The stored record, or a zero record (not stored) for an unknown instrument. Never null.
+    // The stored record is shared: folds and fixSingleCost change it in place (under its
+    // IData::Lock), so a holder sees their figures.
     boost::shared_ptr<CCostDetail> getCostDetail(const std::string& exchangeId, const std::string& code);
     // Stores a cost set from outside; it is also the base on which a later refold adds the
     // account's trades. Null does nothing.
@@ -92,7 +96,8 @@ public:
     void refreshPosotion(const boost::shared_ptr<CAccountData>& account);
     // Sets the unit cost by hand. With the position: volume and total follow it, the position
     // and statistics are updated. Without one, a stored cost keeps its volume and takes the new
-    // unit and total cost. Every success is buffered for the next save; false (nothing
+    // unit and total cost. The instrument's base moves with it, so the fix survives a refold
+    // (and, once saved, a restart). Every success is buffered for the next save; false (nothing
     // changed) for an unset price or count, or when neither a position nor a stored cost exists.
     bool fixSingleCost(const boost::shared_ptr<CAccountData>& account, const COpenPriceAdjustItem& item);
 
@@ -100,7 +105,8 @@ public:
     // Folds every deal of the account not yet folded in, grouped by market and code, oldest
     // first, and writes the results into the positions. Takes the account's lock. True.
     bool calcCostByDeal(const boost::shared_ptr<CAccountData>& account);
-    // Folds one deal into a position that already holds the volume after the deal. False for a
+    // Folds one deal into a position that already holds the volume after the deal; the deal's
+    // trade date becomes the store's (a deal without one leaves the date and bases). False for a
     // null deal, an account that has no costs, an unknown Stock Connect rate, or an account
     // store without cost store (the position is changed all the same in that last case).
     static bool calcCostByDeal(const boost::shared_ptr<CAccountData>& account,
@@ -121,8 +127,15 @@ private:
     // Position takes the record's costs, is applied to the store and its statistics rebuilt.
     void writeIntoPosition(const boost::shared_ptr<CAccountData>& account,
                            const boost::shared_ptr<CPositionDetail>& position, double totalCost, double singleCost);
-    // Stores a folded record without touching its base.
-    void storeCost(const boost::shared_ptr<CCostDetail>& cost);
+    // Takes the folded figures into the stored record, in place (the figures' record becomes
+    // the stored one when there is none), without touching its base; returns the stored record.
+    boost::shared_ptr<CCostDetail> storeCost(const boost::shared_ptr<CCostDetail>& figures);
+    // The account's deals of the instrument already folded in, in folding order.
+    std::vector<IDataPtr> foldedDeals(const boost::shared_ptr<CAccountData>& account, const std::string& exchangeId,
+                                      const std::string& code);
+    // After a fix by hand: the instrument's base becomes the cost from which the folded deals
+    // give the fixed figures, so that a refold keeps the fix.
+    void moveBase(const boost::shared_ptr<CAccountData>& account, const CCostDetail& fixed);
     // Records the instrument's base once, before its first folded trade.
     void keepBase(const std::string& costKey);
     // The record to fold into: after clearIDs the base (or a zero record), else the stored one.

@@ -101,6 +101,12 @@ void DataCenter::addAccount(std::string key, CAccountDataPtr data) {
 
 DataCenter::CAccountDataPtr DataCenter::getAccount(std::string key) { return findAccount(key); }
 
+bool DataCenter::isRegisteredAs(const std::string& key, const CAccountData* store) const {
+    std::lock_guard<std::recursive_mutex> lock(m_accountMutex);
+    std::map<std::string, CAccountDataPtr>::const_iterator it = m_mapAccountData.find(key);
+    return it != m_mapAccountData.end() && it->second.get() == store;
+}
+
 void DataCenter::removeAccount(std::string key) {
     std::lock_guard<std::recursive_mutex> lock(m_accountMutex);
     m_mapAccountData.erase(key);

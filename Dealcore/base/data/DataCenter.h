@@ -65,6 +65,8 @@ public:
     // global store is served: a different store given there is refused with a warning line,
     // so routing and getGlobalData always agree on one global store.
     void addAccount(std::string key, CAccountDataPtr data);
+    // Whether the store is the one registered under the key (no copy of key or store).
+    bool isRegisteredAs(const std::string& key, const CAccountData* store) const;
     CAccountDataPtr getAccount(std::string key);
     // Does not clear the store. Under "" the table loses the global store (getGlobalData
     // still returns it) until it is added again.

@@ -96,13 +96,6 @@ namespace {
 
 const int SECONDS_PER_DAY = 86400;
 
-// Term in days of a reverse-repo code; -1 for any other code.
-int repoTermDays(const std::string& code) {
-    for (const RepoTerm& term : REPO_TERMS)
-        if (code == *term.shCode || code == *term.szCode) return term.days;
-    return -1;
-}
-
 // The text as a date YYYYMMDD when it is wholly decimal digits.
 bool parseDate(const std::string& text, int& date) {
     if (text.empty() || text.size() > 8) return false;

@@ -2,11 +2,15 @@
 // Record helpers of general use: platform-id ranges, market-name translation, value markers,
 // combination codes, trade ids and the terminal-information text. Static members only; no
 // state. Members that read an account store take its lock themselves.
+#include <map>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "recstore/IData.h"
+#include "toolbox/Bson.h"
 #include "recstore/RecordEnums.h"
 
 namespace zavodurez {
@@ -16,6 +20,8 @@ class CAccountData;
 class CDealDetail;
 class COrderUserParam;
 class CValueRange;
+class CInstrumentDetail;
+class CPositionDetail;
 
 class DEALCORE_EXPORT DataHelper {
 public:
@@ -116,6 +122,95 @@ public:
     static std::string genLocalInfo(const COrderUserParam& param);
     // An empty first field (or an empty text) gets `first`; every other field stays.
     static void fixLocalInfo(std::string& localInfo, const std::string& first);
+
+    // --- futures account sums (DataHelperMargin.cpp); the caller holds the account's lock ---
+    // Margin held by positions and frozen by live orders and order records. On platform 20001
+    // the exchanges' relief rules pool them (larger side per product or instrument, larger
+    // leg of combinations and hedge instructions, configured product pairs); elsewhere every
+    // amount counts in full. Unset (DBL_MAX) amounts are never added. The frozen margin of a
+    // spread order that has none is computed and stored in the order. Records of another type
+    // and empty pointers are skipped; both totals are 0.0 for an empty account.
+    static void calcSingleMargin(const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                 const std::vector<IDataPtr>& orderInfos, double& totalFrozenMargin,
+                                 double& totalCurrentMargin, int platform,
+                                 const boost::shared_ptr<CAccountData>& account);
+    // Commission frozen by live orders; a spread order closing positions outside "SHFE" is
+    // priced leg by leg against today's positions (close-today rate for today's part, the
+    // close-yesterday rate for the rest). The third vector is not read.
+    static void calcFrozenCommission(const boost::shared_ptr<CAccountData>& account,
+                                     const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                     const std::vector<IDataPtr>& unused, double& out);
+    // Sum of the positions' floating losses; a combination pair counts its joint loss once.
+    static void calcProfitLoss(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& positions,
+                               double unused, double& out);
+    // Configured subscription fee of every order that reached the exchange, twice for an
+    // order in status '6'.
+    static void calcSubscribFee(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& orders,
+                                double& out);
+
+    // --- reverse repos and pledges (DataHelperRepurchase.cpp) ---
+    // The market's standard-bond code for the platform, as getStandBandCode.
+    static std::string getPledgeLoanRepurchaseImpawnCode(std::string market, int platformId);
+    // Pledge code of a security through the store's translation; the code itself on "SZ", ""
+    // without a store or translation.
+    static std::string getPledgeCode(std::string market, std::string code, boost::shared_ptr<CAccountData> account);
+    // The security behind a pledge code, by the same rule.
+    static std::string getCodeByPledgeCode(std::string market, std::string code,
+                                           boost::shared_ptr<CAccountData> account);
+    // Code of the position a pledge order affects: the security, or the standard bond when
+    // pledging out; "" without a store.
+    static std::string getPledgeOrderPosCode(std::string market, std::string code,
+                                             boost::shared_ptr<CAccountData> account, EOffset_Flag_Type offset);
+    // A reverse-repo or standard-bond code of its market; the platform is not consulted.
+    static bool isIpwanPos(std::string market, std::string code, int platformId);
+    // Term in days of the instrument's repo code, or -1.
+    static int getRepurchaseExpireDays(boost::shared_ptr<CInstrumentDetail> instrument);
+    // Interest of a repo deal: rate (yearly percent) x amount x term / 36500, cut to the cent.
+    // 0.0 for no deal or a code without a term.
+    static double getRepurchasePrice(boost::shared_ptr<CDealDetail> deal);
+    // Queues the repurchase record of a repo position ("repurchase-<account>-<position>") with
+    // the deal's volume, expiry, code and market and the interest accrued so far. False, and
+    // nothing written, for a missing position, deal or account, or (with an error line) a repo
+    // deal whose trading day is no date.
+    static bool saveRepurchase(boost::shared_ptr<CPositionDetail> position, boost::shared_ptr<CDealDetail> deal);
+    // Day change: clears the positions of repos expired by `date`, credits the interest of
+    // matured records to the account detail's pre-balance (not for a super account) and
+    // removes those records. Only the account's own records are touched. The caller holds
+    // the account's lock.
+    static void repurchaseDataChange(boost::shared_ptr<CAccountData> account, std::string date);
+    // Queues the pledge-debt record of a pledge deal; false as saveRepurchase.
+    static bool savePledgeDebtbyDeal(boost::shared_ptr<CDealDetail> deal);
+    // Day change: removes the account's pledge-debt records that expire by `date`.
+    static bool removePledgeDebtbyDateChange(boost::shared_ptr<CAccountData> account, std::string date);
+
+    // --- record lists in persistence (DataHelperRecordLists.cpp) ---
+    // Queues the records as pages of 5000 in table "ZwTradeData": the head
+    // <keyPrefix>____size {"size": pages} and pages <keyPrefix>0, <keyPrefix>1, ... each
+    // {"tradeDate", "details": [records]}, all in one request. False when not queued.
+    static bool asyncWriteVector(std::string dateText, std::string keyPrefix, const std::vector<IDataPtr>& records);
+    // Queues the records as the items of the list `key`, `perItem` records ({"data": [...]})
+    // per item (at least 1). False when not queued.
+    static bool asyncWriteRedisList(int perItem, std::string key, const std::vector<IDataPtr>& records);
+    // Appends the records of every item of the list `key` to out, in order. A missing list
+    // adds nothing and is no failure; an unreadable list, or an item without "data", is.
+    static bool readRedisList(std::string key, std::vector<IDataPtr>& out);
+
+    // --- deal statistics (DataHelperDealStatics.cpp) ---
+    // Folds the deal into the statistics record of its account, instrument, direction, offset
+    // and hedge flag (made from the first deal, whose price is the average); a futures
+    // account's average divides by the instrument's volume multiple too. With a store, the
+    // record is filed there (not published).
+    static void transDealDetailtoDealStatic(std::map<std::string, IDataPtr>& statics,
+                                            boost::shared_ptr<CDealDetail> deal,
+                                            boost::shared_ptr<CAccountData> account);
+    // Rebuilds every statistics record of the store from its deals, under its lock.
+    static void tryDealDetailtoDealStatic(boost::shared_ptr<CAccountData> account);
+    // Folds one record into the store's statistics when it is a deal, under its lock.
+    static void tryDealDetailtoDealStatic(IDataPtr record, boost::shared_ptr<CAccountData> account);
+    // Folds every deal of the list into the map; no store, no lock.
+    static void tryDealDetailtoDealStatic(std::map<std::string, IDataPtr>& statics, const std::vector<IDataPtr>& records);
+    // Empties the store's records of the type under its lock; subscribers are not told.
+    static void clearMetaData(boost::shared_ptr<CAccountData> account, int typeId);
 };
 
 // ---- operation, login and unit texts (DataHelperRules.cpp) ----
@@ -128,5 +223,21 @@ DEALCORE_EXPORT std::string loginStatusToString(int status);
 DEALCORE_EXPORT std::string getStockUnit(const std::string& market, const std::string& code);
 // Trading unit: 100 for Shanghai and Shenzhen securities other than bonds and repos, else 1.
 DEALCORE_EXPORT int getStockTradeUnit(const std::string& market, const std::string& code);
+
+
+// Records of the array field `name` (dotted names reach into embedded documents), one place
+// per element (empty where an element does not parse). False, out unchanged, when the field
+// is absent; a field that is no array leaves out unchanged.
+DEALCORE_EXPORT bool bsonArrayFieldToIDatas(bson::BSONObj object, const char* name, std::vector<IDataPtr>& out);
+
+// The market's standard-bond code: "888880" / "131990" ("900000" on platforms 10019 and
+// 11019), on "spx" platforms other than 10010 and 11010 "SHRQ88" / "SZRQ88"; "" elsewhere.
+DEALCORE_EXPORT std::string getStandBandCode(std::string market, int platformId);
+// Code of the position a deal affects: the standard bond for a repo code of its own market.
+DEALCORE_EXPORT std::string getGovernmentLoanRepurchasePositionCode(std::string market, std::string code,
+                                                                    int platformId);
+// Display name of that position, or "".
+DEALCORE_EXPORT std::string getGovernmentLoanRepurchasePositionName(std::string market, std::string code,
+                                                                    int platformId);
 
 }  // namespace zavodurez

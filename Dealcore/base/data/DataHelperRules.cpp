@@ -7,6 +7,7 @@
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/COrderUserParam.h"
 #include "recstore/records/CValueRange.h"
 #include "toolbox/StringUtil.h"
@@ -130,8 +131,8 @@ ESideFlag DataHelper::getSideFlag(int brokerType, EEntrustBS direction, ECovered
 
 bool DataHelper::isValueInRange(double value, const CValueRange& range) {
     if (range.m_nCompare1 == 4) return std::fabs(value - range.m_dValue1) <= TOLERANCE;
-    const double lower = range.m_nCompare1 == -1 ? -DBL_MAX : range.m_dValue1;
-    const double upper = range.m_nCompare2 == -1 ? DBL_MAX : range.m_dValue2;
+    const double lower = range.m_nCompare1 == VALUE_COMPARE_NONE ? -DBL_MAX : range.m_dValue1;
+    const double upper = range.m_nCompare2 == VALUE_COMPARE_NONE ? DBL_MAX : range.m_dValue2;
     const bool aboveLower = range.m_nCompare1 == 3 ? value - lower >= -TOLERANCE : value - lower > TOLERANCE;
     const bool belowUpper = range.m_nCompare2 == 3 ? value - upper <= TOLERANCE : value - upper < -TOLERANCE;
     return aboveLower && belowUpper;

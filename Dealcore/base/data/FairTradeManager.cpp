@@ -27,7 +27,7 @@ boost::shared_ptr<FairTradeManager> FairTradeManager::instance() {
     return s_instance;
 }
 
-FairTradeManager::FairTradeManager() : m_nextCallBackId(1) { init(); }
+FairTradeManager::FairTradeManager() : m_nextCallBackId(1), m_bDelivering(false) { init(); }
 
 FairTradeManager::~FairTradeManager() {
     std::list<SubRequestPtr> subscriptions;
@@ -61,17 +61,43 @@ void FairTradeManager::init() {
 void FairTradeManager::updateCommand(const IDataPtr& data) {
     boost::shared_ptr<COrderCommand> command = boost::dynamic_pointer_cast<COrderCommand>(data);
     if (!command) return;
-    std::vector<CallBackEntryPtr> callbacks;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_commands[command->getKey()] = command;
-        callbacks = m_callbacks;
+        m_undelivered.push_back(command);
+        if (m_bDelivering) return;  // the delivering thread takes it next, in order
+        m_bDelivering = true;
     }
-    // Outside the manager's lock: a callback that waits for another thread using the
-    // manager cannot deadlock it.
-    for (const CallBackEntryPtr& entry : callbacks) {
-        std::lock_guard<std::recursive_mutex> callLock(entry->callMutex);
-        if (entry->active && entry->func) entry->func(command);
+    deliver();
+}
+
+void FairTradeManager::deliver() {
+    for (;;) {
+        boost::shared_ptr<COrderCommand> command;
+        std::vector<CallBackEntryPtr> callbacks;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (m_undelivered.empty()) {
+                m_bDelivering = false;
+                return;
+            }
+            command = m_undelivered.front();
+            m_undelivered.pop_front();
+            callbacks = m_callbacks;
+        }
+        // Outside the manager's lock: a callback that waits for another thread using the
+        // manager cannot deadlock it.
+        try {
+            for (const CallBackEntryPtr& entry : callbacks) {
+                std::lock_guard<std::recursive_mutex> callLock(entry->callMutex);
+                if (entry->active && entry->func) entry->func(command);
+            }
+        } catch (...) {
+            // The next push delivers what is left.
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_bDelivering = false;
+            throw;
+        }
     }
 }
 

@@ -3,9 +3,13 @@
 // panel, and the panel's callbacks that hear of every instruction update.
 //
 // Threads: pushes arrive on the thread that stores into the global store; the panel calls
-// from its GUI thread. m_mutex (recursive) guards the instruction map and the callback list;
-// callbacks run after it is released, each under its own entry lock, so that a callback may
-// call back into the manager and a removed callback is never called once removal returns.
+// from its GUI thread. m_mutex (recursive) guards the instruction map, the callback list and
+// the delivery queue; callbacks run after it is released, each under its own entry lock, so
+// that a callback may call back into the manager and a removed callback is never called once
+// removal returns. Updates are delivered in the order they were stored: while one thread
+// delivers, a push from another thread (or from a callback) only joins the queue and that
+// thread delivers it next, so the last update every callback hears is the last one stored.
+#include <deque>
 #include <list>
 #include <map>
 #include <mutex>
@@ -37,7 +41,8 @@ public:
 
     // Reloads the instructions of the global store and subscribes to its pushes.
     void init();
-    // A push: stores an instruction and calls every callback with it; other records are ignored.
+    // A push: stores an instruction and calls every callback with it, in push order (on this
+    // thread, or on the thread already delivering); other records are ignored.
     void updateCommand(const IDataPtr& data);
     // Stores an instruction without calling any callback; an empty pointer does nothing.
     void registerCommand(boost::shared_ptr<COrderCommand> command);
@@ -59,12 +64,16 @@ private:
     typedef boost::shared_ptr<CallBackEntry> CallBackEntryPtr;
 
     FairTradeManager();
+    // Calls the callbacks with each queued update until the queue is empty.
+    void deliver();
 
     std::recursive_mutex m_mutex;
     std::map<std::string, boost::shared_ptr<COrderCommand> > m_commands;
     std::list<SubRequestPtr> m_subscriptions;
     std::vector<CallBackEntryPtr> m_callbacks;
     CallBackId m_nextCallBackId;
+    std::deque<boost::shared_ptr<COrderCommand> > m_undelivered;
+    bool m_bDelivering;
 };
 
 typedef boost::shared_ptr<FairTradeManager> FairTradeManagerPtr;

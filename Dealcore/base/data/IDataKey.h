@@ -19,4 +19,16 @@ struct IDataKey {
     std::string m_strKey;
 };
 
+// The look-up form of an IDataKey: finds a subscription without copying the record key.
+struct IDataKeyRef {
+    int m_nTypeId;
+    const std::string& m_strKey;
+};
+inline bool operator<(const IDataKey& a, const IDataKeyRef& b) {
+    return a.m_nTypeId != b.m_nTypeId ? a.m_nTypeId < b.m_nTypeId : a.m_strKey < b.m_strKey;
+}
+inline bool operator<(const IDataKeyRef& a, const IDataKey& b) {
+    return a.m_nTypeId != b.m_nTypeId ? a.m_nTypeId < b.m_nTypeId : a.m_strKey < b.m_strKey;
+}
+
 }  // namespace zavodurez

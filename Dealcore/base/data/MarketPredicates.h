@@ -14,29 +14,51 @@
 namespace zavodurez {
 
 // Market codes of the service.
-constexpr const char* MARKET_SH = "SH";
-constexpr const char* MARKET_SZ = "SZ";
-constexpr const char* MARKET_NEEQ = "NEEQ";
-constexpr const char* MARKET_HGT = "HGT";              // the stock-connect market
-constexpr const char* MARKET_SH_OPTION = "SHO";        // stock options
-constexpr const char* MARKET_GOLD = "SHGE";
-constexpr const char* MARKET_FOREIGN_FUTURE = "WP";
+constexpr char MARKET_SH[] = "SH";
+constexpr char MARKET_SZ[] = "SZ";
+constexpr char MARKET_NEEQ[] = "NEEQ";
+constexpr char MARKET_HGT[] = "HGT";              // the stock-connect market
+constexpr char MARKET_SH_OPTION[] = "SHO";        // stock options
+constexpr char MARKET_GOLD[] = "SHGE";
+constexpr char MARKET_FOREIGN_FUTURE[] = "WP";
 // The futures exchanges under their short codes and their names.
-constexpr const char* MARKET_SHFE = "SF";
-constexpr const char* MARKET_DCE = "DF";
-constexpr const char* MARKET_CZCE = "ZF";
-constexpr const char* MARKET_CFFEX = "IF";
-constexpr const char* EXCHANGE_SHFE = "SHFE";
-constexpr const char* EXCHANGE_DCE = "DCE";
-constexpr const char* EXCHANGE_CZCE = "CZCE";
-constexpr const char* EXCHANGE_CFFEX = "CFFEX";
+constexpr char MARKET_SHFE[] = "SF";
+constexpr char MARKET_DCE[] = "DF";
+constexpr char MARKET_CZCE[] = "ZF";
+constexpr char MARKET_CFFEX[] = "IF";
+constexpr char EXCHANGE_SHFE[] = "SHFE";
+constexpr char EXCHANGE_DCE[] = "DCE";
+constexpr char EXCHANGE_CZCE[] = "CZCE";
+constexpr char EXCHANGE_CFFEX[] = "CFFEX";
 
-inline bool isShMarket(const std::string& m) { return m == MARKET_SH; }
-inline bool isSzMarket(const std::string& m) { return m == MARKET_SZ; }
+// Prefix tests of literal prefixes, their length known at compile time (these run per order
+// and per instrument of a category, so they stay free of strlen and allocation).
+template <size_t N>
+inline bool codeBegins(const std::string& code, const char (&prefix)[N]) {
+    return code.size() >= N - 1 && std::memcmp(code.data(), prefix, N - 1) == 0;
+}
+// The same for a prefix known only at run time.
+inline bool codeBeginsText(const std::string& code, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return code.size() >= n && std::memcmp(code.data(), prefix, n) == 0;
+}
+// The code begins with `prefix` and the next character lies in [lo, hi].
+template <size_t N>
+inline bool codeBeginsThenIn(const std::string& code, const char (&prefix)[N], char lo, char hi) {
+    return code.size() > N - 1 && codeBegins(code, prefix) && code[N - 1] >= lo && code[N - 1] <= hi;
+}
+// The whole text equals the literal.
+template <size_t N>
+inline bool textIs(const std::string& text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+inline bool isShMarket(const std::string& m) { return textIs(m, MARKET_SH); }
+inline bool isSzMarket(const std::string& m) { return textIs(m, MARKET_SZ); }
 inline bool isShOrSzMarket(const std::string& m) { return isSzMarket(m) || isShMarket(m); }
-inline bool isNeeqMarket(const std::string& m) { return m == MARKET_NEEQ; }
-inline bool isHgtMarket(const std::string& m) { return m == MARKET_HGT; }
-inline bool isShoMarket(const std::string& m) { return m == MARKET_SH_OPTION; }
+inline bool isNeeqMarket(const std::string& m) { return textIs(m, MARKET_NEEQ); }
+inline bool isHgtMarket(const std::string& m) { return textIs(m, MARKET_HGT); }
+inline bool isShoMarket(const std::string& m) { return textIs(m, MARKET_SH_OPTION); }
 // Open-end funds outside the exchanges.
 inline bool isOfMarket(const std::string& m) { return m == "OF"; }
 
@@ -66,28 +88,6 @@ inline std::string exchangeToMarket(const std::string& exchange) {
 }
 
 // --- security codes ---
-// Prefix tests of literal prefixes, their length known at compile time (these run per order
-// and per instrument of a category, so they stay free of strlen and allocation).
-template <size_t N>
-inline bool codeBegins(const std::string& code, const char (&prefix)[N]) {
-    return code.size() >= N - 1 && std::memcmp(code.data(), prefix, N - 1) == 0;
-}
-// The same for a prefix known only at run time.
-inline bool codeBeginsText(const std::string& code, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    return code.size() >= n && std::memcmp(code.data(), prefix, n) == 0;
-}
-// The code begins with `prefix` and the next character lies in [lo, hi].
-template <size_t N>
-inline bool codeBeginsThenIn(const std::string& code, const char (&prefix)[N], char lo, char hi) {
-    return code.size() > N - 1 && codeBegins(code, prefix) && code[N - 1] >= lo && code[N - 1] <= hi;
-}
-// The whole text equals the literal.
-template <size_t N>
-inline bool textIs(const std::string& text, const char (&literal)[N]) {
-    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
-}
-
 // --- code-only tests: repos ---
 inline bool isShReverseRepoCode(const std::string& c) { return codeBegins(c, "204"); }
 inline bool isSzReverseRepoCode(const std::string& c) { return codeBegins(c, "131") && c != "131990"; }

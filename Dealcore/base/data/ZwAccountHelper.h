@@ -29,9 +29,10 @@ inline void appendIDataToArray(bson::BSONArrayBuilder& array, const IDataPtr& da
     if (data) data->appendElements(element);
     element.done();
 }
-// The record that the element's embedded document describes (empty when it names no class).
+// The record that the element's embedded document describes (empty when it names no class or
+// the element is no document).
 inline void bsonElementToIData(const bson::BSONElement& element, IDataPtr& out) {
-    out = TypeManager::instance()->parse(element.embeddedObject());
+    out = TypeManager::instance()->parse(element);
 }
 
 // --- account identity ---

@@ -24,15 +24,15 @@ double getPriceTick(const std::string& market, const std::string& code) {
             return TICK_MILL;
         return TICK_CENT;
     }
-    if (market == "IF") return codeBegins(code, "TF") ? 0.002 : 0.2;
-    if (market == "SF") {
+    if (market == MARKET_CFFEX) return codeBegins(code, "TF") ? 0.002 : 0.2;
+    if (market == MARKET_SHFE) {
         if (codeBegins(code, "au")) return 0.05;
         if (codeBegins(code, "ru") || codeBegins(code, "al") || codeBegins(code, "pb") || codeBegins(code, "zn"))
             return 5.0;
         if (codeBegins(code, "cu")) return 10.0;
         return 1.0;
     }
-    if (market == "DF" || market == "ZF") return 1.0;
+    if (market == MARKET_DCE || market == MARKET_CZCE) return 1.0;
     if (isShoMarket(market)) return 0.0001;
     return TICK_CENT;
 }

@@ -4,7 +4,7 @@
 // default one is valid with every pointer empty.
 // Key: market ____ code (of m_instrumentDetail) ____ account key.
 // Settled names: m_instrumentDetail, m_stkRate, m_hgtRate; the stock-option margin ratio is
-// m_dOptionMarginRatio.
+// m_dOptionMarginRatio (used when the fee has no option rate record m_optionRate).
 #include <string>
 
 #include "recstore/Record.h"
@@ -13,6 +13,7 @@
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CMarginRateDetail.h"
+#include "recstore/records/COptionRateDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 
 namespace zavodurez {
@@ -26,7 +27,8 @@ typedef std::vector<CMarginRateDetailPtr> CMarginRateDetailVec;
     F(CStkExchangeRateLimitPtr, m_stkRate)           \
     F(CCustomHGTExchangeRateLimitPtr, m_hgtRate)     \
     F(CAccountInfoPtr, m_accountInfo)                \
-    F(double, m_dOptionMarginRatio)
+    F(double, m_dOptionMarginRatio)                  \
+    F(COptionRateDetailPtr, m_optionRate)
 
 class CInstrumentFee : public IData {
     ZW_RECORD(CInstrumentFee, IData, 555, -1, ZW_CInstrumentFee_FIELDS)

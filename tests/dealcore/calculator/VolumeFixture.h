@@ -15,6 +15,11 @@ namespace testkit {
 
 class VolumeFixture : public StoreFixture {
 protected:
+    // The volume questions are answered by the real calculator, not the kit's recording one.
+    void SetUp() override {
+        StoreFixture::SetUp();
+        m_core->setCalculator(boost::make_shared<Calculator>());
+    }
     void TearDown() override {
         if (!m_instrumentMarkets.empty())
             m_dataCenter->setInstrumentDetail(m_instrumentMarkets, std::vector<CInstrumentDetailPtr>());

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Checks the include layering of the tree; prints each forbidden include and exits non-zero
+# when there is one.
+#   toolbox                      includes nothing above it
+#   recstore, keepsake, wirelay  include only the toolbox (and themselves)
+#   platform/                    includes no Dealcore and no application
+#   Dealcore headers             show no keepsake or wirelay (Dealcore links them privately)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+apps="Dealcore|Wardkeep|Briefboard|Evenhand|Pricewell"
+failed=0
+
+# forbid DIR REGEX WHY: every quoted include in DIR matching REGEX is a fault.
+forbid() {
+    local dir="$1" pattern="$2" why="$3"
+    [ -d "$dir" ] || return 0
+    local hits
+    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($pattern)/" "$dir" \
+           --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' || true)
+    if [ -n "$hits" ]; then
+        echo "layering: $why"
+        echo "$hits" | sed 's/^/  /'
+        failed=1
+    fi
+}
+
+forbid platform/toolbox "recstore|keepsake|wirelay|daemonclient|host|$apps" "the toolbox includes nothing above it"
+for layer in recstore keepsake wirelay; do
+    others=$(echo "recstore keepsake wirelay daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
+    forbid "platform/$layer" "$others|$apps" "$layer includes only the toolbox"
+done
+forbid platform "$apps" "nothing in platform/ includes the core or an application"
+for h in $(find Dealcore -name '*.h' 2>/dev/null); do
+    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay)/' "$h" >/dev/null; then
+        echo "layering: Dealcore links keepsake and wirelay privately; its headers must not include them"
+        grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay)/' "$h" | sed "s|^|  $h:|"
+        failed=1
+    fi
+done
+
+if [ "$failed" -ne 0 ]; then
+    echo "layering: FAILED"
+    exit 1
+fi
+echo "layering: ok"

@@ -1,0 +1,74 @@
+#pragma once
+// Fixture of the trading-service core tests: the root object with a scripted gateway and a
+// recording calculator installed, and stores made and registered under their account keys.
+// Everything a test registers or installs is undone in TearDown, so tests share the
+// process-wide root object without seeing each other.
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/DataCenter.h"
+#include "kit/PushRecorder.h"
+#include "kit/RecordingCalculator.h"
+#include "kit/ScriptedGateway.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
+
+namespace zavodurez {
+namespace testkit {
+
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_core = Dealcore::instance();
+        m_dataCenter = m_core->getDataCenter();
+        m_oldPrimitive = m_core->getPrimitive();
+        m_oldCalculator = m_core->getCalculator();
+        m_gateway = boost::make_shared<ScriptedGateway>();
+        m_core->setPrimitive(m_gateway);
+        m_calculator = boost::make_shared<RecordingCalculator>();
+        m_core->setCalculator(m_calculator);
+    }
+
+    void TearDown() override {
+        for (const std::string& key : m_registered) m_dataCenter->removeAccount(key);
+        for (const CAccountDataPtr& store : m_stores) store->clear();
+        m_stores.clear();
+        m_core->setCalculator(m_oldCalculator);
+        m_core->setPrimitive(m_oldPrimitive);
+    }
+
+    // A store of a new account; registered in the data centre unless told otherwise. The
+    // price interval defaults to off so that no timer runs unless a test asks for one.
+    CAccountDataPtr makeStore(int brokerType, const std::string& accountId, bool registerIt = true,
+                              int priceInterval = CAccountData::PRICE_UPDATE_OFF) {
+        CAccountDataPtr store = boost::make_shared<CAccountData>(priceInterval);
+        store->setAccountInfo(makeAccountInfo(brokerType, accountId));
+        if (registerIt) {
+            const std::string key = store->getAccountInfo()->getKey();
+            m_dataCenter->addAccount(key, store);
+            m_registered.push_back(key);
+        }
+        m_stores.push_back(store);
+        return store;
+    }
+
+    DealcorePtr m_core;
+    DataCenterPtr m_dataCenter;
+    boost::shared_ptr<ScriptedGateway> m_gateway;
+    RecordingCalculatorPtr m_calculator;
+
+private:
+    IPrimitivePtr m_oldPrimitive;
+    CalculatorPtr m_oldCalculator;
+    std::vector<std::string> m_registered;
+    std::vector<CAccountDataPtr> m_stores;
+};
+
+}  // namespace testkit
+}  // namespace zavodurez

@@ -1,0 +1,165 @@
+#include <fcntl.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TempInstall.h"
+#include "support/Wait.h"
+#include "toolbox/Process.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using testsupport::waitUntil;
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+bool procExists(unsigned int pid) { return fs::exists("/proc/" + std::to_string(pid)); }
+
+struct SplitCase {
+    const char* text;
+    bool ok;
+    std::vector<std::string> words;
+};
+
+class SplitCommandLine : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLine, SplitsLikeACommandLine) {
+    std::vector<std::string> out{"stale"};
+    EXPECT_EQ(GetParam().ok, utils::splitCommandLine(GetParam().text, out));
+    EXPECT_EQ(GetParam().words, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitCommandLine,
+    ::testing::Values(SplitCase{"", true, {}}, SplitCase{"   \t ", true, {}}, SplitCase{"a  b", true, {"a", "b"}},
+                      SplitCase{"--tag \"my tag\" -n 2", true, {"--tag", "my tag", "-n", "2"}},
+                      SplitCase{"'x \"y\"' z", true, {"x \"y\"", "z"}}, SplitCase{"a\"b c\"d", true, {"ab cd"}},
+                      SplitCase{"\"\"", true, {""}}, SplitCase{"a\\ b", true, {"a b"}},
+                      SplitCase{"\"say \\\"hi\\\"\"", true, {"say \"hi\""}},
+                      SplitCase{"$HOME;rm -rf x|y", true, {"$HOME;rm", "-rf", "x|y"}},
+                      SplitCase{"\"unclosed", false, {}}, SplitCase{"trailing\\", false, {}}));
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const std::string& p : programs) utils::killProcessesFull(p);
+        utils::reapChildren();
+    }
+    std::string program(const std::string& name) {
+        programs.push_back(dir.install(TS_STAND_IN_PROGRAM, name));
+        return programs.back();
+    }
+    testsupport::TempInstall dir;
+    std::vector<std::string> programs;
+};
+
+TEST_F(ProcessTest, ArgumentsReachTheProgramUninterpreted) {
+    std::string prog = program("recorder");
+    std::string rec = dir.userdata() + "/args.txt";
+    unsigned int pid =
+        utils::startProcessWithOutQuotation(prog, "--record " + rec + " \"two words\" $HOME ';' `id` --exit-now");
+    ASSERT_NE(utils::kInvalidPid, pid);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(rec); }));
+    std::vector<std::string> lines = readLines(rec);
+    ASSERT_EQ(8u, lines.size());
+    EXPECT_EQ("two words", lines[2]);
+    EXPECT_EQ("$HOME", lines[3]);
+    EXPECT_EQ(";", lines[4]);
+    EXPECT_EQ("`id`", lines[5]);
+}
+
+TEST_F(ProcessTest, StartedProgramInheritsNoDescriptorOfTheCaller) {
+    int fd = open("/dev/null", O_RDONLY);  // without O_CLOEXEC on purpose
+    ASSERT_GE(fd, 3);
+    std::string rec = dir.userdata() + "/fds.txt";
+    unsigned int pid = utils::startProcessWithOutQuotation(program("fdcheck"), "--exit-now --record " + rec);
+    ASSERT_NE(utils::kInvalidPid, pid);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(rec); }));
+    std::vector<std::string> lines = readLines(rec);
+    close(fd);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("fds=", lines.back());
+}
+
+TEST_F(ProcessTest, StartFailuresGiveTheInvalidPid) {
+    std::string plain = dir.write("bin/plain.txt", "not a program");
+    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(dir.bin() + "/missing", ""));
+    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(plain, ""));
+    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(dir.bin(), ""));
+    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(program("ok"), "\"unclosed"));
+    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation("", ""));
+}
+
+TEST_F(ProcessTest, EndedChildIsReapedByTheAliveCheck) {
+    unsigned int pid = utils::startProcessWithOutQuotation(program("quick"), "--exit-now");
+    ASSERT_NE(utils::kInvalidPid, pid);
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAlive(pid, "quick"); }));
+    // No zombie is left behind.
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pid); }, std::chrono::milliseconds(1000)));
+}
+
+TEST_F(ProcessTest, AliveCheckWantsTheProgramName) {
+    unsigned int pid = utils::startProcessWithOutQuotation(program("sleeper"), "");
+    ASSERT_NE(utils::kInvalidPid, pid);
+    EXPECT_TRUE(utils::isProcessAlive(pid, "sleeper"));
+    EXPECT_TRUE(utils::isProcessAlive(pid, "/some/dir/sleeper"));
+    EXPECT_FALSE(utils::isProcessAlive(pid, "other"));
+    EXPECT_FALSE(utils::isProcessAlive(utils::kInvalidPid, "sleeper"));
+    EXPECT_FALSE(utils::isProcessAlive(0, "sleeper"));
+}
+
+class ScriptProcess : public ProcessTest, public ::testing::WithParamInterface<const char*> {};
+
+// A script runs as its interpreter; it must still count as its own program file, or the
+// guard would start a new copy on every check and never kill the old ones.
+TEST_P(ScriptProcess, IsSeenAndKilledAsItsOwnFile) {
+    std::string script = dir.write("bin/looper.sh", std::string("#!") + GetParam() + "\nwhile :; do sleep 1; done\n");
+    fs::permissions(script, fs::perms::owner_all);
+    programs.push_back(script);
+    unsigned int pid = utils::startProcessWithOutQuotation(script, "");
+    ASSERT_NE(utils::kInvalidPid, pid);
+    // Through env the interpreter takes over a moment after the start.
+    EXPECT_TRUE(waitUntil([&] { return utils::isProcessAlive(pid, "looper.sh"); }));
+    EXPECT_FALSE(utils::isProcessAlive(pid, "other.sh"));
+    std::string msg;
+    EXPECT_TRUE(utils::isProcessAliveFull(script, msg));
+    EXPECT_FALSE(utils::isProcessAliveFull(dir.bin() + "/other.sh", msg));
+    EXPECT_EQ(1, utils::killProcessesFull(script));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAlive(pid, "looper.sh"); }));
+    EXPECT_FALSE(utils::isProcessAliveFull(script, msg));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shebangs, ScriptProcess, ::testing::Values("/bin/sh", "/bin/sh -e", "/usr/bin/env sh"));
+
+TEST_F(ProcessTest, KillEndsOnlyProcessesOfThatExactFile) {
+    std::string a = program("alpha"), b = program("beta");
+    unsigned int pa1 = utils::startProcessWithOutQuotation(a, "");
+    unsigned int pa2 = utils::startProcessWithOutQuotation(a, "x");
+    unsigned int pb = utils::startProcessWithOutQuotation(b, "");
+    ASSERT_NE(utils::kInvalidPid, pa1);
+    ASSERT_NE(utils::kInvalidPid, pb);
+    std::string msg;
+    EXPECT_TRUE(utils::isProcessAliveFull(a, msg));
+    EXPECT_NE(std::string::npos, msg.find(a));
+
+    EXPECT_EQ(2, utils::killProcessesFull(a));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(a, msg); }));
+    EXPECT_TRUE(msg.empty());
+    EXPECT_FALSE(utils::isProcessAlive(pa1, "alpha"));
+    EXPECT_FALSE(utils::isProcessAlive(pa2, "alpha"));
+    EXPECT_TRUE(utils::isProcessAlive(pb, "beta"));
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pa1) && !procExists(pa2); }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(0, utils::killProcessesFull(a));
+}
+
+}  // namespace
