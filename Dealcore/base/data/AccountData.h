@@ -17,7 +17,8 @@
 //   CAccountData::Lock.
 // - The key cache and the subscription table lock themselves; the flags and the interval are
 //   atomics read without a lock (the host sets them around its own work).
-// - The calculation info and the position costs are installed once and not guarded.
+// - The calculation info (set by the host before use) and the position costs (made by the
+//   first initCostData) are not guarded.
 // Subscribers, type handlers and the data-centre signals run without the store lock held by
 // updateData. Must be owned by a shared pointer.
 #include <stdint.h>
@@ -261,15 +262,15 @@ private:
     // The cached records; its caching flag is an atomic of its own.
     PushCache m_pushCache;
 
-    // Locking themselves, or atomics.
-    // Read beside m_accountInfo, under m_infoMutex.
+    // Locking themselves, or atomics (the key cache is read beside m_accountInfo, under
+    // m_infoMutex).
     AccountKeyCache m_accountKey;
     boost::shared_ptr<IDataSubTable> m_subTable;
     std::atomic<int> m_detailStatus;
     std::atomic<int> m_priceUpdateInterval;
     std::atomic<bool> m_initialized;
 
-    // Installed once, not guarded.
+    // Not guarded: set by the host before use, and on the first initCostData.
     boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
     boost::shared_ptr<CostData> m_costData;
 };
