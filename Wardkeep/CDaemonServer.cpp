@@ -224,6 +224,12 @@ int CDaemonServer::lastResetDateSnapshot() {
     return v;
 }
 
+bool CDaemonServer::startWaitSnapshot() {
+    bool v = false;
+    runOnPortal([&] { v = startWaiting; });
+    return v;
+}
+
 // Protocol methods ------------------------------------------------------------------------
 
 bool CDaemonServer::checkLogin(const std::string& method, const bson::BSONObj&, long long,
@@ -364,12 +370,14 @@ void CDaemonServer::startAllServices() {
         running.push_back(RunningProcess{p.name, p.args, pid});
     }
     startPasses = 0;
+    startWaiting = true;
     daemonLog(utils::LLV_INFO, "Check services started.");
     armTimer(startTimer, &CDaemonServer::checkStarted);
 }
 
 void CDaemonServer::checkStarted(const boost::system::error_code& ec) {
     if (ec) return;
+    startWaiting = false;
     const RunningProcess* waiting = nullptr;
     for (const RunningProcess& r : running) {
         if (!utils::isProcessAlive(r.pid, programPath(r.name))) {
@@ -388,6 +396,7 @@ void CDaemonServer::checkStarted(const boost::system::error_code& ec) {
     }
     daemonLog(utils::LLV_DEBUG, "Process %s with id %d has not started yet, wait.", waiting->name.c_str(),
               static_cast<int>(waiting->pid));
+    startWaiting = true;
     daemonLog(utils::LLV_INFO, "Check services started.");
     armTimer(startTimer, &CDaemonServer::checkStarted);
 }
@@ -398,6 +407,7 @@ void CDaemonServer::killAllServices(const boost::function<void()>& then) {
     daemonLog(utils::LLV_INFO, "Kill all services.");
     running.clear();
     startTimer.cancel();
+    startWaiting = false;
     const double grace = config ? config->killGraceSeconds : 0.0;
     killedHard = grace <= 0;
     hardPasses = 0;

@@ -110,6 +110,8 @@ public:
     std::vector<RunningProcess> runningSnapshot();
     std::set<std::string> clientsSnapshot();
     int lastResetDateSnapshot();
+    // Whether the start wait still runs its passes.
+    bool startWaitSnapshot();
 
 private:
     void runPortal();
@@ -136,6 +138,7 @@ private:
     boost::asio::deadline_timer startTimer{ioService};
     boost::asio::deadline_timer killTimer{ioService};
     int startPasses = 0;
+    bool startWaiting = false;
     // The kill in progress: since when, whether SIGKILL went out, passes since then, and
     // what runs after it.
     bool killing = false;
