@@ -1,5 +1,7 @@
 // Loopback throughput of the networking layer: request/answer round trips, server pushes to
-// many subscribers, and posts through the dispatcher strand.
+// many subscribers, and posts through the dispatcher strand. Round trips and pushes run with
+// the bounds (send queue, connection limit) at their defaults (bounds:1) and switched off
+// (bounds:0) in the same run; scripts/bench.sh sets the peer figures beside them.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -47,13 +49,18 @@ private:
 // A server and N connected clients over one I/O pool.
 class Loopback {
 public:
-    Loopback(int clients, const RPCFuncTable& table) : m_work(m_io.get_executor()) {
+    Loopback(int clients, const RPCFuncTable& table, bool bounded) : m_work(m_io.get_executor()) {
         for (int i = 0; i < 4; ++i) m_threads.emplace_back([this] { m_io.run(); });
         unsigned short port = 0;
         m_server = boost::make_shared<RPCServer>(m_io, "127.0.0.1", port, true, table);
+        if (!bounded) {
+            m_server->setSendQueueBound(0);
+            m_server->setMaxConnections(0);
+        }
         m_server->start(true);
         RPCClientConfig cfg;
         cfg.keepAliveCheckSecond = 0;
+        if (!bounded) cfg.maxSendQueueBytes = 0;
         for (int i = 0; i < clients; ++i) {
             auto c = boost::make_shared<RPCClient>(m_io, "127.0.0.1", port);
             c->setConfig(cfg);
@@ -86,7 +93,7 @@ void BM_RoundTrip(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     RPCFuncTable t;
     t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
-    Loopback lb(clients, t);
+    Loopback lb(clients, t, state.range(1) != 0);
     Countdown done;
     const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
     RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
@@ -97,7 +104,7 @@ void BM_RoundTrip(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * clients);
 }
-BENCHMARK(BM_RoundTrip)->Arg(1)->Arg(16)->UseRealTime();
+BENCHMARK(BM_RoundTrip)->ArgNames({"clients", "bounds"})->ArgsProduct({{1, 16}, {1, 0}})->UseRealTime();
 
 void BM_Push(benchmark::State& state) {
     constexpr int BATCH = 100;
@@ -110,7 +117,7 @@ void BM_Push(benchmark::State& state) {
         subscribers.emplace_back(c, seq);
         return BSON("ok" << 1);
     };
-    Loopback lb(conns, t);
+    Loopback lb(conns, t, state.range(1) != 0);
     Countdown done;
     RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
     done.reset(conns);
@@ -127,7 +134,7 @@ void BM_Push(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * conns * BATCH);
     subscribers.clear();  // the connections must not outlive the I/O service of lb
 }
-BENCHMARK(BM_Push)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+BENCHMARK(BM_Push)->ArgNames({"conns", "bounds"})->ArgsProduct({{1, 10, 100}, {1, 0}})->UseRealTime();
 
 void BM_StrandPost(benchmark::State& state) {
     constexpr int BATCH = 1000;
