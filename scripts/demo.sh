@@ -55,13 +55,15 @@ launch() {
   echo $! >"$pidfile"
 }
 
+# The daemon gives its programs kill_grace_seconds (5 s in the sample) before SIGKILL: it is
+# given 20 s.
 stop_pid() {
   local file=$1 name=$2 i
   if alive "$file"; then
     kill -TERM "$(cat "$file")" 2>/dev/null || true
-    for ((i = 0; i < 100; i++)); do alive "$file" || break; sleep 0.1; done
+    for ((i = 0; i < 200; i++)); do alive "$file" || break; sleep 0.1; done
     if alive "$file"; then
-      echo "$name did not stop in 10 s, killing it"
+      echo "$name did not stop in 20 s, killing it"
       kill -KILL "$(cat "$file")" 2>/dev/null || true
     fi
     echo "stopped $name"
