@@ -106,7 +106,4 @@ void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     }
 }
 
-void CompactsCalculator::updateCompactsByDeal(AccountPtr, boost::shared_ptr<CDealDetail>) {}
-
-
 }  // namespace zavodurez
