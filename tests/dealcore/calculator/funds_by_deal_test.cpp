@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "support/CalculatorFixture.h"
 
 namespace zavodurez {
@@ -19,6 +20,10 @@ const int FUNDS = CAccountDetail::TYPE_ID;
 
 class FundsByDealTest : public testkit::CalculatorFixture {
 protected:
+    void TearDown() override {
+        ConfigCollector::instance()->readConfig("");
+        CalculatorFixture::TearDown();
+    }
     // A stock store holding a working buy of 1000 @ 10.00 (order "S1"), freezing 10000 and 10.
     CAccountDataPtr storeWithWorkingBuy(int brokerType, const std::string& id) {
         CAccountDataPtr store = startedStore(brokerType, id);
@@ -135,6 +140,33 @@ TEST_F(FundsByDealTest, AFuturesDealReachesTheHostInOneBatchFundsLastAndKeepsThe
     EXPECT_DOUBLE_EQ(2.5, funds->m_dCommission);
     EXPECT_DOUBLE_EQ(600.0, funds->m_dFrozenMargin) << "the order still holds what the broker froze";
     EXPECT_DOUBLE_EQ(100000.0 - 2.5, funds->m_dBalance) << "a futures balance pays the day's commission";
+}
+
+TEST_F(FundsByDealTest, ReverseRepurchaseDealsCountIntoTheStoresDebtOnPlatformsThatComputeIt) {
+    struct Case {
+        const char* name;
+        const char* config;
+        double balance;
+    };
+    // Two lending deals of 100000.0 on a detail already holding 50.0.
+    const Case cases[] = {
+        {"platform listed: the store's sum", "[setting]\nneedcalcdebt=10001\n", 200000.0},
+        {"platform not listed: added to the figure", "[setting]\nneedcalcdebt=8\n", 200050.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigCollector::instance()->readConfig(c.config);
+        CAccountDataPtr store = startedStore(2, std::string("deal-repo-") + c.name);
+        store->getAccountDetail()->m_dRepurchaseBalance = 50.0;
+        for (const char* id : {"T1", "T2"}) {
+            CDealDetailPtr lend = testkit::makeDeal(store->getAccountInfo(), id, "R1", 1000, "SH", "204001");
+            lend->m_nOffsetFlag = '0';
+            lend->m_dTradeAmount = 100000.0;
+            lend->m_dComssion = 0.0;
+            m_calculator->updateDeal(store, lend, false);
+        }
+        EXPECT_DOUBLE_EQ(c.balance, store->getAccountDetail()->m_dRepurchaseBalance);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCalcInfo.h"
 #include "support/CalculatorFixture.h"
@@ -15,6 +16,10 @@ namespace {
 
 class FundsRecalculationTest : public testkit::CalculatorFixture {
 protected:
+    void TearDown() override {
+        ConfigCollector::instance()->readConfig("");
+        CalculatorFixture::TearDown();
+    }
     void recalc(const CAccountDataPtr& store) {
         CAccountData::Lock lock(store);
         m_calculator->recalcAccountDetail(store, store->getAccountDetail(), 0.0, 0.0);
@@ -101,6 +106,27 @@ TEST_F(FundsRecalculationTest, AFuturesCloseProfitRuleTwoKeepsTodaysCloseProfitO
     recalc(store);
     EXPECT_DOUBLE_EQ(100300.0, store->getAccountDetail()->m_dBalance);
     EXPECT_DOUBLE_EQ(100000.0, store->getAccountDetail()->m_dAvailable);
+}
+
+TEST_F(FundsRecalculationTest, AFuturesAccountPaysTheDeclarationFeeOfEachOrderThatReachedTheExchange) {
+    ConfigCollector::instance()->readConfig("[FUTURE_SUBSCRIBE_PRODUCTS]\nab=5\n");
+    CAccountDataPtr store = startedStore(1, "recalc-declaration");
+    CAccountInfoPtr account = store->getAccountInfo();
+    struct Placed {
+        const char* ref;
+        const char* sysId;
+        int status;
+    };
+    // Reached the exchange: 5; in status '6': 5 twice; without the exchange's number yet: 0.
+    for (const Placed& p : {Placed{"1", "S1", '3'}, Placed{"2", "S2", '6'}, Placed{"3", "", '3'}}) {
+        COrderDetailPtr order = limitOrder(account, p.ref, p.sysId, '0', 1, 3000.0, "SF", "ab2606");
+        order->m_strProductId = "ab";
+        order->m_nOrderStatus = p.status;
+        order->m_dFrozenMargin = order->m_dFrozenCommission = 0.0;
+        store->setData(order);
+    }
+    recalc(store);
+    EXPECT_DOUBLE_EQ(15.0, store->getAccountDetail()->m_dSubscribFee);
 }
 
 TEST_F(FundsRecalculationTest, AStockBalanceKeepsTheCommissionAndItsAvailableLeavesOutAssetsAndProfit) {
