@@ -142,6 +142,32 @@ TEST_F(FundsByDealTest, AFuturesDealReachesTheHostInOneBatchFundsLastAndKeepsThe
     EXPECT_DOUBLE_EQ(100000.0 - 2.5, funds->m_dBalance) << "a futures balance pays the day's commission";
 }
 
+TEST_F(FundsByDealTest, PledgeDealsRefreshTheStandardBondAndTheSecurityBehindButBookNoFunds) {
+    CAccountDataPtr store = startedStore(2, "deal-pledge");
+    store->m_funcGetCodeByPledgeCode = [](const std::string& market, const std::string& code) {
+        return market == "SH" && code == "090001" ? std::string("010107") : std::string();
+    };
+    struct Case {
+        int offset;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {'Q', {"deal 100", "statics SH 888880 apply"}},
+        {'B', {"deal 100", "statics SH 888880 apply", "statics SH 010107 apply"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.offset));
+        m_engine->calls.clear();
+        CDealDetailPtr pledge = dealOf(store, "P" + std::to_string(++n), 100, 3.0);
+        pledge->m_strInstrumentID = "090001";
+        pledge->m_nOffsetFlag = c.offset;
+        m_calculator->updateDeal(store, pledge, false);
+        EXPECT_EQ(c.calls, m_engine->calls);
+        EXPECT_DOUBLE_EQ(0.0, store->getAccountDetail()->m_dCommission);
+    }
+}
+
 TEST_F(FundsByDealTest, ReverseRepurchaseDealsCountIntoTheStoresDebtOnPlatformsThatComputeIt) {
     struct Case {
         const char* name;
