@@ -101,7 +101,7 @@ TEST_F(FullRecomputationTest, AfterOrdersDealsAndAQuoteItGivesWhatTheIncremental
     store->setData(stockFee(account, "SH", "600000"));
     CPositionDetailPtr held = testkit::makePosition(account, "SH", "600036", 100);
     held->m_dOpenPrice = held->m_dLastPrice = 10.0;
-    held->m_dPositionCost = held->m_dInstrumentValue = 1000.0;
+    held->m_dPositionCost = held->m_dOpenCost = held->m_dInstrumentValue = 1000.0;
     held->m_dPositionProfit = held->m_dCloseProfit = 0.0;
     held->m_nCanUseVolume = 100;
     store->setData(held);
@@ -126,6 +126,7 @@ TEST_F(FullRecomputationTest, AfterOrdersDealsAndAQuoteItGivesWhatTheIncremental
 
     CAccountDetailPtr incremental = boost::dynamic_pointer_cast<CAccountDetail>(store->getAccountDetail()->copy());
     ASSERT_DOUBLE_EQ(6000.0, incremental->m_dFrozenMargin);
+    // The quote is cut to 1e-5 steps after adding 1e-5, so 12.0 values at 12.00001.
     ASSERT_NEAR(1200.0, incremental->m_dInstrumentValue, 0.01);
     m_calculator->calcAccountDetail(store);
     CAccountDetailPtr full = store->getAccountDetail();
