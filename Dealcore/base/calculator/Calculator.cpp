@@ -66,11 +66,13 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
                            int offsetKind, const std::vector<int>& volumes, int* out) {
     if (!account || !out) return;
     int closeYesterday = 0, closeToday = 0, otherClose = 0, all = 0;
-    std::map<std::string, COrderDetailPtr> orders;
-    getTypedMap(account, orders);
-    for (const auto& entry : orders) {
-        const COrderDetail& o = *entry.second;
-        if (COrderDetailHelper::completed(o) || o.m_strExchangeID != market || o.m_strInstrumentID != code ||
+    CAccountData::Lock lock(account);
+    // Walked in place: a copy of every order per question costs more than the walk.
+    for (const auto& entry : account->getMapDataRef(COrderDetail::TYPE_ID)) {
+        const COrderDetail* order = dynamic_cast<const COrderDetail*>(entry.second.get());
+        if (!order) continue;
+        const COrderDetail& o = *order;
+        if (o.m_strInstrumentID != code || o.m_strExchangeID != market || COrderDetailHelper::completed(o) ||
             o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
             continue;
         if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)
