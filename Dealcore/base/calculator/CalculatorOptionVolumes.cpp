@@ -37,48 +37,38 @@ CInstrumentFeePtr optionFee(CAccountData& account, const std::string& market, co
     return fee;
 }
 
-// Contracts the money pays for at `cost` each; false (volume untouched) for a cost of nothing.
-bool contractsPaidFor(double money, double cost, int64_t& volume) {
-    if (isZero(cost)) return false;
-    volume = truncToInt64(money / cost);
-    return true;
+// Contracts the account's funds pay for at `cost` each; the volume is left alone without a funds
+// record or for a cost of nothing.
+void contractsPaidFor(CAccountData& account, double cost, int64_t& volume) {
+    CAccountDetailPtr detail = account.getAccountDetail();
+    if (!detail || isZero(cost)) return;
+    volume = truncToInt64(detail->m_dAvailable / cost);
 }
 
 }  // namespace
 
 void Calculator::getEnableVolume4BuyOpen_StockOption(int64_t& volume, double price, AccountPtr account,
                                                      const std::string& market, const std::string& code) {
-    if (!account) return;
     int unit = 0;
-    CInstrumentFeePtr fee = optionFee(*account, market, code, unit);
-    if (!fee) return;
-    const double commission = StockOptionFeeDataHelper::getUnitFee(fee);
-    CAccountDetailPtr detail = getAccountDetail(account);
-    if (!detail) return;
-    contractsPaidFor(detail->m_dAvailable, unit * price + commission, volume);
+    CInstrumentFeePtr fee = account ? optionFee(*account, market, code, unit) : CInstrumentFeePtr();
+    if (fee) contractsPaidFor(*account, unit * price + StockOptionFeeDataHelper::getUnitFee(fee), volume);
 }
 
 void Calculator::getEnableVolume4SellOpen_StockOption(int64_t& volume, double price, AccountPtr account,
                                                       const std::string& market, const std::string& code) {
-    if (!account) return;
     int unit = 0;
-    CInstrumentFeePtr fee = optionFee(*account, market, code, unit);
-    if (!fee) return;
-    const double commission = StockOptionFeeDataHelper::getUnitFee(fee);
-    CAccountDetailPtr detail = getAccountDetail(account);
-    if (!detail || !fee->m_optionRate) return;
+    CInstrumentFeePtr fee = account ? optionFee(*account, market, code, unit) : CInstrumentFeePtr();
+    if (!fee || !fee->m_optionRate) return;
     const double margin = (1.0 + fee->m_optionRate->m_dMarginMarkup) * fee->m_instrumentDetail->m_dOptionMargin;
-    contractsPaidFor(detail->m_dAvailable, margin + unit * price + commission, volume);
+    contractsPaidFor(*account, margin + unit * price + StockOptionFeeDataHelper::getUnitFee(fee), volume);
 }
 
 void Calculator::getEnableVolume4CoveredOpen_StockOption(int64_t& volume, double price, AccountPtr account,
                                                          const std::string& market, const std::string& code) {
-    if (!account) return;
     int unit = 0;
-    CInstrumentFeePtr fee = optionFee(*account, market, code, unit);
+    CInstrumentFeePtr fee = account ? optionFee(*account, market, code, unit) : CInstrumentFeePtr();
     if (!fee) return;
-    if (CAccountDetailPtr detail = getAccountDetail(account))
-        contractsPaidFor(detail->m_dAvailable, unit * price + StockOptionFeeDataHelper::getUnitFee(fee), volume);
+    contractsPaidFor(*account, unit * price + StockOptionFeeDataHelper::getUnitFee(fee), volume);
     // Covered writing is bounded by the underlying shares locked for it, whatever the funds allow.
     const CInstrumentDetail& option = *fee->m_instrumentDetail;
     CCoveredStockPositionPtr covered;
