@@ -66,11 +66,15 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
                            int offsetKind, const std::vector<int>& volumes, int* out) {
     if (!account || !out) return;
     int closeYesterday = 0, closeToday = 0, otherClose = 0, all = 0;
-    std::map<std::string, COrderDetailPtr> orders;
-    getTypedMap(account, orders);
-    for (const auto& entry : orders) {
-        const COrderDetail& o = *entry.second;
-        if (COrderDetailHelper::completed(o) || o.m_strExchangeID != market || o.m_strInstrumentID != code ||
+    // Only the instrument's orders, through the store's index: a question costs what the
+    // instrument has, not what the account has.
+    std::vector<IDataPtr> instrumentOrders;
+    account->getInstrumentOrders(market, code, instrumentOrders);
+    for (const IDataPtr& record : instrumentOrders) {
+        const COrderDetail* order = dynamic_cast<const COrderDetail*>(record.get());
+        if (!order) continue;
+        const COrderDetail& o = *order;
+        if (COrderDetailHelper::completed(o) ||
             o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
             continue;
         if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)
