@@ -26,6 +26,7 @@ class CValueRange;
 class CInstrumentDetail;
 class CPositionDetail;
 class CExchangeDetail;
+class COrderCommand;
 
 // A data-server list that could not be loaded within its retries; what() is "fatal error".
 class DEALCORE_EXPORT DataServerError : public std::runtime_error {
@@ -247,6 +248,25 @@ public:
     static void ParseMinPriceDiff(std::string market, std::string table);
     // Wait between tries of the data-server loops (1 s by default; tests shorten it).
     static void setNetRetryDelay(double seconds);
+
+    // --- fake commands of hedge instructions (DataHelperHedge.cpp) ---
+    // A copy of the instruction with the futures orders its hedge needs; empty for an empty
+    // argument. Futures commands of pair hedge types 2 and 3 take the rule-pair path, every
+    // other command the basket path. The argument is never changed.
+    static boost::shared_ptr<COrderCommand> createFakeCmd(const boost::shared_ptr<COrderCommand>& command);
+    // Basket instruction (trade type 4) with enabled hedge parameters: appends one futures
+    // order sized by ratio of basket value, value per contract or a fixed count.
+    static boost::shared_ptr<COrderCommand> createFakeCmdForHedge(const boost::shared_ptr<COrderCommand>& command);
+    // Futures pair hedge: the order list becomes the two legs of the first rule, and for
+    // type 2 with the second rule enabled its two legs as well.
+    static boost::shared_ptr<COrderCommand> createFakeCmdForFtHedge(const boost::shared_ptr<COrderCommand>& command);
+
+    // --- position opening order (DataHelperPositionOrder.cpp) ---
+    typedef std::function<bool(IDataPtr, IDataPtr)> IDataCompare;
+    // Sorts v[left..right] in place with a strict order; (0, -1) for an empty vector.
+    static void QuickSort(std::vector<IDataPtr>& v, int left, int right, const IDataCompare& comp);
+    // Earlier open date first, then the opening deal id; false when either is no position.
+    static bool compPos(IDataPtr a, IDataPtr b);
 };
 
 // ---- operation, login and unit texts (DataHelperRules.cpp) ----
