@@ -27,6 +27,7 @@ class CInstrumentDetail;
 class CPositionDetail;
 class CExchangeDetail;
 class COrderCommand;
+class StockQueryDeliveryResp;
 
 // A data-server list that could not be loaded within its retries; what() is "fatal error".
 class DEALCORE_EXPORT DataServerError : public std::runtime_error {
@@ -267,6 +268,16 @@ public:
     static void QuickSort(std::vector<IDataPtr>& v, int left, int right, const IDataCompare& comp);
     // Earlier open date first, then the opening deal id; false when either is no position.
     static bool compPos(IDataPtr a, IDataPtr b);
+
+    // --- account utilities (DataHelperAccountUtils.cpp) ---
+    // A new answer with the source's fields (the same account information) except
+    // exchangeName, which keeps the new record's value. The source must not be empty.
+    static boost::shared_ptr<StockQueryDeliveryResp> copyStockQueryDeliveryResp(
+        const boost::shared_ptr<StockQueryDeliveryResp>& source);
+    // '1', 'D' "SH"; '2', 'H', '8' "SZ"; "" otherwise (first character only).
+    static std::string getMarketByExchangeType(const std::string& exchangeType);
+    // 24001 for stock-option platform ids (60000 to 69999), else 10000.
+    static int getPlatFormId(int platformId);
 };
 
 // ---- operation, login and unit texts (DataHelperRules.cpp) ----
