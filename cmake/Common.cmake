@@ -2,7 +2,8 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-declarations)
 # Exchange-zone arithmetic and keys rely on 32-bit int; the code assumes a 64-bit long long.
-add_compile_definitions(BOOST_BIND_GLOBAL_PLACEHOLDERS BOOST_ALLOW_DEPRECATED_HEADERS LUA_COMPAT_ALL)
+# Debian builds luabind in its C++11 form (unique_ptr registrations): every unit must see the same.
+add_compile_definitions(BOOST_BIND_GLOBAL_PLACEHOLDERS BOOST_ALLOW_DEPRECATED_HEADERS LUA_COMPAT_ALL LUABIND_USE_CXX11)
 
 if(TS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -250,8 +250,8 @@ enum EZwCategoryTradeType {
     CATEGORY_TRADE_HGT = 7,
 };
 
-// CRCTypeKey::m_eScopeType.
-enum EZWRCScopeType {
+// CRCTypeKey::m_eScopeType. Fixed to int: a decoded key text may carry any scope number.
+enum EZWRCScopeType : int {
     RC_SCOPE_GLOBAL = 0,
     RC_SCOPE_ACCOUNT_GROUP = 1,
     RC_SCOPE_PRODUCT = 2,

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "toolbox/Digest.h"
+#include "toolbox/MarketName.h"
 #include "toolbox/NumberFormat.h"
 #include "toolbox/StringUtil.h"
 #include "toolbox/TStringMapSum.h"
@@ -140,6 +141,16 @@ TEST(TStringMapSum, UpdateReplacesTheKeysValue) {
     sums.update("b", -4);
     EXPECT_EQ(sums.sum(), 6);
     EXPECT_EQ(sums.size(), 2u);
+}
+
+TEST(MarketName, ShortNamesOfTheMarketsAndUnknownCodesAsThemselves) {
+    EXPECT_EQ("上证所", utils::getMarketName("SH"));
+    EXPECT_EQ("深交所", utils::getMarketName("SZ"));
+    // Both spellings of a futures exchange.
+    EXPECT_EQ(utils::getMarketName("SF"), utils::getMarketName("SHFE"));
+    EXPECT_EQ(utils::getMarketName("IF"), utils::getMarketName("CFFEX"));
+    EXPECT_EQ("XYZ", utils::getMarketName("XYZ"));
+    EXPECT_EQ("", utils::getMarketName(""));
 }
 
 }  // namespace

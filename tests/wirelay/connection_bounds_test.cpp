@@ -52,6 +52,9 @@ TEST_F(ConnectionBounds, APeerThatDoesNotReadIsCutAtTheSendQueueBound) {
     startServer(echoTable());
     m_server->setSendQueueBound(BOUND);
     auto good = connectedClient();
+    // The client knows it is connected before the server lists it: wait for the listing, or the
+    // raw peer could be mistaken for it.
+    ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().size() == 1; }));
     const auto known = m_server->connections();
 
     auto raw = rawPeer();

@@ -16,8 +16,9 @@
 // through the store's instrument index) and carries their change into the funds record, so a
 // tick costs what the quoted instruments hold, not what the account holds.
 //
-// Credit accounts: the credit totals and the contract changes by deal are not built yet
-// (calcCreditAccountDetail and CompactsCalculator::updateCompactsByDeal change nothing).
+// Credit accounts: every recalculation derives the credit totals, quotas, debts, guarantee
+// ratio, withdrawable cash and enable bail from the positions and contracts
+// (calcCreditAccountDetail); deals credit and settle the contracts through the contract engine.
 #include <stdint.h>
 
 #include <map>
@@ -121,6 +122,20 @@ public:
     void updateCompact(AccountPtr account, boost::shared_ptr<CStkCompacts> compact);
     void updateCompactsByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
     void calcInterest(AccountPtr account, int days);
+
+    // ===== Credit contracts, owed volumes and money =====
+    // The contract engine's answers, unchanged; the caller holds the store lock and stores.
+    boost::shared_ptr<CStkCompacts> getCompactByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order);
+    boost::shared_ptr<CStkCompacts> editCompactByCancelOrder(AccountPtr account,
+                                                             boost::shared_ptr<COrderDetail> order);
+    // Securities owed on the lending contracts of a security (on the "ist0forreturnstock"
+    // platforms not those opened on the trade date); closed contracts count with what they hold
+    // (locks).
+    int64_t getCompact(AccountPtr account, std::string market, std::string code);
+    // Money owed (balance, fees, interest) on every financing contract (locks).
+    double getCompactCash(AccountPtr account);
+    double updateCompactsByMoney(double money, AccountPtr account);
+    // ===== end of credit contracts =====
 
     // --- records of tasks, fees and statistics ---
     // The traded amount and the dealt volume of a task's order, from the store's deals.
@@ -233,6 +248,10 @@ private:
                    int64_t volumeLimit, int64_t& result);
     void repurchaseVolume(AccountPtr account, const std::string& market, const std::string& code, int operation,
                           int hedgeFlag, int& direction, int& offsetFlag, int64_t volumeLimit, int64_t& result);
+    // The credit operations 20 to 23 and 25; writes the result variable.
+    void creditVolume(AccountPtr account, const std::string& market, const std::string& code, int operation,
+                      int hedgeFlag, int& direction, int& offsetFlag, double price, int64_t volumeLimit,
+                      int64_t& result);
     // ===== end of orderable volumes =====
 
 protected:
@@ -241,7 +260,8 @@ protected:
     // Revalues the positions and statistics of the quote's instrument, then its contracts.
     void doUpdatePrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
     void doUpdateCompactPrice(AccountPtr account, boost::shared_ptr<CPriceData> price);
-    // The credit figures of a credit account. Not built yet: changes nothing.
+    // The credit figures of a credit account whose detail is a CCreditAccountDetail; the two
+    // amounts grow the lending-order accumulators.
     void calcCreditAccountDetail(AccountPtr account, boost::shared_ptr<CAccountDetail> detail, double lendingFrozen,
                                  double lendingCommission);
 

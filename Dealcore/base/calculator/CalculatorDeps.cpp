@@ -1,5 +1,7 @@
 #include "Dealcore/base/calculator/CalculatorDeps.h"
 
+#include "Dealcore/base/data/CStkCompactsHelper.h"
+
 // Stand-ins until the helpers land: neutral answers, no figures.
 namespace zavodurez {
 namespace calc {
@@ -18,7 +20,9 @@ std::string pledgeBondCode(const std::string&, int) { return std::string(); }
 std::string codeBehindPledge(const std::string&, const std::string&, const boost::shared_ptr<CAccountData>&) {
     return std::string();
 }
-void compactBail(const boost::shared_ptr<CAccountData>&, const boost::shared_ptr<CStkCompacts>&) {}
+void compactBail(const boost::shared_ptr<CAccountData>& account, const boost::shared_ptr<CStkCompacts>& compact) {
+    calcCompactBail(account, compact);
+}
 
 }  // namespace calc
 }  // namespace zavodurez

@@ -207,8 +207,6 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
     YV_LOG_DEBUG(boost::format("Calculator::recalcAccountDetail : %1%") % d.toString());
 }
 
-void Calculator::calcCreditAccountDetail(AccountPtr, CAccountDetailPtr, double, double) {}
-
 // --- by order ---
 
 void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr order, COrderDetailPtr previous) {

@@ -248,9 +248,16 @@ int64_t Calculator::getOpVolume(AccountPtr account, std::string market, std::str
                 result = capNonNegative(v, volumeLimit);
             }
             break;
+        case OPT_FIN_BUY:
+        case OPT_SLO_SELL:
+        case OPT_BUY_SECU_REPAY:
+        case OPT_DIRECT_SECU_REPAY:
+        case OPT_DIRECT_CASH_REPAY:
+            creditVolume(account, market, code, operation, hedgeFlag, direction, offsetFlag, price, volumeLimit,
+                         result);
+            break;
         default:
-            // 14 to 17 size nothing; the credit operations wait for the credit volumes; 42 and
-            // above exist only on the NEEQ road.
+            // 14 to 17 size nothing; 42 and above exist only on the NEEQ road.
             break;
     }
 

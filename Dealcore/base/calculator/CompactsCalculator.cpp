@@ -107,7 +107,4 @@ void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     }
 }
 
-void CompactsCalculator::updateCompactsByDeal(AccountPtr, boost::shared_ptr<CDealDetail>) {}
-
-
 }  // namespace zavodurez

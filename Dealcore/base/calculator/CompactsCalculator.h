@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/shared_mutex.hpp>
@@ -22,6 +23,7 @@ namespace zavodurez {
 
 class CAccountData;
 class CDealDetail;
+class COrderDetail;
 class CPriceData;
 class CStkCompacts;
 
@@ -44,8 +46,51 @@ public:
     void updatePrice(AccountPtr account, const PriceMap& prices);
     // Adds `days` days of interest to every open contract (status '0', '1', '2'), in cents.
     void calcInterest(AccountPtr account, int days);
-    // Credits and settles contracts from a deal of a credit account. Not built yet: changes nothing.
+
+    // ===== Contracts by order, by deal and their settlement =====
+    // The contract an opening credit order (financing buy '6'/'0', short sell '7'/'1') opens.
+    // A contract already stored under the order's key is returned as it stands; only a new
+    // one draws an id. Empty for other orders, rejected orders ('9') and the transfer orders
+    // named "还券划转" on the platforms that book them apart. Stores nothing.
+    boost::shared_ptr<CStkCompacts> getCompactByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order);
+    // For an order that ended cancelled or rejected ('5', '6', '9'): writes its cancelled
+    // volume into its stored contract and recomputes the bail. Not stored again here.
+    boost::shared_ptr<CStkCompacts> editCompactByCancelOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order);
+    // An opening credit order's contract is stored through Calculator::updateCompact; a
+    // repaying order changes no contract.
+    void updateCompactsByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order);
+    void updateCompactsByOrderOpen(AccountPtr account, boost::shared_ptr<COrderDetail> order);
+    void updateCompactsByOrderClose(AccountPtr account, boost::shared_ptr<COrderDetail> order);
+
+    // Credits the opening deals and settles the repaying deals of a credit account. Sub-accounts
+    // keep their own contracts; a broker account's contracts follow its deals only on the
+    // platforms isUpdataCompactByDeal lists (HelperCompactsCalculator's rules).
     void updateCompactsByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+    static bool isUpdataCompactByDeal(int platformId);
+    // The stored contract of the deal's order (key by the deal's trade date), or empty.
+    static boost::shared_ptr<CStkCompacts> getCStkCompactByDeal(AccountPtr account,
+                                                                boost::shared_ptr<CDealDetail> deal);
+
+    // Returns the deal's volume to the open lending contracts of its security, oldest first;
+    // the volume returned. `contracts` is sorted in place.
+    int updateCompactsByVolume(const boost::shared_ptr<CDealDetail>& deal,
+                               std::vector<boost::shared_ptr<CStkCompacts> >& contracts, AccountPtr account);
+    // Repays financing contracts (money, then fees on 10068/11068, then interest) and the
+    // interest of returned lending contracts, oldest first; the money used.
+    double updateCompactsByMoney(double money, AccountPtr account);
+    // Financed volume of a security over every financing contract.
+    int getComVolume(AccountPtr account, std::string market, std::string code);
+    double getRealFare(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+
+private:
+    void updateCompactsByDealFinancOpen(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+    void updateCompactsByDealSecuriClose(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+    void updateCompactsByDealNormalClose(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+    void updateCompactsByDealRefundClose(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+    void updateCompactsByDealTicketOpen(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+
+public:
+    // ===== end of contracts by order and deal =====
 
     // The contract price a quote gives: last, else secondary, else previous close (as it is).
     static double compactPrice(const CPriceData& price);

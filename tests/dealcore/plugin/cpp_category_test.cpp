@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+
+#include "Dealcore/base/plugin/CategoryInstrumentRows.h"
+#include "Dealcore/base/plugin/CppCategory.h"
+#include "recstore/TypeManager.h"
+#include "recstore/records/CExchangeDetail.h"
+#include "support/CategoryInstallation.h"
+#include "support/StoreFixture.h"
+#include "support/helpers5_LogCapture.h"
+
+using namespace zavodurez;
+using namespace zavodurez::testkit;
+
+namespace {
+
+const std::vector<std::string> kMarkets{"SHFE", "DCE", "CZCE", "CFFEX", "SH", "SZ", "HGT", "NEEQ", "SHO"};
+
+CInstrumentDetailPtr futures(const std::string& exchange, const std::string& code, const std::string& product,
+                             const std::string& productName = "") {
+    CInstrumentDetailPtr i = makeInstrument(exchange, code, code, product);
+    i->m_strProductName = productName;
+    i->m_strExpireDate = "20260115";
+    i->m_nMainContract = 1;
+    return i;
+}
+
+CExchangeDetailPtr exchange(const std::string& id, const std::string& name) {
+    CExchangeDetailPtr e = boost::make_shared<CExchangeDetail>();
+    e->m_strExchangeID = id;
+    e->m_strExchangeName = name;
+    return e;
+}
+
+// Stored DCE product m at 2210, two custom categories, names of the built-in ids 2005 and
+// 2102 (a futures-product id) for trader type 2.
+const char* const kStoredCategories = R"lua(
+rc.ftCategories[2200] = '{"content": [{"_typeId": 20010, "m_nCategoryId": 2210, "m_strName": "豆粕", "m_strCode": "m", "m_eSysType": 1, "m_eTradeType": 1}, 7]}'
+rc.customIds = {'{"ids": [10005, 10007]}', 'FAIL', '{"ids": [10007]}'}
+rc.names["10005"] = "自定义五"; rc.types["10005"] = "0"
+rc.names["10007"] = "自定义七"; rc.types["10007"] = "1"
+)lua";
+
+class CategoryEngine : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        m_dataCenter->setExchanges({exchange("SHFE", "上海期货交易所"), exchange("DCE", "大连商品交易所"),
+                                    exchange("CFFEX", "中国金融期货交易所"),
+                                    exchange("CZCE", "郑州商品交易所"), exchange("SH", "上海证券交易所")});
+        m_dataCenter->setInstrumentDetail(
+            kMarkets, {futures("SHFE", "cu2601", "cu", "铜"), futures("SHFE", "cu2602", "cu", "铜"),
+                       futures("SHFE", "al2601", "al"), futures("DCE", "m2601", "m"), futures("DCE", "y2601", "y"),
+                       futures("CZCE", "SR601", "SR"), futures("CFFEX", "IF2601", "IF"), makeInstrument("SH", "600000"),
+                       makeInstrument("HGT", "99999"), makeInstrument("HGT", "00700")});
+        TypeManager::instance()->registerEnum("zavodurez::EZWRcCategoryID",
+                                              {{2005, "商品期货", 2}, {2102, "内置2102", 2}});
+        m_conf = utils::CMySQLConf("db.local", 3307, "rc", "risk");
+    }
+    void TearDown() override {
+        m_dataCenter->setInstrumentDetail(kMarkets, {});
+        m_dataCenter->setExchanges({});
+        StoreFixture::TearDown();
+    }
+    CppCategory* engine() { return utils::CSingletonT<CppCategory>::instance(); }
+
+    CategoryInstallation m_install;
+    utils::CMySQLConf m_conf;
+};
+
+}  // namespace
+
+TEST_F(CategoryEngine, InitRunsItsStepsInOrderAndNumbersNewProductsAboveTheStoredOnes) {
+    m_install.riskControlFixture(kStoredCategories);
+    ScopedLogCapture log(utils::LOG_LEVEL_DEBUG);
+    engine()->init(m_conf);
+
+    const auto calls = m_install.riskControlCalls();
+    const std::vector<std::string> expected{"queryFtCategories", "queryFtCategories",      "queryFtCategories",
+                                            "queryFtCategories", "queryCustomCategoryIds", "queryCategoryName",
+                                            "queryCategoryType", "queryCategoryName",      "queryCategoryType"};
+    EXPECT_EQ(CategoryInstallation::names(calls), expected);
+    // Exchanges in text order with their blocks; the connection text as toParam gives it.
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"queryFtCategories", m_conf.toParam(), "2150", "2199"}));
+    EXPECT_EQ(calls[1][2], "2250");
+    EXPECT_EQ(calls[2][2], "2200");
+    EXPECT_EQ(calls[3][2], "2100");
+
+    struct Expect {
+        int id;
+        const char* code;
+    } products[] = {{2101, "al"}, {2102, "cu"}, {2151, "IF"}, {2210, "m"}, {2211, "y"}, {2251, "SR"}};
+    for (const Expect& p : products) {
+        CCategoryInfoPtr info = engine()->getCategory(p.id);
+        ASSERT_TRUE(info) << p.id;
+        EXPECT_EQ(info->m_strCode, p.code) << p.id;  // 2102's built-in name does not replace cu
+        EXPECT_EQ(info->m_eTradeType, 1);
+    }
+    EXPECT_EQ(engine()->getCategory(2101)->m_strName, "al");
+    EXPECT_NE(engine()->getCategory(2102)->m_strName, "内置2102");
+    EXPECT_EQ(log.count("Ftproduct category new future product SHFE cu2601, categoryId 2102 "), 1);
+    EXPECT_EQ(log.count("Ftproduct category old future product SHFE cu2602, categoryId 2102 "), 1);
+    EXPECT_EQ(log.count("read: id:2210, product:m "), 1);
+    EXPECT_EQ(engine()->getCategory(2210)->m_strName, "豆粕");
+    EXPECT_EQ(log.count("init lua state success."), 1);
+    EXPECT_EQ(log.count(m_conf.toParam()), 0);  // the connection text is never logged
+
+    // System groups, and the id list built before the custom categories came.
+    CCategoryInfoPtr all = engine()->getCategory(1);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->m_strName, "所有证券和期货");
+    EXPECT_EQ(all->m_eTradeType, -1);
+    EXPECT_TRUE(engine()->getCategory(2005));
+    EXPECT_FALSE(engine()->getCategory(2006));  // no item name
+    const std::vector<int> ids = engine()->getCategoryIds();
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 10005), 0);
+    EXPECT_EQ(ids.front(), 1);
+    EXPECT_EQ(engine()->getCategory(10005)->m_eSysType, 0);
+    EXPECT_EQ(engine()->getCategory(10007)->m_eTradeType, 1);
+}
+
+TEST_F(CategoryEngine, FailedCustomReloadKeepsTheCategoriesAndAGoodOneRemovesTheDropped) {
+    m_install.riskControlFixture(kStoredCategories);
+    engine()->init(m_conf);
+    ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    engine()->updateCustomCategory();  // the ids query fails
+    EXPECT_TRUE(engine()->getCategory(10005));
+    EXPECT_TRUE(engine()->getCategory(10007));
+    EXPECT_EQ(log.count("fail: my_sql : ip = db.local, port = 3307, db = rc"), 1);
+    engine()->updateCustomCategory();  // lists 10007 only
+    EXPECT_FALSE(engine()->getCategory(10005));
+    EXPECT_TRUE(engine()->getCategory(10007));
+}
+
+TEST_F(CategoryEngine, ScriptsAreFoundFromTheProgramDirectoryAndABrokenOneLeavesNoState) {
+    EXPECT_EQ(installationPath("../config/config.lua"), m_install.root() + "/config/config.lua");
+    setProgramDirectory("");
+    EXPECT_EQ(programDirectory(), boost::filesystem::canonical("/proc/self/exe").parent_path().string());
+    setProgramDirectory(m_install.root() + "/bin");
+
+    m_install.script("config/configForRiskControl.lua", "function updateCategoryIndexTable() end\nthis is not lua");
+    ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    engine()->init(m_conf);
+    EXPECT_EQ(log.count("init lua state fail : "), 1);
+    EXPECT_TRUE(engine()->getCategory(2101));  // the later steps still run
+    engine()->writeCategoryIndexTable();        // no half-loaded state to call
+    EXPECT_EQ(log.count("execute function run"), 0);
+}
+
+TEST_F(CategoryEngine, MembershipDispatchesByTheIdRange) {
+    m_install.riskControlFixture(kStoredCategories);
+    engine()->init(m_conf);
+    engine()->updateLogicGroupingCategory(70001, R"({"m_logicCategory": ["2102", "||", "2211"]})");
+    engine()->updateConditionalCategory(
+        50001, R"({"description": {"m_nBaseCategoryId": 2102, "m_nConditionKind": 2003,
+                   "m_valueRange": {"_typeId": 20071, "m_nValueKind": 1, "m_dValue1": 0.0, "m_nCompare1": 4}}})");
+    engine()->updateLogicGroupingCategory(70002, R"({"m_logicCategory": ["45000", "||", "50001"]})");
+    struct Case {
+        int id;
+        const char* market;
+        const char* code;
+        bool member;
+    } cases[] = {
+        {2102, "SHFE", "cu2601", true},  {2102, "SHFE", "al2601", false}, {2100, "SHFE", "cu2601", false},
+        {2301, "DCE", "m2601", false},   {70001, "DCE", "y2601", true},   {70001, "DCE", "m2601", false},
+        {50001, "SHFE", "cu2602", true}, {50001, "DCE", "y2601", false},  {50000, "SHFE", "cu2601", false},
+        {70002, "SHFE", "cu2601", true}, {70002, "DCE", "y2601", false},  {40001, "SHFE", "cu2601", false},
+        {10005, "SHFE", "cu2601", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine()->isStockInCppCategory(c.market, c.code, "", c.id), c.member) << c.id << " " << c.code;
+    EXPECT_TRUE(m_install.luaCategoryCalls().empty());  // 10005 went to the built-in rule
+
+    // A logic group naming itself is not followed without end.
+    engine()->updateLogicGroupingCategory(70003, R"({"m_logicCategory": ["70003", "||", "2102"]})");
+    EXPECT_TRUE(engine()->isStockInCppCategory("SHFE", "cu2601", "", 70003));
+    EXPECT_FALSE(engine()->isStockInCppCategory("DCE", "y2601", "", 70003));
+}
+
+TEST_F(CategoryEngine, TablesAndMemberListsReachTheScriptAsRecordedCalls) {
+    m_install.riskControlFixture(std::string(kStoredCategories) + R"lua(
+rc.groupingIds = {'{"ids": [40001]}', 'FAIL'}
+rc.grouping["40001"] = '{"description": {"_typeId": 20065, "m_vecCategoryIds": [2102, 2101]}}'
+rc.probes = {{"SHFE", "cu2601", "", 2102}, {"SHFE", "al2601", "", 40001}}
+)lua");
+    engine()->init(m_conf);
+    m_install.clearCalls();
+    engine()->readGroupingCategoryIds();
+    engine()->writeGroupingCategoryTable();
+    engine()->readGroupingCategoryIds();  // fails: the record stays
+    EXPECT_EQ(engine()->getAllGroupingCategoryIds(), std::vector<int>{40001});
+    engine()->writeCategoryIndexTable();
+
+    const auto calls = m_install.riskControlCalls();
+    std::vector<std::string> members;
+    for (const auto& call : calls)
+        if (call[0] == "updateGroupingCategoryTable") members.push_back(call[2]);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0],
+              R"([["1", "al2601", "SHFE", "al2601", "20260115", "1", "上海期货交易所"], )"
+              R"(["1", "cu2601", "SHFE", "cu2601", "20260115", "1", "上海期货交易所"], )"
+              R"(["1", "cu2602", "SHFE", "cu2602", "20260115", "1", "上海期货交易所"]])");
+    const size_t n = engine()->getCategoryIds().size();
+    auto has = [&](const std::vector<std::string>& call) { return std::count(calls.begin(), calls.end(), call); };
+    EXPECT_EQ(has({"getCategoryIdNum", std::to_string(n)}), 1);
+    EXPECT_EQ(has({"getCategoryIdAt", "-1", "0"}), 1);
+    EXPECT_EQ(has({"getCategoryIdAt", std::to_string(n), "0"}), 1);
+    EXPECT_EQ(has({"getCategoryIdAt", std::to_string(n - 1), std::to_string(engine()->getCategoryIds().back())}), 1);
+    EXPECT_EQ(has({"getCategory", "1", "所有证券和期货", "-1"}), 1);
+    EXPECT_EQ(has({"getCategory", "99999", "nil"}), 1);
+    EXPECT_EQ(has({"isStockInCppCategory", "SHFE", "cu2601", "2102", "true"}), 1);
+    // A grouping id is answered from the logic expressions, which hold none for 40001.
+    EXPECT_EQ(has({"isStockInCppCategory", "SHFE", "al2601", "40001", "false"}), 1);
+}
+
+TEST_F(CategoryEngine, CodeGroupRowsAreJsonTexts) {
+    EXPECT_EQ(CInstrumentRowList(&sysGroupTypeCode).text(), "[]");
+    CInstrumentDetailPtr quoted = makeInstrument("SH", "600000");
+    quoted->m_strInstrumentName = "A\"],[\"B\\";
+    quoted->m_nMainContract = 0;
+    CInstrumentRowList rows(&sysGroupTypeCode);
+    rows.add(*quoted);
+    rows.add(*makeInstrument("HGT", "99999"));
+    CInstrumentDetailPtr index = makeInstrument("IF", "IF2601");
+    index->m_nMainContract = 0;
+    rows.add(*index);
+    EXPECT_EQ(rows.text(), R"([["0", "600000", "SH", "A\"],[\"B\\", "", "0", "上海证券交易所"], )"
+                           R"(["1", "IF2601", "IF", "", "", "0", ""]])");
+    const std::string all = genSysCodeGroupJson();
+    EXPECT_NE(all.find(R"(["7", "00700", "HGT")"), std::string::npos);
+    EXPECT_EQ(all.find("99999"), std::string::npos);
+}
+
+TEST_F(CategoryEngine, TradingServiceProductsAndUnconfiguredIds) {
+    engine()->initLuaStateForTS();
+    EXPECT_TRUE(engine()->isStockInCategoryForTS("CFFEX", "IF2601", "", 2150));
+    EXPECT_TRUE(engine()->isStockInCategoryForTS("SHFE", "cu2601", "", 2101));
+    EXPECT_FALSE(engine()->isStockInCategoryForTS("SHFE", "al2601", "", 2101));
+    CInstrumentDetailPtr noProduct = futures("SHFE", "xx01", "");
+    m_dataCenter->setInstrumentDetail({"SHFE"}, {noProduct});
+    EXPECT_FALSE(engine()->isStockInCategoryForTS("SHFE", "xx01", "", 2102));  // not configured
+    EXPECT_FALSE(engine()->isStockInCategoryForTS("SHFE", "xx01", "", 2100));
+
+    m_install.tradingServiceFixture(R"lua(ftProductText = '{"2160": "T", "x1": "TF", "2161": "TS"}')lua");
+    utils::CSingletonT<CppCategory>::release();
+    ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    engine()->initLuaStateForTS();
+    m_dataCenter->setInstrumentDetail({"CFFEX"}, {futures("CFFEX", "T2603", "T"), futures("CFFEX", "TS2603", "TS")});
+    EXPECT_TRUE(engine()->isStockInCategoryForTS("CFFEX", "T2603", "", 2160));
+    EXPECT_FALSE(engine()->isStockInCategoryForTS("CFFEX", "TS2603", "", 2161));
+    EXPECT_EQ(log.count("execute function run unknown error when luabind"), 1);
+}
+
+TEST_F(CategoryEngine, FactoryCodesAndNestingCycles) {
+    bson::BSONObjBuilder b;
+    b.append("factoryCodes", BSON_ARRAY("a" << "A1" << "a" << "A2" << "b" << "B1" << "c"));
+    engine()->updateFactoryCode(b.obj());
+    EXPECT_EQ(engine()->getFactoryCode("a"), "A1");
+    EXPECT_EQ(engine()->getFactoryCode("b"), "B1");
+    EXPECT_EQ(engine()->getFactoryCode("c"), "");
+    engine()->updateFactoryCode(BSON("other" << 1));
+    EXPECT_EQ(engine()->getFactoryCodes().size(), 2u);
+
+    engine()->updateLogicGroupingCategory(70001, R"({"m_logicCategory": ["70002"]})");
+    engine()->updateLogicGroupingCategory(70002, R"({"m_logicCategory": ["50001", "&&", "1001"]})");
+    EXPECT_FALSE(engine()->testUpdateNestCategoryTopologyCircular(50001, 50001, {70001}));
+    EXPECT_TRUE(engine()->testUpdateNestCategoryTopologyCircular(50001, 50001, {1001}));
+    EXPECT_FALSE(engine()->testUpdateNestCategoryTopologyCircular(70005, 70005, {70005}));
+}
+
+TEST(CategoryIds, RangeTests) {
+    EXPECT_FALSE(CppCategory::isFtProductCategoryId(2100));
+    EXPECT_TRUE(CppCategory::isFtProductCategoryId(2101));
+    EXPECT_TRUE(CppCategory::isFtProductCategoryId(2300));
+    EXPECT_FALSE(CppCategory::isFtProductCategoryId(2301));
+    EXPECT_TRUE(CppCategory::isGroupCategoryId(40001));
+    EXPECT_TRUE(CppCategory::isGroupCategoryId(50000));
+    EXPECT_TRUE(CppCategory::isConditionCategoryId(50001));
+    EXPECT_TRUE(CppCategory::isConditionCategoryId(70000));
+    EXPECT_TRUE(CppCategory::isLogicGroupCategoryId(70001));
+    EXPECT_TRUE(CppCategory::isNestCategoryId(70001));
+    EXPECT_FALSE(CppCategory::isNestCategoryId(50000));
+}
+
+TEST(CategorySingleton, ConcurrentFirstUseBuildsOneEngine) {
+    utils::CSingletonT<CppCategory>::release();
+    std::vector<CppCategory*> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i]() { seen[i] = utils::CSingletonT<CppCategory>::instance(); });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(std::set<CppCategory*>(seen.begin(), seen.end()).size(), 1u);
+    utils::CSingletonT<CppCategory>::release();
+}
