@@ -380,11 +380,11 @@ void loadInstruments(const CExchangeDetail& exchange, const std::string& market,
     }
 }
 
-// A whole decimal number, or std::invalid_argument.
+// A whole, finite decimal number, or std::invalid_argument.
 double wholeNumber(const std::string& text) {
     size_t used = 0;
     const double v = std::stod(text, &used);
-    if (used != text.size()) throw std::invalid_argument("not a number: " + text);
+    if (used != text.size() || !std::isfinite(v)) throw std::invalid_argument("not a number: " + text);
     return v;
 }
 

@@ -303,6 +303,7 @@ TEST_F(DataServerLists, PriceStepTableKeepsWholeTriplesOnly) {
     EXPECT_THROW(DataHelper::ParseMinPriceDiff("HGTY", "a|b|c|d|e|f|0.25|0.001|x|0.5z|0.005|y"),
                  std::invalid_argument);
     EXPECT_DOUBLE_EQ(m_dataCenter->getPriceDiff("HGTY", 0.2), DataCenter::DEFAULT_PRICE_DIFF);
+    EXPECT_THROW(DataHelper::ParseMinPriceDiff("HGTY", "a|b|c|d|e|f|nan|0.001|x"), std::invalid_argument);
 }
 
 // ---- retries ----
