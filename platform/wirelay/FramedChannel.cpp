@@ -87,6 +87,9 @@ void FramedChannel::handshake(bool serverSide, const ReadyFunc& ready) {
     boost::system::error_code optEc;
     m_socket.set_option(boost::asio::ip::tcp::no_delay(true), optEc);
     m_socket.set_option(boost::asio::socket_base::keep_alive(true), optEc);
+    boost::system::error_code nbEc;
+    m_socket.non_blocking(true, nbEc);
+    m_directWrites = !nbEc;
     if (!m_tls) {
         ready(boost::system::error_code());
         return;
@@ -227,10 +230,66 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
         close("send queue above its bound");
         return false;
     }
+    // On the strand already (an answer from a handler, a pong): no hand-off; frames other
+    // threads handed over before go first.
+    if (m_strand->running_in_this_thread()) {
+        takeHandedOver();
+        queueFrame(std::move(frame));
+        return true;
+    }
+    // Other threads: one post takes every frame handed over until it runs.
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        m_handedOver.push_back(std::move(frame));
+        if (m_bHandOverPosted) return true;
+        m_bHandOverPosted = true;
+    }
     auto self = shared_from_this();
-    auto holder = std::make_shared<std::string>(std::move(frame));
-    boost::asio::post(*m_strand, [self, holder]() { self->queueFrame(std::move(*holder)); });
+    boost::asio::post(*m_strand, [self]() {
+        self->takeHandedOver();
+        if (!self->m_bWriting) self->doWrite();
+    });
     return true;
+}
+
+void FramedChannel::takeHandedOver() {
+    std::vector<std::string> frames;
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        frames.swap(m_handedOver);
+        m_bHandOverPosted = false;
+    }
+    for (std::string& f : frames) {
+        if (m_bClosed)
+            m_nQueuedBytes.fetch_sub(f.size());
+        else
+            m_out.push_back(std::move(f));
+    }
+}
+
+bool FramedChannel::writeNow() {
+    m_outBuffers.clear();
+    for (const auto& f : m_out) m_outBuffers.push_back(boost::asio::buffer(f));
+    boost::system::error_code ec;
+    std::size_t n = m_socket.write_some(m_outBuffers, ec);
+    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
+        n = 0;
+    } else if (ec) {
+        closeNow("write failed: " + ec.message());
+        return true;
+    }
+    m_nQueuedBytes.fetch_sub(n);
+    while (n > 0) {
+        std::string& front = m_out.front();
+        if (n < front.size()) {
+            front.erase(0, n);
+            break;
+        }
+        n -= front.size();
+        m_out.pop_front();
+    }
+    m_outBuffers.clear();
+    return m_out.empty();
 }
 
 void FramedChannel::queueFrame(std::string&& frame) {
@@ -248,6 +307,14 @@ void FramedChannel::doWrite() {
         if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
         return;
     }
+    // Plain TCP: what the socket takes now is written on this thread; only the rest waits
+    // for the socket to drain (a completion on the pool).
+    if (!m_tls && m_directWrites && writeNow()) {
+        m_bWriting = false;
+        if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
+        return;
+    }
+    if (m_bClosed) return;
     m_bWriting = true;
     // Everything queued so far goes out in one write.
     m_inflight.clear();
@@ -271,6 +338,8 @@ void FramedChannel::doWrite() {
             self->closeNow("write failed: " + ec.message());
             return;
         }
+        self->m_inflight.clear();
+        self->m_outBuffers.clear();
         self->doWrite();
     });
     if (m_tls)
@@ -292,6 +361,11 @@ void FramedChannel::closeNow(const std::string& reason) {
     m_socket.close(ec);
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        for (const auto& f : m_handedOver) dropped += f.size();
+        std::vector<std::string>().swap(m_handedOver);
+    }
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<std::string>().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();

@@ -89,6 +89,11 @@ private:
     void consumeFrames();
     void queueFrame(std::string&& frame);
     void doWrite();
+    // Writes what the socket takes at once; true when nothing is left queued (or the
+    // channel closed on a failed write).
+    bool writeNow();
+    // Moves the frames other threads handed over into the write queue (strand).
+    void takeHandedOver();
     void armPartialFrameCheck();
 
     StrandPtr m_strand;
@@ -104,6 +109,10 @@ private:
     std::vector<std::string> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
+    bool m_directWrites = false;  // plain socket in non-blocking mode
+    std::mutex m_handOverMutex;
+    std::vector<std::string> m_handedOver;  // sent from other threads, not yet on the strand
+    bool m_bHandOverPosted = false;
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
