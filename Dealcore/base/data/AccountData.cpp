@@ -96,7 +96,8 @@ CAccountData::CAccountData(int priceUpdateInterval)
       m_priceUpdateInterval(priceUpdateInterval),
       m_initialized(false),
       m_cachePushes(false),
-      m_subTable(boost::make_shared<IDataSubTable>()) {
+      m_subTable(boost::make_shared<IDataSubTable>()),
+      m_orderIndex(COrderDetail::ITEM_m_strExchangeID, COrderDetail::ITEM_m_strInstrumentID) {
     IDataPtr calcInfo(new CCalcInfo());
     m_records[calcInfo->getBaseId()][calcInfo->getKey()] = calcInfo;
 }
@@ -127,6 +128,7 @@ void CAccountData::setData(IDataPtr data) {
     DataLock lock(m_dataMutex);
     m_records[typeId][key] = data;
     if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
+    if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
@@ -182,6 +184,12 @@ void CAccountData::getInstrumentPositions(const std::string& market, const std::
                                           std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
     m_positionIndex.find(m_records[CPositionDetail::TYPE_ID], market, code, out);
+}
+
+void CAccountData::getInstrumentOrders(const std::string& market, const std::string& code,
+                                       std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_orderIndex.find(m_records[COrderDetail::TYPE_ID], market, code, out);
 }
 
 boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
@@ -296,6 +304,7 @@ void CAccountData::setInitialized(bool inited) {
     m_dealsByOrder.clear();
     m_ordersByTag.clear();
     m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
+    m_orderIndex.rebuild(m_records[COrderDetail::TYPE_ID]);
 
     for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
     TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);
@@ -383,6 +392,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         DataLock lock(m_dataMutex);
         m_records[typeId][key] = data;
         if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
+        if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);

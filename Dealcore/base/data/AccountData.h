@@ -107,6 +107,8 @@ public:
     // Appends the position records (type 545) of the instrument, in key order, without a walk
     // over the other positions.
     void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The same for the order records (type 542) of the instrument.
+    void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
 
     // The record of T's type under the key, cast to T. Out is left alone when there is none,
     // and becomes empty when the stored record is of another class.
@@ -263,6 +265,7 @@ private:
     boost::shared_ptr<CostData> m_costData;
     std::map<std::string, IDataPtr> m_positionTradeTables;
     PositionIndex m_positionIndex;
+    PositionIndex m_orderIndex;
 };
 
 typedef boost::shared_ptr<CAccountData> CAccountDataPtr;
