@@ -56,6 +56,16 @@ bool CDaemonConfig::load(const std::string& path) {
             listenPort = wholeNumber(g, "listen_port");
             logCfg = attr(g, "logcfg");
             exitWhenNoClient = attr(g, "exitwhennoclient") == "true";
+            const std::string grace = attr(g, "kill_grace_seconds");
+            if (!grace.empty()) {
+                char* end = nullptr;
+                double v = std::strtod(grace.c_str(), &end);
+                if (end && *end == '\0' && v >= 0 && v <= kMaxKillGraceSeconds)
+                    killGraceSeconds = v;
+                else
+                    daemonLog(utils::LLV_ERROR, "kill_grace_seconds \"%s\" is not a number of seconds in 0..%g, %g is used.",
+                              grace.c_str(), kMaxKillGraceSeconds, killGraceSeconds);
+            }
         }
         forEachItem(root, "GuardedProcesses", "Process", [this](const TiXmlElement* e) {
             processes.push_back(GuardedProcess{attr(e, "name"), attr(e, "args")});

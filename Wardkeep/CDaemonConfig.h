@@ -44,6 +44,10 @@ public:
     int listenPort = 0;  // only the low 16 bits are a port; the server refuses others
     std::string logCfg;
     bool exitWhenNoClient = false;
+    // Seconds a guarded program has after SIGTERM (to commit its queued work) before SIGKILL.
+    static constexpr double kDefaultKillGraceSeconds = 5.0;
+    static constexpr double kMaxKillGraceSeconds = 600.0;
+    double killGraceSeconds = kDefaultKillGraceSeconds;
 
     std::vector<GuardedProcess> processes;  // file order
     std::vector<int> clientIds;             // file order

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <signal.h>
+
 #include <cerrno>
 
 #include <cstdlib>
@@ -166,8 +168,7 @@ void CDaemonServer::runPortal() {
     int date = 0, time = 0;
     now(date, time);
     if (time >= kDailyRestartTime) lastResetDate = date;
-    killAllServices();
-    removeBrokerCache();
+    killAllServices([this] { removeBrokerCache(); });
     ioService.run();
 }
 
@@ -182,11 +183,13 @@ bool CDaemonServer::waitPortal(int ms) {
 
 void CDaemonServer::shutdown() {
     boost::asio::post(ioService, [this] {
-        killAllServices();
-        if (rpcServer) rpcServer->stop();
-        watchTimer->cancel();
-        work.reset();
-        ioService.stop();
+        killAllServices([this] {
+            if (rpcServer) rpcServer->stop();
+            watchTimer->cancel();
+            startTimer.cancel();
+            work.reset();
+            ioService.stop();
+        });
     });
 }
 
@@ -218,6 +221,12 @@ std::set<std::string> CDaemonServer::clientsSnapshot() {
 int CDaemonServer::lastResetDateSnapshot() {
     int v = 0;
     runOnPortal([&] { v = lastResetDate; });
+    return v;
+}
+
+bool CDaemonServer::startWaitSnapshot() {
+    bool v = false;
+    runOnPortal([&] { v = startWaiting; });
     return v;
 }
 
@@ -282,11 +291,14 @@ bool CDaemonServer::requestServer(const std::string& tag, std::string& address, 
     return false;
 }
 
-bool CDaemonServer::restartServers(bool& success, long long, const net::NetConnectionPtr&) {
-    killAllServices();
-    startAllServices();
+bool CDaemonServer::restartServers(bool& success, long long seq, const net::NetConnectionPtr& conn) {
+    // Answered once the programs run again; other requests are served meanwhile.
     success = true;
-    return true;
+    killAllServices([this, seq, conn] {
+        startAllServices();
+        reply_restartServers(bson::BSONObj(), seq, conn);
+    });
+    return false;
 }
 
 bson::BSONObj CDaemonServer::cbConnect(const bson::BSONObj&, long long, const net::NetConnectionPtr& conn) {
@@ -307,10 +319,10 @@ bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const
     if (clients.erase(peer) > 0) {
         daemonLog(utils::LLV_INFO, "Client (addr = %s) disconnected, current clients num = %d.", peer.c_str(),
                   static_cast<int>(clients.size()));
-        if (clients.empty()) {
-            killAllServices();
-            if (config->exitWhenNoClient) std::_Exit(0);
-        }
+        if (clients.empty()) killAllServices([this] {
+            // A client that came during the kill keeps the daemon.
+            if (config->exitWhenNoClient && clients.empty()) std::_Exit(0);
+        });
     }
     return bson::BSONObj();
 }
@@ -319,11 +331,32 @@ bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const
 
 unsigned int CDaemonServer::startOne(const std::string& name, const std::string& args) {
     const std::string path = programPath(name);
-    if (path.empty()) return utils::kInvalidPid;
-    return utils::startProcessWithOutQuotation(path, args);
+    std::string why = "it leads outside the program folder";
+    unsigned int pid = path.empty() ? utils::kInvalidPid : utils::startProcessWithOutQuotation(path, args, &why);
+    if (pid == utils::kInvalidPid)
+        daemonLog(utils::LLV_ERROR, "Program \"%s\" can not be started: %s.", name.c_str(), why.c_str());
+    return pid;
+}
+
+std::set<std::string> CDaemonServer::guardedPaths() const {
+    std::set<std::string> paths;
+    if (config)
+        for (const GuardedProcess& p : config->processes)
+            if (!programPath(p.name).empty()) paths.insert(programPath(p.name));
+    return paths;
+}
+
+void CDaemonServer::armTimer(boost::asio::deadline_timer& timer,
+                             void (CDaemonServer::*pass)(const boost::system::error_code&)) {
+    timer.expires_from_now(boost::posix_time::milliseconds(static_cast<long>(kWaitStepSeconds * 1000)));
+    timer.async_wait(boost::bind(pass, this, boost::asio::placeholders::error));
 }
 
 void CDaemonServer::startAllServices() {
+    if (killing) {
+        afterKill.push_back([this] { startAllServices(); });
+        return;
+    }
     daemonLog(utils::LLV_INFO, "Start all services.");
     for (const GuardedProcess& p : config->processes) {
         unsigned int pid = startOne(p.name, p.args);
@@ -336,62 +369,107 @@ void CDaemonServer::startAllServices() {
                   p.name.c_str(), p.args.c_str());
         running.push_back(RunningProcess{p.name, p.args, pid});
     }
-    for (int pass = 0;; ++pass) {
-        daemonLog(utils::LLV_INFO, "Check services started.");
-        utils::sleep(kWaitStepSeconds);
-        const RunningProcess* waiting = nullptr;
-        for (const RunningProcess& r : running) {
-            if (!utils::isProcessAlive(r.pid, programPath(r.name))) {
-                waiting = &r;
-                break;
-            }
-            daemonLog(utils::LLV_DEBUG, "Process %s with id %d has already started.", r.name.c_str(),
-                      static_cast<int>(r.pid));
-        }
-        if (!waiting) return;
-        if (pass + 1 >= kMaxWaitPasses) {
-            // An ended program is left to the watch, which restarts it.
-            daemonLog(utils::LLV_ERROR, "Process %s with id %d did not start, stop waiting.", waiting->name.c_str(),
-                      static_cast<int>(waiting->pid));
-            return;
-        }
-        daemonLog(utils::LLV_DEBUG, "Process %s with id %d has not started yet, wait.", waiting->name.c_str(),
-                  static_cast<int>(waiting->pid));
-    }
+    startPasses = 0;
+    startWaiting = true;
+    daemonLog(utils::LLV_INFO, "Check services started.");
+    armTimer(startTimer, &CDaemonServer::checkStarted);
 }
 
-void CDaemonServer::killAllServices() {
-    daemonLog(utils::LLV_INFO, "Kill all services.");
-    std::set<std::string> paths;
-    if (config)
-        for (const GuardedProcess& p : config->processes)
-            if (!programPath(p.name).empty()) paths.insert(programPath(p.name));
-    for (const std::string& path : paths) {
-        daemonLog(utils::LLV_INFO, "Kill program \"%s\".", path.c_str());
-        utils::killProcessesFull(path);
-    }
-    for (int pass = 0;; ++pass) {
-        daemonLog(utils::LLV_INFO, "Check services dead.");
-        utils::sleep(kWaitStepSeconds);
-        const std::string* alive = nullptr;
-        std::string msg;
-        for (const std::string& path : paths) {
-            if (utils::isProcessAliveFull(path, msg)) {
-                alive = &path;
-                break;
-            }
-            daemonLog(utils::LLV_INFO, "Process %s is already dead.", path.c_str());
-        }
-        if (!alive) break;
-        if (pass + 1 >= kMaxWaitPasses) {
-            daemonLog(utils::LLV_ERROR, "Process %s is still alive, stop waiting, msg = %s.", alive->c_str(),
-                      msg.c_str());
+void CDaemonServer::checkStarted(const boost::system::error_code& ec) {
+    if (ec) return;
+    startWaiting = false;
+    const RunningProcess* waiting = nullptr;
+    for (const RunningProcess& r : running) {
+        if (!utils::isProcessAlive(r.pid, programPath(r.name))) {
+            waiting = &r;
             break;
         }
-        daemonLog(utils::LLV_INFO, "Process %s is not dead yet, wait, msg = %s.", alive->c_str(), msg.c_str());
+        daemonLog(utils::LLV_DEBUG, "Process %s with id %d has already started.", r.name.c_str(),
+                  static_cast<int>(r.pid));
+    }
+    if (!waiting) return;
+    if (++startPasses >= kMaxWaitPasses) {
+        // An ended program is left to the watch, which restarts it.
+        daemonLog(utils::LLV_ERROR, "Process %s with id %d did not start, stop waiting.", waiting->name.c_str(),
+                  static_cast<int>(waiting->pid));
+        return;
+    }
+    daemonLog(utils::LLV_DEBUG, "Process %s with id %d has not started yet, wait.", waiting->name.c_str(),
+              static_cast<int>(waiting->pid));
+    startWaiting = true;
+    daemonLog(utils::LLV_INFO, "Check services started.");
+    armTimer(startTimer, &CDaemonServer::checkStarted);
+}
+
+void CDaemonServer::killAllServices(const boost::function<void()>& then) {
+    if (then) afterKill.push_back(then);
+    if (killing) return;
+    daemonLog(utils::LLV_INFO, "Kill all services.");
+    running.clear();
+    startTimer.cancel();
+    startWaiting = false;
+    const double grace = config ? config->killGraceSeconds : 0.0;
+    killedHard = grace <= 0;
+    hardPasses = 0;
+    int signalled = 0;
+    for (const std::string& path : guardedPaths()) {
+        daemonLog(utils::LLV_INFO, "Kill program \"%s\".", path.c_str());
+        signalled += killedHard ? utils::killProcessesFull(path) : utils::signalProcessesFull(path, SIGTERM);
+    }
+    if (signalled == 0) {
+        finishKill();
+        return;
+    }
+    killing = true;
+    killBegan = std::chrono::steady_clock::now();
+    daemonLog(utils::LLV_INFO, "Check services dead.");
+    armTimer(killTimer, &CDaemonServer::checkKilled);
+}
+
+void CDaemonServer::checkKilled(const boost::system::error_code& ec) {
+    if (ec) return;
+    const std::set<std::string> paths = guardedPaths();
+    const std::string* alive = nullptr;
+    std::string msg;
+    for (const std::string& path : paths) {
+        if (utils::isProcessAliveFull(path, msg)) {
+            alive = &path;
+            break;
+        }
+        daemonLog(utils::LLV_INFO, "Process %s is already dead.", path.c_str());
+    }
+    if (!alive) {
+        finishKill();
+        return;
+    }
+    daemonLog(utils::LLV_INFO, "Process %s is not dead yet, wait, msg = %s.", alive->c_str(), msg.c_str());
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - killBegan;
+    if (!killedHard) {
+        if (waited.count() >= config->killGraceSeconds) {
+            daemonLog(utils::LLV_INFO, "Process %s did not end within %g s of SIGTERM, SIGKILL.", alive->c_str(),
+                      config->killGraceSeconds);
+            for (const std::string& path : paths) utils::killProcessesFull(path);
+            killedHard = true;
+        }
+    } else if (++hardPasses >= kMaxWaitPasses) {
+        daemonLog(utils::LLV_ERROR, "Process %s is still alive, stop waiting, msg = %s.", alive->c_str(), msg.c_str());
+        finishKill();
+        return;
+    } else {
         utils::killProcessesFull(*alive);
     }
-    running.clear();
+    daemonLog(utils::LLV_INFO, "Check services dead.");
+    armTimer(killTimer, &CDaemonServer::checkKilled);
+}
+
+void CDaemonServer::finishKill() {
+    killing = false;
+    // A continuation may begin a new kill; the rest then waits for that one.
+    while (!afterKill.empty() && !killing) {
+        boost::function<void()> next = afterKill.front();
+        afterKill.pop_front();
+        next();
+    }
 }
 
 void CDaemonServer::postWatch(const boost::system::error_code& ec) {
@@ -429,8 +507,9 @@ void CDaemonServer::checkDailyRestart() {
         daemonLog(utils::LLV_INFO, "Last reset server date = %d, curr_date = %d, curr_time = %d, restart servers.",
                   lastResetDate, date, time);
         lastResetDate = date;
-        killAllServices();
-        if (!clients.empty()) startAllServices();
+        killAllServices([this] {
+            if (!clients.empty()) startAllServices();
+        });
     } else {
         daemonLog(utils::LLV_DEBUG, "Last reset server date = %d, curr_date %d, curr_time = %d, do not restart servers.",
                   lastResetDate, date, time);

@@ -7,8 +7,13 @@
 // Threads: every request, connection event and watch tick runs on the portal thread, the
 // only thread that runs `ioService`, so the members need no lock. Other threads reach the
 // state only through runOnPortal (tests) and shutdown.
+//
+// The waits for started programs to run and for killed ones to end are timer passes on the
+// portal thread, never sleeps: requests of every client are served while they last.
 #include "Wardkeep/DaemonNamespace.h"
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,8 +48,7 @@ public:
     // Guarded programs that broker caches belong to.
     static const char* const kBrokerProgram;  // "ZwBroker.exe"
     // Pause between the passes of the start and kill waits, and the number of passes after
-    // which a wait gives up (a program that ends at once or cannot be killed must not hold
-    // the portal thread).
+    // which a wait gives up (the start wait; the kill wait after SIGKILL).
     static const double kWaitStepSeconds;
     static constexpr int kMaxWaitPasses = 50;
 
@@ -81,8 +85,13 @@ public:
     bson::BSONObj cbConnect(const bson::BSONObj& params, long long seq, const net::NetConnectionPtr& conn);
     bson::BSONObj cbDisconnect(const bson::BSONObj& params, long long seq, const net::NetConnectionPtr& conn);
 
+    // Starts every guarded program and arms the start wait; while a kill runs, the start
+    // follows its end.
     void startAllServices();
-    void killAllServices();
+    // SIGTERM to every guarded program, SIGKILL to those still running after the configured
+    // grace period; `then` runs once they have all ended (or the wait gave up). Calls
+    // during a kill join it.
+    void killAllServices(const boost::function<void()>& then = boost::function<void()>());
     void postWatch(const boost::system::error_code& ec);
     void doWatch(const boost::system::error_code& ec);
     void checkDailyRestart();
@@ -101,6 +110,8 @@ public:
     std::vector<RunningProcess> runningSnapshot();
     std::set<std::string> clientsSnapshot();
     int lastResetDateSnapshot();
+    // Whether the start wait still runs its passes.
+    bool startWaitSnapshot();
 
 private:
     void runPortal();
@@ -110,6 +121,11 @@ private:
     // that leads out of the program folder.
     std::string programPath(const std::string& name) const;
     void resolvePrograms();
+    void armTimer(boost::asio::deadline_timer& timer, void (CDaemonServer::*pass)(const boost::system::error_code&));
+    void checkStarted(const boost::system::error_code& ec);
+    void checkKilled(const boost::system::error_code& ec);
+    void finishKill();
+    std::set<std::string> guardedPaths() const;
     std::string userDataPath(const std::string& rest) const;
     // Today's date and time of day from the toolbox clock.
     static void now(int& date, int& time);
@@ -119,6 +135,17 @@ private:
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     boost::thread portalThread;
     std::unique_ptr<boost::asio::deadline_timer> watchTimer;
+    boost::asio::deadline_timer startTimer{ioService};
+    boost::asio::deadline_timer killTimer{ioService};
+    int startPasses = 0;
+    bool startWaiting = false;
+    // The kill in progress: since when, whether SIGKILL went out, passes since then, and
+    // what runs after it.
+    bool killing = false;
+    bool killedHard = false;
+    int hardPasses = 0;
+    std::chrono::steady_clock::time_point killBegan;
+    std::deque<boost::function<void()>> afterKill;
     CDaemonConfig* config = nullptr;
     std::set<std::string> clients;
     std::vector<RunningProcess> running;

@@ -2,9 +2,10 @@
 # Checks the include layering of the tree; prints each forbidden include and exits non-zero
 # when there is one.
 #   toolbox                      includes nothing above it
-#   recstore, keepsake, wirelay  include only the toolbox (and themselves)
+#   recstore, keepsake, wirelay,
+#   feedline                     include only the toolbox (and themselves)
 #   platform/                    includes no Dealcore and no application
-#   Dealcore headers             show no keepsake or wirelay (Dealcore links them privately)
+#   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,16 +26,16 @@ forbid() {
     fi
 }
 
-forbid platform/toolbox "recstore|keepsake|wirelay|daemonclient|host|$apps" "the toolbox includes nothing above it"
-for layer in recstore keepsake wirelay; do
-    others=$(echo "recstore keepsake wirelay daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
+forbid platform/toolbox "recstore|keepsake|wirelay|feedline|daemonclient|host|$apps" "the toolbox includes nothing above it"
+for layer in recstore keepsake wirelay feedline; do
+    others=$(echo "recstore keepsake wirelay feedline daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
     forbid "platform/$layer" "$others|$apps" "$layer includes only the toolbox"
 done
 forbid platform "$apps" "nothing in platform/ includes the core or an application"
 for h in $(find Dealcore -name '*.h' 2>/dev/null); do
-    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay)/' "$h" >/dev/null; then
-        echo "layering: Dealcore links keepsake and wirelay privately; its headers must not include them"
-        grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay)/' "$h" | sed "s|^|  $h:|"
+    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay|feedline)/' "$h" >/dev/null; then
+        echo "layering: Dealcore links keepsake, wirelay and feedline privately; its headers must not include them"
+        grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay|feedline)/' "$h" | sed "s|^|  $h:|"
         failed=1
     fi
 done

@@ -3,9 +3,11 @@
 #   bash scripts/demo.sh         installs the packages, builds, lays out demo/, starts the
 #                                daemon and a front client, waits until the guarded sample
 #                                server has registered, and leaves both running
-#   bash scripts/demo.sh stop    stops the front client and the daemon (which kills the
-#                                programs it guards)
-#   bash scripts/demo.sh status  shows what runs and the address file
+#   bash scripts/demo.sh stop    stops the front client and the daemon (which stops the
+#                                programs it guards); guarded programs left by a daemon that
+#                                was killed are stopped too (SIGTERM, then SIGKILL)
+#   bash scripts/demo.sh status  shows what runs (a daemon that died is told apart from one
+#                                that runs), the guarded programs and the address file
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -13,7 +15,15 @@ DEMO=$ROOT/demo
 BUILD=$ROOT/build
 RUN=$DEMO/run
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# The pid file's process runs (an ended one waiting to be reaped does not).
+alive() {
+  local pid state
+  [ -f "$1" ] || return 1
+  pid=$(cat "$1")
+  kill -0 "$pid" 2>/dev/null || return 1
+  state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
 
 # Waits up to $1 seconds for the command in the remaining arguments to succeed.
 wait_for() {
@@ -45,13 +55,15 @@ launch() {
   echo $! >"$pidfile"
 }
 
+# The daemon gives its programs kill_grace_seconds (5 s in the sample) before SIGKILL: it is
+# given 20 s.
 stop_pid() {
   local file=$1 name=$2 i
   if alive "$file"; then
     kill -TERM "$(cat "$file")" 2>/dev/null || true
-    for ((i = 0; i < 100; i++)); do alive "$file" || break; sleep 0.1; done
+    for ((i = 0; i < 200; i++)); do alive "$file" || break; sleep 0.1; done
     if alive "$file"; then
-      echo "$name did not stop in 10 s, killing it"
+      echo "$name did not stop in 20 s, killing it"
       kill -KILL "$(cat "$file")" 2>/dev/null || true
     fi
     echo "stopped $name"
@@ -59,15 +71,68 @@ stop_pid() {
   rm -f "$file"
 }
 
+# The guarded program names of the demo's configuration.
+guarded_names() {
+  [ -f "$DEMO/config/wardkeep.xml" ] || return 0
+  sed -n 's/.*<Process[^>]*name="\([^"]*\)".*/\1/p' "$DEMO/config/wardkeep.xml"
+}
+
+# Pids of this user's processes whose program file is bin/<name> of the demo.
+guarded_pids() {
+  local file target pid exe
+  target=$(readlink -f "$DEMO/bin/$1" 2>/dev/null) || return 0
+  for file in /proc/[0-9]*/exe; do
+    exe=$(readlink "$file" 2>/dev/null) || continue
+    if [ "$exe" = "$target" ]; then
+      pid=${file#/proc/}
+      echo "${pid%/exe}"
+    fi
+  done
+}
+
+# Guarded programs that outlived a killed daemon: SIGTERM, 10 s to end, then SIGKILL.
+stop_orphans() {
+  local name pids i
+  for name in $(guarded_names); do
+    pids=$(guarded_pids "$name")
+    [ -n "$pids" ] || continue
+    kill -TERM $pids 2>/dev/null || true
+    for ((i = 0; i < 100; i++)); do
+      [ -n "$(guarded_pids "$name")" ] || break
+      sleep 0.1
+    done
+    pids=$(guarded_pids "$name")
+    if [ -n "$pids" ]; then
+      echo "$name did not stop in 10 s, killing it"
+      kill -KILL $pids 2>/dev/null || true
+    fi
+    echo "stopped $name left by the daemon"
+  done
+}
+
 do_stop() {
   stop_pid "$RUN/front.pid" "front client"
   stop_pid "$RUN/wardkeep.pid" "Wardkeep"
+  stop_orphans
 }
 
 do_status() {
-  alive "$RUN/wardkeep.pid" && echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid"))" || echo "Wardkeep does not run"
+  local name pids
+  if alive "$RUN/wardkeep.pid"; then
+    echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid"))"
+  elif [ -f "$RUN/wardkeep.pid" ]; then
+    echo "Wardkeep is dead (pid $(cat "$RUN/wardkeep.pid") has ended without a stop; bash scripts/demo.sh stop clears up)"
+  else
+    echo "Wardkeep does not run"
+  fi
   alive "$RUN/front.pid" && echo "front client runs (pid $(cat "$RUN/front.pid"))" || echo "front client does not run"
-  [ -f "$DEMO/userdata/addr.xml" ] && cat "$DEMO/userdata/addr.xml"
+  for name in $(guarded_names); do
+    pids=$(guarded_pids "$name" | tr '\n' ' ')
+    [ -n "$pids" ] && echo "guarded $name runs (pid ${pids% })" || echo "guarded $name does not run"
+  done
+  if [ -f "$DEMO/userdata/addr.xml" ]; then
+    if alive "$RUN/wardkeep.pid"; then cat "$DEMO/userdata/addr.xml"; else echo "(address file left by a daemon that no longer runs)"; fi
+  fi
   return 0
 }
 

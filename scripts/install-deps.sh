@@ -14,6 +14,7 @@ PACKAGES=(
   libtinyxml-dev libssl-dev libsqlite3-dev
   zlib1g-dev liblzma-dev
   openssl iproute2
+  redis-server redis-tools
 )
 
 missing=()

@@ -94,6 +94,7 @@ CAccountDataPtr filledStore(int brokerType, const std::string& market, int n) {
         order->m_nOffsetFlag = '1';
         order->m_nHedgeFlag = '1';
         order->m_nOrderStatus = '1';
+        order->m_nSecondaryStatus = '1';  // working: it holds its volume against the positions
         order->m_nVolumeTotal = 1;
         order->m_dFrozenMargin = 100.0;
         store->setData(order);

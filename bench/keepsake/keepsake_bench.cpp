@@ -1,6 +1,8 @@
-// Queued hash writes of the persistence service against plain SQLite inserts of the same rows,
-// one autocommitted transaction per row, on the same file system in the same run. The plain
-// benchmark reports keepsake_speedup: Keepsake rows per second over plain rows per second.
+// Queued hash writes of the persistence service (queue bound at its default, and switched off)
+// against plain SQLite inserts of the same rows in the same journal mode (WAL, synchronous
+// FULL), 1,000 rows a transaction, on the same file system in the same run. The plain
+// benchmark reports keepsake_over_plain (and, for the unbounded queue, unbounded_over_plain):
+// Keepsake rows per second over plain rows per second.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-const int kRowsPerIteration = 200;
+const int kRowsPerIteration = 1000;
 
 // A scratch directory for the run's database files, removed at exit.
 class Scratch {
@@ -47,7 +49,9 @@ std::string fieldOf(int i) { return "SH____" + std::to_string(600000 + i); }
 const char* const kHashKey = "99999999____acc____newcost";
 const char* const kTable = "ZwTradeData";
 
-double g_keepsakeRowsPerSecond = 0;  // from the Keepsake run, for the ratio
+// From the Keepsake runs (bound at its default, bound off), for the ratios.
+double g_keepsakeRowsPerSecond = 0;
+double g_unboundedRowsPerSecond = 0;
 
 // Runs `iteration` (which writes kRowsPerIteration rows) under the benchmark loop; rows per second.
 template <class F>
@@ -63,26 +67,32 @@ double timedRows(benchmark::State& state, F iteration) {
     return seconds > 0 ? rows / seconds : 0;
 }
 
+// range(0): 1 with the queue bound at its default, 0 with it switched off.
 void BM_KeepsakeAsyncHashWrites(benchmark::State& state) {
     persist::CPersistService service;
-    if (!service.init(scratch().file("keepsake.db")).isSuccess()) {
+    const bool bounded = state.range(0) != 0;
+    if (!service.init(scratch().file(bounded ? "keepsake.db" : "keepsake-unbounded.db")).isSuccess()) {
         state.SkipWithError("cannot open the store");
         return;
     }
-    g_keepsakeRowsPerSecond = timedRows(state, [&] {
+    if (!bounded) service.setQueueBound(0);
+    (bounded ? g_keepsakeRowsPerSecond : g_unboundedRowsPerSecond) = timedRows(state, [&] {
         for (int i = 0; i < kRowsPerIteration; ++i)
             service.asyncWriteHashDatas(kHashKey, {fieldOf(i)}, {costDoc(i)}, false, kTable, false);
         service.flush();  // a row counts once it is committed
     });
 }
-BENCHMARK(BM_KeepsakeAsyncHashWrites)->UseRealTime();
+BENCHMARK(BM_KeepsakeAsyncHashWrites)->ArgName("bounded")->Arg(1)->Arg(0)->UseRealTime();
 
-void BM_PlainSqliteAutocommitInserts(benchmark::State& state) {
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+void BM_PlainSqliteWalBatchedInserts(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_open(scratch().file("plain.db").c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv_hash(tbl BLOB, key BLOB, field BLOB, value BLOB,"
-                         " PRIMARY KEY(tbl, key, field)) WITHOUT ROWID", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite3_open(scratch().file("plain.db").c_str(), &db) != SQLITE_OK || !exec(db, "PRAGMA journal_mode=WAL") ||
+        !exec(db, "PRAGMA synchronous=FULL") ||
+        !exec(db, "CREATE TABLE IF NOT EXISTS kv_hash(tbl BLOB, key BLOB, field BLOB, value BLOB,"
+                  " PRIMARY KEY(tbl, key, field)) WITHOUT ROWID") ||
         sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv_hash VALUES(?1, ?2, ?3, ?4)", -1, &insert, nullptr) !=
             SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(db));
@@ -91,6 +101,7 @@ void BM_PlainSqliteAutocommitInserts(benchmark::State& state) {
     }
     const std::string table = kTable, key = kHashKey;
     double rate = timedRows(state, [&] {
+        exec(db, "BEGIN IMMEDIATE");
         for (int i = 0; i < kRowsPerIteration; ++i) {
             const std::string field = fieldOf(i);
             const bson::BSONObj doc = costDoc(i);
@@ -101,12 +112,16 @@ void BM_PlainSqliteAutocommitInserts(benchmark::State& state) {
             if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
             sqlite3_reset(insert);
         }
+        if (!exec(db, "COMMIT")) state.SkipWithError(sqlite3_errmsg(db));
     });
-    if (g_keepsakeRowsPerSecond > 0 && rate > 0) state.counters["keepsake_speedup"] = g_keepsakeRowsPerSecond / rate;
+    if (rate > 0) {
+        if (g_keepsakeRowsPerSecond > 0) state.counters["keepsake_over_plain"] = g_keepsakeRowsPerSecond / rate;
+        if (g_unboundedRowsPerSecond > 0) state.counters["unbounded_over_plain"] = g_unboundedRowsPerSecond / rate;
+    }
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }
-BENCHMARK(BM_PlainSqliteAutocommitInserts)->UseRealTime();
+BENCHMARK(BM_PlainSqliteWalBatchedInserts)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,12 @@
 // Loopback throughput of the networking layer: request/answer round trips, server pushes to
-// many subscribers, and posts through the dispatcher strand.
+// many subscribers, and posts through the dispatcher strand. Round trips and pushes run with
+// the bounds (send queue, connection limit) at their defaults (bounds:1) and switched off
+// (bounds:0) in the same run; scripts/bench.sh sets the peer figures beside them.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -9,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/make_shared.hpp>
 
 #include "wirelay/RPCEngine.h"
@@ -47,13 +55,18 @@ private:
 // A server and N connected clients over one I/O pool.
 class Loopback {
 public:
-    Loopback(int clients, const RPCFuncTable& table) : m_work(m_io.get_executor()) {
+    Loopback(int clients, const RPCFuncTable& table, bool bounded) : m_work(m_io.get_executor()) {
         for (int i = 0; i < 4; ++i) m_threads.emplace_back([this] { m_io.run(); });
         unsigned short port = 0;
         m_server = boost::make_shared<RPCServer>(m_io, "127.0.0.1", port, true, table);
+        if (!bounded) {
+            m_server->setSendQueueBound(0);
+            m_server->setMaxConnections(0);
+        }
         m_server->start(true);
         RPCClientConfig cfg;
         cfg.keepAliveCheckSecond = 0;
+        if (!bounded) cfg.maxSendQueueBytes = 0;
         for (int i = 0; i < clients; ++i) {
             auto c = boost::make_shared<RPCClient>(m_io, "127.0.0.1", port);
             c->setConfig(cfg);
@@ -86,7 +99,7 @@ void BM_RoundTrip(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     RPCFuncTable t;
     t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
-    Loopback lb(clients, t);
+    Loopback lb(clients, t, state.range(1) != 0);
     Countdown done;
     const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
     RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
@@ -97,7 +110,7 @@ void BM_RoundTrip(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * clients);
 }
-BENCHMARK(BM_RoundTrip)->Arg(1)->Arg(16)->UseRealTime();
+BENCHMARK(BM_RoundTrip)->ArgNames({"clients", "bounds"})->ArgsProduct({{1, 16}, {1, 0}})->UseRealTime();
 
 void BM_Push(benchmark::State& state) {
     constexpr int BATCH = 100;
@@ -110,7 +123,7 @@ void BM_Push(benchmark::State& state) {
         subscribers.emplace_back(c, seq);
         return BSON("ok" << 1);
     };
-    Loopback lb(conns, t);
+    Loopback lb(conns, t, state.range(1) != 0);
     Countdown done;
     RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
     done.reset(conns);
@@ -127,7 +140,86 @@ void BM_Push(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * conns * BATCH);
     subscribers.clear();  // the connections must not outlive the I/O service of lb
 }
-BENCHMARK(BM_Push)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+BENCHMARK(BM_Push)->ArgNames({"conns", "bounds"})->ArgsProduct({{1, 10, 100}, {1, 0}})->UseRealTime();
+
+// One notification to every connection (encoded once, the same buffer queued on each).
+void BM_NotifyAll(benchmark::State& state) {
+    constexpr int BATCH = 100;
+    const int conns = static_cast<int>(state.range(0));
+    Loopback lb(conns, RPCFuncTable(), state.range(1) != 0);
+    Countdown done;
+    for (auto& c : lb.clients()) c->setNotificationFunc([&done](const std::string&, const bson::BSONObj&) { done.hit(); });
+    const bson::BSONObj quote = BSON("code" << "600000" << "last" << 10.5 << "bid1" << 10.49 << "ask1" << 10.51
+                                            << "volume" << 123456789LL);
+    // The clients' handlers are set on their strands: one round first.
+    done.reset(conns);
+    lb.server().sendNotification(quote, "quote");
+    done.wait();
+    for (auto _ : state) {
+        done.reset(static_cast<long long>(conns) * BATCH);
+        for (int i = 0; i < BATCH; ++i) lb.server().sendNotification(quote, "quote");
+        done.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * conns * BATCH);
+}
+BENCHMARK(BM_NotifyAll)->ArgNames({"conns", "bounds"})->ArgsProduct({{1, 100}, {1, 0}})->UseRealTime();
+
+// Resident memory of this process in MiB (after giving freed heap back to the system when
+// `trim`).
+double residentMiB(bool trim = true) {
+    if (trim) malloc_trim(0);
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A subscriber that never reads: pushes of 4 KiB fill its send queue until the bound (at its
+// default) cuts it. Reports the resident memory before, at the cut and after it (MiB).
+void BM_SlowReaderCut(benchmark::State& state) {
+    std::mutex m;
+    std::vector<std::pair<NetConnectionPtr, long long>> subscribers;
+    RPCFuncTable t;
+    t["subscribe"] = [&](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m);
+        subscribers.emplace_back(c, seq);
+        return BSON("ok" << 1);
+    };
+    Loopback lb(0, t, true);
+    const std::string payload(4096, 'q');
+    const bson::BSONObj doc = BSON("code" << "600000" << "blob" << payload);
+    double before = 0, atCut = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        subscribers.clear();
+        before = residentMiB();
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::socket raw(io);
+        raw.connect({boost::asio::ip::make_address("127.0.0.1"), lb.server().port()});
+        NetPackage sub(1, PACKAGE_SUBSCRIBE);
+        sub.setName("subscribe");
+        sub.setBody(bson::BSONObj());
+        boost::asio::write(raw, boost::asio::buffer(sub.encode()));
+        while (true) {
+            std::lock_guard<std::mutex> lock(m);
+            if (!subscribers.empty()) break;
+        }
+        state.ResumeTiming();
+        const auto s = subscribers.front();
+        while (RPCServer::sendData(doc, s.second, s.first, ANSWER_OK, 0)) {
+        }
+        state.PauseTiming();
+        atCut = residentMiB(false);
+        subscribers.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the strand lets the queue go
+        after = residentMiB();
+        state.ResumeTiming();
+    }
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_at_cut_MiB"] = atCut;
+    state.counters["rss_after_cut_MiB"] = after;
+}
+BENCHMARK(BM_SlowReaderCut)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StrandPost(benchmark::State& state) {
     constexpr int BATCH = 1000;

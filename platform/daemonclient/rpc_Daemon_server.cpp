@@ -121,6 +121,11 @@ void rpc_Daemon_server::reply_registerServer(const bson::BSONObj& error, long lo
         sendEnvelope(net::ANSWER_OK, successParams(true), seq, conn, kReplyCounter);
 }
 
+void rpc_Daemon_server::reply_restartServers(const bson::BSONObj& error, long long seq,
+                                             const net::NetConnectionPtr& conn) {
+    reply_registerServer(error, seq, conn);  // the same answer: success or the error
+}
+
 void rpc_Daemon_server::reply_requestServer(const std::string& address, const bson::BSONObj& error, long long seq,
                                             const net::NetConnectionPtr& conn) {
     if (!net::isEmptyDoc(error))

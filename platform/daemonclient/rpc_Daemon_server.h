@@ -40,6 +40,7 @@ public:
     // Replies of methods that answer later: status 1 with `error` when it is not empty,
     // else status 0 with {"success": true} / {"address": address}.
     void reply_registerServer(const bson::BSONObj& error, long long seq, const net::NetConnectionPtr& conn);
+    void reply_restartServers(const bson::BSONObj& error, long long seq, const net::NetConnectionPtr& conn);
     void reply_requestServer(const std::string& address, const bson::BSONObj& error, long long seq,
                              const net::NetConnectionPtr& conn);
 

@@ -1,6 +1,8 @@
 #include "keepsake/PersistService.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "keepsake/KeyPattern.h"
 #include "keepsake/SqliteStore.h"
@@ -11,7 +13,12 @@ namespace persist {
 namespace {
 
 // Ops taken into one transaction at most; bounds the time readers wait for the store lock.
-const size_t kMaxBatchOps = 4096;
+const size_t kMaxBatchOps = 1000;
+// While asynchronous writes keep coming and nobody waits, the writer pauses in steps so that
+// one transaction (one disk sync) takes many of them; it goes on as soon as a step adds
+// nothing, and after kFillSteps steps at most.
+const auto kFillStep = std::chrono::microseconds(50);
+const int kFillSteps = 40;
 
 std::vector<bson::BSONObj> ownedCopies(const std::vector<bson::BSONObj>& docs) {
     std::vector<bson::BSONObj> owned;
@@ -102,7 +109,9 @@ bool CPersistService::isOpen() const {
 void CPersistService::flush() {
     std::unique_lock<std::mutex> lk(m_queueMutex);
     const std::uint64_t target = m_lastSeq;
+    ++m_waiters;
     m_doneCv.wait(lk, [&] { return m_committedSeq >= target; });
+    --m_waiters;
 }
 
 bool CPersistService::submit(CWriteOp op, bool wait) {
@@ -125,6 +134,7 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
             return false;
         }
         op.seq = ++m_lastSeq;
+        if (wait) ++m_waiters;
         m_queuedBytes += op.bytes;
         m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
         m_queue.push_back(std::move(op));
@@ -140,7 +150,17 @@ void CPersistService::writerLoop() {
             std::unique_lock<std::mutex> lk(m_queueMutex);
             m_queueCv.wait(lk, [&] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;  // stopping and drained
+            for (int step = 0; step < kFillSteps && m_queue.size() < kMaxBatchOps && !m_stopping && m_waiters == 0;
+                 ++step) {
+                const size_t before = m_queue.size();
+                lk.unlock();
+                std::this_thread::sleep_for(kFillStep);
+                lk.lock();
+                if (m_queue.size() == before) break;
+            }
             size_t n = std::min(m_queue.size(), kMaxBatchOps);
+            for (size_t i = 0; i < n; ++i)
+                if (m_queue[i].done) --m_waiters;
             std::move(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(batch));
             m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
         }

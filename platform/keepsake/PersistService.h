@@ -154,6 +154,7 @@ private:
     std::size_t m_maxQueuedBytes = kDefaultQueueBytes;
     std::size_t m_queuedBytes = 0;      // of the ops queued or in the batch being committed
     std::size_t m_peakQueuedBytes = 0;
+    int m_waiters = 0;  // flushers and queued synchronous writes: the writer does not pause for a fuller batch
 };
 
 }  // namespace persist

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -218,11 +219,19 @@ bool splitCommandLine(const std::string& args, std::vector<std::string>& out) {
     return true;
 }
 
-unsigned int startProcessWithOutQuotation(const std::string& path, const std::string& args) {
+unsigned int startProcessWithOutQuotation(const std::string& path, const std::string& args, std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return kInvalidPid;
+    };
+    auto failErrno = [&fail](const char* step, int err) { return fail(std::string(step) + ": " + std::strerror(err)); };
     std::vector<std::string> words;
-    if (path.empty() || !splitCommandLine(args, words)) return kInvalidPid;
+    if (path.empty()) return fail("no program file");
+    if (!splitCommandLine(args, words)) return fail("the arguments have an unclosed quote or a trailing backslash");
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return kInvalidPid;
+    if (stat(path.c_str(), &st) != 0) return failErrno("stat", errno);
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (access(path.c_str(), X_OK) != 0) return failErrno("access", errno);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -231,13 +240,14 @@ unsigned int startProcessWithOutQuotation(const std::string& path, const std::st
 
     // The child reports a failed exec through this pipe; a successful exec closes it.
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return kInvalidPid;
+    if (pipe2(fds, O_CLOEXEC) != 0) return failErrno("pipe", errno);
 
     pid_t pid = fork();
     if (pid < 0) {
+        int forkErr = errno;
         close(fds[0]);
         close(fds[1]);
-        return kInvalidPid;
+        return failErrno("fork", forkErr);
     }
     if (pid == 0) {
         close(fds[0]);
@@ -262,7 +272,7 @@ unsigned int startProcessWithOutQuotation(const std::string& path, const std::st
     if (n > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
-        return kInvalidPid;
+        return failErrno("exec", err);
     }
     std::lock_guard<std::mutex> lk(g_childMutex);
     g_children.insert(pid);
@@ -299,11 +309,15 @@ bool isProcessAliveFull(const std::string& path, std::string& msg) {
     return true;
 }
 
-int killProcessesFull(const std::string& fullPath) {
+int signalProcessesFull(const std::string& fullPath, int sig) {
     int count = 0;
-    for (pid_t pid : processesOf(fullPath)) {
-        if (kill(pid, SIGKILL) == 0) ++count;
-    }
+    for (pid_t pid : processesOf(fullPath))
+        if (kill(pid, sig) == 0) ++count;
+    return count;
+}
+
+int killProcessesFull(const std::string& fullPath) {
+    int count = signalProcessesFull(fullPath, SIGKILL);
     // SIGKILL ends a process promptly; what is not reaped yet is reaped by the next check.
     if (count > 0) usleep(10000);
     reapChildren();

@@ -25,8 +25,10 @@ bool splitCommandLine(const std::string& args, std::vector<std::string>& out);
 
 // Starts `path` with the arguments of `args` (split as by splitCommandLine; argv[0] is
 // `path`). Returns the new process id once the program has been executed, or kInvalidPid
-// when the arguments cannot be split, the file is not an executable or exec fails.
-unsigned int startProcessWithOutQuotation(const std::string& path, const std::string& args);
+// when the arguments cannot be split, the file is not an executable or exec fails; `why`
+// (when given) then says which, with the system's error text.
+unsigned int startProcessWithOutQuotation(const std::string& path, const std::string& args,
+                                          std::string* why = nullptr);
 
 // True when process `pid` runs (a zombie does not) and its program file's name, or for an
 // interpreted script the script's name, equals the file name of `name`.
@@ -44,6 +46,10 @@ bool isProcessAliveFull(const std::string& path, std::string& msg);
 // (the caller itself excepted) and reaps those that are our children. Returns the number
 // of processes signalled.
 int killProcessesFull(const std::string& fullPath);
+
+// Sends `sig` to every process of the caller's user whose program file is exactly `path`
+// (the caller itself excepted); the number of processes signalled.
+int signalProcessesFull(const std::string& fullPath, int sig);
 
 // Reaps every remembered child that has ended.
 void reapChildren();

@@ -87,6 +87,9 @@ void FramedChannel::handshake(bool serverSide, const ReadyFunc& ready) {
     boost::system::error_code optEc;
     m_socket.set_option(boost::asio::ip::tcp::no_delay(true), optEc);
     m_socket.set_option(boost::asio::socket_base::keep_alive(true), optEc);
+    boost::system::error_code nbEc;
+    m_socket.non_blocking(true, nbEc);
+    m_directWrites = !nbEc;
     if (!m_tls) {
         ready(boost::system::error_code());
         return;
@@ -139,10 +142,10 @@ void FramedChannel::armPartialFrameCheck() {
 
 void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& reason) {
     if (m_bClosed) return;
-    std::string frame = pkg->encode();
-    m_nQueuedBytes.fetch_add(frame.size());
+    auto frame = std::make_shared<const std::string>(pkg->encode());
+    m_nQueuedBytes.fetch_add(frame->size());
     m_strCloseAfterWrite = reason;
-    queueFrame(std::move(frame));
+    queueFrame(frame);
 }
 
 void FramedChannel::doRead() {
@@ -217,7 +220,17 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    const std::size_t bytes = frame.size();
+    return sendFrame(std::make_shared<const std::string>(std::move(frame)));
+}
+
+bool FramedChannel::sendFrame(const SharedFrame& frame) {
+    if (!frame || m_bClosed) return false;
+    if (frame->size() > MAX_FRAME_BYTES_LIMIT) {
+        YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") %
+                    frame->size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
+        return false;
+    }
+    const std::size_t bytes = frame->size();
     const std::size_t queued = m_nQueuedBytes.fetch_add(bytes) + bytes;
     if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
         m_nQueuedBytes.fetch_sub(bytes);
@@ -227,18 +240,74 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
         close("send queue above its bound");
         return false;
     }
+    // On the strand already (an answer from a handler, a pong): no hand-off; frames other
+    // threads handed over before go first.
+    if (m_strand->running_in_this_thread()) {
+        takeHandedOver();
+        queueFrame(frame);
+        return true;
+    }
+    // Other threads: one post takes every frame handed over until it runs.
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        m_handedOver.push_back(frame);
+        if (m_bHandOverPosted) return true;
+        m_bHandOverPosted = true;
+    }
     auto self = shared_from_this();
-    auto holder = std::make_shared<std::string>(std::move(frame));
-    boost::asio::post(*m_strand, [self, holder]() { self->queueFrame(std::move(*holder)); });
+    boost::asio::post(*m_strand, [self]() {
+        self->takeHandedOver();
+        if (!self->m_bWriting) self->doWrite();
+    });
     return true;
 }
 
-void FramedChannel::queueFrame(std::string&& frame) {
+void FramedChannel::takeHandedOver() {
+    std::vector<SharedFrame> frames;
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        frames.swap(m_handedOver);
+        m_bHandOverPosted = false;
+    }
+    for (SharedFrame& f : frames) {
+        if (m_bClosed)
+            m_nQueuedBytes.fetch_sub(f->size());
+        else
+            m_out.push_back(OutFrame{std::move(f), 0});
+    }
+}
+
+bool FramedChannel::writeNow() {
+    m_outBuffers.clear();
+    for (const auto& f : m_out) m_outBuffers.push_back(f.buffer());
+    boost::system::error_code ec;
+    std::size_t n = m_socket.write_some(m_outBuffers, ec);
+    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
+        n = 0;
+    } else if (ec) {
+        closeNow("write failed: " + ec.message());
+        return true;
+    }
+    m_nQueuedBytes.fetch_sub(n);
+    while (n > 0) {
+        OutFrame& front = m_out.front();
+        if (n < front.size()) {
+            front.offset += n;
+            break;
+        }
+        n -= front.size();
+        m_out.pop_front();
+    }
+    m_outBuffers.clear();
+    return m_out.empty();
+}
+
+void FramedChannel::queueFrame(const SharedFrame& frame) {
     if (m_bClosed) {
-        m_nQueuedBytes.fetch_sub(frame.size());
+        m_nQueuedBytes.fetch_sub(frame->size());
         return;
     }
-    m_out.push_back(std::move(frame));
+    m_out.push_back(OutFrame{frame, 0});
     if (!m_bWriting) doWrite();
 }
 
@@ -248,6 +317,14 @@ void FramedChannel::doWrite() {
         if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
         return;
     }
+    // Plain TCP: what the socket takes now is written on this thread; only the rest waits
+    // for the socket to drain (a completion on the pool).
+    if (!m_tls && m_directWrites && writeNow()) {
+        m_bWriting = false;
+        if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
+        return;
+    }
+    if (m_bClosed) return;
     m_bWriting = true;
     // Everything queued so far goes out in one write.
     m_inflight.clear();
@@ -256,7 +333,7 @@ void FramedChannel::doWrite() {
         m_inflight.push_back(std::move(m_out.front()));
         m_out.pop_front();
     }
-    for (const auto& f : m_inflight) m_outBuffers.push_back(boost::asio::buffer(f));
+    for (const auto& f : m_inflight) m_outBuffers.push_back(f.buffer());
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
         std::size_t written = 0;
@@ -271,6 +348,8 @@ void FramedChannel::doWrite() {
             self->closeNow("write failed: " + ec.message());
             return;
         }
+        self->m_inflight.clear();
+        self->m_outBuffers.clear();
         self->doWrite();
     });
     if (m_tls)
@@ -292,8 +371,13 @@ void FramedChannel::closeNow(const std::string& reason) {
     m_socket.close(ec);
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        for (const auto& f : m_handedOver) dropped += f->size();
+        std::vector<SharedFrame>().swap(m_handedOver);
+    }
     m_nQueuedBytes.fetch_sub(dropped);
-    std::deque<std::string>().swap(m_out);  // the memory goes now, not with the channel
+    std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);

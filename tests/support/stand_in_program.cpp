@@ -1,14 +1,32 @@
 // Stand-in program of the tests that start processes (the daemon's guarded programs, the
 // toolbox's process functions).
-//   ts_stand_in_program [--exit-now] [--record FILE] [args...]
+//   ts_stand_in_program [--exit-now] [--record FILE] [--on-term FILE] [--ignore-term] [args...]
 // --record writes every argument on a line of its own, then "fds=" and the descriptors
 // above 2 that the program found open. Without --exit-now it waits for a signal.
+// --on-term: SIGTERM writes "term" to FILE, then the program ends (a program committing its
+// work before it stops); --ignore-term: SIGTERM is ignored (only SIGKILL ends it).
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+namespace {
+const char* g_onTerm = nullptr;
+
+void onTerm(int) {
+    int fd = open(g_onTerm, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        ssize_t ignored = write(fd, "term", 4);
+        (void)ignored;
+        close(fd);
+    }
+    _exit(0);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     bool exitNow = false;
@@ -17,6 +35,11 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--exit-now") exitNow = true;
         if (a == "--record" && i + 1 < argc) record = argv[i + 1];
+        if (a == "--on-term" && i + 1 < argc) {
+            g_onTerm = argv[i + 1];
+            signal(SIGTERM, onTerm);
+        }
+        if (a == "--ignore-term") signal(SIGTERM, SIG_IGN);
     }
     if (!record.empty()) {
         std::string fds;

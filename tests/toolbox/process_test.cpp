@@ -91,13 +91,27 @@ TEST_F(ProcessTest, StartedProgramInheritsNoDescriptorOfTheCaller) {
     EXPECT_EQ("fds=", lines.back());
 }
 
-TEST_F(ProcessTest, StartFailuresGiveTheInvalidPid) {
+// Each failure gives the invalid pid and says why, with the system's error text where
+// there is one.
+TEST_F(ProcessTest, StartFailuresGiveTheInvalidPidAndTheReason) {
     std::string plain = dir.write("bin/plain.txt", "not a program");
-    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(dir.bin() + "/missing", ""));
-    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(plain, ""));
-    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(dir.bin(), ""));
-    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(program("ok"), "\"unclosed"));
-    EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation("", ""));
+    std::string garbage = dir.write("bin/garbage", "\x01\x02 not a program");
+    boost::filesystem::permissions(garbage, boost::filesystem::perms::owner_all);
+    const struct {
+        std::string path, args, reason;
+    } cases[] = {
+        {dir.bin() + "/missing", "", "stat: No such file or directory"},
+        {plain, "", "access: Permission denied"},
+        {dir.bin(), "", "not a regular file"},
+        {program("ok"), "\"unclosed", "the arguments have an unclosed quote or a trailing backslash"},
+        {"", "", "no program file"},
+        {garbage, "", "exec: Exec format error"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(utils::kInvalidPid, utils::startProcessWithOutQuotation(c.path, c.args, &why)) << c.path;
+        EXPECT_EQ(c.reason, why) << c.path;
+    }
 }
 
 TEST_F(ProcessTest, EndedChildIsReapedByTheAliveCheck) {

@@ -121,3 +121,30 @@ TEST(DaemonCommandLine, FirstBlankSeparatedTokenIsThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grace period before SIGKILL: default when unset, the configured value when it is a
+// number of seconds in range, else the default with an error line.
+TEST_F(DaemonConfigTest, KillGraceSecondsDefaultsAndRefusesNonsense) {
+    const struct {
+        std::string attribute;
+        double expected;
+    } cases[] = {
+        {"", CDaemonConfig::kDefaultKillGraceSeconds},
+        {"kill_grace_seconds=\"0.5\"", 0.5},
+        {"kill_grace_seconds=\"0\"", 0.0},
+        {"kill_grace_seconds=\"-1\"", CDaemonConfig::kDefaultKillGraceSeconds},
+        {"kill_grace_seconds=\"soon\"", CDaemonConfig::kDefaultKillGraceSeconds},
+        {"kill_grace_seconds=\"1e9\"", CDaemonConfig::kDefaultKillGraceSeconds},
+    };
+    for (const auto& c : cases) {
+        CDaemonConfig fresh;
+        std::string file = dir.write("config/grace.xml", "<?xml version=\"1.0\"?>\n<Any><Global listen_port=\"1\" " +
+                                                             c.attribute + "/></Any>");
+        ASSERT_TRUE(fresh.load(file)) << c.attribute;
+        EXPECT_DOUBLE_EQ(c.expected, fresh.killGraceSeconds) << c.attribute;
+    }
+}
+
+}  // namespace

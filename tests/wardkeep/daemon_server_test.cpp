@@ -9,6 +9,7 @@
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/Process.h"
+#include "support/LogLineCapture.h"
 
 namespace {
 
@@ -257,22 +258,79 @@ TEST_F(DaemonServerTest, GuardedScriptIsStartedOnceAndKilled) {
     EXPECT_TRUE(waitUntil([&] { return !anyAlive(); }));
 }
 
+// A program that ends at once keeps the start wait going for its passes; logins and other
+// clients' calls are answered meanwhile, not after it.
 TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
     guard("quitter", "--exit-now");
     guard("stayer");
     startServer();
-    auto begin = std::chrono::steady_clock::now();
     ProtocolClient& c = loggedIn();
-    auto took = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(took, std::chrono::seconds(20));
-    // The daemon still answers, and keeps restarting the quitter.
+    ProtocolClient& other = loggedIn(2);
     std::string address;
     bson::BSONObj err;
+    other.requestServer("fixed", address, &err);
+    EXPECT_EQ("10.0.0.9:7000", address);
+    EXPECT_TRUE(server->startWaitSnapshot()) << "the answers waited for the start wait";
+    // The daemon keeps restarting the quitter.
     c.requestServer("fixed", address, &err);
     EXPECT_EQ("10.0.0.9:7000", address);
     unsigned int first = pids().at(0);
     EXPECT_TRUE(waitUntil([&] { return pids().at(0) != first; }));
     EXPECT_TRUE(utils::isProcessAlive(pids().at(1), "stayer"));
+}
+
+// Stopping sends SIGTERM first: a program that commits on it ends by itself; one that ignores
+// it is killed once the grace period is over. Clients are served during the grace period,
+// and a login then starts the programs once the old ones have ended.
+TEST_F(DaemonServerTest, StopGivesSigtermAndTheGracePeriodBeforeSigkill) {
+    cfg.killGraceSeconds = 2.0;
+    const std::string committed = dir.userdata() + "/committed.txt";
+    guard("committer", "--on-term " + committed);
+    guard("stubborn", "--ignore-term");
+    startServer();
+    const std::string stubborn = dir.bin() + "/stubborn", committer = dir.bin() + "/committer";
+    std::string msg;
+    ProtocolClient& first = loggedIn(1);
+    ASSERT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(stubborn, msg) && utils::isProcessAliveFull(committer, msg); }));
+    ASSERT_FALSE(wardtest::fs::exists(committed));
+
+    first.close();  // the last client leaves: the programs are stopped
+    ASSERT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(committer, msg); }));
+    std::ifstream in(committed);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ("term", text);
+
+    // In the grace period: the stubborn program still runs, and a new client is answered.
+    ProtocolClient& next = loggedIn(2);
+    std::string address;
+    bson::BSONObj err;
+    next.requestServer("fixed", address, &err);
+    EXPECT_EQ("10.0.0.9:7000", address);
+    EXPECT_TRUE(utils::isProcessAliveFull(stubborn, msg)) << "killed before the grace period ended";
+    EXPECT_TRUE(pids().empty()) << "started while the old programs still ran";
+
+    // After it: killed, and the login's start follows.
+    EXPECT_TRUE(waitUntil([&] { return pids().size() == 2; }, std::chrono::seconds(15)));
+    std::vector<unsigned int> now = pids();
+    EXPECT_TRUE(utils::isProcessAlive(now[0], "committer"));
+    EXPECT_TRUE(utils::isProcessAlive(now[1], "stubborn"));
+}
+
+// A program that cannot be started is named with the reason.
+TEST_F(DaemonServerTest, AProgramThatCannotStartIsLoggedWithTheReason) {
+    dir.write("bin/not_executable", "plain text");
+    cfg.processes.push_back(daemon::GuardedProcess{"not_executable", ""});
+    cfg.processes.push_back(daemon::GuardedProcess{"missing", ""});
+    testsupport::ScopedLogCapture log;
+    startServer();
+    loggedIn();
+    EXPECT_TRUE(waitUntil([&] {
+        return log.count("Program \"not_executable\" can not be started: access: Permission denied.") == 1 &&
+               log.count("Program \"missing\" can not be started: stat: No such file or directory.") == 1;
+    })) << testing::PrintToString(log.lines());
+    EXPECT_EQ(1, log.count("Start program \"missing\" with param \"\" FAILED."));
+    EXPECT_TRUE(pids().empty());
 }
 
 TEST_F(DaemonServerTest, RegistryLooksUpRegisteredThenConfiguredTags) {

@@ -6,13 +6,13 @@
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/calculator/CalculatorDeps.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/calculator/CompactsCalculator.h"
 #include "Dealcore/base/calculator/PositionCalculator.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CDealDetailHelper.h"
 #include "Dealcore/base/data/COrderDetailHelper.h"
+#include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/TypedRecords.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
 #include "Dealcore/base/data/MarketPredicates.h"
@@ -66,11 +66,15 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
                            int offsetKind, const std::vector<int>& volumes, int* out) {
     if (!account || !out) return;
     int closeYesterday = 0, closeToday = 0, otherClose = 0, all = 0;
-    std::map<std::string, COrderDetailPtr> orders;
-    getTypedMap(account, orders);
-    for (const auto& entry : orders) {
-        const COrderDetail& o = *entry.second;
-        if (COrderDetailHelper::completed(o) || o.m_strExchangeID != market || o.m_strInstrumentID != code ||
+    // Only the instrument's orders, through the store's index: a question costs what the
+    // instrument has, not what the account has.
+    std::vector<IDataPtr> instrumentOrders;
+    account->getInstrumentOrders(market, code, instrumentOrders);
+    for (const IDataPtr& record : instrumentOrders) {
+        const COrderDetail* order = dynamic_cast<const COrderDetail*>(record.get());
+        if (!order) continue;
+        const COrderDetail& o = *order;
+        if (COrderDetailHelper::completed(o) ||
             o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
             continue;
         if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)
@@ -104,7 +108,7 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
     const int kind = brokerTypeOf(info);
     const bool batch = !isStockLikeBroker(kind) && kind != BROKER_TYPE_STOCK_OPTION;
     CAccountData::Lock lock(account);
-    const bool pledgeRepo = deal && isPledgeRepurchase(deal->m_strExchangeID, deal->m_strInstrumentID, -1);
+    const bool pledgeRepo = deal && DataHelper::isIpwanPos(deal->m_strExchangeID, deal->m_strInstrumentID, -1);
     if (!account->initialized() && !force) {
         if (pledgeRepo)
             YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::updateDeal uninited: %1% vol %2% amt %3%") %
@@ -120,10 +124,10 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
     if (deal) {
         const std::string& market = deal->m_strExchangeID;
         if (deal->m_nOffsetFlag == OFFSET_PLEDGE_IN || deal->m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
-            const std::string bond = pledgeBondCode(market, 0);
+            const std::string bond = DataHelper::getPledgeLoanRepurchaseImpawnCode(market, 0);
             if (!bond.empty()) updatePositionStatics(account, market, bond, true);
             if (deal->m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
-                const std::string behind = codeBehindPledge(market, deal->m_strInstrumentID, account);
+                const std::string behind = DataHelper::getCodeByPledgeCode(market, deal->m_strInstrumentID, account);
                 if (!behind.empty()) updatePositionStatics(account, market, behind, true);
             }
         } else {

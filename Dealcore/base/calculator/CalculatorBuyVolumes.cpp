@@ -1,6 +1,9 @@
 // Buy volume of securities (ordinary, credit, Stock Connect, new-share subscription) and the
-// volumes of repurchase codes and pledges.
+// volumes of repurchase codes and pledges: borrowing against standard bonds, lending, pledging
+// bonds in and releasing them.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -9,6 +12,9 @@
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CoreAccess.h"
+#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCreditAccountDetail.h"
@@ -16,8 +22,12 @@
 #include "recstore/records/CExchangeRateInfo.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPledgeRatioInfo.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "recstore/records/StockQueryPledgeResp.h"
 #include "recstore/records/StockQuerySubscribInfoResp.h"
+#include "toolbox/LogCenter.h"
 
 namespace zavodurez {
 
@@ -69,6 +79,56 @@ int64_t subscriptionVolume(CAccountData& account, const std::string& market, con
     return result;
 }
 
+// Reverse-repurchase lending buys at the nominal price.
+const double REPO_LENDING_PRICE = 100.0;
+
+double standardBondUseLimit(const std::string& market) {
+    return ConfigCollector::instance()->getStandardBondUseLimit(market);
+}
+
+// A use limit of 0 or unset limits nothing.
+bool limitApplies(double limit) { return !isZero(limit) && limit != DBL_MAX; }
+
+// Bonds that can be released from pledge: the pledged volume less what release orders already
+// asked for, bounded by the standard bonds left free (each bond stands for `ratio` of them), in
+// whole trade units. May be negative; the caller clamps.
+int64_t releasableVolume(Calculator& calculator, const CAccountDataPtr& self, const CAccountInfoPtr& info,
+                         const std::string& market, const std::string& code, int platformId) {
+    CAccountData& account = *self;
+    const std::string bond = DataHelper::getCodeByPledgeCode(market, code, self);
+    StockQueryPledgeRespPtr pledge;
+    account.getTypedData(StockQueryPledgeResp::genKey(info, market, bond), pledge);
+    const int64_t pledged = pledge ? truncToInt64(pledge->getPledgeVolume()) : 0;
+
+    int64_t released = 0;
+    forEachRecord<COrderDetail>(account, [&](const COrderDetail& o) {
+        if (o.m_nOffsetFlag == OFFSET_PLEDGE_OUT && o.m_strExchangeID == market && o.m_strInstrumentID == code)
+            released += o.m_nVolumeTotalOriginal;
+    });
+
+    int frozen = 0;
+    const int64_t standard =
+        calculator.getPositionVolume(self, market, getStandBandCode(market, platformId), &frozen);
+    double free = 0.0;
+    const double limit = standardBondUseLimit(market);
+    if (limitApplies(limit)) free = std::floor(standard - frozen / limit);
+
+    double ratio = 1.0;
+    if (account.m_funcPledgeRatio)
+        if (CPledgeRatioInfoPtr r = account.m_funcPledgeRatio(market, bond)) ratio = r->m_dConvertRatio;
+    if (isZero(ratio) || ratio == DBL_MAX) ratio = 1.0;
+    const int64_t bonds = std::max<int64_t>(0, truncToInt64(std::floor(free / ratio)));
+
+    int64_t volume = std::min(bonds, pledged - released);
+    CInstrumentFeePtr fee = account.getInstrumentFee(market, code);
+    if (fee && fee->m_stkRate) {
+        if (fee->m_stkRate->m_nTradeUnit == 0) fee->m_stkRate->m_nTradeUnit = getTradeMinUnit(market, code);
+        const int64_t unit = fee->m_stkRate->m_nTradeUnit;
+        if (unit != 0) volume = volume / unit * unit;
+    }
+    return volume;
+}
+
 }  // namespace
 
 bool Calculator::buyVolume(AccountPtr account, const std::string& market, const std::string& code, double price,
@@ -103,15 +163,49 @@ bool Calculator::buyVolume(AccountPtr account, const std::string& market, const 
 void Calculator::repurchaseVolume(AccountPtr account, const std::string& market, const std::string& code,
                                   int operation, int hedgeFlag, int& direction, int& offsetFlag, int64_t volumeLimit,
                                   int64_t& result) {
-    if (operation == OPT_SELL || operation == OPT_SELL_CASH_REPAY) {
-        // Lending through a reverse repurchase: money buys at the nominal price.
-        if (CAccountDetailPtr detail = account->getAccountDetail())
-            result = canBuy(account, market, code, volumeLimit, detail->m_dAvailable, 100.0);
-        return;
+    CAccountInfoPtr info = account->getAccountInfo();
+    const int platformId = info ? info->m_nPlatformId : 0;
+    switch (operation) {
+        case OPT_BUY: {
+            // Borrowing against the standard bonds held, of which the configured share may be used.
+            int frozen = 0;
+            int64_t volume = getPositionVolume(account, market,
+                                               DataHelper::getPledgeLoanRepurchaseImpawnCode(market, platformId), &frozen);
+            const double limit = standardBondUseLimit(market);
+            if (limitApplies(limit)) volume = truncToInt64(std::floor(volume * limit));
+            result = capNonNegative(volume - frozen, volumeLimit);
+            break;
+        }
+        case OPT_SELL:
+        case OPT_SELL_CASH_REPAY:
+            // Lending through a reverse repurchase: money buys at the nominal price.
+            if (CAccountDetailPtr detail = account->getAccountDetail())
+                result = canBuy(account, market, code, volumeLimit, detail->m_dAvailable, REPO_LENDING_PRICE);
+            break;
+        case OPT_PLEDGE_IN: {
+            direction = ENTRUST_SELL;
+            // Other accounts close their older positions, as their sells do.
+            const int brokerType = brokerTypeOf(account);
+            offsetFlag = brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT ||
+                                 brokerType == BROKER_TYPE_NEEQ
+                             ? OFFSET_CLOSE
+                             : OFFSET_CLOSE_YESTERDAY;
+            const std::string positionCode =
+                market == "SH" ? DataHelper::getCodeByPledgeCode(market, code, account) : code;
+            int frozen = 0;
+            const int64_t volume =
+                getPosition(account, market, positionCode, direction, hedgeFlag, offsetFlag, &frozen);
+            result = capNonNegative(volume - frozen, volumeLimit);
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "canbuycode %s canbugnum %d", code.c_str(),
+                      static_cast<int>(result));
+            break;
+        }
+        case OPT_PLEDGE_OUT:
+            result = capNonNegative(releasableVolume(*this, account, info, market, code, platformId), volumeLimit);
+            break;
+        default:
+            break;
     }
-    // Borrowing against standard bonds and the pledge operations need the market's standard-bond
-    // and pledge codes and the standard-bond use limit, which the record helpers and the trading
-    // configuration do not offer yet: their volume stays unknown.
 }
 
 }  // namespace zavodurez

@@ -8,7 +8,6 @@
 #include <boost/format.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/calculator/CalculatorDeps.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CAccountDetailHelper.h"
@@ -21,6 +20,7 @@
 #include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/data/StockOptionFeeDataHelper.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/records/CAccountCalcInfo.h"
 #include "recstore/records/CAccountDetail.h"
@@ -44,6 +44,8 @@ const char* const FN_FULL = "zavodurez::Calculator::calcAccountDetail";
 const char* const HGT_RATE_MISSING = "%s, ptrFee->m_hgtRate is NULL";
 const char* const HGT_FEE_RATE_MISSING = "%s, ptrFee->m_hgtFeeRate is NULL";
 const int POSITION_LEG = '4';
+// Mode of the futures margin sums that applies the exchanges' relief rules.
+const int FUTURES_MARGIN_MODE = 20001;
 
 bool isSet(double v) { return v != DBL_MAX; }
 
@@ -56,10 +58,23 @@ bool opensLending(const COrderDetail& order) {
 double* classField(CAccountDetail& d, const std::string& market, const std::string& code) {
     if (isStockCode(market, code)) return &d.m_dStockValue;
     if (isBondCode(market, code)) return &d.m_dBondValue;
-    if (calc::isEtf(market, code) || calc::isListedFund(market, code)) return &d.m_dFundValue;
+    if (isEtfCode(market, code) || isListedFundCode(market, code)) return &d.m_dFundValue;
     if (isStandardBondCode(market, code)) return &d.m_dRepoValue;
     if (isReverseRepoCode(market, code)) return &d.m_dRepoValue;
     return nullptr;
+}
+
+// A futures account's frozen and current margin, frozen commission and declaration fee from
+// all its orders and positions; `loss` gets the (non-positive) losses of the positions.
+void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccountDetail& d, double& loss) {
+    const std::vector<IDataPtr> positions = account->getVector(CPositionDetail::TYPE_ID);
+    const std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
+    const std::vector<IDataPtr> none;
+    DataHelper::calcSingleMargin(positions, orders, none, d.m_dFrozenMargin, d.m_dCurrMargin,
+                                 FUTURES_MARGIN_MODE, account);
+    DataHelper::calcProfitLoss(account, positions, 0.0, loss);
+    DataHelper::calcFrozenCommission(account, positions, orders, none, d.m_dFrozenCommission);
+    DataHelper::calcSubscribFee(account, orders, d.m_dSubscribFee);
 }
 
 // Margin relieved by a combination leg against its other leg, for the volume both cover.
@@ -262,7 +277,8 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
     }
     const int remainder = order->m_nVolumeTotalOriginal - order->m_nVolumeTraded;
     if (remainder <= 0) {
-        if (isFutureMarket(order->m_strExchangeID) && !isZero(subscriptionFee(order->m_strProductId)))
+        if (isFutureMarket(order->m_strExchangeID) &&
+            !isZero(ConfigCollector::instance()->getSubFee(order->m_strProductId)))
             recalcAccountDetail(account, detail, 0.0, 0.0);
         return;
     }
@@ -273,12 +289,12 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
             const int multiple = fee->m_instrumentDetail ? fee->m_instrumentDetail->m_nVolumeMultiple : 0;
             frozen.margin = order->m_dLimitPrice * (static_cast<double>(multiple) * remainder);
         } else {
-            StockOptionFeeDataHelper::calcMargin(
-                frozen.margin, fee,
-                static_cast<ESideFlag>(sideFlag(kind, order->m_nDirection, order->m_eCoveredFlag, order->m_nOffsetFlag)),
-                remainder);
+            const ESideFlag side = DataHelper::getSideFlag(kind, static_cast<EEntrustBS>(order->m_nDirection),
+                                                           static_cast<ECoveredFlag>(order->m_eCoveredFlag),
+                                                           static_cast<EOffset_Flag_Type>(order->m_nOffsetFlag));
+            StockOptionFeeDataHelper::calcMargin(frozen.margin, fee, side, remainder);
         }
-        frozen.commission = optionUnitFee(fee) * order->m_nVolumeTotal;
+        frozen.commission = StockOptionFeeDataHelper::getUnitFee(fee) * order->m_nVolumeTotal;
     } else {
         frozen = frozenOfVolume(account, *order, fee, remainder, true, FN_BY_ORDER, HGT_RATE_MISSING);
     }
@@ -340,7 +356,7 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
     const bool reverseRepo = isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID);
     if (reverseRepo && deal->m_nOffsetFlag == OFFSET_OPEN) {
         CAccountInfoPtr info = account->getAccountInfo();
-        if (info && needCalcDebt(info->m_nPlatformId)) {
+        if (info && ConfigCollector::instance()->isNeedCalcDebtPts(info->m_nPlatformId)) {
             account->m_dRepurchaseByDeals += deal->m_dTradeAmount;
             detail->m_dRepurchaseBalance = account->m_dRepurchaseByDeals;
         } else {
@@ -385,7 +401,7 @@ void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& b
     if (isStockFundsBroker(kind)) {
         if (double* field = classField(d, reference.m_strExchangeID, reference.m_strInstrumentID)) *field += dv;
     } else if (kind == BROKER_TYPE_HGT) {
-        if (isHgt(reference.m_strExchangeID)) {
+        if (isHgtMarket(reference.m_strExchangeID)) {
             d.m_dStockValue += dv;
             CPositionDetailHelper::getPositionRate(reference);
             d.m_dRateInstrumentValue = d.m_dInstrumentValue * reference.m_dExchangeRate;
@@ -455,7 +471,7 @@ void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
                 if (isStockFundsBroker(kind)) {
                     if (double* field = classField(d, p.m_strExchangeID, p.m_strInstrumentID)) *field += value;
                 } else if (kind == BROKER_TYPE_HGT) {
-                    if (isHgt(p.m_strExchangeID)) {
+                    if (isHgtMarket(p.m_strExchangeID)) {
                         d.m_dStockValue += value;
                         CPositionDetailHelper::getPositionRate(p);
                         d.m_dRateInstrumentValue = d.m_dInstrumentValue * p.m_dExchangeRate;

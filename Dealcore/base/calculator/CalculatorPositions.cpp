@@ -77,13 +77,14 @@ int64_t Calculator::getPosition(AccountPtr account, std::string market, std::str
     const bool shareLike = countsLikeShares(brokerType);
     const bool canUseCounts = shareLike || brokerType == BROKER_TYPE_STOCK_OPTION;
     int64_t older = 0, today = 0;
-    forEachRecord<CPositionDetail>(*account, [&](const CPositionDetail& p) {
-        if (p.m_strInstrumentID != code) return;
-        if (shareLike) {
-            if (p.m_strExchangeID != market) return;
-        } else if (p.m_nDirection != pd || p.m_nHedgeFlag != hedgeFlag) {
-            return;
-        }
+    // The store's instrument index hands over the instrument's positions without a walk over all.
+    std::vector<IDataPtr> positions;
+    account->getInstrumentPositions(market, code, positions);
+    for (const IDataPtr& record : positions) {
+        const CPositionDetail* position = dynamic_cast<const CPositionDetail*>(record.get());
+        if (!position) continue;
+        const CPositionDetail& p = *position;
+        if (!shareLike && (p.m_nDirection != pd || p.m_nHedgeFlag != hedgeFlag)) continue;
         if (canUseCounts) {
             older += p.m_nCanUseVolume;
             today += p.m_nCanUseVolume;
@@ -92,7 +93,7 @@ int64_t Calculator::getPosition(AccountPtr account, std::string market, std::str
         } else {
             older += p.m_nVolume;
         }
-    });
+    }
     const int64_t result = offsetFlag == OFFSET_CLOSE_TODAY ? today : older;
     if (frozen && !shareLike && result > 0)
         getFrozen(account, market, code, direction, hedgeFlag, offsetFlag, {toInt(older), toInt(today)}, frozen);
@@ -104,11 +105,13 @@ int64_t Calculator::getPositionVolume(AccountPtr account, std::string market, st
     if (!account) return 0;
     CAccountData::Lock lock(account);
     int64_t volume = 0, frozenSum = 0;
-    forEachRecord<CPositionDetail>(*account, [&](const CPositionDetail& p) {
-        if (p.m_strExchangeID != market || p.m_strInstrumentID != code) return;
-        volume += p.m_nVolume;
-        frozenSum += p.m_nFrozenVolume;
-    });
+    std::vector<IDataPtr> positions;
+    account->getInstrumentPositions(market, code, positions);
+    for (const IDataPtr& record : positions)
+        if (const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(record.get())) {
+            volume += p->m_nVolume;
+            frozenSum += p->m_nFrozenVolume;
+        }
     if (frozen) *frozen = toInt(frozenSum);
     return volume;
 }
@@ -132,9 +135,11 @@ int64_t Calculator::getEnalbeVolumeByPosition_StockOption(AccountPtr account, st
 int64_t Calculator::getStructFundVol(AccountPtr account, std::string market, std::string code, int& frozen) {
     if (!account) return 0;
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
-        const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(entry.second.get());
-        if (!p || p->m_strExchangeID != market || p->m_strInstrumentID != code) continue;
+    std::vector<IDataPtr> positions;
+    account->getInstrumentPositions(market, code, positions);
+    for (const IDataPtr& record : positions) {
+        const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(record.get());
+        if (!p) continue;
         frozen = p->m_nStructFundFrozenVolume;
         return p->m_nStructFundVolume;
     }

@@ -8,7 +8,6 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/calculator/CalculatorDeps.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/calculator/PositionCalculator.h"
 #include "Dealcore/base/data/AccountData.h"
@@ -67,7 +66,7 @@ void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
         amount += deal->m_dTradeAmount;
         volume += deal->m_nVolume;
     }
-    if (isKnownSecurityKind(info->m_strExchangeId, info->m_strInstrumentId) && volume < info->m_nBusinessNum)
+    if (isCodeOfKnownSecurityKind(info->m_strExchangeId, info->m_strInstrumentId) && volume < info->m_nBusinessNum)
         if (COrderDetailPtr order = COrderDetailHelper::getOrderDetailByZwTag(account, info->m_zwTag))
             amount = order->m_dTradeAmount;
     info->m_dDealAmount = amount;

@@ -10,6 +10,7 @@
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/COrderParamHelper.h"
+#include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/records/CAccountDetail.h"
@@ -373,9 +374,9 @@ void Calculator::splitOrderVolumeImpl(std::map<int, int64_t>& out, AccountPtr ac
         if (rest <= 0) break;
         int64_t legVolume = rest;
         // Close legs take what their status can close now, as the close operations size it.
-        int offsetFlag = get6StatusCloseOffsetTagByOperation(leg);
-        if (offsetFlag >= 0) {
+        if (!DataHelper::isOpen(static_cast<EOperationType>(leg))) {
             int direction = getDirectionByOperation(leg);
+            int offsetFlag = get6StatusCloseOffsetTagByOperation(leg);
             legVolume = std::min(rest, getSingleOpVolume_by_6_status_close(account, market, code, hedgeFlag, direction,
                                                                            offsetFlag, rest));
         }

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/calculator/CalculatorDeps.h"
 #include "Dealcore/base/calculator/CompactsCalculator.h"
 #include "Dealcore/base/calculator/CompactsRules.h"
 #include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/CStkCompactsHelper.h"
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DoubleCompare.h"
 #include "Dealcore/base/data/IPrimitive.h"
@@ -155,7 +155,7 @@ CStkCompactsPtr CompactsCalculator::editCompactByCancelOrder(AccountPtr account,
     CStkCompactsPtr c = storedContractOf(*account, *order);
     if (!c) return c;
     c->m_nCancelVol = cancelledVolume(*order);
-    calc::compactBail(account, c);
+    calcCompactBail(account, c);
     return c;
 }
 

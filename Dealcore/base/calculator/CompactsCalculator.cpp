@@ -5,7 +5,6 @@
 
 #include <boost/thread/locks.hpp>
 
-#include "Dealcore/base/calculator/CalculatorDeps.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CStkCompactsHelper.h"
 #include "Dealcore/base/data/CoreAccess.h"
@@ -91,7 +90,7 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
             prices.find(std::make_pair(compact->m_strExchangeID, compact->m_strInstrumentID));
         if (quote == prices.end() || !quote->second || isClosedCompact(compact)) continue;
         compact->m_dLastPrice = compactPrice(*quote->second);
-        if (subAccount) calc::compactBail(account, compact);
+        if (subAccount) calcCompactBail(account, compact);
     }
 }
 

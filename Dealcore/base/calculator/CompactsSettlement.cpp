@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Dealcore/base/calculator/CalculatorDeps.h"
 #include "Dealcore/base/calculator/CompactsCalculator.h"
 #include "Dealcore/base/calculator/CompactsRules.h"
 #include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/CStkCompactsHelper.h"
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DoubleCompare.h"
@@ -74,7 +74,7 @@ void sortForSettlement(std::vector<CompactPtr>& contracts) {
 }
 
 void storeChanged(const AccountPtr& account, const CompactPtr& contract) {
-    calc::compactBail(account, contract);
+    calcCompactBail(account, contract);
     account->updateData(contract, false);
 }
 

@@ -89,6 +89,7 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
+      m_orderIndex(COrderDetail::ITEM_m_strExchangeID, COrderDetail::ITEM_m_strInstrumentID),
       m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
       m_subTable(boost::make_shared<IDataSubTable>()),
       m_detailStatus(-1),
@@ -123,6 +124,7 @@ void CAccountData::setData(IDataPtr data) {
     DataLock lock(m_dataMutex);
     m_records[typeId][key] = data;
     if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
+    if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
@@ -178,6 +180,12 @@ void CAccountData::getInstrumentPositions(const std::string& market, const std::
                                           std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
     m_positionIndex.find(m_records[CPositionDetail::TYPE_ID], market, code, out);
+}
+
+void CAccountData::getInstrumentOrders(const std::string& market, const std::string& code,
+                                       std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_orderIndex.find(m_records[COrderDetail::TYPE_ID], market, code, out);
 }
 
 boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
@@ -289,6 +297,7 @@ void CAccountData::setInitialized(bool inited) {
     m_priceQueue.clear();
     m_orderDealIndex.clear();
     m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
+    m_orderIndex.rebuild(m_records[COrderDetail::TYPE_ID]);
 
     for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
     TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);
@@ -372,6 +381,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         DataLock lock(m_dataMutex);
         m_records[typeId][key] = data;
         if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
+        if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);

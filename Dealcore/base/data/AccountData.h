@@ -3,7 +3,7 @@
 // global store under the empty key). Holds the records by type id and key, the account
 // identity and settings, the quote subscriptions, the position costs and a subscription table;
 // its other concerns are classes it owns: the order and deal indexes (OrderDealIndex), the
-// positions by instrument (PositionIndex), the quote queue and price timer on the RPC
+// positions and the orders by instrument (PositionIndex), the quote queue and price timer on the RPC
 // dispatcher strand (PriceQueue), the push cache (PushCache) and the account key text
 // (AccountKeyCache).
 //
@@ -119,6 +119,8 @@ public:
     // Appends the position records (type 545) of the instrument, in key order, without a walk
     // over the other positions.
     void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The same for the order records (type 542) of the instrument.
+    void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
 
     // The record of T's type under the key, cast to T. Out is left alone when there is none,
     // and becomes empty when the stored record is of another class.
@@ -257,6 +259,8 @@ private:
     std::map<std::string, double> m_lastSettlements;
     std::map<std::string, IDataPtr> m_positionTradeTables;
     PositionIndex m_positionIndex;
+    // Orders by instrument (the index of positions, keyed by the order's fields).
+    PositionIndex m_orderIndex;
     OrderDealIndex m_orderDealIndex;
     PriceQueue m_priceQueue;
     // The cached records; its caching flag is an atomic of its own.

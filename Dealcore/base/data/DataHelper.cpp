@@ -60,14 +60,10 @@ bool DataHelper::isPeriodArbitrage(const std::string& leg1, const std::string& l
 std::string DataHelper::getNextTradeId(const std::string& id) {
     const size_t pos = id.find('_');
     if (pos == std::string::npos) return id + "_0";
-    const std::string rest = id.substr(pos + 1);
-    // An overlong counter saturates so that the next one stays within 64 bits.
-    const long long limit = LLONG_MAX - 1;
-    long long counter = 0;
-    for (size_t i = 0; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i) {
-        const int digit = rest[i] - '0';
-        counter = counter > (limit - digit) / 10 ? limit : counter * 10 + digit;
-    }
+    // Blanks and a sign may lead the counter; an overlong one saturates so that the next one
+    // stays within 64 bits.
+    long long counter = std::strtoll(id.c_str() + pos + 1, nullptr, 10);
+    if (counter == LLONG_MAX) counter = LLONG_MAX - 1;
     return id.substr(0, pos + 1) + std::to_string(counter + 1);
 }
 

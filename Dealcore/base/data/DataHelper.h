@@ -2,7 +2,10 @@
 // Record helpers of general use: platform-id ranges, market-name translation, value markers,
 // combination codes, trade ids and the terminal-information text. Static members only; no
 // state. Members that read an account store take its lock themselves.
+#include <functional>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,15 @@ class COrderUserParam;
 class CValueRange;
 class CInstrumentDetail;
 class CPositionDetail;
+class CExchangeDetail;
+class COrderCommand;
+class StockQueryDeliveryResp;
+
+// A data-server list that could not be loaded within its retries; what() is "fatal error".
+class DEALCORE_EXPORT DataServerError : public std::runtime_error {
+public:
+    DataServerError() : std::runtime_error("fatal error") {}
+};
 
 class DEALCORE_EXPORT DataHelper {
 public:
@@ -211,6 +223,61 @@ public:
     static void tryDealDetailtoDealStatic(std::map<std::string, IDataPtr>& statics, const std::vector<IDataPtr>& records);
     // Empties the store's records of the type under its lock; subscribers are not told.
     static void clearMetaData(boost::shared_ptr<CAccountData> account, int typeId);
+
+    // --- trading calendars and instrument lists from the data server (DataHelperNetLists.cpp) ---
+    // A request document in, the reply out, on the caller's thread; an empty reply says nothing.
+    typedef std::function<bson::BSONObj(const bson::BSONObj&)> NetRequest;
+    typedef std::function<void(int, const std::string&, const std::string&)> NetProgress;
+    // The calendar of the first of "SHFE", "CFFEX", "DCE", "CZCE", "SH", "SZ" that answers;
+    // days unchanged when none does. Never throws.
+    static void getTradeDateListFromNet(std::vector<int64_t>& days, const NetRequest& request);
+    // Per market its five newest trading days, newest first (0 where there are fewer). Stops
+    // quietly at the first failure.
+    static void getTradeDateListBymarketFromNet(std::map<std::string, std::vector<int64_t> >& days,
+                                                const NetRequest& request, std::vector<std::string> markets);
+    // Exchange records of the markets (or their futures aliases) with their current trading
+    // day, and every instrument of them. Each phase is tried at most a bounded number of times
+    // with a delay between tries; a repeated list phase replaces what its failed try appended.
+    // Throws DataServerError when a phase runs out of tries; what was filled stays.
+    static void getStockListFromNet(std::set<std::string> markets,
+                                    std::vector<boost::shared_ptr<CExchangeDetail> >& exchanges,
+                                    std::vector<boost::shared_ptr<CInstrumentDetail> >& instruments,
+                                    const NetRequest& dateRequest, const NetRequest& listRequest,
+                                    NetProgress& callback);
+    // Stores the price steps of a "|"-separated table (six heading pieces, then price, step,
+    // ignored) in the data centre; a piece that is no number throws and stores nothing.
+    static void ParseMinPriceDiff(std::string market, std::string table);
+    // Wait between tries of the data-server loops (1 s by default; tests shorten it).
+    static void setNetRetryDelay(double seconds);
+
+    // --- fake commands of hedge instructions (DataHelperHedge.cpp) ---
+    // A copy of the instruction with the futures orders its hedge needs; empty for an empty
+    // argument. Futures commands of pair hedge types 2 and 3 take the rule-pair path, every
+    // other command the basket path. The argument is never changed.
+    static boost::shared_ptr<COrderCommand> createFakeCmd(const boost::shared_ptr<COrderCommand>& command);
+    // Basket instruction (trade type 4) with enabled hedge parameters: appends one futures
+    // order sized by ratio of basket value, value per contract or a fixed count.
+    static boost::shared_ptr<COrderCommand> createFakeCmdForHedge(const boost::shared_ptr<COrderCommand>& command);
+    // Futures pair hedge: the order list becomes the two legs of the first rule, and for
+    // type 2 with the second rule enabled its two legs as well.
+    static boost::shared_ptr<COrderCommand> createFakeCmdForFtHedge(const boost::shared_ptr<COrderCommand>& command);
+
+    // --- position opening order (DataHelperPositionOrder.cpp) ---
+    typedef std::function<bool(IDataPtr, IDataPtr)> IDataCompare;
+    // Sorts v[left..right] in place with a strict order; (0, -1) for an empty vector.
+    static void QuickSort(std::vector<IDataPtr>& v, int left, int right, const IDataCompare& comp);
+    // Earlier open date first, then the opening deal id; false when either is no position.
+    static bool compPos(IDataPtr a, IDataPtr b);
+
+    // --- account utilities (DataHelperAccountUtils.cpp) ---
+    // A new answer with the source's fields (the same account information) except
+    // exchangeName, which keeps the new record's value. The source must not be empty.
+    static boost::shared_ptr<StockQueryDeliveryResp> copyStockQueryDeliveryResp(
+        const boost::shared_ptr<StockQueryDeliveryResp>& source);
+    // '1', 'D' "SH"; '2', 'H', '8' "SZ"; "" otherwise (first character only).
+    static std::string getMarketByExchangeType(const std::string& exchangeType);
+    // 24001 for stock-option platform ids (60000 to 69999), else 10000.
+    static int getPlatFormId(int platformId);
 };
 
 // ---- operation, login and unit texts (DataHelperRules.cpp) ----

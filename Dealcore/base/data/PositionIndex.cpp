@@ -4,14 +4,14 @@
 
 namespace zavodurez {
 
-namespace {
+PositionIndex::PositionIndex()
+    : PositionIndex(CPositionDetail::ITEM_m_strExchangeID, CPositionDetail::ITEM_m_strInstrumentID) {}
 
-PositionIndex::InstrumentKey instrumentOf(const IData& record) {
-    return PositionIndex::InstrumentKey(record.getString(CPositionDetail::ITEM_m_strExchangeID),
-                                        record.getString(CPositionDetail::ITEM_m_strInstrumentID));
+PositionIndex::PositionIndex(int marketField, int codeField) : m_marketField(marketField), m_codeField(codeField) {}
+
+PositionIndex::InstrumentKey PositionIndex::instrumentOf(const IData& record) const {
+    return InstrumentKey(record.getString(m_marketField), record.getString(m_codeField));
 }
-
-}  // namespace
 
 void PositionIndex::noteStored(const std::string& key, const IDataPtr& record) {
     if (!m_built || !record) return;

@@ -1,6 +1,7 @@
 #pragma once
 // PositionIndex: which position records (type 545) of a store hold each instrument, so that a
-// quote reaches the positions of its instrument without a walk over all of them.
+// quote reaches the positions of its instrument without a walk over all of them. Built on two
+// other text fields it indexes other records the same way (orders by market and code).
 //
 // The index keeps record keys only; a look-up fetches the records from the store's own map,
 // so a record replaced under its key is always the one returned. The store tells it of the
@@ -23,6 +24,11 @@ public:
     typedef std::map<std::string, IDataPtr> RecordMap;
     typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
 
+    // Positions by their market and code fields.
+    PositionIndex();
+    // Records of another type by the text fields of these two ids.
+    PositionIndex(int marketField, int codeField);
+
     // A position record was filed under `key`; nothing until the first look-up built the index.
     void noteStored(const std::string& key, const IDataPtr& record);
     // Appends to `out` the records of `positions` (the store's map of type 545) that hold the
@@ -38,6 +44,10 @@ private:
     void add(const std::string& key, const InstrumentKey& instrument);
     // False when the index disagrees with the map for this instrument.
     bool collect(const RecordMap& positions, const InstrumentKey& instrument, std::vector<IDataPtr>& out) const;
+    InstrumentKey instrumentOf(const IData& record) const;
+
+    int m_marketField;
+    int m_codeField;
 
     bool m_built = false;
     // Map entries without a record (counted, so that the sizes compare).

@@ -111,13 +111,20 @@ TEST_F(FundsByOrderTest, AnOrderFirstSeenFinalFreezesOnlyWhatItTraded) {
     }
 }
 
-TEST_F(FundsByOrderTest, FuturesAccountsKeepTheirFrozenFiguresOnTheOrderRoad) {
+TEST_F(FundsByOrderTest, AFuturesAccountFreezesWhatItsWorkingOrdersHoldWhateverWasAccumulated) {
     CAccountDataPtr store = startedStore(1, "order-futures");
     CAccountInfoPtr account = store->getAccountInfo();
     store->getAccountDetail()->m_dFrozenMargin = 123.0;
     store->setData(stockFee(account, "IF", "IF2606"));
-    m_calculator->updateOrder(store, limitOrder(account, "1", "S1", '0', 2, 3000.0, "IF", "IF2606"));
-    EXPECT_DOUBLE_EQ(123.0, store->getAccountDetail()->m_dFrozenMargin);
+    COrderDetailPtr first = limitOrder(account, "1", "S1", '0', 2, 3000.0, "IF", "IF2606");
+    first->m_dFrozenMargin = 600.0;
+    m_calculator->updateOrder(store, first);
+    EXPECT_DOUBLE_EQ(600.0, store->getAccountDetail()->m_dFrozenMargin);
+    COrderDetailPtr second = limitOrder(account, "2", "S2", '0', 1, 3000.0, "IF", "IF2606");
+    second->m_dFrozenMargin = 300.0;
+    m_calculator->updateOrder(store, second);
+    EXPECT_DOUBLE_EQ(900.0, store->getAccountDetail()->m_dFrozenMargin);
+    EXPECT_DOUBLE_EQ(0.0, store->getAccountDetail()->m_dCurrMargin) << "no positions";
 }
 
 TEST_F(FundsByOrderTest, AStoreNotStartedTakesNoOrder) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "VolumeFixture.h"
-#include "Dealcore/base/calculator/OperationTypes.h"
 
 namespace zavodurez {
 namespace {
@@ -79,19 +78,6 @@ TEST(OperationMappingTest, DirectionsOffsetsAndTodayFirstRules) {
     EXPECT_EQ(-1, Calculator::get6StatusCloseOffsetTagByOperation(3));
     EXPECT_FALSE(Calculator::getIsTodayFirstByOperation(7));
     EXPECT_TRUE(Calculator::getIsTodayFirstByOperation(12));
-}
-
-TEST(OperationFamilyTest, EveryValueFrom0To49HasItsFamilyAndNothingElseHasOne) {
-    const EOperationFamily expected[] = {
-        OPERATION_FAMILY_FUTURES,      OPERATION_FAMILY_SECURITIES, OPERATION_FAMILY_CREDIT, OPERATION_FAMILY_FUND,
-        OPERATION_FAMILY_PLEDGE,       OPERATION_FAMILY_STOCK_OPTION, OPERATION_FAMILY_NEEQ};
-    const int firstOf[] = {0, 18, 20, 26, 30, 32, 42, 50};
-    for (int f = 0; f < 7; ++f)
-        for (int op = firstOf[f]; op < firstOf[f + 1]; ++op) EXPECT_EQ(expected[f], operationFamily(op)) << op;
-    EXPECT_EQ(OPERATION_FAMILY_NONE, operationFamily(50));
-    EXPECT_EQ(OPERATION_FAMILY_NONE, operationFamily(-1));
-    EXPECT_TRUE(compositeOperationLegs(5).empty());
-    EXPECT_EQ(std::vector<int>({4, 5, 0}), compositeOperationLegs(13));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "recstore/records/CCoveredStockPosition.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CExchangeRateInfo.h"
+#include "recstore/records/COptionRateDetail.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStructuredFundInfo.h"
 #include "recstore/records/StockQuerySubscribInfoResp.h"
@@ -376,6 +377,57 @@ TEST_F(OrderableVolumeTest, OptionClosesAndExercisesCountTheUsableVolumeOfTheirS
     EXPECT_EQ(4, calculator()->getOpVolume(store, "SH", "10000001", 37, '1', direction, offset, 0.0, 100, false));
     EXPECT_EQ('0', direction);
     EXPECT_EQ('1', offset);
+}
+
+// An option of contract unit 10 000 on "510050" at 0.05 with 5.0 commission: 505.0 a contract
+// to buy; selling adds the margin of 2 000.0 raised by 0.2.
+TEST_F(OrderableVolumeTest, StockOptionOpensArePaidPerContractAndCoveredOpensBoundByTheLockedStock) {
+    CAccountDataPtr store = account(6, "vol-opt-open", 10000.0);
+    CInstrumentFeePtr fee = testkit::makeFee("SH", "10000001", 10000);
+    fee->m_accountInfo = store->getAccountInfo();
+    fee->m_instrumentDetail->m_dContractUnit = 10000.0;
+    fee->m_instrumentDetail->m_dOptionMargin = 2000.0;
+    fee->m_instrumentDetail->m_strUnderlyingMarket = "SH";
+    fee->m_instrumentDetail->m_strUnderlyingCode = "510050";
+    fee->m_optionRate = boost::make_shared<COptionRateDetail>();
+    fee->m_optionRate->m_dEtfOptionCommission = fee->m_optionRate->m_dStockOptionCommission = 5.0;
+    fee->m_optionRate->m_dMarginMarkup = 0.2;
+    store->setData(fee);
+    const auto ask = [&](int operation, int64_t limit = 1000) {
+        int direction = -7, offset = -7;
+        return calculator()->getOpVolume(store, "SH", "10000001", operation, '1', direction, offset, 0.05, limit,
+                                         false);
+    };
+    EXPECT_EQ(19, ask(32)) << "10 000 / 505.0 = 19.8";
+    EXPECT_EQ(5, ask(32, 5));
+    EXPECT_EQ(3, ask(34)) << "10 000 / 2 905.0";
+    store->getAccountDetail()->m_dAvailable = 29050.0;
+    EXPECT_EQ(10, ask(34));
+    store->getAccountDetail()->m_dAvailable = 29049.0;
+    EXPECT_EQ(9, ask(34));
+    store->getAccountDetail()->m_dAvailable = 10000.0;
+
+    EXPECT_EQ(19, ask(36)) << "no covered stock: the funds alone";
+    CCoveredStockPositionPtr covered = boost::make_shared<CCoveredStockPosition>();
+    covered->m_accountInfo = store->getAccountInfo();
+    covered->m_strExchangeID = "SH";
+    covered->m_strInstrumentID = "510050";
+    covered->m_nCanUnlockVolume = 25000;
+    store->setData(covered);
+    EXPECT_EQ(2, ask(36)) << "25 000 covered shares make 2 contracts";
+
+    // Buying to close takes the smaller of the buy-to-open funds and the short position.
+    hold(store, "SH", "10000001", '1', 30, false, "s")->m_eSideFlag = SIDE_SHORT;
+    EXPECT_EQ(19, ask(35));
+    store->getAccountDetail()->m_dAvailable = 1010.0;
+    EXPECT_EQ(2, ask(35));
+
+    // Without margin data selling to open has no figure; without a fee record nothing opens one.
+    fee->m_optionRate.reset();
+    EXPECT_EQ(Calculator::NO_VOLUME, ask(34, Calculator::NO_VOLUME));
+    int direction = 0, offset = 0;
+    EXPECT_EQ(Calculator::NO_VOLUME, calculator()->getOpVolume(store, "SH", "10000002", 32, '1', direction, offset,
+                                                               0.05, Calculator::NO_VOLUME, false));
 }
 
 TEST_F(OrderableVolumeTest, UnsizedOperationsGiveNoFigureAndLeaveTheOrderFlagsAlone) {

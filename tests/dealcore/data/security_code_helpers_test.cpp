@@ -71,6 +71,7 @@ TEST(TradeIds, NextTradeId) {
         const char* next;
     } cases[] = {{"T100", "T100_0"}, {"T100_4", "T100_5"}, {"T_9x", "T_10"}, {"T_x", "T_1"},
                  {"a_b_3", "a_1"},   {"_", "_1"},          {"", "_0"},
+                 {"x_", "x_1"},      {"T_ 7", "T_8"},      {"T_-3", "T_-2"},      {"T_+4", "T_5"},
                  {"T_9223372036854775806", "T_9223372036854775807"},
                  {"T_99999999999999999999", "T_9223372036854775807"}};
     for (const Case& c : cases) EXPECT_EQ(DataHelper::getNextTradeId(c.id), c.next) << c.id;

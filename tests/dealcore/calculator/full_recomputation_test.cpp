@@ -1,0 +1,175 @@
+// The rebuild of an account's funds from everything its store holds: what working orders and
+// deals not yet received freeze, the day's commission, agreement with the incremental roads,
+// and the comparison log.
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "kit/LogCapture.h"
+#include "support/CalculatorFixture.h"
+
+namespace zavodurez {
+namespace {
+
+using testkit::makeDeal;
+
+const char* const COMPARISON = "[zavodurez::Calculator::calcAccountDetail] old : ";
+
+class FullRecomputationTest : public testkit::CalculatorFixture {
+protected:
+    // A stock store whose fee for 600000 charges no commission.
+    CAccountDataPtr freeStockStore(const std::string& id, double funds = 100000.0,
+                                   int priceInterval = CAccountData::PRICE_UPDATE_OFF) {
+        CAccountDataPtr store = startedStore(2, id, funds, priceInterval);
+        store->setData(stockFee(store->getAccountInfo(), "SH", "600000", 0.0));
+        return store;
+    }
+    static CDealDetailPtr dealWithCommission(const CAccountDataPtr& store, const std::string& tradeId,
+                                             const std::string& sysId, int volume, double commission) {
+        CDealDetailPtr deal = makeDeal(store->getAccountInfo(), tradeId, sysId, volume);
+        deal->m_nOffsetFlag = '0';
+        deal->m_eBrokerPriceType = '2';
+        deal->m_dTradeAmount = 10.0 * volume;
+        deal->m_dComssion = commission;
+        return deal;
+    }
+};
+
+TEST_F(FullRecomputationTest, AnOrderFreezesItsRemainderAndTheTradedPartWhoseDealsHaveNotArrived) {
+    struct Case {
+        const char* name;
+        int traded;
+        int status;
+        double frozen;
+    };
+    // 10 @ 100.00; deals for 2 of the traded contracts have arrived.
+    const Case cases[] = {
+        {"working, 3 traded: 1 unreceived + 7 untraded", 3, '2', 800.0},
+        {"cancelled after 3 traded: the unreceived 1", 3, '5', 100.0},
+        {"rejected", 0, '9', 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = freeStockStore(std::string("full-volume-") + c.name);
+        CAccountInfoPtr account = store->getAccountInfo();
+        store->setData(nextState(limitOrder(account, "1", "S1", '0', 10, 100.0), c.traded, c.status));
+        if (c.traded > 0) {
+            store->updateData(dealWithCommission(store, "T1", "S1", 1, 0.0), false);
+            store->updateData(dealWithCommission(store, "T2", "S1", 1, 0.0), false);
+        }
+        m_calculator->calcAccountDetail(store);
+        EXPECT_DOUBLE_EQ(c.frozen, store->getAccountDetail()->m_dFrozenMargin);
+    }
+}
+
+TEST_F(FullRecomputationTest, TheDaysCommissionComesFromTheDealsAndNeverGoesDown) {
+    struct Case {
+        const char* name;
+        int brokerType;
+        std::vector<double> commissions;
+        double present;
+        double after;
+    };
+    const Case cases[] = {
+        {"no deals", 2, {}, 50.0, 0.0},
+        {"deals above the present figure", 2, {3.0, 4.0}, 5.0, 7.0},
+        {"deals below the present figure", 2, {1.0, 2.0}, 5.0, 5.0},
+        {"an unknown commission adds nothing", 2, {3.0, DBL_MAX}, 0.0, 3.0},
+        {"Stock Connect, at each deal's rate", 7, {10.0, 20.0}, 0.0, 27.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = startedStore(c.brokerType, std::string("full-commission-") + c.name);
+        store->getAccountDetail()->m_dCommission = c.present;
+        int n = 0;
+        for (double commission : c.commissions) {
+            CDealDetailPtr deal = dealWithCommission(store, "T" + std::to_string(++n), "S1", 1, commission);
+            deal->m_dExchangeRate = 0.9;
+            store->setData(deal);
+        }
+        m_calculator->calcAccountDetail(store);
+        EXPECT_DOUBLE_EQ(c.after, store->getAccountDetail()->m_dCommission);
+    }
+}
+
+TEST_F(FullRecomputationTest, AfterOrdersDealsAndAQuoteItGivesWhatTheIncrementalRoadsGave) {
+    CAccountDataPtr store = makeStore(2, "full-agrees");
+    CAccountInfoPtr account = store->getAccountInfo();
+    store->setData(fundedDetail(account, 100000.0));
+    store->setData(stockFee(account, "SH", "600000"));
+    CPositionDetailPtr held = testkit::makePosition(account, "SH", "600036", 100);
+    held->m_dOpenPrice = held->m_dLastPrice = 10.0;
+    held->m_dPositionCost = held->m_dOpenCost = held->m_dInstrumentValue = 1000.0;
+    held->m_dPositionProfit = held->m_dCloseProfit = 0.0;
+    held->m_nCanUseVolume = 100;
+    store->setData(held);
+    CInstrumentFeePtr heldFee = testkit::makeInstrumentFee(account, "SH", "600036", "");
+    heldFee->m_instrumentDetail->m_nVolumeMultiple = 1;
+    heldFee->m_instrumentDetail->m_dAccruedInterest = 0.0;
+    store->setData(heldFee);
+    store->setInitialized(true);
+    m_calculator->calcAccountDetail(store);
+    ASSERT_DOUBLE_EQ(1000.0, store->getAccountDetail()->m_dInstrumentValue);
+
+    COrderDetailPtr buy = limitOrder(account, "1", "S1", '0', 1000, 10.0);
+    m_calculator->updateOrder(store, buy);
+    m_calculator->updateOrder(store, nextState(buy, 400, '2'));
+    m_calculator->updateDeal(store, dealWithCommission(store, "T1", "S1", 400, 5.0), false);
+    COrderDetailPtr other = limitOrder(account, "2", "S2", '0', 200, 10.0);
+    m_calculator->updateOrder(store, other);
+    m_calculator->updateOrder(store, nextState(other, 0, '5'));
+    Calculator::PriceMap quotes;
+    quotes[std::make_pair(std::string("SH"), std::string("600036"))] = testkit::makePrice("SH", "600036", 12.0);
+    m_calculator->updatePrice(store, quotes);
+
+    CAccountDetailPtr incremental = boost::dynamic_pointer_cast<CAccountDetail>(store->getAccountDetail()->copy());
+    ASSERT_DOUBLE_EQ(6000.0, incremental->m_dFrozenMargin);
+    // The quote is cut to 1e-5 steps after adding 1e-5, so 12.0 values at 12.00001.
+    ASSERT_NEAR(1200.0, incremental->m_dInstrumentValue, 0.01);
+    m_calculator->calcAccountDetail(store);
+    CAccountDetailPtr full = store->getAccountDetail();
+    EXPECT_DOUBLE_EQ(incremental->m_dFrozenMargin, full->m_dFrozenMargin);
+    EXPECT_DOUBLE_EQ(incremental->m_dFrozenCommission, full->m_dFrozenCommission);
+    EXPECT_DOUBLE_EQ(incremental->m_dCommission, full->m_dCommission);
+    EXPECT_DOUBLE_EQ(incremental->m_dInstrumentValue, full->m_dInstrumentValue);
+    EXPECT_DOUBLE_EQ(incremental->m_dStockValue, full->m_dStockValue);
+    EXPECT_DOUBLE_EQ(incremental->m_dPositionProfit, full->m_dPositionProfit);
+    EXPECT_DOUBLE_EQ(incremental->m_dAvailable, full->m_dAvailable);
+}
+
+TEST_F(FullRecomputationTest, ANotableChangeOfTheAvailableFundsIsLoggedUnlessPriceUpdatesAreOff) {
+    struct Case {
+        const char* name;
+        int priceInterval;
+        int lines;
+    };
+    for (const Case& c : {Case{"price updates on", 500, 1}, Case{"price updates off", 2147483647, 0}}) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = freeStockStore(std::string("full-log-") + c.name, 1000.0, c.priceInterval);
+        store->getAccountDetail()->m_dAvailable = 1000.0;
+        store->setData(limitOrder(store->getAccountInfo(), "1", "S1", '0', 60, 10.0));
+        testsupport::ScopedLogCapture log;
+        m_calculator->calcAccountDetail(store);
+        EXPECT_DOUBLE_EQ(400.0, store->getAccountDetail()->m_dAvailable);
+        EXPECT_EQ(c.lines, log.count(COMPARISON));
+        if (c.lines) {
+            std::string line;
+            for (const std::string& l : log.lines())
+                if (l.find(COMPARISON) != std::string::npos) line = l;
+            const size_t split = line.find(" new : ");
+            ASSERT_NE(std::string::npos, split);
+            EXPECT_NE(std::string::npos, line.substr(0, split).find("m_dAvailable: 1000,")) << line;
+            EXPECT_NE(std::string::npos, line.substr(split).find("m_dAvailable: 400,")) << line;
+        }
+    }
+    CAccountDataPtr unchanged = freeStockStore("full-log-unchanged", 1000.0, 500);
+    m_calculator->calcAccountDetail(unchanged);
+    testsupport::ScopedLogCapture log;
+    m_calculator->calcAccountDetail(unchanged);
+    EXPECT_EQ(0, log.count(COMPARISON));
+}
+
+}  // namespace
+}  // namespace zavodurez
