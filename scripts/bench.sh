@@ -28,12 +28,17 @@ find "$TREE/bench" -type f -name '*_bench' -perm -u+x | sort | while read -r b; 
   name="$(basename "$b")"
   if [ -n "$filter" ] && [[ "$name" != *"$filter"* ]]; then continue; fi
   echo "== $name"
-  (cd "$(dirname "$b")" && "./$name" --benchmark_min_time=0.2 --benchmark_out="$OUT/$name.csv" \
-    --benchmark_out_format=csv)
+  (cd "$(dirname "$b")" && "./$name" --benchmark_min_time=0.2 --benchmark_out="$OUT/$name.json" \
+    --benchmark_out_format=json)
 done
 
 # items_per_second of one wirelay benchmark (its full name) from the run above.
-ours() { awk -F, -v n="\"$1\"" '$1 == n { print $7 }' "$OUT/wirelay_bench.csv" 2>/dev/null; }
+ours() {
+  awk -v n="$1" '
+    /"name":/ { v = $0; sub(/.*"name": *"/, "", v); sub(/".*/, "", v); cur = v }
+    /"items_per_second":/ && cur == n { v = $0; sub(/.*: */, "", v); sub(/,.*/, "", v); print v; exit }
+  ' "$OUT/wirelay_bench.json" 2>/dev/null
+}
 
 if [ -n "$filter" ] && [[ "wirelay_bench" != *"$filter"* ]]; then exit 0; fi
 if ! command -v redis-server >/dev/null || ! command -v redis-benchmark >/dev/null; then
@@ -75,9 +80,10 @@ line "round trip, 1 client  vs SET -c 1" "$(ours BM_RoundTrip/clients:1/bounds:1
 line "round trip, 16 clients vs SET -c 16" "$(ours BM_RoundTrip/clients:16/bounds:1/real_time)" "$set16"
 line "push to 1 vs PUBLISH to 1 subscriber" "$(ours BM_Push/conns:1/bounds:1/real_time)" "$pub1"
 line "push to 100 vs PUBLISH to 100 subscribers" "$(ours BM_Push/conns:100/bounds:1/real_time)" "$pub100"
+line "notify all 100 vs PUBLISH to 100 subscribers" "$(ours BM_NotifyAll/conns:100/bounds:1/real_time)" "$pub100"
 echo
 echo "== bounds at their defaults against switched off (same run; on / off)"
-for c in RoundTrip/clients:1 RoundTrip/clients:16 Push/conns:100; do
+for c in RoundTrip/clients:1 RoundTrip/clients:16 Push/conns:100 NotifyAll/conns:100; do
   on=$(ours "BM_$c/bounds:1/real_time"); off=$(ours "BM_$c/bounds:0/real_time")
   printf '%-44s %14.0f %14.0f %8s\n' "$c" "${on:-0}" "${off:-0}" "$(ratio "${on:-0}" "${off:-0}")"
 done

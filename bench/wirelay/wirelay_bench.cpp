@@ -142,6 +142,28 @@ void BM_Push(benchmark::State& state) {
 }
 BENCHMARK(BM_Push)->ArgNames({"conns", "bounds"})->ArgsProduct({{1, 10, 100}, {1, 0}})->UseRealTime();
 
+// One notification to every connection (encoded once, the same buffer queued on each).
+void BM_NotifyAll(benchmark::State& state) {
+    constexpr int BATCH = 100;
+    const int conns = static_cast<int>(state.range(0));
+    Loopback lb(conns, RPCFuncTable(), state.range(1) != 0);
+    Countdown done;
+    for (auto& c : lb.clients()) c->setNotificationFunc([&done](const std::string&, const bson::BSONObj&) { done.hit(); });
+    const bson::BSONObj quote = BSON("code" << "600000" << "last" << 10.5 << "bid1" << 10.49 << "ask1" << 10.51
+                                            << "volume" << 123456789LL);
+    // The clients' handlers are set on their strands: one round first.
+    done.reset(conns);
+    lb.server().sendNotification(quote, "quote");
+    done.wait();
+    for (auto _ : state) {
+        done.reset(static_cast<long long>(conns) * BATCH);
+        for (int i = 0; i < BATCH; ++i) lb.server().sendNotification(quote, "quote");
+        done.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * conns * BATCH);
+}
+BENCHMARK(BM_NotifyAll)->ArgNames({"conns", "bounds"})->ArgsProduct({{1, 100}, {1, 0}})->UseRealTime();
+
 // Resident memory of this process in MiB (after giving freed heap back to the system when
 // `trim`).
 double residentMiB(bool trim = true) {

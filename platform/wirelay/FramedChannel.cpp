@@ -142,10 +142,10 @@ void FramedChannel::armPartialFrameCheck() {
 
 void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& reason) {
     if (m_bClosed) return;
-    std::string frame = pkg->encode();
-    m_nQueuedBytes.fetch_add(frame.size());
+    auto frame = std::make_shared<const std::string>(pkg->encode());
+    m_nQueuedBytes.fetch_add(frame->size());
     m_strCloseAfterWrite = reason;
-    queueFrame(std::move(frame));
+    queueFrame(frame);
 }
 
 void FramedChannel::doRead() {
@@ -220,7 +220,17 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    const std::size_t bytes = frame.size();
+    return sendFrame(std::make_shared<const std::string>(std::move(frame)));
+}
+
+bool FramedChannel::sendFrame(const SharedFrame& frame) {
+    if (!frame || m_bClosed) return false;
+    if (frame->size() > MAX_FRAME_BYTES_LIMIT) {
+        YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") %
+                    frame->size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
+        return false;
+    }
+    const std::size_t bytes = frame->size();
     const std::size_t queued = m_nQueuedBytes.fetch_add(bytes) + bytes;
     if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
         m_nQueuedBytes.fetch_sub(bytes);
@@ -234,13 +244,13 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
     // threads handed over before go first.
     if (m_strand->running_in_this_thread()) {
         takeHandedOver();
-        queueFrame(std::move(frame));
+        queueFrame(frame);
         return true;
     }
     // Other threads: one post takes every frame handed over until it runs.
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        m_handedOver.push_back(std::move(frame));
+        m_handedOver.push_back(frame);
         if (m_bHandOverPosted) return true;
         m_bHandOverPosted = true;
     }
@@ -253,23 +263,23 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
 }
 
 void FramedChannel::takeHandedOver() {
-    std::vector<std::string> frames;
+    std::vector<SharedFrame> frames;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         frames.swap(m_handedOver);
         m_bHandOverPosted = false;
     }
-    for (std::string& f : frames) {
+    for (SharedFrame& f : frames) {
         if (m_bClosed)
-            m_nQueuedBytes.fetch_sub(f.size());
+            m_nQueuedBytes.fetch_sub(f->size());
         else
-            m_out.push_back(std::move(f));
+            m_out.push_back(OutFrame{std::move(f), 0});
     }
 }
 
 bool FramedChannel::writeNow() {
     m_outBuffers.clear();
-    for (const auto& f : m_out) m_outBuffers.push_back(boost::asio::buffer(f));
+    for (const auto& f : m_out) m_outBuffers.push_back(f.buffer());
     boost::system::error_code ec;
     std::size_t n = m_socket.write_some(m_outBuffers, ec);
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
@@ -280,9 +290,9 @@ bool FramedChannel::writeNow() {
     }
     m_nQueuedBytes.fetch_sub(n);
     while (n > 0) {
-        std::string& front = m_out.front();
+        OutFrame& front = m_out.front();
         if (n < front.size()) {
-            front.erase(0, n);
+            front.offset += n;
             break;
         }
         n -= front.size();
@@ -292,12 +302,12 @@ bool FramedChannel::writeNow() {
     return m_out.empty();
 }
 
-void FramedChannel::queueFrame(std::string&& frame) {
+void FramedChannel::queueFrame(const SharedFrame& frame) {
     if (m_bClosed) {
-        m_nQueuedBytes.fetch_sub(frame.size());
+        m_nQueuedBytes.fetch_sub(frame->size());
         return;
     }
-    m_out.push_back(std::move(frame));
+    m_out.push_back(OutFrame{frame, 0});
     if (!m_bWriting) doWrite();
 }
 
@@ -323,7 +333,7 @@ void FramedChannel::doWrite() {
         m_inflight.push_back(std::move(m_out.front()));
         m_out.pop_front();
     }
-    for (const auto& f : m_inflight) m_outBuffers.push_back(boost::asio::buffer(f));
+    for (const auto& f : m_inflight) m_outBuffers.push_back(f.buffer());
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
         std::size_t written = 0;
@@ -363,11 +373,11 @@ void FramedChannel::closeNow(const std::string& reason) {
     for (const auto& f : m_out) dropped += f.size();
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        for (const auto& f : m_handedOver) dropped += f.size();
-        std::vector<std::string>().swap(m_handedOver);
+        for (const auto& f : m_handedOver) dropped += f->size();
+        std::vector<SharedFrame>().swap(m_handedOver);
     }
     m_nQueuedBytes.fetch_sub(dropped);
-    std::deque<std::string>().swap(m_out);  // the memory goes now, not with the channel
+    std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);

@@ -60,6 +60,8 @@ public:
     // above the frame limit, and when it would take the send queue past its bound (the
     // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
+    // The same for a frame already encoded (not copied).
+    bool sendFrame(const SharedFrame& frame);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // On the strand, before startReading: closes the channel when a frame begun stays
@@ -87,7 +89,14 @@ private:
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void consumeFrames();
-    void queueFrame(std::string&& frame);
+    // A queued frame and how much of it is already written.
+    struct OutFrame {
+        SharedFrame data;
+        std::size_t offset;
+        std::size_t size() const { return data->size() - offset; }
+        boost::asio::const_buffer buffer() const { return boost::asio::buffer(data->data() + offset, size()); }
+    };
+    void queueFrame(const SharedFrame& frame);
     void doWrite();
     // Writes what the socket takes at once; true when nothing is left queued (or the
     // channel closed on a failed write).
@@ -105,13 +114,13 @@ private:
     std::atomic<std::size_t> m_nQueuedBytes{0};
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;
-    std::deque<std::string> m_out;       // queued, not yet handed to the socket
-    std::vector<std::string> m_inflight;  // frames of the write in progress
+    std::deque<OutFrame> m_out;       // queued, not yet handed to the socket
+    std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
     std::mutex m_handOverMutex;
-    std::vector<std::string> m_handedOver;  // sent from other threads, not yet on the strand
+    std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand
     bool m_bHandOverPosted = false;
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;

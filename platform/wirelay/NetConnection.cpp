@@ -18,6 +18,8 @@ bool NetConnection::isOpen() const { return m_channel->isOpen(); }
 
 bool NetConnection::sendPackage(const NetPackagePtr& pkg, bool) { return m_channel->send(pkg); }
 
+bool NetConnection::sendFrame(const detail::SharedFrame& frame) { return m_channel->sendFrame(frame); }
+
 void NetConnection::close() { m_channel->close("closed by the server"); }
 
 }  // namespace net

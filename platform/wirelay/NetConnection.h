@@ -38,6 +38,8 @@ public:
     // Queues the package for sending; false when the connection is closed. The flag is
     // accepted for the callers' form and has no effect.
     bool sendPackage(const NetPackagePtr& pkg, bool flag = true);
+    // Queues a frame already encoded (shared, not copied); false when closed.
+    bool sendFrame(const detail::SharedFrame& frame);
     // Closes the socket; the server then reports "onError" once.
     void close();
 

@@ -1,11 +1,17 @@
 #pragma once
 // One message of the wire: sequence number, kind, function name, connection mode and the
 // body document. Plain value; not shared between threads while being filled.
+#include <memory>
 #include <string>
 
 #include "wirelay/WireDefs.h"
 
 namespace net {
+
+namespace detail {
+// An encoded frame; one buffer may be queued on many connections (a push to many peers).
+typedef std::shared_ptr<const std::string> SharedFrame;
+}  // namespace detail
 
 class NetPackage {
 public:

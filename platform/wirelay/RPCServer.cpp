@@ -1,5 +1,7 @@
 #include "wirelay/RPCServer.h"
 
+#include <map>
+
 #include <shared_mutex>
 
 #include <boost/asio/bind_executor.hpp>
@@ -344,7 +346,24 @@ bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& na
 }
 
 void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name) {
-    for (const auto& c : connections()) sendNotification(doc, name, c, 0);
+    // Encoded once for each connection mode; every connection of that mode queues the same buffer.
+    std::map<int, detail::SharedFrame> frames;
+    for (const auto& c : connections()) {
+        if (!c->isOpen()) continue;
+        detail::SharedFrame& frame = frames[c->mode()];
+        if (!frame) {
+            NetPackage pkg(0, PACKAGE_NOTIFICATION, c->mode());
+            pkg.setName(name);
+            pkg.setBody(doc);
+            try {
+                frame = std::make_shared<const std::string>(pkg.encode());
+            } catch (const std::exception& e) {
+                YV_LOG_WARN(boost::format("wirelay: notification %1% not sent: %2%") % name % e.what());
+                return;
+            }
+        }
+        c->sendFrame(frame);
+    }
 }
 
 std::vector<NetConnectionPtr> RPCServer::connections() const {
