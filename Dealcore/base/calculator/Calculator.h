@@ -48,6 +48,7 @@ class CStkCompacts;
 class CStkSubjects;
 class CompactsCalculator;
 class PositionCalculator;
+class StockQueryPledgeResp;
 
 class DEALCORE_EXPORT Calculator {
 public:
@@ -135,6 +136,15 @@ public:
     // Money owed (balance, fees, interest) on every financing contract (locks).
     double getCompactCash(AccountPtr account);
     double updateCompactsByMoney(double money, AccountPtr account);
+    // The position engine's answers on pledged bonds, unchanged (no lock taken here).
+    boost::shared_ptr<CPositionDetail> getPositionbyQueryPledgeresp(AccountPtr account,
+                                                                    boost::shared_ptr<StockQueryPledgeResp> pledge);
+    boost::shared_ptr<CPositionDetail> getPosStandbyQueryPledgeresp(AccountPtr account, int market, std::string text);
+    boost::shared_ptr<CPositionDetail> getStandPositonbyQueryPledgeresp(
+        AccountPtr account, std::vector<boost::shared_ptr<StockQueryPledgeResp> > pledges, std::string market);
+    int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account,
+                                                const std::vector<boost::shared_ptr<StockQueryPledgeResp> >& pledges,
+                                                std::string market);
     // ===== end of credit contracts =====
 
     // --- records of tasks, fees and statistics ---

@@ -55,6 +55,23 @@ double orZero(double value) { return isUnsetValue(value) ? 0.0 : value; }
 // Gains count at the collateral ratio, losses in full.
 double profitCredit(double d, double assureRatio) { return d >= 0.0 ? d * assureRatio : d; }
 
+// A record of the store's map of its type: the store files every record under its own type id,
+// so the id stands in for a cast.
+template <class T>
+const T* recordOf(const IDataPtr& record) {
+    return record && record->getBaseId() == T::TYPE_ID ? static_cast<const T*>(record.get()) : nullptr;
+}
+
+// What the credit figures read of a subject, kept by value so that the walks over positions and
+// contracts touch no subject record.
+struct SubjectFigures {
+    explicit SubjectFigures(const CStkSubjects& s)
+        : m_dAssureRatio(s.m_dAssureRatio), m_eFinStatus(s.m_eFinStatus), m_eAssureStatus(s.m_eAssureStatus) {}
+    double m_dAssureRatio;
+    decltype(CStkSubjects::m_eFinStatus) m_eFinStatus;
+    decltype(CStkSubjects::m_eAssureStatus) m_eAssureStatus;
+};
+
 // The account's subjects by market and code, gathered in one walk: with an account id the one
 // filed under the account's key (as getSubject's keyed road finds it), without one the first
 // of the market and code in key order (as its scan does).
@@ -64,23 +81,30 @@ public:
         const CAccountData::RecordMap& all = account.getMapDataRef(CStkSubjects::TYPE_ID);
         m_subjects.reserve(all.size());
         for (const auto& entry : all) {
-            const CStkSubjects* s = dynamic_cast<const CStkSubjects*>(entry.second.get());
+            const CStkSubjects* s = recordOf<CStkSubjects>(entry.second);
             if (!s) continue;
             // A subject is filed under the key its own members make.
             if (!accountId.empty() && (!info || s->m_nPlatformId != info->m_nPlatformId ||
                                        s->m_strBrokerId != info->m_strBrokerId || s->m_strAccountId != accountId))
                 continue;
-            m_subjects.emplace(keyOf(s->m_strExchangeID, s->m_strInstrumentID), s);
+            m_subjects.emplace(probe(s->m_strExchangeID, s->m_strInstrumentID), SubjectFigures(*s));
         }
     }
-    const CStkSubjects* find(const std::string& market, const std::string& code) const {
-        auto it = m_subjects.find(keyOf(market, code));
-        return it == m_subjects.end() ? nullptr : it->second;
+    // Called once per position and contract: the key is built in one reused buffer.
+    const SubjectFigures* find(const std::string& market, const std::string& code) const {
+        auto it = m_subjects.find(probe(market, code));
+        return it == m_subjects.end() ? nullptr : &it->second;
     }
 
 private:
-    static std::string keyOf(const std::string& market, const std::string& code) { return market + '\n' + code; }
-    std::unordered_map<std::string, const CStkSubjects*> m_subjects;
+    const std::string& probe(const std::string& market, const std::string& code) const {
+        m_probe.assign(market);
+        m_probe.push_back('\n');
+        m_probe.append(code);
+        return m_probe;
+    }
+    std::unordered_map<std::string, SubjectFigures> m_subjects;
+    mutable std::string m_probe;
 };
 
 // The working sums the totals hand to the limits.
@@ -100,7 +124,7 @@ struct ContractTotals {
     double sloUsedBail = 0.0, sloBalance = 0.0, sloInterest = 0.0, sloFare = 0.0, sloMarketValue = 0.0;
 };
 
-void addFinancing(const CStkCompacts& c, const CStkSubjects* subject, bool pendingQuota, ContractTotals& t,
+void addFinancing(const CStkCompacts& c, const SubjectFigures* subject, bool pendingQuota, ContractTotals& t,
                   CreditSums& s) {
     if (pendingQuota && c.m_eCompactStatus == COMPACT_STATUS_FROM_ORDER)
         addSet(s.pendingQuotaAmount, times(c.m_nEntrustVol, c.m_dEntrustPrice));
@@ -124,7 +148,7 @@ void addFinancing(const CStkCompacts& c, const CStkSubjects* subject, bool pendi
                                           subject->m_dAssureRatio);
 }
 
-void addLending(const CStkCompacts& c, const CStkSubjects* subject, bool pendingQuota, bool realAccount,
+void addLending(const CStkCompacts& c, const SubjectFigures* subject, bool pendingQuota, bool realAccount,
                 bool lendingVolumePlatform, ContractTotals& t, CreditSums& s) {
     if (pendingQuota && c.m_eCompactStatus == COMPACT_STATUS_FROM_ORDER)
         addSet(s.pendingQuotaAmount, times(c.m_nEntrustVol, c.m_dLastPrice));
@@ -247,9 +271,9 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
     CreditSums sums;
     double finSubjectValue = 0.0;
     for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
-        const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(entry.second.get());
+        const CPositionDetail* p = recordOf<CPositionDetail>(entry.second);
         if (!p || isUnsetValue(p->m_dInstrumentValue)) continue;
-        const CStkSubjects* subject = subjects.find(p->m_strExchangeID, p->m_strInstrumentID);
+        const SubjectFigures* subject = subjects.find(p->m_strExchangeID, p->m_strInstrumentID);
         if (!subject) continue;
         if (subject->m_eFinStatus == '0') finSubjectValue += p->m_dInstrumentValue;
         if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
@@ -259,12 +283,12 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
 
     ContractTotals totals;
     for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
-        const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
+        const CStkCompacts* c = recordOf<CStkCompacts>(entry.second);
         if (!c || c->m_eCompactStatus == COMPACT_STATUS_CLOSED || c->m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
             continue;
         if (c->m_eCompactType != COMPACT_TYPE_FINANCING && c->m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
             continue;
-        const CStkSubjects* subject = subjects.find(c->m_strExchangeID, c->m_strInstrumentID);
+        const SubjectFigures* subject = subjects.find(c->m_strExchangeID, c->m_strInstrumentID);
         if (c->m_eCompactType == COMPACT_TYPE_FINANCING)
             addFinancing(*c, subject, pendingQuota, totals, sums);
         else

@@ -7,6 +7,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CompactsCalculator.h"
+#include "Dealcore/base/calculator/PositionCalculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/COrderDetailHelper.h"
@@ -158,6 +159,26 @@ double Calculator::getCompactCash(AccountPtr account) {
 
 double Calculator::updateCompactsByMoney(double money, AccountPtr account) {
     return m_compactsCalculator->updateCompactsByMoney(money, account);
+}
+
+boost::shared_ptr<CPositionDetail> Calculator::getPositionbyQueryPledgeresp(
+    AccountPtr account, boost::shared_ptr<StockQueryPledgeResp> pledge) {
+    return m_positionCalculator->getPositionbyQueryPledgeresp(account, pledge);
+}
+
+boost::shared_ptr<CPositionDetail> Calculator::getPosStandbyQueryPledgeresp(AccountPtr account, int market,
+                                                                            std::string text) {
+    return m_positionCalculator->getPosStandbyQueryPledgeresp(account, market, text);
+}
+
+boost::shared_ptr<CPositionDetail> Calculator::getStandPositonbyQueryPledgeresp(
+    AccountPtr account, std::vector<boost::shared_ptr<StockQueryPledgeResp> > pledges, std::string market) {
+    return m_positionCalculator->getStandPositonbyQueryPledgeresp(account, pledges, market);
+}
+
+int64_t Calculator::getStandardBondNumbyQueryPledgeresp(
+    AccountPtr account, const std::vector<boost::shared_ptr<StockQueryPledgeResp> >& pledges, std::string market) {
+    return m_positionCalculator->getStandardBondNumbyQueryPledgeresp(account, pledges, market);
 }
 
 CStkCompactsPtr Calculator::getCompactByOrder(AccountPtr account, COrderDetailPtr order) {

@@ -29,4 +29,22 @@ int PositionCalculator::updatePositionByStkOrder(AccountPtr, boost::shared_ptr<C
 
 void PositionCalculator::updatePositionByDelivery(AccountPtr) {}
 
+boost::shared_ptr<CPositionDetail> PositionCalculator::getPositionbyQueryPledgeresp(
+    AccountPtr, boost::shared_ptr<StockQueryPledgeResp>) {
+    return boost::shared_ptr<CPositionDetail>();
+}
+
+boost::shared_ptr<CPositionDetail> PositionCalculator::getPosStandbyQueryPledgeresp(AccountPtr, int, std::string) {
+    return boost::shared_ptr<CPositionDetail>();
+}
+
+boost::shared_ptr<CPositionDetail> PositionCalculator::getStandPositonbyQueryPledgeresp(AccountPtr, PledgeList,
+                                                                                        std::string) {
+    return boost::shared_ptr<CPositionDetail>();
+}
+
+int64_t PositionCalculator::getStandardBondNumbyQueryPledgeresp(AccountPtr, const PledgeList&, std::string) {
+    return 0;
+}
+
 }  // namespace zavodurez

@@ -6,9 +6,11 @@
 // Positions are not computed yet: every operation leaves the store as it is (and answers 0 or
 // an empty record). The operations are virtual so that the calculator can be given another
 // engine.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -22,6 +24,7 @@ class COrderDetail;
 class CPositionDetail;
 class CPositionStatics;
 class CPriceData;
+class StockQueryPledgeResp;
 
 class DEALCORE_EXPORT PositionCalculator {
 public:
@@ -45,6 +48,20 @@ public:
                                                                       boost::shared_ptr<CPositionDetail> position);
     virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
     virtual void updatePositionByDelivery(AccountPtr account);
+
+    // Positions read from the broker's answers on pledged bonds: one bond's record, a market's
+    // standard bond (from the store's pledge records or from the given ones) and the number of
+    // standard bonds the given records make for a market.
+    typedef std::vector<boost::shared_ptr<StockQueryPledgeResp> > PledgeList;
+    virtual boost::shared_ptr<CPositionDetail> getPositionbyQueryPledgeresp(
+        AccountPtr account, boost::shared_ptr<StockQueryPledgeResp> pledge);
+    virtual boost::shared_ptr<CPositionDetail> getPosStandbyQueryPledgeresp(AccountPtr account, int market,
+                                                                            std::string text);
+    virtual boost::shared_ptr<CPositionDetail> getStandPositonbyQueryPledgeresp(AccountPtr account,
+                                                                                PledgeList pledges,
+                                                                                std::string market);
+    virtual int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
+                                                        std::string market);
 };
 
 typedef boost::shared_ptr<PositionCalculator> PositionCalculatorPtr;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "CreditFixture.h"
+#include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "recstore/records/StockQueryPledgeResp.h"
 
 namespace zavodurez {
 namespace {
@@ -124,6 +126,78 @@ TEST_F(CreditVolumesTest, OwedMoney) {
     owing(store, "L1", 100)->m_dRealCompactBalance = 777.0;
     EXPECT_DOUBLE_EQ(13008.5, m_calculator->getCompactCash(store));
     EXPECT_EQ(0, m_calculator->getCompact(CAccountDataPtr(), "SH", "600000"));
+}
+
+// A position engine that keeps what the pledge look-ups are given and answers set records.
+class PledgeEngine : public testkit::RecordingPositionEngine {
+public:
+    CPositionDetailPtr getPositionbyQueryPledgeresp(AccountPtr account,
+                                                    boost::shared_ptr<StockQueryPledgeResp> pledge) override {
+        seenAccount = account;
+        seenPledge = pledge;
+        calls.push_back("pledge");
+        return bondAnswer;
+    }
+    CPositionDetailPtr getPosStandbyQueryPledgeresp(AccountPtr account, int market, std::string text) override {
+        seenAccount = account;
+        calls.push_back("standard " + std::to_string(market) + " " + text);
+        return standardAnswer;
+    }
+    CPositionDetailPtr getStandPositonbyQueryPledgeresp(AccountPtr account, PledgeList pledges,
+                                                        std::string market) override {
+        seenAccount = account;
+        seenList = pledges;
+        calls.push_back("standard of list " + market);
+        pledges.clear();  // its own copy: the caller's vector stays whole
+        return standardAnswer;
+    }
+    int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
+                                                std::string market) override {
+        seenAccount = account;
+        seenListAddress = &pledges;
+        calls.push_back("bond count " + market);
+        return 5000000000LL;
+    }
+
+    CPositionDetailPtr bondAnswer = boost::make_shared<CPositionDetail>();
+    CPositionDetailPtr standardAnswer = boost::make_shared<CPositionDetail>();
+    AccountPtr seenAccount;
+    boost::shared_ptr<StockQueryPledgeResp> seenPledge;
+    PledgeList seenList;
+    const PledgeList* seenListAddress = nullptr;
+};
+
+TEST_F(CreditVolumesTest, PledgeLookUpsAreTheEnginesAnswers) {
+    boost::shared_ptr<PledgeEngine> engine = boost::make_shared<PledgeEngine>();
+    Calculator calculator(engine);
+    CAccountDataPtr store = account("pledges");
+    boost::shared_ptr<StockQueryPledgeResp> a = boost::make_shared<StockQueryPledgeResp>();
+    boost::shared_ptr<StockQueryPledgeResp> b = boost::make_shared<StockQueryPledgeResp>();
+    std::vector<boost::shared_ptr<StockQueryPledgeResp> > list{a, b};
+
+    EXPECT_EQ(engine->bondAnswer, calculator.getPositionbyQueryPledgeresp(store, a));
+    EXPECT_EQ(a, engine->seenPledge);
+    EXPECT_EQ(store, engine->seenAccount);
+
+    EXPECT_EQ(engine->standardAnswer, calculator.getPosStandbyQueryPledgeresp(store, 2, "888880"));
+    EXPECT_EQ(engine->standardAnswer, calculator.getStandPositonbyQueryPledgeresp(store, list, "SZ"));
+    EXPECT_EQ(list, engine->seenList);
+    EXPECT_EQ(2u, list.size());
+
+    EXPECT_EQ(5000000000LL, calculator.getStandardBondNumbyQueryPledgeresp(store, list, "SH"));
+    EXPECT_EQ(&list, engine->seenListAddress);  // by reference, not copied
+    EXPECT_EQ((std::vector<std::string>{"pledge", "standard 2 888880", "standard of list SZ", "bond count SH"}),
+              engine->calls);
+}
+
+TEST_F(CreditVolumesTest, PlainEngineFindsNoPledgedPosition) {
+    std::vector<boost::shared_ptr<StockQueryPledgeResp> > none;
+    CAccountDataPtr store = account("no-pledges");
+    Calculator calculator(boost::make_shared<PositionCalculator>());
+    EXPECT_FALSE(calculator.getPositionbyQueryPledgeresp(store, boost::make_shared<StockQueryPledgeResp>()));
+    EXPECT_FALSE(calculator.getPosStandbyQueryPledgeresp(store, 1, "SH"));
+    EXPECT_FALSE(calculator.getStandPositonbyQueryPledgeresp(store, none, "SH"));
+    EXPECT_EQ(0, calculator.getStandardBondNumbyQueryPledgeresp(store, none, "SH"));
 }
 
 }  // namespace
