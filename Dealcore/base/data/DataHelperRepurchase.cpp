@@ -60,28 +60,25 @@ bool ownsKey(const std::string& storedKey, const std::string& prefix, const std:
                                                      accountKey + KEY_SPLITTER) == 0;
 }
 
-// Reads a string field when it is one. An absent field is silently absent; one of another type
-// is logged with `error` and treated as absent.
-bool readText(const bson::BSONObj& doc, const char* field, std::string& out, const char* error) {
+// Reads a field of the BSON kind `kind`. An absent field is silently absent; one of another
+// kind is logged with `error` and treated as absent.
+template <class T>
+bool readField(const bson::BSONObj& doc, const char* field, bson::BSONType kind, T (bson::BSONElement::*get)() const,
+               T& out, const char* error) {
     bson::BSONElement e = doc.getField(field);
     if (e.eoo()) return false;
-    if (e.type() != bson::String) {
+    if (e.type() != kind) {
         YV_LOG_ERROR(boost::format(error) % doc.toString());
         return false;
     }
-    out = e.String();
+    out = (e.*get)();
     return true;
 }
-
+bool readText(const bson::BSONObj& doc, const char* field, std::string& out, const char* error) {
+    return readField(doc, field, bson::String, &bson::BSONElement::String, out, error);
+}
 bool readDouble(const bson::BSONObj& doc, const char* field, double& out, const char* error) {
-    bson::BSONElement e = doc.getField(field);
-    if (e.eoo()) return false;
-    if (e.type() != bson::NumberDouble) {
-        YV_LOG_ERROR(boost::format(error) % doc.toString());
-        return false;
-    }
-    out = e.Double();
-    return true;
+    return readField(doc, field, bson::NumberDouble, &bson::BSONElement::Double, out, error);
 }
 
 // The expiry date of a repo deal, or false (with an error line) when the deal's code has a term
