@@ -20,20 +20,13 @@
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "BenchTick.h"
 
 namespace {
 
 using namespace zavodurez;
 
-const int CHANGED_QUOTES = 10;
-
-class BenchStore : public CAccountData {
-public:
-    explicit BenchStore(int interval) : CAccountData(interval) {}
-    using CAccountData::updatePrice;
-};
-
-std::string codeOf(int i) { return std::to_string(600000 + i); }
+using namespace benchtick;
 
 CalculatorPtr installed() {
     DealcorePtr core = Dealcore::instance();
@@ -130,13 +123,7 @@ void BM_PriceTickOfTenQuotedPositions(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         last += 0.01;
-        for (int i = 0; i < CHANGED_QUOTES; ++i) {
-            CPriceDataPtr quote = boost::make_shared<CPriceData>();
-            quote->m_strExchangeID = "SH";
-            quote->m_strInstrumentID = codeOf(i * (positions / CHANGED_QUOTES));
-            quote->m_dLastPrice = last;
-            store->updatePrice(IDataPtr(quote));
-        }
+        queueChangedQuotes(*store, positions / CHANGED_QUOTES, last);
         state.ResumeTiming();
         store->updatePrice();
     }

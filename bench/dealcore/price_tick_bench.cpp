@@ -13,28 +13,21 @@
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
+#include "BenchTick.h"
 
 namespace {
 
 using namespace zavodurez;
 
+using namespace benchtick;
+
 const int INSTRUMENTS = 100;
-const int CHANGED_QUOTES = 10;
 
-// Queues quotes through the subscription callback, as the gateway would.
-class TickStore : public CAccountData {
-public:
-    TickStore() : CAccountData(3000) {}
-    using CAccountData::updatePrice;
-};
-
-std::string codeOf(int instrument) { return std::to_string(600000 + instrument); }
-
-boost::shared_ptr<TickStore> startedStore(int positions) {
+boost::shared_ptr<BenchStore> startedStore(int positions) {
     DealcorePtr core = Dealcore::instance();
     if (!core->getPrimitive()) core->setPrimitive(boost::make_shared<IPrimitive>());
     if (!core->getCalculator()) core->setCalculator(boost::make_shared<Calculator>());
-    boost::shared_ptr<TickStore> store = boost::make_shared<TickStore>();
+    boost::shared_ptr<BenchStore> store = boost::make_shared<BenchStore>(3000);
     CAccountInfoPtr account = boost::make_shared<CAccountInfo>();
     account->m_nBrokerType = 2;
     account->m_nPlatformId = 10001;
@@ -57,18 +50,12 @@ boost::shared_ptr<TickStore> startedStore(int positions) {
 }
 
 void BM_BatchedPriceTick(benchmark::State& state) {
-    boost::shared_ptr<TickStore> store = startedStore(static_cast<int>(state.range(0)));
+    boost::shared_ptr<BenchStore> store = startedStore(static_cast<int>(state.range(0)));
     double last = 10.0;
     for (auto _ : state) {
         state.PauseTiming();
         last += 0.01;
-        for (int i = 0; i < CHANGED_QUOTES; ++i) {
-            CPriceDataPtr quote = boost::make_shared<CPriceData>();
-            quote->m_strExchangeID = "SH";
-            quote->m_strInstrumentID = codeOf(i * (INSTRUMENTS / CHANGED_QUOTES));
-            quote->m_dLastPrice = last;
-            store->updatePrice(IDataPtr(quote));
-        }
+        queueChangedQuotes(*store, INSTRUMENTS / CHANGED_QUOTES, last);
         state.ResumeTiming();
         store->updatePrice();
     }
