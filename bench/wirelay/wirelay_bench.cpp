@@ -112,17 +112,27 @@ void BM_RoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip)->ArgNames({"clients", "bounds"})->ArgsProduct({{1, 16}, {1, 0}})->UseRealTime();
 
+// The connections that called "subscribe", with the sequence number to push under.
+struct Subscribers {
+    std::mutex m;
+    std::vector<std::pair<NetConnectionPtr, long long>> list;
+};
+
+RPCFuncTable subscribeTable(Subscribers& subscribers) {
+    RPCFuncTable t;
+    t["subscribe"] = [&subscribers](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(subscribers.m);
+        subscribers.list.emplace_back(c, seq);
+        return BSON("ok" << 1);
+    };
+    return t;
+}
+
 void BM_Push(benchmark::State& state) {
     constexpr int BATCH = 100;
     const int conns = static_cast<int>(state.range(0));
-    std::mutex m;
-    std::vector<std::pair<NetConnectionPtr, long long>> subscribers;
-    RPCFuncTable t;
-    t["subscribe"] = [&](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
-        std::lock_guard<std::mutex> lock(m);
-        subscribers.emplace_back(c, seq);
-        return BSON("ok" << 1);
-    };
+    Subscribers subscribers;
+    RPCFuncTable t = subscribeTable(subscribers);
     Loopback lb(conns, t, state.range(1) != 0);
     Countdown done;
     RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
@@ -134,11 +144,11 @@ void BM_Push(benchmark::State& state) {
     for (auto _ : state) {
         done.reset(static_cast<long long>(conns) * BATCH);
         for (int i = 0; i < BATCH; ++i)
-            for (const auto& s : subscribers) RPCServer::sendData(quote, s.second, s.first, ANSWER_OK, 0);
+            for (const auto& s : subscribers.list) RPCServer::sendData(quote, s.second, s.first, ANSWER_OK, 0);
         done.wait();
     }
     state.SetItemsProcessed(state.iterations() * conns * BATCH);
-    subscribers.clear();  // the connections must not outlive the I/O service of lb
+    subscribers.list.clear();  // the connections must not outlive the I/O service of lb
 }
 BENCHMARK(BM_Push)->ArgNames({"conns", "bounds"})->ArgsProduct({{1, 10, 100}, {1, 0}})->UseRealTime();
 
@@ -177,21 +187,15 @@ double residentMiB(bool trim = true) {
 // A subscriber that never reads: pushes of 4 KiB fill its send queue until the bound (at its
 // default) cuts it. Reports the resident memory before, at the cut and after it (MiB).
 void BM_SlowReaderCut(benchmark::State& state) {
-    std::mutex m;
-    std::vector<std::pair<NetConnectionPtr, long long>> subscribers;
-    RPCFuncTable t;
-    t["subscribe"] = [&](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
-        std::lock_guard<std::mutex> lock(m);
-        subscribers.emplace_back(c, seq);
-        return BSON("ok" << 1);
-    };
+    Subscribers subscribers;
+    RPCFuncTable t = subscribeTable(subscribers);
     Loopback lb(0, t, true);
     const std::string payload(4096, 'q');
     const bson::BSONObj doc = BSON("code" << "600000" << "blob" << payload);
     double before = 0, atCut = 0, after = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        subscribers.clear();
+        subscribers.list.clear();
         before = residentMiB();
         boost::asio::io_context io;
         boost::asio::ip::tcp::socket raw(io);
@@ -201,16 +205,16 @@ void BM_SlowReaderCut(benchmark::State& state) {
         sub.setBody(bson::BSONObj());
         boost::asio::write(raw, boost::asio::buffer(sub.encode()));
         while (true) {
-            std::lock_guard<std::mutex> lock(m);
-            if (!subscribers.empty()) break;
+            std::lock_guard<std::mutex> lock(subscribers.m);
+            if (!subscribers.list.empty()) break;
         }
         state.ResumeTiming();
-        const auto s = subscribers.front();
+        const auto s = subscribers.list.front();
         while (RPCServer::sendData(doc, s.second, s.first, ANSWER_OK, 0)) {
         }
         state.PauseTiming();
         atCut = residentMiB(false);
-        subscribers.clear();
+        subscribers.list.clear();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the strand lets the queue go
         after = residentMiB();
         state.ResumeTiming();
