@@ -7,7 +7,6 @@
 #include <boost/bind/bind.hpp>
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/thread/locks.hpp>
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
@@ -45,8 +44,8 @@ namespace zavodurez {
 namespace {
 
 typedef std::lock_guard<std::recursive_mutex> DataLock;
-typedef boost::shared_lock<boost::shared_mutex> InfoReadLock;
-typedef boost::unique_lock<boost::shared_mutex> InfoWriteLock;
+typedef std::shared_lock<std::shared_mutex> InfoReadLock;
+typedef std::unique_lock<std::shared_mutex> InfoWriteLock;
 
 
 // Debug category of the price path.
@@ -89,7 +88,7 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
-      m_orderIndex(COrderDetail::ITEM_m_strExchangeID, COrderDetail::ITEM_m_strInstrumentID),
+      m_orderIndex(&PositionIndex::fieldsOf<COrderDetail>),
       m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
       m_subTable(boost::make_shared<IDataSubTable>()),
       m_detailStatus(-1),

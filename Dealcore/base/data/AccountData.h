@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,6 @@
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
-#include <boost/thread/shared_mutex.hpp>
 
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/AccountKeyCache.h"
@@ -247,7 +247,9 @@ private:
     void tick(uint64_t generation, const boost::system::error_code& error);
 
     // Guarded by m_infoMutex.
-    boost::shared_mutex m_infoMutex;
+    // A plain reader-writer lock: every update reads the info, and the boost form costs several
+    // times as much per read.
+    std::shared_mutex m_infoMutex;
     boost::shared_ptr<CAccountInfo> m_accountInfo;
 
     // Guarded by m_dataMutex.

@@ -4,17 +4,34 @@
 
 namespace zavodurez {
 
-PositionIndex::PositionIndex()
-    : PositionIndex(CPositionDetail::ITEM_m_strExchangeID, CPositionDetail::ITEM_m_strInstrumentID) {}
+namespace {
 
-PositionIndex::PositionIndex(int marketField, int codeField) : m_marketField(marketField), m_codeField(codeField) {}
+const std::string& textOf(const std::string* field) {
+    static const std::string none;
+    return field ? *field : none;
+}
+
+}  // namespace
+
+PositionIndex::PositionIndex() : PositionIndex(&PositionIndex::fieldsOf<CPositionDetail>) {}
+
+PositionIndex::PositionIndex(FieldReader reader) : m_reader(reader) {}
 
 PositionIndex::InstrumentKey PositionIndex::instrumentOf(const IData& record) const {
-    return InstrumentKey(record.getString(m_marketField), record.getString(m_codeField));
+    const InstrumentFields fields = m_reader(record);
+    return InstrumentKey(textOf(fields.first), textOf(fields.second));
+}
+
+bool PositionIndex::holds(const IData& record, const InstrumentKey& instrument) const {
+    const InstrumentFields fields = m_reader(record);
+    return textOf(fields.second) == instrument.second && textOf(fields.first) == instrument.first;
 }
 
 void PositionIndex::noteStored(const std::string& key, const IDataPtr& record) {
     if (!m_built || !record) return;
+    // Filed again under its key with the same instrument: nothing moves.
+    std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(key);
+    if (known != m_instrumentOfKey.end() && holds(*record, known->second)) return;
     add(key, instrumentOf(*record));
 }
 
@@ -59,7 +76,7 @@ bool PositionIndex::collect(const RecordMap& positions, const InstrumentKey& ins
     const size_t start = out.size();
     for (const std::string& key : keys->second) {
         RecordMap::const_iterator it = positions.find(key);
-        if (it == positions.end() || !it->second || instrumentOf(*it->second) != instrument) {
+        if (it == positions.end() || !it->second || !holds(*it->second, instrument)) {
             out.resize(start);
             return false;
         }

@@ -8,7 +8,8 @@
 // records it files (noteStored); everything else (removals, whole-map replacement, direct
 // changes through the store's map references) is caught on look-up: a map whose size differs
 // from the index, or a key that is gone or holds another instrument, makes the index rebuild
-// itself from the map. Not thread-safe: the store calls it under its own lock.
+// itself from the map. A record filed again under its key with the same instrument costs one
+// look-up, its fields read in place. Not thread-safe: the store calls it under its own lock.
 #include <map>
 #include <set>
 #include <string>
@@ -23,11 +24,22 @@ class PositionIndex {
 public:
     typedef std::map<std::string, IDataPtr> RecordMap;
     typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
+    // A record's market and code members, read in place; both null for a record of another class.
+    typedef std::pair<const std::string*, const std::string*> InstrumentFields;
+    typedef InstrumentFields (*FieldReader)(const IData& record);
 
     // Positions by their market and code fields.
     PositionIndex();
-    // Records of another type by the text fields of these two ids.
-    PositionIndex(int marketField, int codeField);
+    // Records of another type, by the fields the reader gives (fieldsOf<Record> for a record
+    // class with m_strExchangeID and m_strInstrumentID).
+    explicit PositionIndex(FieldReader reader);
+
+    template <class Record>
+    static InstrumentFields fieldsOf(const IData& record) {
+        const Record* typed = dynamic_cast<const Record*>(&record);
+        if (!typed) return InstrumentFields(nullptr, nullptr);
+        return InstrumentFields(&typed->m_strExchangeID, &typed->m_strInstrumentID);
+    }
 
     // A position record was filed under `key`; nothing until the first look-up built the index.
     void noteStored(const std::string& key, const IDataPtr& record);
@@ -45,9 +57,10 @@ private:
     // False when the index disagrees with the map for this instrument.
     bool collect(const RecordMap& positions, const InstrumentKey& instrument, std::vector<IDataPtr>& out) const;
     InstrumentKey instrumentOf(const IData& record) const;
+    // Does the record hold this instrument?
+    bool holds(const IData& record, const InstrumentKey& instrument) const;
 
-    int m_marketField;
-    int m_codeField;
+    FieldReader m_reader;
 
     bool m_built = false;
     // Map entries without a record (counted, so that the sizes compare).
