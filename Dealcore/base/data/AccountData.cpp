@@ -63,6 +63,14 @@ bool holdsInstrument(const IData& position, bool stockLike) {
 }
 
 
+// Tells an index of a record filed under the key; filed again: that record was already there.
+void noteIn(PositionIndex& index, const std::string& key, const IDataPtr& data, bool filedAgain) {
+    if (filedAgain)
+        index.noteFiledAgain(key, data);
+    else
+        index.noteStored(key, data);
+}
+
 CalculatorPtr currentCalculator(const char* function) {
     CalculatorPtr calculator = coreCalculator();
     if (!calculator) YV_LOG_ERROR(boost::format("%1% : no calculator installed") % function);
@@ -121,9 +129,11 @@ void CAccountData::setData(IDataPtr data) {
     if (typeId == CAccountDetail::TYPE_ID) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
-    m_records[typeId][key] = data;
-    if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
-    if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
+    IDataPtr& slot = m_records[typeId][key];
+    const bool filedAgain = slot == data;
+    if (!filedAgain) slot = data;
+    if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
+    if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
@@ -378,9 +388,11 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     const int typeId = data->getBaseId();
     {
         DataLock lock(m_dataMutex);
-        m_records[typeId][key] = data;
-        if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
-        if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
+        IDataPtr& slot = m_records[typeId][key];
+        const bool filedAgain = slot == data;
+        if (!filedAgain) slot = data;
+        if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
+        if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);
@@ -458,7 +470,7 @@ void CAccountData::flushDatas() {
 
 // --- type handlers ---
 
-void CAccountData::updateOrder(const std::string&, IDataPtr data) {
+void CAccountData::updateOrder(const std::string&, const IDataPtr& data) {
     DataLock lock(m_dataMutex);
     m_orderDealIndex.noteOrder(data);
 }

@@ -219,7 +219,7 @@ protected:
     std::string getAccountDisplayId();
 
     // Type handlers, run by updateData without the store lock held.
-    void updateOrder(const std::string& key, IDataPtr data);
+    void updateOrder(const std::string& key, const IDataPtr& data);
     void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
     void updateDeal(const std::string& key, IDataPtr data);
     void updatePositionDetail(IDataPtr data);

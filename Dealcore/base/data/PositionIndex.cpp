@@ -6,6 +6,9 @@ namespace zavodurez {
 
 namespace {
 
+// Records filed again that may wait for a look-up beyond the index's own size.
+const size_t FILED_AGAIN_SLACK = 64;
+
 const std::string& textOf(const std::string* field) {
     static const std::string none;
     return field ? *field : none;
@@ -35,6 +38,25 @@ void PositionIndex::noteStored(const std::string& key, const IDataPtr& record) {
     add(key, instrumentOf(*record));
 }
 
+void PositionIndex::noteFiledAgain(const std::string& key, const IDataPtr& record) {
+    if (!m_built || !record) return;
+    // More than the index holds: a rebuild costs less than the checks.
+    if (m_filedAgain.size() >= m_instrumentOfKey.size() + FILED_AGAIN_SLACK) {
+        reset();
+        return;
+    }
+    m_filedAgain.emplace_back(key, record);
+}
+
+void PositionIndex::checkFiledAgain(const RecordMap& records) {
+    // A record replaced or removed since was noted or is caught by the checks of find.
+    for (const auto& entry : m_filedAgain) {
+        RecordMap::const_iterator it = records.find(entry.first);
+        if (it != records.end() && it->second == entry.second) noteStored(entry.first, entry.second);
+    }
+    m_filedAgain.clear();
+}
+
 void PositionIndex::add(const std::string& key, const InstrumentKey& instrument) {
     std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
     if (known != m_instrumentOfKey.end()) {
@@ -54,6 +76,7 @@ void PositionIndex::add(const std::string& key, const InstrumentKey& instrument)
 void PositionIndex::reset() {
     m_built = false;
     m_emptyEntries = 0;
+    m_filedAgain.clear();
     m_instrumentOfKey.clear();
     m_keysOfInstrument.clear();
 }
@@ -87,6 +110,7 @@ bool PositionIndex::collect(const RecordMap& positions, const InstrumentKey& ins
 
 void PositionIndex::find(const RecordMap& positions, const std::string& market, const std::string& code,
                          std::vector<IDataPtr>& out) {
+    checkFiledAgain(positions);
     if (!m_built || positions.size() != m_instrumentOfKey.size() + m_emptyEntries) rebuild(positions);
     const InstrumentKey instrument(market, code);
     if (collect(positions, instrument, out)) return;

@@ -8,8 +8,10 @@
 // records it files (noteStored); everything else (removals, whole-map replacement, direct
 // changes through the store's map references) is caught on look-up: a map whose size differs
 // from the index, or a key that is gone or holds another instrument, makes the index rebuild
-// itself from the map. A record filed again under its key with the same instrument costs one
-// look-up, its fields read in place. Not thread-safe: the store calls it under its own lock.
+// itself from the map. The same record object filed again under its key (changed in place,
+// often only in its figures) is checked at the next look-up, so a burst of such updates costs
+// the index one check each at most; past the index's size they make it rebuild instead.
+// Fields are read in place. Not thread-safe: the store calls it under its own lock.
 #include <map>
 #include <set>
 #include <string>
@@ -43,6 +45,9 @@ public:
 
     // A position record was filed under `key`; nothing until the first look-up built the index.
     void noteStored(const std::string& key, const IDataPtr& record);
+    // The record already filed under `key` was filed there again; its instrument may have
+    // changed in place. Checked at the next look-up.
+    void noteFiledAgain(const std::string& key, const IDataPtr& record);
     // Appends to `out` the records of `positions` (the store's map of type 545) that hold the
     // instrument, in key order.
     void find(const RecordMap& positions, const std::string& market, const std::string& code,
@@ -54,6 +59,8 @@ public:
 
 private:
     void add(const std::string& key, const InstrumentKey& instrument);
+    // Brings the records filed again into the index, those still filed.
+    void checkFiledAgain(const RecordMap& records);
     // False when the index disagrees with the map for this instrument.
     bool collect(const RecordMap& positions, const InstrumentKey& instrument, std::vector<IDataPtr>& out) const;
     InstrumentKey instrumentOf(const IData& record) const;
@@ -67,6 +74,8 @@ private:
     size_t m_emptyEntries = 0;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
     std::map<InstrumentKey, std::set<std::string> > m_keysOfInstrument;
+    // Records filed again since the last look-up, in filing order.
+    std::vector<std::pair<std::string, IDataPtr> > m_filedAgain;
 };
 
 }  // namespace zavodurez
