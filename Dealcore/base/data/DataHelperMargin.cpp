@@ -242,6 +242,8 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
         COrderDetail& o = *order;
         if (isUnsetValue(o.m_dFrozenMargin) && isSpreadCode(o.m_strExchangeID, o.m_strInstrumentID)) {
             COrderDetailHelper::calcFrozenMargin(o, o.m_dFrozenMargin, account);
+            // Filed again (silently) so that the store's margin sums count the margin now set.
+            if (account->getData(COrderDetail::TYPE_ID, o.getKey()) == record) account->setData(order);
             addAmount(totalFrozenMargin, o.m_dFrozenMargin);
             continue;
         }

@@ -10,11 +10,13 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/data/DataHelper.h"
 #include "kit/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CPriceData.h"
 
@@ -255,6 +257,21 @@ TEST_F(BigSideMarginIndexTest, RandomChangesBetweenQuestionsAnswerAsTheFullWalk)
             ASSERT_EQ(walk(store, a.first, a.second), indexed(store, a.first, a.second));
         }
     }
+}
+
+TEST_F(BigSideMarginIndexTest, ASpreadOrderMarginSetByTheFundsPassCounts) {
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "bigside-spread");
+    COrderDetailPtr spread = order(store, "1", "SHFE", "SP cu2605&cu2607", "cu", ENTRUST_SELL, INVALID_DOUBLE);
+    spread->m_nSecondaryStatus = '1';  // working
+    spread->m_nOffsetFlag = OFFSET_OPEN;
+    store->setData(spread);
+    ASSERT_EQ(Sums(0.0, INVALID_DOUBLE), indexed(store, "SHFE", "cu")) << "an unset margin counts as it stands";
+
+    double frozen = 0.0, current = 0.0;
+    DataHelper::calcSingleMargin(store->getVector(CPositionDetail::TYPE_ID), store->getVector(COrderDetail::TYPE_ID),
+                                 std::vector<IDataPtr>(), frozen, current, 0, store);
+    ASSERT_NE(INVALID_DOUBLE, spread->m_dFrozenMargin) << "the pass sets the margin in place";
+    EXPECT_EQ(walk(store, "SHFE", "cu"), indexed(store, "SHFE", "cu"));
 }
 
 // Applies quotes as the position engine's price refresh does: the quoted statistics' margins move
