@@ -15,8 +15,9 @@
 //  - all of them again when a map's size differs from what the index holds (records filed or
 //    erased through the store's map references), after reset, and on the first question.
 // The instruments left out are read from the fee records on the first question after a fee
-// record was filed (a filed record's instrument may still be completed in place before then).
-// A record changed in place otherwise counts once it is filed again (CAccountData::setData).
+// record was filed or removed, or the fee map changed its size (a filed record's instrument may
+// still be completed in place before then). A record changed in place otherwise, or replaced
+// straight in its map under the same key, counts once it is filed (CAccountData::setData).
 // Not thread-safe: the store calls it under its own record lock.
 #include <map>
 #include <set>
