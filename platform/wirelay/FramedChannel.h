@@ -1,8 +1,9 @@
 #pragma once
 // Internal: one framed socket (plain TCP or TLS) with its read buffer and write queue.
-// Every socket operation and every callback runs on the strand given at construction;
-// send() and close() may be called from any thread. The callbacks are dropped at close, so
-// holders of the channel never form a cycle with it.
+// Every socket operation and every callback runs on the strand given at construction,
+// except a send from another thread onto a plain socket with nothing queued, written there
+// under the send mutex; send() and close() may be called from any thread. The callbacks
+// are dropped at close, so holders of the channel never form a cycle with it.
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -98,11 +99,16 @@ private:
     };
     void queueFrame(const SharedFrame& frame);
     void doWrite();
-    // Writes what the socket takes at once; true when nothing is left queued (or the
-    // channel closed on a failed write).
-    bool writeNow();
-    // Moves the frames other threads handed over into the write queue (strand).
-    void takeHandedOver();
+    // The *Locked members run under m_handOverMutex.
+    // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
+    // them with the reason in `failure` when the write failed (they go with the channel).
+    std::size_t writeLocked(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                            std::string& failure);
+    // Strand: writes what the socket takes of the queue at once; true when nothing is left
+    // queued (or the write failed).
+    bool writeNowLocked(std::string& failure);
+    // Strand: moves the frames other threads handed over into the write queue.
+    void takeHandedOverLocked();
     void armPartialFrameCheck();
 
     StrandPtr m_strand;
@@ -119,9 +125,12 @@ private:
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
+    // Held by every thread writing on the socket, and while it is closed; guards the three below.
     std::mutex m_handOverMutex;
     std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand
     bool m_bHandOverPosted = false;
+    bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
+    std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
