@@ -7,6 +7,7 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/format.hpp>
@@ -28,7 +29,8 @@ bson::BSONObj wireError(int id, const std::string& msg) { return utils::YVError:
 }  // namespace
 
 // State of one client. Everything below runs on m_strand except the members marked atomic
-// or guarded by m_infoMutex.
+// or guarded by a mutex. Requests are written by the calling thread (no hand-off to the
+// strand); their answers and errors are handled on the strand.
 class ClientCore : public boost::enable_shared_from_this<ClientCore> {
 public:
     enum State { IDLE, CONNECTING, CONNECTED, CLOSED };
@@ -36,7 +38,9 @@ public:
     struct Pending {
         RPCResultFunc handler;
         bool subscribe = false;
-        boost::shared_ptr<boost::asio::steady_timer> timer;
+        bool timed = false;  // a request with a time-out
+        Clock::time_point deadline;
+        std::string name;  // of a timed request, for the time-out's texts
     };
 
     ClientCore(boost::asio::io_context& io, const std::string& host, unsigned short port)
@@ -46,6 +50,7 @@ public:
           m_connectTimer(io),
           m_reconnectTimer(io),
           m_keepAliveTimer(io),
+          m_sweepTimer(io),
           m_strHost(host),
           m_nPort(port) {}
 
@@ -53,6 +58,7 @@ public:
     StrandPtr m_strand;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::steady_timer m_connectTimer, m_reconnectTimer, m_keepAliveTimer;
+    boost::asio::steady_timer m_sweepTimer;  // one for every request time-out
 
     mutable std::mutex m_infoMutex;  // guards the three below
     RPCClientConfig m_config;
@@ -61,13 +67,19 @@ public:
     std::string m_strLocal;
 
     std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bClosing{false};  // close() asked: no request goes out any more
     std::atomic<long long> m_nextSeq{1};
+
+    std::mutex m_callMutex;  // guards the four below
+    boost::shared_ptr<FramedChannel> m_callChannel;  // where requests go; null when not connected
+    std::map<long long, Pending> m_pending;
+    bool m_bSweepArmed = false;
+    std::size_t m_nTimed = 0;  // pending requests with a time-out
 
     State m_state = IDLE;
     bool m_bAutoReconnect = false;
     unsigned m_nAttempt = 0;  // tells late completions of an older attempt apart
     boost::shared_ptr<FramedChannel> m_channel;
-    std::map<long long, Pending> m_pending;
     std::map<long long, RPCResultFunc> m_connectSubs;
     RPCNotificationFunc m_notify;
     bson::BSONObj m_refusal;  // the server's reason, between its refusal and the close
@@ -196,6 +208,10 @@ public:
             hello->setBody(BSON(HELLO_SECRET << secret));
             m_channel->send(hello);
         }
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            m_callChannel = m_channel;
+        }
         armKeepAlive();
         std::map<long long, RPCResultFunc> subs = m_connectSubs;
         for (const auto& s : subs) {
@@ -233,20 +249,23 @@ public:
             std::lock_guard<std::mutex> lock(m_infoMutex);
             m_strLocal.clear();
         }
+        std::map<long long, Pending> pending;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            m_callChannel.reset();
+            pending.swap(m_pending);
+            m_nTimed = 0;
+        }
+        m_sweepTimer.cancel();
         if (m_channel) m_channel->closeNow("connection ended");
         m_channel.reset();
         if (m_state != CLOSED) m_state = IDLE;
-        std::map<long long, Pending> pending;
-        pending.swap(m_pending);
         std::map<long long, RPCResultFunc> subs;
         subs.swap(m_connectSubs);
         const bson::BSONObj callError = callErrorId == WIRE_ERR_CONNECT_FAILED || callErrorId == WIRE_ERR_REFUSED
                                             ? connectError
                                             : wireError(callErrorId, connectError["error_msg"].str());
-        for (auto& p : pending) {
-            if (p.second.timer) p.second.timer->cancel();
-            call(p.second.handler, bson::BSONObj(), callError);
-        }
+        for (auto& p : pending) call(p.second.handler, bson::BSONObj(), callError);
         for (const auto& s : subs) call(s.second, bson::BSONObj(), connectError);
         scheduleReconnect();
     }
@@ -282,40 +301,105 @@ public:
         }));
     }
 
+    // Any thread: the request is written by the caller; its answer, or any error, comes on
+    // the strand.
     void emit(long long seq, const std::string& name, const bson::BSONObj& params, const RPCResultFunc& h,
               bool subscribe, NetPackageAlloc* alloc) {
-        if (m_state != CONNECTED) {
-            call(h, bson::BSONObj(),
-                 wireError(m_state == CLOSED ? WIRE_ERR_CLOSED : WIRE_ERR_NOT_CONNECTED,
-                           m_state == CLOSED ? "client closed" : "not connected"));
-            return;
-        }
         NetPackagePtr pkg = alloc->makeRequest(seq, subscribe ? PACKAGE_SUBSCRIBE : PACKAGE_REQUEST, 0);
         pkg->setName(name);
         pkg->setBody(params);
-        if (!m_channel->send(pkg)) {
-            call(h, bson::BSONObj(), wireError(WIRE_ERR_NOT_SENT, "request not sent: " + name));
+        const int secs = subscribe ? 0 : config().requestTimeoutSecond;
+        boost::shared_ptr<FramedChannel> channel;
+        bool arm = false;
+        if (!m_bClosing) {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            channel = m_callChannel;
+            if (channel) {
+                // Listed before it is written: the answer cannot come first.
+                Pending& p = m_pending[seq];
+                p.handler = h;
+                p.subscribe = subscribe;
+                if (secs > 0) {
+                    p.timed = true;
+                    p.name = name;
+                    p.deadline = Clock::now() + std::chrono::seconds(secs);
+                    ++m_nTimed;
+                    arm = !m_bSweepArmed;
+                    m_bSweepArmed = true;
+                }
+            }
+        }
+        auto self = shared_from_this();
+        if (!channel) {
+            post([self, h]() {
+                const bool closed = self->m_state == CLOSED || self->m_bClosing;
+                call(h, bson::BSONObj(),
+                     wireError(closed ? WIRE_ERR_CLOSED : WIRE_ERR_NOT_CONNECTED, closed ? "client closed" : "not connected"));
+            });
             return;
         }
-        Pending& p = m_pending[seq];
-        p.handler = h;
-        p.subscribe = subscribe;
-        const int secs = config().requestTimeoutSecond;
-        if (!subscribe && secs > 0) {
-            p.timer = boost::make_shared<boost::asio::steady_timer>(m_io);
-            p.timer->expires_after(std::chrono::seconds(secs));
-            boost::weak_ptr<ClientCore> weak = shared_from_this();
-            p.timer->async_wait(boost::asio::bind_executor(*m_strand, [weak, seq, name](const boost::system::error_code& ec) {
-                auto c = weak.lock();
-                if (ec || !c) return;
-                auto it = c->m_pending.find(seq);
-                if (it == c->m_pending.end()) return;
-                RPCResultFunc handler = it->second.handler;
-                c->m_pending.erase(it);
-                YV_LOG_WARN(boost::format("wirelay: request %1% (seq %2%) to %3% timed out") % name % seq %
-                            c->remoteAddress());
-                call(handler, bson::BSONObj(), wireError(WIRE_ERR_TIMEOUT, "request time out: " + name));
-            }));
+        if (arm) boost::asio::dispatch(*m_strand, [self]() { self->armSweep(); });
+        if (channel->send(pkg)) return;
+        // Not sent: told once, unless the end of the connection has told it already.
+        RPCResultFunc handler;
+        if (takePending(seq, handler)) {
+            post([handler, name]() { call(handler, bson::BSONObj(), wireError(WIRE_ERR_NOT_SENT, "request not sent: " + name)); });
+        }
+    }
+
+    // Removes a pending call; false when it is no longer there.
+    bool takePending(long long seq, RPCResultFunc& handler) {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        auto it = m_pending.find(seq);
+        if (it == m_pending.end()) return false;
+        handler.swap(it->second.handler);
+        if (it->second.timed) --m_nTimed;
+        m_pending.erase(it);
+        return true;
+    }
+
+    // Strand: the time-out timer waits for the earliest deadline of the requests waiting;
+    // it stays unarmed while none has a time-out.
+    void armSweep() {
+        Clock::time_point earliest = Clock::time_point::max();
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            if (m_nTimed > 0)
+                for (const auto& p : m_pending)
+                    if (p.second.timed && p.second.deadline < earliest) earliest = p.second.deadline;
+            m_bSweepArmed = earliest != Clock::time_point::max();
+            if (!m_bSweepArmed) return;
+        }
+        boost::weak_ptr<ClientCore> weak = shared_from_this();
+        m_sweepTimer.expires_at(earliest);
+        m_sweepTimer.async_wait(boost::asio::bind_executor(*m_strand, [weak](const boost::system::error_code& ec) {
+            auto c = weak.lock();
+            if (!c) return;
+            // Cancelled (the connection ended): armed again for requests made since.
+            if (!ec) c->expireRequests();
+            c->armSweep();
+        }));
+    }
+
+    void expireRequests() {
+        std::vector<std::pair<long long, Pending>> expired;
+        const auto now = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            for (auto it = m_pending.begin(); it != m_pending.end();) {
+                if (!it->second.timed || it->second.deadline > now) {
+                    ++it;
+                    continue;
+                }
+                expired.emplace_back(it->first, std::move(it->second));
+                --m_nTimed;
+                it = m_pending.erase(it);
+            }
+        }
+        for (const auto& e : expired) {
+            YV_LOG_WARN(boost::format("wirelay: request %1% (seq %2%) to %3% timed out") % e.second.name % e.first %
+                        remoteAddress());
+            call(e.second.handler, bson::BSONObj(), wireError(WIRE_ERR_TIMEOUT, "request time out: " + e.second.name));
         }
     }
 
@@ -355,12 +439,18 @@ public:
     }
 
     void onReply(const NetPackagePtr& pkg) {
-        auto it = m_pending.find(pkg->seq());
-        if (it == m_pending.end()) return;  // timed out or unknown
-        RPCResultFunc h = it->second.handler;
-        if (!it->second.subscribe) {
-            if (it->second.timer) it->second.timer->cancel();
-            m_pending.erase(it);
+        RPCResultFunc h;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            auto it = m_pending.find(pkg->seq());
+            if (it == m_pending.end()) return;  // timed out or unknown
+            if (it->second.subscribe) {
+                h = it->second.handler;
+            } else {
+                h.swap(it->second.handler);
+                if (it->second.timed) --m_nTimed;
+                m_pending.erase(it);
+            }
         }
         const bson::BSONObj& body = pkg->body();
         bson::BSONElement status = body["status"];
@@ -384,7 +474,11 @@ public:
         ++m_nAttempt;
         m_state = CLOSED;
         if (silent) {
-            m_pending.clear();
+            {
+                std::lock_guard<std::mutex> lock(m_callMutex);
+                m_pending.clear();
+                m_nTimed = 0;
+            }
             m_connectSubs.clear();
             m_notify.clear();
         }
@@ -407,6 +501,7 @@ RPCClient::RPCClient(boost::asio::io_context& io, const std::string& host, unsig
 
 RPCClient::~RPCClient() {
     auto core = m_core;
+    core->m_bClosing = true;
     core->post([core]() { core->close(true); });
 }
 
@@ -448,8 +543,7 @@ long long RPCClient::emitRequestByAlloc(const std::string& method, const bson::B
         return seq;
     }
     if (!alloc) alloc = NetPackageAlloc::defaultInstance();
-    const bson::BSONObj owned = params.getOwned();
-    core->post([core, seq, method, owned, handler, alloc]() { core->emit(seq, method, owned, handler, false, alloc); });
+    core->emit(seq, method, params, handler, false, alloc);
     return seq;
 }
 
@@ -462,8 +556,7 @@ long long RPCClient::emitSubscribeByAlloc(const std::string& method, const bson:
         return seq;
     }
     if (!alloc) alloc = NetPackageAlloc::defaultInstance();
-    const bson::BSONObj owned = params.getOwned();
-    core->post([core, seq, method, owned, handler, alloc]() { core->emit(seq, method, owned, handler, true, alloc); });
+    core->emit(seq, method, params, handler, true, alloc);
     return seq;
 }
 
@@ -552,6 +645,7 @@ void RPCClient::connect() {
 
 void RPCClient::close() {
     auto core = m_core;
+    core->m_bClosing = true;
     core->post([core]() { core->close(false); });
 }
 
