@@ -5,7 +5,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <condition_variable>
 #include <memory>
@@ -95,22 +97,111 @@ private:
     std::vector<RPCClientPtr> m_clients;
 };
 
-void BM_RoundTrip(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
+// Round-trip times of one run, in microseconds; p50/p99 become counters.
+class Latencies {
+public:
+    void add(std::vector<double>& from) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_all.insert(m_all.end(), from.begin(), from.end());
+        from.clear();
+    }
+    void report(benchmark::State& state) {
+        if (m_all.empty()) return;
+        std::sort(m_all.begin(), m_all.end());
+        state.counters["p50_us"] = m_all[m_all.size() / 2];
+        state.counters["p99_us"] = m_all[std::min(m_all.size() - 1, m_all.size() * 99 / 100)];
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<double> m_all;
+};
+
+using BenchClock = std::chrono::steady_clock;
+double microsSince(BenchClock::time_point t) {
+    return std::chrono::duration<double, std::micro>(BenchClock::now() - t).count();
+}
+
+RPCFuncTable echoTable() {
     RPCFuncTable t;
     t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
-    Loopback lb(clients, t, state.range(1) != 0);
+    return t;
+}
+
+// Each client keeps one request in flight, as a client of the peer's benchmark does: the next
+// goes out from the answer's handler (on the client's I/O thread), ROUND of them per client
+// and iteration.
+void BM_RoundTrip(benchmark::State& state) {
+    constexpr int ROUND = 100;
+    const int clients = static_cast<int>(state.range(0));
+    Loopback lb(clients, echoTable(), state.range(1) != 0);
     Countdown done;
+    Latencies latencies;
     const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
-    RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
+    struct Chain {
+        RPCClientPtr client;
+        int left = 0;
+        BenchClock::time_point sent;
+        std::vector<double> micros;
+        RPCResultFunc handler;
+    };
+    std::vector<std::unique_ptr<Chain>> chains;
+    for (auto& c : lb.clients()) {
+        chains.emplace_back(new Chain);
+        Chain* ch = chains.back().get();
+        ch->client = c;
+        ch->micros.reserve(ROUND);
+        ch->handler = [ch, &done, &params](const bson::BSONObj&, const bson::BSONObj&, int) {
+            ch->micros.push_back(microsSince(ch->sent));
+            if (--ch->left == 0) {
+                done.hit();
+                return;
+            }
+            ch->sent = BenchClock::now();
+            ch->client->emitRequest("echo", params, ch->handler, 0);
+        };
+    }
     for (auto _ : state) {
         done.reset(clients);
-        for (auto& c : lb.clients()) c->emitRequest("echo", params, h, 0);
+        for (auto& ch : chains) {
+            ch->left = ROUND;
+            ch->sent = BenchClock::now();
+            ch->client->emitRequest("echo", params, ch->handler, 0);
+        }
         done.wait();
+        for (auto& ch : chains) latencies.add(ch->micros);
     }
-    state.SetItemsProcessed(state.iterations() * clients);
+    state.SetItemsProcessed(state.iterations() * clients * ROUND);
+    latencies.report(state);
 }
 BENCHMARK(BM_RoundTrip)->ArgNames({"clients", "bounds"})->ArgsProduct({{1, 16}, {1, 0}})->UseRealTime();
+
+// Synchronous calls from threads of the caller's own, one thread per client.
+void BM_SyncCall(benchmark::State& state) {
+    constexpr int ROUND = 100;
+    const int clients = static_cast<int>(state.range(0));
+    Loopback lb(clients, echoTable(), true);
+    Latencies latencies;
+    const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
+    for (auto _ : state) {
+        std::vector<std::thread> callers;
+        for (auto& c : lb.clients())
+            callers.emplace_back([&latencies, &params, c]() {
+                std::vector<double> micros;
+                micros.reserve(ROUND);
+                for (int i = 0; i < ROUND; ++i) {
+                    const auto sent = BenchClock::now();
+                    c->requestByAlloc("echo", params);
+                    micros.push_back(microsSince(sent));
+                }
+                latencies.add(micros);
+            });
+        for (auto& t : callers) t.join();
+    }
+    state.SetItemsProcessed(state.iterations() * clients * ROUND);
+    latencies.report(state);
+}
+BENCHMARK(BM_SyncCall)->ArgNames({"clients"})->Arg(1)->Arg(16)->UseRealTime();
 
 // The connections that called "subscribe", with the sequence number to push under.
 struct Subscribers {
