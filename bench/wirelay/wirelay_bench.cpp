@@ -54,24 +54,20 @@ private:
     long long m_count = 0, m_target = 0;
 };
 
-// A server and N connected clients over one I/O pool.
+// A server and N connected clients made by an engine of 4 I/O threads, as a process has them.
 class Loopback {
 public:
-    Loopback(int clients, const RPCFuncTable& table, bool bounded) : m_work(m_io.get_executor()) {
-        for (int i = 0; i < 4; ++i) m_threads.emplace_back([this] { m_io.run(); });
-        unsigned short port = 0;
-        m_server = boost::make_shared<RPCServer>(m_io, "127.0.0.1", port, true, table);
-        if (!bounded) {
-            m_server->setSendQueueBound(0);
-            m_server->setMaxConnections(0);
-        }
+    Loopback(int clients, const RPCFuncTable& table, bool bounded) {
+        const std::string app =
+            std::string("[app]\nio_threads=4\n") + (bounded ? "" : "max_send_queue_bytes=0\nmax_connections=0\n");
+        m_engine.init(app);
+        m_server = m_engine.createRPCServer("bench");
+        m_server->setFuncTable(table);
         m_server->start(true);
-        RPCClientConfig cfg;
-        cfg.keepAliveCheckSecond = 0;
-        if (!bounded) cfg.maxSendQueueBytes = 0;
+        m_engine.init(app + "[peer]\naddress=127.0.0.1:" + std::to_string(m_server->port()) +
+                      "\nkeepAliveCheckSecond=0\n");
         for (int i = 0; i < clients; ++i) {
-            auto c = boost::make_shared<RPCClient>(m_io, "127.0.0.1", port);
-            c->setConfig(cfg);
+            auto c = m_engine.createClient("peer");
             c->subscribeByAlloc("connect", bson::BSONObj());
             m_clients.push_back(c);
         }
@@ -80,19 +76,13 @@ public:
     }
     ~Loopback() {
         m_clients.clear();
-        m_server->stop();
-        m_server.reset();
-        m_work.reset();
-        m_io.stop();
-        for (auto& t : m_threads) t.join();
+        m_engine.stop();
     }
     std::vector<RPCClientPtr>& clients() { return m_clients; }
     RPCServer& server() { return *m_server; }
 
 private:
-    boost::asio::io_context m_io;
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work;
-    std::vector<std::thread> m_threads;
+    RPCEngine m_engine;
     RPCServerPtr m_server;
     std::vector<RPCClientPtr> m_clients;
 };
