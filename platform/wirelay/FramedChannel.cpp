@@ -245,9 +245,9 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
         queueFrame(frame);
         return true;
     }
-    // Other threads: on a plain socket with nothing waiting before it, the frame is written
-    // here and now; what the socket does not take waits for one post, which takes every
-    // frame handed over until it runs.
+    // Other threads: where callers write, on a plain socket with nothing waiting before it,
+    // the frame is written here and now; the rest waits for one post, which takes every frame
+    // handed over until it runs.
     std::string failure;
     bool post = false;
     {
@@ -257,7 +257,7 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
             return false;
         }
         SharedFrame rest = frame;
-        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
+        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
             m_outBuffersDirect.assign(1, boost::asio::buffer(*frame));
             const std::size_t n = writeLocked(m_outBuffersDirect, bytes, failure);
             if (n == bytes || !failure.empty())

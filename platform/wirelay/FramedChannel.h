@@ -1,8 +1,9 @@
 #pragma once
 // Internal: one framed socket (plain TCP or TLS) with its read buffer and write queue.
 // Every socket operation and every callback runs on the strand given at construction,
-// except a send from another thread onto a plain socket with nothing queued, written there
-// under the send mutex; send() and close() may be called from any thread. The callbacks
+// except, where callers write (setCallerWrites), a send from another thread onto a plain
+// socket with nothing queued, written there under the send mutex; send() and close() may be
+// called from any thread. The callbacks
 // are dropped at close, so holders of the channel never form a cycle with it.
 #include <atomic>
 #include <chrono>
@@ -63,6 +64,11 @@ public:
     bool send(const NetPackagePtr& pkg);
     // The same for a frame already encoded (not copied).
     bool sendFrame(const SharedFrame& frame);
+    // Before startReading: a send from another thread onto a plain socket with nothing queued
+    // is written by the calling thread (a request's round trip gets no hand-off); else it
+    // waits for one post, which takes every frame sent meanwhile (a stream of pushes goes out
+    // in few writes).
+    void setCallerWrites(bool on) { m_bCallerWrites = on; }
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // On the strand, before startReading: closes the channel when a frame begun stays
@@ -125,6 +131,7 @@ private:
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
+    bool m_bCallerWrites = false;
     // Held by every thread writing on the socket, and while it is closed; guards the three below.
     std::mutex m_handOverMutex;
     std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand

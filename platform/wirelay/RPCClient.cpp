@@ -145,6 +145,7 @@ public:
             }
         }
         m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes, cfg.maxSendQueueBytes);
+        m_channel->setCallerWrites(true);
         if (tls) m_channel->setVerifyHost(host);
         auto self = shared_from_this();
         if (cfg.timeoutSecond > 0) {
