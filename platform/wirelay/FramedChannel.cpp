@@ -259,7 +259,7 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
         SharedFrame rest = frame;
         if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
             m_outBuffersDirect.assign(1, boost::asio::buffer(*frame));
-            const std::size_t n = writeLocked(m_outBuffersDirect, bytes, failure);
+            const std::size_t n = writeSome(m_outBuffersDirect, bytes, failure);
             if (n == bytes || !failure.empty())
                 rest.reset();
             else if (n > 0)
@@ -291,8 +291,8 @@ void FramedChannel::takeHandedOverLocked() {
     m_handedOver.clear();
 }
 
-std::size_t FramedChannel::writeLocked(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
-                                       std::string& failure) {
+std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                                     std::string& failure) {
     boost::system::error_code ec;
     std::size_t n = m_socket.write_some(buffers, ec);
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
@@ -305,14 +305,14 @@ std::size_t FramedChannel::writeLocked(const std::vector<boost::asio::const_buff
     return n;
 }
 
-bool FramedChannel::writeNowLocked(std::string& failure) {
+bool FramedChannel::writeNow(std::string& failure) {
     m_outBuffers.clear();
     std::size_t offered = 0;
     for (const auto& f : m_out) {
         m_outBuffers.push_back(f.buffer());
         offered += f.size();
     }
-    std::size_t n = writeLocked(m_outBuffers, offered, failure);
+    std::size_t n = writeSome(m_outBuffers, offered, failure);
     m_outBuffers.clear();
     if (!failure.empty()) {
         std::deque<OutFrame>().swap(m_out);
@@ -348,13 +348,17 @@ void FramedChannel::queueFrame(const SharedFrame& frame) {
 
 void FramedChannel::doWrite() {
     std::string failure;
-    {
-        std::lock_guard<std::mutex> lock(m_handOverMutex);
-        takeHandedOverLocked();
-        // Plain TCP: what the socket takes now is written on this thread; only the rest
-        // waits for the socket to drain (a completion on the pool).
-        if (!m_bClosed && !m_out.empty() && !m_tls && m_directWrites) writeNowLocked(failure);
-        m_bStrandBusy = !m_bClosed && !m_out.empty();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_handOverMutex);
+            takeHandedOverLocked();
+            m_bStrandBusy = !m_bClosed && !m_out.empty();
+            if (!m_bStrandBusy || m_tls || !m_directWrites) break;
+        }
+        // Plain TCP: what the socket takes now is written on this thread (no other thread
+        // writes while the strand holds frames, and senders need not wait for the lock
+        // meanwhile); only the rest waits for the socket to drain (a completion on the pool).
+        if (!writeNow(failure) || !failure.empty()) break;
     }
     if (!failure.empty()) {
         m_bWriting = false;

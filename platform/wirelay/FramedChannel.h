@@ -105,15 +105,15 @@ private:
     };
     void queueFrame(const SharedFrame& frame);
     void doWrite();
-    // The *Locked members run under m_handOverMutex.
     // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
     // them with the reason in `failure` when the write failed (they go with the channel).
-    std::size_t writeLocked(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
-                            std::string& failure);
+    std::size_t writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                          std::string& failure);
     // Strand: writes what the socket takes of the queue at once; true when nothing is left
     // queued (or the write failed).
-    bool writeNowLocked(std::string& failure);
-    // Strand: moves the frames other threads handed over into the write queue.
+    bool writeNow(std::string& failure);
+    // Strand, under m_handOverMutex: moves the frames other threads handed over into the
+    // write queue.
     void takeHandedOverLocked();
     void armPartialFrameCheck();
 
@@ -132,7 +132,8 @@ private:
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
     bool m_bCallerWrites = false;
-    // Held by every thread writing on the socket, and while it is closed; guards the three below.
+    // Guards the four below; held by another thread through its write on the socket, and
+    // while the socket is closed.
     std::mutex m_handOverMutex;
     std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand
     bool m_bHandOverPosted = false;
