@@ -26,6 +26,13 @@ using Clock = std::chrono::steady_clock;
 
 bson::BSONObj wireError(int id, const std::string& msg) { return utils::YVError::makeErrorBson(id, msg); }
 
+// Bound of a synchronous wait: the layer's own time-outs end it first; this covers a
+// stopped I/O service. 0 = unbounded.
+int syncBound(const RPCClientConfig& c) {
+    if (c.requestTimeoutSecond <= 0) return 0;
+    return c.requestTimeoutSecond + std::max(c.timeoutSecond, 0) + 1;
+}
+
 }  // namespace
 
 // State of one client. Everything below runs on m_strand except the members marked atomic
@@ -67,6 +74,8 @@ public:
     std::string m_strLocal;
 
     std::atomic<bool> m_bConnected{false};
+    std::atomic<int> m_nRequestTimeout{RPCClientConfig().requestTimeoutSecond};  // of m_config, read per request
+    std::atomic<int> m_nSyncBound{syncBound(RPCClientConfig())};  // of m_config: a synchronous wait's bound
     std::atomic<bool> m_bClosing{false};  // close() asked: no request goes out any more
     std::atomic<long long> m_nextSeq{1};
 
@@ -309,7 +318,7 @@ public:
         NetPackagePtr pkg = alloc->makeRequest(seq, subscribe ? PACKAGE_SUBSCRIBE : PACKAGE_REQUEST, 0);
         pkg->setName(name);
         pkg->setBody(params);
-        const int secs = subscribe ? 0 : config().requestTimeoutSecond;
+        const int secs = subscribe ? 0 : m_nRequestTimeout.load();
         boost::shared_ptr<FramedChannel> channel;
         bool arm = false;
         if (!m_bClosing) {
@@ -509,6 +518,8 @@ RPCClient::~RPCClient() {
 void RPCClient::setConfig(const RPCClientConfig& config) {
     std::lock_guard<std::mutex> lock(m_core->m_infoMutex);
     m_core->m_config = config;
+    m_core->m_nRequestTimeout = config.requestTimeoutSecond;
+    m_core->m_nSyncBound = detail::syncBound(config);
     std::string host;
     unsigned short port = 0;
     if (!config.address.empty() && detail::splitHostPort(config.address, host, port)) {
@@ -602,13 +613,6 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Bound of a synchronous wait: the layer's own time-outs end it first; this covers a
-// stopped I/O service. 0 = unbounded.
-int syncBound(const RPCClientConfig& c) {
-    if (c.requestTimeoutSecond <= 0) return 0;
-    return c.requestTimeoutSecond + std::max(c.timeoutSecond, 0) + 1;
-}
-
 // Emits through `emitWith` (given the waiting handler) and waits for the first call.
 template <class Emit>
 bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, const Emit& emitWith) {
@@ -616,7 +620,7 @@ bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, co
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
     emitWith(w.handler());
-    return w.wait(syncBound(core->config()));
+    return w.wait(core->m_nSyncBound.load());
 }
 }  // namespace
 
