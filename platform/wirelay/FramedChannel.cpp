@@ -23,6 +23,11 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 }
 }  // namespace
 
+boost::asio::io_context*& soleServiceOfThisThread() {
+    static thread_local boost::asio::io_context* service = nullptr;
+    return service;
+}
+
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec) {
     namespace ssl = boost::asio::ssl;

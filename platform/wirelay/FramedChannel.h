@@ -28,6 +28,10 @@ namespace detail {
 
 typedef boost::shared_ptr<boost::asio::io_context::strand> StrandPtr;
 
+// The I/O service the calling thread alone runs (the engine's connection threads), else null:
+// a synchronous call there could never see its answer.
+boost::asio::io_context*& soleServiceOfThisThread();
+
 // TLS context of one side with the protocols below TLS 1.2 switched off.
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec);

@@ -581,12 +581,14 @@ public:
     RPCResultFunc handler() {
         auto st = m_state;
         return [st](const bson::BSONObj& result, const bson::BSONObj& error, int) {
-            std::lock_guard<std::mutex> lock(st->mutex);
-            if (st->done) return;
-            st->done = true;
-            st->result = result.getOwned();
-            st->error = error.getOwned();
-            st->cv.notify_all();
+            {
+                std::lock_guard<std::mutex> lock(st->mutex);
+                if (st->done) return;
+                st->done = true;
+                st->result = result.getOwned();
+                st->error = error.getOwned();
+            }
+            st->cv.notify_all();  // the waiter does not wake into a held lock
         };
     }
 
@@ -616,7 +618,7 @@ private:
 // Emits through `emitWith` (given the waiting handler) and waits for the first call.
 template <class Emit>
 bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, const Emit& emitWith) {
-    if (core->m_strand->running_in_this_thread())
+    if (core->m_strand->running_in_this_thread() || detail::soleServiceOfThisThread() == &core->m_io)
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
     emitWith(w.handler());

@@ -53,7 +53,8 @@ public:
                           int flag = 0);
 
     // Synchronous request: the answer, or throws the error document (bson::BSONObj).
-    // Must not be called on the client's own I/O thread (throws at once there).
+    // Must not be called on the client's own I/O thread, nor on a thread that alone runs its
+    // I/O service (throws at once there).
     bson::BSONObj requestByAlloc(const std::string& method, const bson::BSONObj& params,
                                  NetPackageAlloc* alloc = nullptr, int flag = 0);
     long long emitRequestByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,

@@ -10,6 +10,7 @@
 #include "toolbox/LogCenter.h"
 #include "toolbox/YVError.h"
 #include "wirelay/AddressText.h"
+#include "wirelay/FramedChannel.h"
 
 namespace net {
 
@@ -48,7 +49,11 @@ struct RPCEngine::AloneIO {
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
     std::thread thread;
 
-    AloneIO() : thread([this]() { io.run(); }) {}
+    AloneIO()
+        : thread([this]() {
+              detail::soleServiceOfThisThread() = &io;
+              io.run();
+          }) {}
     // Queued behind the work posted so far (one thread: in order), so the clients' closes
     // run before the service stops.
     void finish() {
