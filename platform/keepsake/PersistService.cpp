@@ -14,9 +14,11 @@ namespace {
 
 // Ops taken into one transaction at most; bounds the time readers wait for the store lock.
 const size_t kMaxBatchOps = 1000;
-// While asynchronous writes keep coming and nobody waits, the writer pauses in steps so that
-// one transaction (one disk sync) takes many of them; it goes on as soon as a step adds
-// nothing, and after kFillSteps steps at most.
+// While asynchronous writes keep coming and nobody waits, the writer keeps its transaction open
+// and applies them as they arrive, so that one transaction (one disk sync) takes many of them.
+// When the queue runs dry it waits one step for more, less when someone waits meanwhile; it
+// commits as soon as a step brings nothing, and once kFillSteps steps' time has passed since the
+// transaction began.
 const auto kFillStep = std::chrono::microseconds(50);
 const int kFillSteps = 40;
 
@@ -110,6 +112,7 @@ void CPersistService::flush() {
     std::unique_lock<std::mutex> lk(m_queueMutex);
     const std::uint64_t target = m_lastSeq;
     ++m_waiters;
+    if (m_committedSeq < target && m_writerState == WRITER_FILLING) m_queueCv.notify_one();
     m_doneCv.wait(lk, [&] { return m_committedSeq >= target; });
     --m_waiters;
 }
@@ -121,6 +124,7 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
         outcome = op.done->get_future();
     }
     op.bytes = op.memoryBytes();
+    bool wake;
     {
         std::unique_lock<std::mutex> lk(m_queueMutex);
         // An empty queue takes any write, so one larger than the bound still goes through.
@@ -138,35 +142,66 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
         m_queuedBytes += op.bytes;
         m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
         m_queue.push_back(std::move(op));
+        // One wake-up per wait of the writer: when the queue stops being empty for an idle writer,
+        // or fills the open batch, or someone waits, for a writer waiting for a fuller batch.
+        wake = m_writerState == WRITER_IDLE ? m_queue.size() == 1
+                                            : m_writerState == WRITER_FILLING && (wait || m_queue.size() == m_fillRoom);
     }
-    m_queueCv.notify_one();
+    if (wake) m_queueCv.notify_one();
     return wait ? outcome.get() : true;
+}
+
+void CPersistService::takeQueued(std::deque<CWriteOp>& into, size_t room) {
+    if (into.empty() && m_queue.size() <= room) {
+        into.swap(m_queue);  // the usual case: no op is touched under the lock
+        return;
+    }
+    const auto end = m_queue.begin() + static_cast<std::ptrdiff_t>(std::min(room, m_queue.size()));
+    into.insert(into.end(), std::make_move_iterator(m_queue.begin()), std::make_move_iterator(end));
+    m_queue.erase(m_queue.begin(), end);
+}
+
+bool CPersistService::hurry(std::chrono::steady_clock::time_point until) const {
+    return m_stopping || m_waiters > 0 || std::chrono::steady_clock::now() >= until;
+}
+
+bool CPersistService::fillBatch(std::deque<CWriteOp>& batch, std::chrono::steady_clock::time_point until,
+                                bool& last) {
+    if (last || batch.size() >= kMaxBatchOps) return false;
+    std::deque<CWriteOp> arrived;
+    {
+        std::unique_lock<std::mutex> lk(m_queueMutex);
+        if (m_queue.empty() && !hurry(until)) {
+            m_writerState = WRITER_FILLING;
+            m_fillRoom = kMaxBatchOps - batch.size();
+            m_queueCv.wait_for(lk, kFillStep,
+                               [&] { return m_stopping || m_waiters > 0 || m_queue.size() >= m_fillRoom; });
+            m_writerState = WRITER_BUSY;
+        }
+        if (m_queue.empty()) return false;
+        takeQueued(arrived, kMaxBatchOps - batch.size());
+        // Someone waiting gets what was queued in this transaction, and no further wait.
+        last = hurry(until);
+    }
+    std::move(arrived.begin(), arrived.end(), std::back_inserter(batch));
+    return true;
 }
 
 void CPersistService::writerLoop() {
     for (;;) {
         std::deque<CWriteOp> batch;
+        bool last;
         {
             std::unique_lock<std::mutex> lk(m_queueMutex);
+            m_writerState = WRITER_IDLE;
             m_queueCv.wait(lk, [&] { return m_stopping || !m_queue.empty(); });
+            m_writerState = WRITER_BUSY;
             if (m_queue.empty()) return;  // stopping and drained
-            for (int step = 0; step < kFillSteps && m_queue.size() < kMaxBatchOps && !m_stopping && m_waiters == 0;
-                 ++step) {
-                const size_t before = m_queue.size();
-                lk.unlock();
-                std::this_thread::sleep_for(kFillStep);
-                lk.lock();
-                if (m_queue.size() == before) break;
-            }
-            size_t n = std::min(m_queue.size(), kMaxBatchOps);
-            for (size_t i = 0; i < n; ++i)
-                if (m_queue[i].done) --m_waiters;
-            std::move(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(batch));
-            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+            takeQueued(batch, kMaxBatchOps);
+            last = m_stopping || m_waiters > 0;
         }
-        const std::uint64_t lastSeq = batch.back().seq;
         try {
-            commitBatch(batch);
+            commitBatch(batch, last);
         } catch (...) {
             // A synchronous caller must never wait for an outcome that will not come.
             YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes aborted") % batch.size());
@@ -178,29 +213,40 @@ void CPersistService::writerLoop() {
                 }
             }
         }
+        const std::uint64_t lastSeq = batch.back().seq;
         std::size_t done = 0;
-        for (const CWriteOp& op : batch) done += op.bytes;
+        int settled = 0;
+        for (const CWriteOp& op : batch) {
+            done += op.bytes;
+            if (op.done) ++settled;
+        }
         batch.clear();  // the memory goes before the producers are let in
         {
             std::lock_guard<std::mutex> lk(m_queueMutex);
             m_committedSeq = lastSeq;
             m_queuedBytes -= done;
+            m_waiters -= settled;
         }
         m_doneCv.notify_all();
         m_spaceCv.notify_all();
     }
 }
 
-void CPersistService::commitBatch(std::deque<CWriteOp>& batch) {
+void CPersistService::commitBatch(std::deque<CWriteOp>& batch, bool last) {
     std::lock_guard<std::mutex> lk(m_storeMutex);
     IKeyValueStore& store = *m_store;
+    const auto until = std::chrono::steady_clock::now() + kFillSteps * kFillStep;
 
-    // Applies ops [from, to) in one transaction.
-    auto runTransaction = [&](size_t from, size_t to) -> utils::YVError {
+    // Applies ops [from, to) in one transaction; with `fill`, also the writes taken in meanwhile.
+    auto runTransaction = [&](size_t from, size_t to, bool fill) -> utils::YVError {
         utils::YVError e;
         try {
             e = store.begin();
-            for (size_t i = from; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store);
+            size_t i = from;
+            do {
+                if (fill) to = batch.size();
+                for (; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store);
+            } while (e.isSuccess() && fill && fillBatch(batch, until, last));
             if (e.isSuccess()) e = store.commit();
         } catch (const std::exception& ex) {
             e = utils::YVError(PERSIST_ERROR_IO, ex.what());
@@ -212,7 +258,7 @@ void CPersistService::commitBatch(std::deque<CWriteOp>& batch) {
         if (op.done) op.done->set_value(ok);
     };
 
-    utils::YVError e = runTransaction(0, batch.size());
+    utils::YVError e = runTransaction(0, batch.size(), true);
     if (e.isSuccess()) {
         for (CWriteOp& op : batch) settle(op, true);
         return;
@@ -226,7 +272,7 @@ void CPersistService::commitBatch(std::deque<CWriteOp>& batch) {
     YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes failed (%2%), committing them one by one") %
                  batch.size() % e.errorMsg());
     for (size_t i = 0; i < batch.size(); ++i) {
-        utils::YVError one = runTransaction(i, i + 1);
+        utils::YVError one = runTransaction(i, i + 1, false);
         if (!one.isSuccess())
             YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch[i].describe() % one.errorMsg());
         settle(batch[i], one.isSuccess());
