@@ -22,13 +22,6 @@ const size_t kMaxBatchOps = 1000;
 const auto kFillStep = std::chrono::microseconds(50);
 const int kFillSteps = 40;
 
-std::vector<bson::BSONObj> ownedCopies(const std::vector<bson::BSONObj>& docs) {
-    std::vector<bson::BSONObj> owned;
-    owned.reserve(docs.size());
-    for (const bson::BSONObj& d : docs) owned.push_back(d.getOwned());
-    return owned;
-}
-
 }  // namespace
 
 CPersistService* CPersistService::instance() {
@@ -235,6 +228,7 @@ void CPersistService::writerLoop() {
 void CPersistService::commitBatch(std::deque<CWriteOp>& batch, bool last) {
     std::lock_guard<std::mutex> lk(m_storeMutex);
     IKeyValueStore& store = *m_store;
+    CWriteOp::Unpacked scratch;
     const auto until = std::chrono::steady_clock::now() + kFillSteps * kFillStep;
 
     // Applies ops [from, to) in one transaction; with `fill`, also the writes taken in meanwhile.
@@ -245,7 +239,7 @@ void CPersistService::commitBatch(std::deque<CWriteOp>& batch, bool last) {
             size_t i = from;
             do {
                 if (fill) to = batch.size();
-                for (; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store);
+                for (; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store, scratch);
             } while (e.isSuccess() && fill && fillBatch(batch, until, last));
             if (e.isSuccess()) e = store.commit();
         } catch (const std::exception& ex) {
@@ -327,30 +321,9 @@ std::map<std::string, bson::BSONObj> CPersistService::readAllData(const std::str
 
 namespace {
 
-CWriteOp valuesOp(const std::string& table, const std::vector<std::string>& keys,
-                  const std::vector<bson::BSONObj>& docs) {
-    CWriteOp op;
-    op.kind = CWriteOp::PUT_VALUES;
-    op.table = table;
-    op.names = keys;
-    op.docs = ownedCopies(docs);
-    return op;
-}
-
-CWriteOp keyOp(CWriteOp::EKind kind, const std::string& table, const std::string& key) {
-    CWriteOp op;
-    op.kind = kind;
-    op.table = table;
-    op.key = key;
-    return op;
-}
-
 CWriteOp hashOp(const std::string& table, const std::string& key, const std::vector<std::string>& names,
                 const std::vector<bson::BSONObj>& values) {
-    CWriteOp op = keyOp(CWriteOp::PUT_HASH_FIELDS, table, key);
-    op.names = names;
-    op.docs = ownedCopies(values);
-    return op;
+    return CWriteOp(CWriteOp::PUT_HASH_FIELDS, table, key, names.data(), names.size(), values.data(), values.size());
 }
 
 }  // namespace
@@ -364,23 +337,24 @@ bool CPersistService::checkPairs(const char* op, const std::string& table, const
 }
 
 bool CPersistService::writeData(const std::string& table, const std::string& key, const bson::BSONObj& doc, bool) {
-    return submit(valuesOp(table, {key}, {doc}), true);
+    return submit(CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), &key, 1, &doc, 1), true);
 }
 
 bool CPersistService::asyncWriteData(const std::string& table, const std::string& key, const bson::BSONObj& doc,
                                      bool) {
-    return submit(valuesOp(table, {key}, {doc}), false);
+    return submit(CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), &key, 1, &doc, 1), false);
 }
 
 bool CPersistService::asyncWriteDatas(const std::string& table, const std::vector<std::string>& keys,
                                       const std::vector<bson::BSONObj>& docs, bool) {
     if (!checkPairs("asyncWriteDatas", table, keys.empty() ? std::string() : keys.front(), keys.size(), docs.size()))
         return false;
-    return submit(valuesOp(table, keys, docs), false);
+    return submit(CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), keys.data(), keys.size(), docs.data(), docs.size()),
+                  false);
 }
 
 bool CPersistService::removeData(const std::string& table, const std::string& key) {
-    return submit(keyOp(CWriteOp::REMOVE_KEY, table, key), true);
+    return submit(CWriteOp(CWriteOp::REMOVE_KEY, table, key, nullptr, 0, nullptr, 0), true);
 }
 
 bool CPersistService::readHashDatas(const std::string& key, std::map<std::string, bson::BSONObj>& out,
@@ -404,9 +378,7 @@ bool CPersistService::writeHashDatas(const std::string& key, const std::vector<s
 
 bool CPersistService::removeHashDatas(const std::string& key, const std::vector<std::string>& names,
                                       const std::string& table) {
-    CWriteOp op = keyOp(CWriteOp::REMOVE_HASH_FIELDS, table, key);
-    op.names = names;
-    return submit(std::move(op), true);
+    return submit(CWriteOp(CWriteOp::REMOVE_HASH_FIELDS, table, key, names.data(), names.size(), nullptr, 0), true);
 }
 
 int CPersistService::readSetStrDatas(const std::string& key, std::set<std::string>& out, const std::string& table) {
@@ -418,16 +390,12 @@ int CPersistService::readSetStrDatas(const std::string& key, std::set<std::strin
 
 bool CPersistService::asyncWriteSetStrDatas(const std::string& key, const std::set<std::string>& members,
                                             const std::string& table) {
-    CWriteOp op = keyOp(CWriteOp::REPLACE_SET, table, key);
-    op.members = members;
-    return submit(std::move(op), false);
+    return submit(CWriteOp(table, key, members), false);
 }
 
 bool CPersistService::asyncWriteListDatas(const std::string& key, const std::vector<bson::BSONObj>& docs, bool,
                                           const std::string& table) {
-    CWriteOp op = keyOp(CWriteOp::REPLACE_LIST, table, key);
-    op.docs = ownedCopies(docs);
-    return submit(std::move(op), false);
+    return submit(CWriteOp(CWriteOp::REPLACE_LIST, table, key, nullptr, 0, docs.data(), docs.size()), false);
 }
 
 bool CPersistService::readListDatas(const std::string& key, std::vector<bson::BSONObj>& out, int first, int last,
