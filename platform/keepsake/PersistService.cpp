@@ -12,8 +12,6 @@ namespace persist {
 
 namespace {
 
-// Ops taken into one transaction at most; bounds the time readers wait for the store lock.
-const size_t kMaxBatchOps = 1000;
 // While asynchronous writes keep coming and nobody waits, the writer keeps its transaction open
 // and applies them as they arrive, so that one transaction (one disk sync) takes many of them.
 // When the queue runs dry it waits one step for more, less when someone waits meanwhile; it
@@ -158,8 +156,17 @@ bool CPersistService::hurry(std::chrono::steady_clock::time_point until) const {
     return m_stopping || m_waiters > 0 || std::chrono::steady_clock::now() >= until;
 }
 
-bool CPersistService::fillBatch(std::deque<CWriteOp>& batch, std::chrono::steady_clock::time_point until,
-                                bool& last) {
+void CPersistService::CBatch::add(std::deque<CWriteOp>&& taken) {
+    m_parts.push_back(std::move(taken));  // the ops stay where they are
+    for (CWriteOp& op : m_parts.back()) m_ops.push_back(&op);
+}
+
+void CPersistService::CBatch::clear() {
+    m_ops.clear();
+    m_parts.clear();
+}
+
+bool CPersistService::fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last) {
     if (last || batch.size() >= kMaxBatchOps) return false;
     std::deque<CWriteOp> arrived;
     {
@@ -176,13 +183,14 @@ bool CPersistService::fillBatch(std::deque<CWriteOp>& batch, std::chrono::steady
         // Someone waiting gets what was queued in this transaction, and no further wait.
         last = hurry(until);
     }
-    std::move(arrived.begin(), arrived.end(), std::back_inserter(batch));
+    batch.add(std::move(arrived));
     return true;
 }
 
 void CPersistService::writerLoop() {
+    CBatch batch;
     for (;;) {
-        std::deque<CWriteOp> batch;
+        std::deque<CWriteOp> taken;
         bool last;
         {
             std::unique_lock<std::mutex> lk(m_queueMutex);
@@ -190,28 +198,29 @@ void CPersistService::writerLoop() {
             m_queueCv.wait(lk, [&] { return m_stopping || !m_queue.empty(); });
             m_writerState = WRITER_BUSY;
             if (m_queue.empty()) return;  // stopping and drained
-            takeQueued(batch, kMaxBatchOps);
+            takeQueued(taken, kMaxBatchOps);
             last = m_stopping || m_waiters > 0;
         }
+        batch.add(std::move(taken));
         try {
             commitBatch(batch, last);
         } catch (...) {
             // A synchronous caller must never wait for an outcome that will not come.
             YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes aborted") % batch.size());
-            for (CWriteOp& op : batch) {
-                if (!op.done) continue;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (!batch[i].done) continue;
                 try {
-                    op.done->set_value(false);
+                    batch[i].done->set_value(false);
                 } catch (const std::future_error&) {  // already settled
                 }
             }
         }
-        const std::uint64_t lastSeq = batch.back().seq;
+        const std::uint64_t lastSeq = batch[batch.size() - 1].seq;
         std::size_t done = 0;
         int settled = 0;
-        for (const CWriteOp& op : batch) {
-            done += op.bytes;
-            if (op.done) ++settled;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            done += batch[i].bytes;
+            if (batch[i].done) ++settled;
         }
         batch.clear();  // the memory goes before the producers are let in
         {
@@ -225,7 +234,7 @@ void CPersistService::writerLoop() {
     }
 }
 
-void CPersistService::commitBatch(std::deque<CWriteOp>& batch, bool last) {
+void CPersistService::commitBatch(CBatch& batch, bool last) {
     std::lock_guard<std::mutex> lk(m_storeMutex);
     IKeyValueStore& store = *m_store;
     CWriteOp::Unpacked scratch;
@@ -254,12 +263,12 @@ void CPersistService::commitBatch(std::deque<CWriteOp>& batch, bool last) {
 
     utils::YVError e = runTransaction(0, batch.size(), true);
     if (e.isSuccess()) {
-        for (CWriteOp& op : batch) settle(op, true);
+        for (size_t i = 0; i < batch.size(); ++i) settle(batch[i], true);
         return;
     }
     if (batch.size() == 1) {
-        YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch.front().describe() % e.errorMsg());
-        settle(batch.front(), false);
+        YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch[0].describe() % e.errorMsg());
+        settle(batch[0], false);
         return;
     }
     // One failing op must not take the rest of the batch with it.

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,24 @@ public:
                        const std::string& table);
 
 private:
+    // Ops taken into one transaction at most; bounds the time readers wait for the store lock.
+    static constexpr std::size_t kMaxBatchOps = 1000;
+
+    // The ops of one transaction in queue order. Each take from the queue is kept whole, so an op
+    // is not moved again once taken.
+    class CBatch {
+    public:
+        CBatch() { m_ops.reserve(kMaxBatchOps); }
+        void add(std::deque<CWriteOp>&& taken);
+        size_t size() const { return m_ops.size(); }
+        CWriteOp& operator[](size_t i) { return *m_ops[i]; }
+        void clear();
+
+    private:
+        std::list<std::deque<CWriteOp>> m_parts;
+        std::vector<CWriteOp*> m_ops;
+    };
+
     // Queues the op; with `wait`, blocks until it is committed and returns the outcome.
     bool submit(CWriteOp op, bool wait);
     void writerLoop();
@@ -135,9 +154,9 @@ private:
     // Takes writes that arrived meanwhile into the open transaction's batch, after one short wait
     // (cut short when someone waits or the batch could be filled) when there are none; false when the batch is to be committed as it is. Sets `last` once
     // hurry() says so.
-    bool fillBatch(std::deque<CWriteOp>& batch, std::chrono::steady_clock::time_point until, bool& last);
+    bool fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last);
     // Applies the batch, and the writes fillBatch adds unless `last`, in one transaction.
-    void commitBatch(std::deque<CWriteOp>& batch, bool last);
+    void commitBatch(CBatch& batch, bool last);
     // Flushes, then runs `read` under the store lock; logs and returns false when the store is
     // not open or the read fails.
     bool readStore(const char* op, const std::string& table, const std::string& key,
