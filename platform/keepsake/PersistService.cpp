@@ -330,6 +330,11 @@ std::map<std::string, bson::BSONObj> CPersistService::readAllData(const std::str
 
 namespace {
 
+// Value writes have no key of their own: their names are the value keys.
+CWriteOp valuesOp(const std::string& table, const std::string* keys, const bson::BSONObj* docs, size_t count) {
+    return CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), keys, count, docs, count);
+}
+
 CWriteOp hashOp(const std::string& table, const std::string& key, const std::vector<std::string>& names,
                 const std::vector<bson::BSONObj>& values) {
     return CWriteOp(CWriteOp::PUT_HASH_FIELDS, table, key, names.data(), names.size(), values.data(), values.size());
@@ -346,20 +351,19 @@ bool CPersistService::checkPairs(const char* op, const std::string& table, const
 }
 
 bool CPersistService::writeData(const std::string& table, const std::string& key, const bson::BSONObj& doc, bool) {
-    return submit(CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), &key, 1, &doc, 1), true);
+    return submit(valuesOp(table, &key, &doc, 1), true);
 }
 
 bool CPersistService::asyncWriteData(const std::string& table, const std::string& key, const bson::BSONObj& doc,
                                      bool) {
-    return submit(CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), &key, 1, &doc, 1), false);
+    return submit(valuesOp(table, &key, &doc, 1), false);
 }
 
 bool CPersistService::asyncWriteDatas(const std::string& table, const std::vector<std::string>& keys,
                                       const std::vector<bson::BSONObj>& docs, bool) {
     if (!checkPairs("asyncWriteDatas", table, keys.empty() ? std::string() : keys.front(), keys.size(), docs.size()))
         return false;
-    return submit(CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), keys.data(), keys.size(), docs.data(), docs.size()),
-                  false);
+    return submit(valuesOp(table, keys.data(), docs.data(), keys.size()), false);
 }
 
 bool CPersistService::removeData(const std::string& table, const std::string& key) {

@@ -7,8 +7,9 @@
 // write that would pass it waits until the writer has made room (back-pressure); a synchronous
 // write is queued at once and served in its turn, so flooding producers never starve it. The
 // writer commits what it finds queued as one transaction per batch (taking in, briefly, writes
-// that keep arriving); a write that comes back true from a synchronous call is committed. So writes of any
-// kind keep the order in which they were queued, and a key holds the last thing queued for it.
+// that keep arriving); a write that comes back true from a synchronous call is committed. So
+// writes of any kind keep the order in which they were queued, and a key holds the last thing
+// queued for it.
 // Reads run on the caller's thread. A read first waits until every write queued before it is
 // committed (flush), then reads the store: read-your-writes without an overlay of the queue.
 // Reads and the writer share the store under one lock; nothing here calls back into its callers,
@@ -152,8 +153,8 @@ private:
     // `until` has passed. Under m_queueMutex.
     bool hurry(std::chrono::steady_clock::time_point until) const;
     // Takes writes that arrived meanwhile into the open transaction's batch, after one short wait
-    // (cut short when someone waits or the batch could be filled) when there are none; false when the batch is to be committed as it is. Sets `last` once
-    // hurry() says so.
+    // when there are none (cut short when someone waits or the batch could be filled); false when
+    // the batch is to be committed as it is. Sets `last` once hurry() says so.
     bool fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last);
     // Applies the batch, and the writes fillBatch adds unless `last`, in one transaction.
     void commitBatch(CBatch& batch, bool last);
