@@ -8,11 +8,6 @@ namespace {
 
 const std::size_t kLengthBytes = sizeof(std::uint32_t);
 
-void appendLength(std::string& out, std::size_t n) {
-    const std::uint32_t length = static_cast<std::uint32_t>(n);
-    out.append(reinterpret_cast<const char*>(&length), kLengthBytes);
-}
-
 std::uint32_t readLength(const char* p) {
     std::uint32_t length;
     std::memcpy(&length, p, kLengthBytes);
@@ -26,23 +21,27 @@ CWriteOp::CWriteOp(EKind kind, const std::string& table, const std::string& key,
     : m_kind(kind),
       m_table(table),
       m_keySize(static_cast<std::uint32_t>(key.size())),
-      m_names(static_cast<std::uint32_t>(nameCount)),
       m_docs(static_cast<std::uint32_t>(docCount)) {
     std::size_t size = key.size();
     for (size_t i = 0; i < nameCount; ++i) size += kLengthBytes + names[i].size();
     for (size_t i = 0; i < docCount; ++i) size += static_cast<std::size_t>(docs[i].objsize());
     m_packed.reserve(size);
     m_packed.append(key);
-    for (size_t i = 0; i < nameCount; ++i) {
-        appendLength(m_packed, names[i].size());
-        m_packed.append(names[i]);
-    }
+    for (size_t i = 0; i < nameCount; ++i) addName(names[i]);
     for (size_t i = 0; i < docCount; ++i) m_packed.append(docs[i].objdata(), static_cast<size_t>(docs[i].objsize()));
 }
 
 CWriteOp::CWriteOp(const std::string& table, const std::string& key, const std::set<std::string>& members)
-    : m_kind(REPLACE_SET), m_table(table), m_packed(key), m_keySize(static_cast<std::uint32_t>(key.size())),
-      m_members(members) {}
+    : m_kind(REPLACE_SET), m_table(table), m_packed(key), m_keySize(static_cast<std::uint32_t>(key.size())) {
+    for (const std::string& m : members) addName(m);
+}
+
+void CWriteOp::addName(const std::string& name) {
+    const std::uint32_t length = static_cast<std::uint32_t>(name.size());
+    m_packed.append(reinterpret_cast<const char*>(&length), kLengthBytes);
+    m_packed.append(name);
+    ++m_names;
+}
 
 void CWriteOp::unpack(Unpacked& out) const {
     const char* p = m_packed.data();
@@ -77,7 +76,9 @@ utils::YVError CWriteOp::applyTo(IKeyValueStore& store, Unpacked& scratch) const
         case REMOVE_HASH_FIELDS:
             return store.removeHashFields(m_table, scratch.key, scratch.names);
         case REPLACE_SET:
-            return store.replaceSet(m_table, scratch.key, m_members);
+            scratch.members.clear();
+            scratch.members.insert(scratch.names.begin(), scratch.names.end());
+            return store.replaceSet(m_table, scratch.key, scratch.members);
         case REPLACE_LIST:
             return store.replaceList(m_table, scratch.key, scratch.docs);
     }
@@ -97,12 +98,6 @@ std::string CWriteOp::describe() const {
     return text;
 }
 
-std::size_t CWriteOp::memoryBytes() const {
-    // A fixed part for each set member's own allocation.
-    const std::size_t perMember = 48;
-    std::size_t n = sizeof(CWriteOp) + m_table.size() + m_packed.capacity();
-    for (const std::string& s : m_members) n += s.size() + perMember;
-    return n;
-}
+std::size_t CWriteOp::memoryBytes() const { return sizeof(CWriteOp) + m_table.size() + m_packed.capacity(); }
 
 }  // namespace persist

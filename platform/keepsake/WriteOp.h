@@ -26,12 +26,13 @@ public:
         std::string key;
         std::vector<std::string> names;
         std::vector<bson::BSONObj> docs;
+        std::set<std::string> members;
     };
 
     CWriteOp() = default;
     // Copies what it is given. PUT_VALUES has no key (its names are the value keys); the other
-    // kinds take what their store call takes: names (hash fields), docs (hash values or list
-    // items), members (REPLACE_SET).
+    // kinds take what their store call takes: names (hash fields, or the members of
+    // REPLACE_SET) and docs (hash values or list items).
     CWriteOp(EKind kind, const std::string& table, const std::string& key, const std::string* names, size_t nameCount,
              const bson::BSONObj* docs, size_t docCount);
     CWriteOp(const std::string& table, const std::string& key, const std::set<std::string>& members);
@@ -51,6 +52,7 @@ public:
     std::shared_ptr<std::promise<bool>> done;
 
 private:
+    void addName(const std::string& name);
     void unpack(Unpacked& out) const;
 
     EKind m_kind = PUT_VALUES;
@@ -61,7 +63,6 @@ private:
     std::uint32_t m_keySize = 0;
     std::uint32_t m_names = 0;
     std::uint32_t m_docs = 0;
-    std::set<std::string> m_members;  // REPLACE_SET
 };
 
 }  // namespace persist
