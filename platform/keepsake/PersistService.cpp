@@ -19,6 +19,9 @@ namespace {
 // transaction began.
 const auto kFillStep = std::chrono::microseconds(50);
 const int kFillSteps = 40;
+// A writer waiting for more is woken once this many writes are queued (or the batch is full):
+// a wake-up per write would cost more than the write.
+const size_t kFillWake = 64;
 
 }  // namespace
 
@@ -133,10 +136,10 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
         m_queuedBytes += op.bytes;
         m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
         m_queue.push_back(std::move(op));
-        // One wake-up per wait of the writer: when the queue stops being empty for an idle writer,
-        // or fills the open batch, or someone waits, for a writer waiting for a fuller batch.
+        // One wake-up per wait of the writer: when the queue stops being empty for an idle writer;
+        // for a writer waiting for a fuller batch, when enough is queued or someone waits.
         wake = m_writerState == WRITER_IDLE ? m_queue.size() == 1
-                                            : m_writerState == WRITER_FILLING && (wait || m_queue.size() == m_fillRoom);
+                                            : m_writerState == WRITER_FILLING && (wait || m_queue.size() == m_fillWake);
     }
     if (wake) m_queueCv.notify_one();
     return wait ? outcome.get() : true;
@@ -173,9 +176,9 @@ bool CPersistService::fillBatch(CBatch& batch, std::chrono::steady_clock::time_p
         std::unique_lock<std::mutex> lk(m_queueMutex);
         if (m_queue.empty() && !hurry(until)) {
             m_writerState = WRITER_FILLING;
-            m_fillRoom = kMaxBatchOps - batch.size();
+            m_fillWake = std::min(kFillWake, kMaxBatchOps - batch.size());
             m_queueCv.wait_for(lk, kFillStep,
-                               [&] { return m_stopping || m_waiters > 0 || m_queue.size() >= m_fillRoom; });
+                               [&] { return m_stopping || m_waiters > 0 || m_queue.size() >= m_fillWake; });
             m_writerState = WRITER_BUSY;
         }
         if (m_queue.empty()) return false;

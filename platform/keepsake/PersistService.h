@@ -153,7 +153,7 @@ private:
     // `until` has passed. Under m_queueMutex.
     bool hurry(std::chrono::steady_clock::time_point until) const;
     // Takes writes that arrived meanwhile into the open transaction's batch, after one short wait
-    // when there are none (cut short when someone waits or the batch could be filled); false when
+    // when there are none (cut short when someone waits or enough is queued); false when
     // the batch is to be committed as it is. Sets `last` once hurry() says so.
     bool fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last);
     // Applies the batch, and the writes fillBatch adds unless `last`, in one transaction.
@@ -180,7 +180,7 @@ private:
     std::deque<CWriteOp> m_queue;
     // What the writer does, so that producers wake it only when it waits for them.
     enum EWriterState { WRITER_BUSY, WRITER_IDLE, WRITER_FILLING } m_writerState = WRITER_BUSY;
-    std::size_t m_fillRoom = 0;  // while filling: ops the open batch still takes
+    std::size_t m_fillWake = 0;  // while filling: queued ops that wake the writer
     bool m_accepting = false;  // open and not shutting down
     bool m_stopping = false;
     std::uint64_t m_lastSeq = 0;       // seq of the last op queued
