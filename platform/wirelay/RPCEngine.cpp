@@ -54,12 +54,17 @@ struct RPCEngine::AloneIO {
               detail::soleServiceOfThisThread() = &io;
               io.run();
           }) {}
-    // Queued behind the work posted so far (one thread: in order), so the clients' closes
-    // run before the service stops.
+    // Queued behind the work posted so far, so the clients' closes run before the service
+    // stops. A strand busy at the time of the post queues its next handler behind the stop,
+    // so what is left is run here, a bounded number of rounds.
     void finish() {
         work.reset();
         boost::asio::post(io, [this]() { io.stop(); });
         if (thread.joinable()) thread.join();
+        io.restart();
+        for (int round = 0; round < DRAIN_ROUNDS && io.poll() > 0; ++round) {
+        }
+        io.stop();
     }
     ~AloneIO() {
         work.reset();
