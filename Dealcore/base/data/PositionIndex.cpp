@@ -45,14 +45,14 @@ void PositionIndex::noteFiledAgain(const std::string& key, const IDataPtr& recor
         reset();
         return;
     }
-    m_filedAgain.emplace_back(key, record);
+    m_filedAgain.emplace_back(key, record.get());
 }
 
 void PositionIndex::checkFiledAgain(const RecordMap& records) {
     // A record replaced or removed since was noted or is caught by the checks of find.
     for (const auto& entry : m_filedAgain) {
         RecordMap::const_iterator it = records.find(entry.first);
-        if (it != records.end() && it->second == entry.second) noteStored(entry.first, entry.second);
+        if (it != records.end() && it->second.get() == entry.second) noteStored(entry.first, it->second);
     }
     m_filedAgain.clear();
 }

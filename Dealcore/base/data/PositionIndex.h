@@ -74,8 +74,9 @@ private:
     size_t m_emptyEntries = 0;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
     std::map<InstrumentKey, std::set<std::string> > m_keysOfInstrument;
-    // Records filed again since the last look-up, in filing order.
-    std::vector<std::pair<std::string, IDataPtr> > m_filedAgain;
+    // Records filed again since the last look-up, in filing order. The address is only compared
+    // with the record the map holds under the key, so a record gone since is never reached.
+    std::vector<std::pair<std::string, const IData*> > m_filedAgain;
 };
 
 }  // namespace zavodurez
