@@ -70,8 +70,8 @@ struct SubjectFigures {
 // The account's subjects by market and code, gathered in one walk: with an account id the one
 // filed under the account's key (as getSubject's keyed road finds it), without one the first
 // of the market and code in key order (as its scan does). Kept flat (the figures in walk order,
-// an open-addressed table of their places), so that building it allocates twice and a look-up
-// reads one slot and the entry it names.
+// an open-addressed table of their places), so that building it allocates twice and look-ups in
+// market and code order read the entries one after another.
 class SubjectIndex {
 public:
     SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId) {
