@@ -23,6 +23,11 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 }
 }  // namespace
 
+boost::asio::io_context*& soleServiceOfThisThread() {
+    static thread_local boost::asio::io_context* service = nullptr;
+    return service;
+}
+
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec) {
     namespace ssl = boost::asio::ssl;
@@ -240,55 +245,84 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
         close("send queue above its bound");
         return false;
     }
-    // On the strand already (an answer from a handler, a pong): no hand-off; frames other
-    // threads handed over before go first.
+    // On the strand already (an answer from a handler, a pong): no hand-off.
     if (m_strand->running_in_this_thread()) {
-        takeHandedOver();
         queueFrame(frame);
         return true;
     }
-    // Other threads: one post takes every frame handed over until it runs.
+    // Other threads: where callers write, on a plain socket with nothing waiting before it,
+    // the frame is written here and now; the rest waits for one post, which takes every frame
+    // handed over until it runs.
+    std::string failure;
+    bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        m_handedOver.push_back(frame);
-        if (m_bHandOverPosted) return true;
-        m_bHandOverPosted = true;
+        if (m_bClosed) {
+            m_nQueuedBytes.fetch_sub(bytes);
+            return false;
+        }
+        SharedFrame rest = frame;
+        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
+            m_outBuffersDirect.assign(1, boost::asio::buffer(*frame));
+            const std::size_t n = writeSome(m_outBuffersDirect, bytes, failure);
+            if (n == bytes || !failure.empty())
+                rest.reset();
+            else if (n > 0)
+                rest = std::make_shared<const std::string>(*frame, n);
+        }
+        if (rest) {
+            m_handedOver.push_back(std::move(rest));
+            post = !m_bHandOverPosted;
+            m_bHandOverPosted = true;
+        }
     }
+    if (!failure.empty()) close(failure);
+    if (!post) return true;
     auto self = shared_from_this();
     boost::asio::post(*m_strand, [self]() {
-        self->takeHandedOver();
         if (!self->m_bWriting) self->doWrite();
     });
     return true;
 }
 
-void FramedChannel::takeHandedOver() {
-    std::vector<SharedFrame> frames;
-    {
-        std::lock_guard<std::mutex> lock(m_handOverMutex);
-        frames.swap(m_handedOver);
-        m_bHandOverPosted = false;
-    }
-    for (SharedFrame& f : frames) {
+void FramedChannel::takeHandedOverLocked() {
+    m_bHandOverPosted = false;
+    for (SharedFrame& f : m_handedOver) {
         if (m_bClosed)
             m_nQueuedBytes.fetch_sub(f->size());
         else
             m_out.push_back(OutFrame{std::move(f), 0});
     }
+    m_handedOver.clear();
 }
 
-bool FramedChannel::writeNow() {
-    m_outBuffers.clear();
-    for (const auto& f : m_out) m_outBuffers.push_back(f.buffer());
+std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                                     std::string& failure) {
     boost::system::error_code ec;
-    std::size_t n = m_socket.write_some(m_outBuffers, ec);
+    std::size_t n = m_socket.write_some(buffers, ec);
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
         n = 0;
     } else if (ec) {
-        closeNow("write failed: " + ec.message());
-        return true;
+        failure = "write failed: " + ec.message();
+        n = offered;  // goes with the channel
     }
     m_nQueuedBytes.fetch_sub(n);
+    return n;
+}
+
+bool FramedChannel::writeNow(std::string& failure) {
+    m_outBuffers.clear();
+    std::size_t offered = 0;
+    for (const auto& f : m_out) {
+        m_outBuffers.push_back(f.buffer());
+        offered += f.size();
+    }
+    std::size_t n = writeSome(m_outBuffers, offered, failure);
+    m_outBuffers.clear();
+    if (!failure.empty()) {
+        std::deque<OutFrame>().swap(m_out);
+        return true;
+    }
     while (n > 0) {
         OutFrame& front = m_out.front();
         if (n < front.size()) {
@@ -298,11 +332,17 @@ bool FramedChannel::writeNow() {
         n -= front.size();
         m_out.pop_front();
     }
-    m_outBuffers.clear();
     return m_out.empty();
 }
 
 void FramedChannel::queueFrame(const SharedFrame& frame) {
+    {
+        // Frames handed over before this one go first, and no other thread writes while the
+        // strand holds frames.
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        takeHandedOverLocked();
+        if (!m_bClosed) m_bStrandBusy = true;
+    }
     if (m_bClosed) {
         m_nQueuedBytes.fetch_sub(frame->size());
         return;
@@ -312,19 +352,29 @@ void FramedChannel::queueFrame(const SharedFrame& frame) {
 }
 
 void FramedChannel::doWrite() {
+    std::string failure;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_handOverMutex);
+            takeHandedOverLocked();
+            m_bStrandBusy = !m_bClosed && !m_out.empty();
+            if (!m_bStrandBusy || m_tls || !m_directWrites) break;
+        }
+        // Plain TCP: what the socket takes now is written on this thread (no other thread
+        // writes while the strand holds frames, and senders need not wait for the lock
+        // meanwhile); only the rest waits for the socket to drain (a completion on the pool).
+        if (!writeNow(failure) || !failure.empty()) break;
+    }
+    if (!failure.empty()) {
+        m_bWriting = false;
+        closeNow(failure);
+        return;
+    }
     if (m_bClosed || m_out.empty()) {
         m_bWriting = false;
         if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
         return;
     }
-    // Plain TCP: what the socket takes now is written on this thread; only the rest waits
-    // for the socket to drain (a completion on the pool).
-    if (!m_tls && m_directWrites && writeNow()) {
-        m_bWriting = false;
-        if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
-        return;
-    }
-    if (m_bClosed) return;
     m_bWriting = true;
     // Everything queued so far goes out in one write.
     m_inflight.clear();
@@ -366,15 +416,17 @@ void FramedChannel::close(const std::string& reason) {
 
 void FramedChannel::closeNow(const std::string& reason) {
     if (m_bClosed.exchange(true)) return;
-    boost::system::error_code ec;
-    m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
-    m_socket.close(ec);
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
     {
+        // No other thread is writing on the socket meanwhile.
         std::lock_guard<std::mutex> lock(m_handOverMutex);
+        boost::system::error_code ec;
+        m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+        m_socket.close(ec);
         for (const auto& f : m_handedOver) dropped += f->size();
         std::vector<SharedFrame>().swap(m_handedOver);
+        m_bStrandBusy = false;
     }
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel

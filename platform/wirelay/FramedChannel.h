@@ -1,8 +1,10 @@
 #pragma once
 // Internal: one framed socket (plain TCP or TLS) with its read buffer and write queue.
-// Every socket operation and every callback runs on the strand given at construction;
-// send() and close() may be called from any thread. The callbacks are dropped at close, so
-// holders of the channel never form a cycle with it.
+// Every socket operation and every callback runs on the strand given at construction,
+// except, where callers write (setCallerWrites), a send from another thread onto a plain
+// socket with nothing queued, written there under the send mutex; send() and close() may be
+// called from any thread. The callbacks
+// are dropped at close, so holders of the channel never form a cycle with it.
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -25,6 +27,10 @@ namespace net {
 namespace detail {
 
 typedef boost::shared_ptr<boost::asio::io_context::strand> StrandPtr;
+
+// The I/O service the calling thread alone runs (the engine's connection threads), else null:
+// a synchronous call there could never see its answer.
+boost::asio::io_context*& soleServiceOfThisThread();
 
 // TLS context of one side with the protocols below TLS 1.2 switched off.
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
@@ -62,6 +68,11 @@ public:
     bool send(const NetPackagePtr& pkg);
     // The same for a frame already encoded (not copied).
     bool sendFrame(const SharedFrame& frame);
+    // Before startReading: a send from another thread onto a plain socket with nothing queued
+    // is written by the calling thread (a request's round trip gets no hand-off); else it
+    // waits for one post, which takes every frame sent meanwhile (a stream of pushes goes out
+    // in few writes).
+    void setCallerWrites(bool on) { m_bCallerWrites = on; }
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // On the strand, before startReading: closes the channel when a frame begun stays
@@ -98,11 +109,16 @@ private:
     };
     void queueFrame(const SharedFrame& frame);
     void doWrite();
-    // Writes what the socket takes at once; true when nothing is left queued (or the
-    // channel closed on a failed write).
-    bool writeNow();
-    // Moves the frames other threads handed over into the write queue (strand).
-    void takeHandedOver();
+    // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
+    // them with the reason in `failure` when the write failed (they go with the channel).
+    std::size_t writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                          std::string& failure);
+    // Strand: writes what the socket takes of the queue at once; true when nothing is left
+    // queued (or the write failed).
+    bool writeNow(std::string& failure);
+    // Strand, under m_handOverMutex: moves the frames other threads handed over into the
+    // write queue.
+    void takeHandedOverLocked();
     void armPartialFrameCheck();
 
     StrandPtr m_strand;
@@ -119,9 +135,14 @@ private:
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
+    bool m_bCallerWrites = false;
+    // Guards the four below; held by another thread through its write on the socket, and
+    // while the socket is closed.
     std::mutex m_handOverMutex;
     std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand
     bool m_bHandOverPosted = false;
+    bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
+    std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
