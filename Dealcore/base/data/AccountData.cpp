@@ -107,6 +107,7 @@ void CAccountData::clear() {
     DataLock lock(m_dataMutex);
     m_initialized = false;
     m_records.clear();
+    m_sequences.reset();
     m_bigSideMargins.reset();
     m_quoteRequests.swap(released);
     released.clear();
@@ -123,7 +124,9 @@ void CAccountData::setData(IDataPtr data) {
     if (typeId == CAccountDetail::TYPE_ID) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
-    m_records[typeId][key] = data;
+    IDataPtr& slot = m_records[typeId][key];
+    m_sequences.noteStored(typeId, slot.get(), data);
+    slot = data;
     if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
     if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
     m_bigSideMargins.noteStored(typeId, key, data);
@@ -142,13 +145,14 @@ void CAccountData::removeData(IDataPtr data) {
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
     TypeRecordMap::iterator type = m_records.find(typeId);
-    if (type != m_records.end()) type->second.erase(key);
+    if (type != m_records.end() && type->second.erase(key)) m_sequences.noteRemoved(typeId);
     m_bigSideMargins.noteRemoved(typeId, key);
 }
 
 void CAccountData::setDatas(const TypeRecordMap& datas) {
     DataLock lock(m_dataMutex);
     m_records = datas;
+    m_sequences.reset();
     m_bigSideMargins.reset();
 }
 
@@ -179,6 +183,11 @@ CAccountData::RecordMap CAccountData::getMapData(int typeId) {
 }
 
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
+
+const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
+    DataLock lock(m_dataMutex);
+    return m_sequences.of(typeId, m_records[typeId]);
+}
 
 void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
                                           std::vector<IDataPtr>& out) {
@@ -390,7 +399,9 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     const int typeId = data->getBaseId();
     {
         DataLock lock(m_dataMutex);
-        m_records[typeId][key] = data;
+        IDataPtr& slot = m_records[typeId][key];
+        m_sequences.noteStored(typeId, slot.get(), data);
+        slot = data;
         if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
         if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
         m_bigSideMargins.noteStored(typeId, key, data);
