@@ -17,6 +17,12 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// Frames up to this size are copied into the channel's own chunks: many go out in one write,
+// and no buffer is shared, or freed, across threads. Larger ones are queued by reference.
+constexpr std::size_t COPIED_FRAME_BYTES = 8 * 1024;
+constexpr std::size_t CHUNK_BYTES = 16 * 1024;
+// Buffers one scatter write takes at most (the I/O library's own limit).
+constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 
 std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
     return ep.address().to_string() + ":" + std::to_string(ep.port());
@@ -220,37 +226,81 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    return sendFrame(std::make_shared<const std::string>(std::move(frame)));
+    if (frame.size() <= COPIED_FRAME_BYTES) return enqueue(frame.data(), frame.size(), SharedFrame());
+    auto shared = std::make_shared<const std::string>(std::move(frame));
+    return enqueue(shared->data(), shared->size(), shared);
 }
 
 bool FramedChannel::sendFrame(const SharedFrame& frame) {
-    if (!frame || m_bClosed) return false;
-    if (frame->size() > MAX_FRAME_BYTES_LIMIT) {
-        YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") %
-                    frame->size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
+    if (!frame) return false;
+    return enqueue(frame->data(), frame->size(), frame);
+}
+
+bool FramedChannel::sendCopy(const char* data, std::size_t len) { return enqueue(data, len, SharedFrame()); }
+
+template <class Queue>
+void FramedChannel::appendFrame(Queue& queue, const char* data, std::size_t len, const SharedFrame& shared,
+                                std::string& spare) {
+    if (len > COPIED_FRAME_BYTES) {
+        OutFrame f;
+        f.shared = shared ? shared : std::make_shared<const std::string>(data, len);
+        queue.push_back(std::move(f));
+        return;
+    }
+    if (!queue.empty() && !queue.back().shared && queue.back().chunk.size() + len <= CHUNK_BYTES) {
+        queue.back().chunk.append(data, len);
+        return;
+    }
+    OutFrame f;
+    f.chunk.swap(spare);
+    f.chunk.assign(data, len);
+    queue.push_back(std::move(f));
+}
+
+void FramedChannel::recycle(OutFrame& written) {
+    // A chunk that grew past its usual size gives its memory back.
+    if (written.shared || m_spareChunk.capacity() > 0 || written.chunk.capacity() > 2 * CHUNK_BYTES) return;
+    m_spareChunk.swap(written.chunk);
+    m_spareChunk.clear();
+}
+
+bool FramedChannel::enqueue(const char* data, std::size_t len, const SharedFrame& shared) {
+    if (m_bClosed) return false;
+    if (len > MAX_FRAME_BYTES_LIMIT) {
+        YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") % len %
+                    peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    const std::size_t bytes = frame->size();
-    const std::size_t queued = m_nQueuedBytes.fetch_add(bytes) + bytes;
+    const std::size_t queued = m_nQueuedBytes.fetch_add(len) + len;
     if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
-        m_nQueuedBytes.fetch_sub(bytes);
-        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of %3% "
-                                  "(the peer does not read)") %
-                    peerAddress() % queued % m_nMaxQueued);
-        close("send queue above its bound");
+        m_nQueuedBytes.fetch_sub(len);
+        if (!m_bOverBound.exchange(true)) {
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of "
+                                      "%3% (the peer does not read)") %
+                        peerAddress() % queued % m_nMaxQueued);
+            close("send queue above its bound");
+        }
         return false;
     }
     // On the strand already (an answer from a handler, a pong): no hand-off; frames other
     // threads handed over before go first.
     if (m_strand->running_in_this_thread()) {
         takeHandedOver();
-        queueFrame(frame);
+        if (m_bClosed) {
+            m_nQueuedBytes.fetch_sub(len);
+            return true;
+        }
+        appendFrame(m_out, data, len, shared, m_spareChunk);
+        if (!m_bWriting) doWrite();
         return true;
     }
-    // Other threads: one post takes every frame handed over until it runs.
+    // Other threads: one post takes every frame handed over until it runs. A large frame's
+    // copy is made outside the lock.
+    SharedFrame large = shared;
+    if (len > COPIED_FRAME_BYTES && !large) large = std::make_shared<const std::string>(data, len);
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        m_handedOver.push_back(frame);
+        appendFrame(m_handedOver, data, len, large, m_handOverSpare);
         if (m_bHandOverPosted) return true;
         m_bHandOverPosted = true;
     }
@@ -263,40 +313,51 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
 }
 
 void FramedChannel::takeHandedOver() {
-    std::vector<SharedFrame> frames;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        frames.swap(m_handedOver);
+        m_taken.swap(m_handedOver);
         m_bHandOverPosted = false;
+        if (m_handOverSpare.capacity() == 0) m_handOverSpare.swap(m_spareChunk);
     }
-    for (SharedFrame& f : frames) {
+    for (OutFrame& f : m_taken) {
         if (m_bClosed)
-            m_nQueuedBytes.fetch_sub(f->size());
+            m_nQueuedBytes.fetch_sub(f.size());
         else
-            m_out.push_back(OutFrame{std::move(f), 0});
+            m_out.push_back(std::move(f));
     }
+    m_taken.clear();
 }
 
 bool FramedChannel::writeNow() {
-    m_outBuffers.clear();
-    for (const auto& f : m_out) m_outBuffers.push_back(f.buffer());
-    boost::system::error_code ec;
-    std::size_t n = m_socket.write_some(m_outBuffers, ec);
-    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
-        n = 0;
-    } else if (ec) {
-        closeNow("write failed: " + ec.message());
-        return true;
-    }
-    m_nQueuedBytes.fetch_sub(n);
-    while (n > 0) {
-        OutFrame& front = m_out.front();
-        if (n < front.size()) {
-            front.offset += n;
-            break;
+    while (!m_out.empty()) {
+        m_outBuffers.clear();
+        std::size_t offered = 0;
+        for (auto it = m_out.begin(); it != m_out.end() && m_outBuffers.size() < MAX_WRITE_BUFFERS; ++it) {
+            m_outBuffers.push_back(it->buffer());
+            offered += it->size();
         }
-        n -= front.size();
-        m_out.pop_front();
+        boost::system::error_code ec;
+        std::size_t n = m_socket.write_some(m_outBuffers, ec);
+        if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
+            n = 0;
+        } else if (ec) {
+            m_outBuffers.clear();
+            closeNow("write failed: " + ec.message());
+            return true;
+        }
+        m_nQueuedBytes.fetch_sub(n);
+        const bool all = n == offered;
+        while (n > 0) {
+            OutFrame& front = m_out.front();
+            if (n < front.size()) {
+                front.offset += n;
+                break;
+            }
+            n -= front.size();
+            recycle(front);
+            m_out.pop_front();
+        }
+        if (!all) break;  // the socket takes no more now
     }
     m_outBuffers.clear();
     return m_out.empty();
@@ -307,7 +368,7 @@ void FramedChannel::queueFrame(const SharedFrame& frame) {
         m_nQueuedBytes.fetch_sub(frame->size());
         return;
     }
-    m_out.push_back(OutFrame{frame, 0});
+    appendFrame(m_out, frame->data(), frame->size(), frame, m_spareChunk);
     if (!m_bWriting) doWrite();
 }
 
@@ -348,6 +409,7 @@ void FramedChannel::doWrite() {
             self->closeNow("write failed: " + ec.message());
             return;
         }
+        for (auto& f : self->m_inflight) self->recycle(f);
         self->m_inflight.clear();
         self->m_outBuffers.clear();
         self->doWrite();
@@ -373,11 +435,14 @@ void FramedChannel::closeNow(const std::string& reason) {
     for (const auto& f : m_out) dropped += f.size();
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        for (const auto& f : m_handedOver) dropped += f->size();
-        std::vector<SharedFrame>().swap(m_handedOver);
+        for (const auto& f : m_handedOver) dropped += f.size();
+        std::vector<OutFrame>().swap(m_handedOver);
+        std::string().swap(m_handOverSpare);
     }
     m_nQueuedBytes.fetch_sub(dropped);
-    std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
+    // The memory goes now, not with the channel.
+    OutQueue().swap(m_out);
+    std::string().swap(m_spareChunk);
     if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);

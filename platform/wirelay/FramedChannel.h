@@ -60,8 +60,11 @@ public:
     // above the frame limit, and when it would take the send queue past its bound (the
     // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
-    // The same for a frame already encoded (not copied).
+    // The same for a frame already encoded: a small one is copied, a large one queued by
+    // reference.
     bool sendFrame(const SharedFrame& frame);
+    // The same for the encoded frame data[0, len), copied before the call returns.
+    bool sendCopy(const char* data, std::size_t len);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // On the strand, before startReading: closes the channel when a frame begun stays
@@ -89,13 +92,26 @@ private:
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void consumeFrames();
-    // A queued frame and how much of it is already written.
+    // Queued bytes and how much of them is already written: one large frame by reference,
+    // or small frames copied one after another into a chunk of the channel's own.
     struct OutFrame {
-        SharedFrame data;
-        std::size_t offset;
-        std::size_t size() const { return data->size() - offset; }
-        boost::asio::const_buffer buffer() const { return boost::asio::buffer(data->data() + offset, size()); }
+        SharedFrame shared;  // null for a chunk
+        std::string chunk;
+        std::size_t offset = 0;
+        const char* data() const { return shared ? shared->data() : chunk.data(); }
+        std::size_t size() const { return (shared ? shared->size() : chunk.size()) - offset; }
+        boost::asio::const_buffer buffer() const { return boost::asio::buffer(data() + offset, size()); }
     };
+    typedef std::deque<OutFrame> OutQueue;
+    // data[0, len) is the frame; shared holds the same bytes when the caller has them so.
+    bool enqueue(const char* data, std::size_t len, const SharedFrame& shared);
+    // Adds the frame to the queue: copied into its last chunk (a new one made from `spare`)
+    // when small, else by reference (made here when `shared` is null).
+    template <class Queue>
+    static void appendFrame(Queue& queue, const char* data, std::size_t len, const SharedFrame& shared,
+                            std::string& spare);
+    // Keeps the memory of a written chunk for the next one (strand).
+    void recycle(OutFrame& written);
     void queueFrame(const SharedFrame& frame);
     void doWrite();
     // Writes what the socket takes at once; true when nothing is left queued (or the
@@ -114,14 +130,20 @@ private:
     std::atomic<std::size_t> m_nQueuedBytes{0};
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;
-    std::deque<OutFrame> m_out;       // queued, not yet handed to the socket
+    OutQueue m_out;                    // queued, not yet handed to the socket
     std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
+    std::string m_spareChunk;          // memory of a written chunk, for the next one (strand)
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
     std::mutex m_handOverMutex;
-    std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand
+    // Guarded by m_handOverMutex: frames sent from other threads, not yet on the strand (the
+    // strand swaps it with m_taken, so both keep their memory), and a chunk's memory for them.
+    std::vector<OutFrame> m_handedOver;
+    std::string m_handOverSpare;
     bool m_bHandOverPosted = false;
+    std::vector<OutFrame> m_taken;  // strand
+    std::atomic<bool> m_bOverBound{false};  // the send queue went past its bound: closing
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;

@@ -1,7 +1,7 @@
 #include "wirelay/RPCServer.h"
 
+#include <cstring>
 #include <map>
-
 #include <shared_mutex>
 
 #include <boost/asio/bind_executor.hpp>
@@ -13,6 +13,7 @@
 #include "toolbox/LogCenter.h"
 #include "toolbox/YVError.h"
 #include "wirelay/FramedChannel.h"
+#include "wirelay/WireFrame.h"
 
 namespace net {
 namespace detail {
@@ -324,13 +325,90 @@ bool RPCServer::start(bool) {
 
 void RPCServer::stop() { m_core->stop(); }
 
+namespace {
+
+// The last frame this thread encoded for sendData / sendNotification. A push to many
+// subscribers is one sendData call per subscription, each with its own sequence number: the
+// frame is encoded for the first and copied for the others, only that number rewritten.
+class LastFrame {
+public:
+    // The frame of `doc` as the reply (status) or the notification (name) in this mode,
+    // under `seq`; nullptr when it cannot be encoded (logged). Valid until the next call.
+    const std::string* reply(long long seq, int mode, int status, const bson::BSONObj& doc) {
+        if (!holds(PACKAGE_REPLY, mode, status, doc) && !encode(PACKAGE_REPLY, mode, status, std::string(), doc))
+            return nullptr;
+        return withSeq(seq);
+    }
+    const std::string* notification(int mode, const std::string& name, const bson::BSONObj& doc) {
+        if ((!holds(PACKAGE_NOTIFICATION, mode, 0, doc) || m_name != name) &&
+            !encode(PACKAGE_NOTIFICATION, mode, 0, name, doc))
+            return nullptr;
+        return withSeq(0);
+    }
+    // Large frames are not kept: their copies are not cheaper than encoding them again.
+    void release() {
+        if (m_frame.size() <= KEPT_FRAME_BYTES) return;
+        m_nKind = 0;
+        std::string().swap(m_frame);
+        m_name.clear();
+    }
+
+private:
+    static constexpr std::size_t KEPT_FRAME_BYTES = 8 * 1024;
+
+    // The document is the frame's last field (a notification) or the last field of its body
+    // (a reply): compared in place, so a document with the same bytes counts as the same.
+    bool holds(int kind, int mode, int status, const bson::BSONObj& doc) const {
+        if (m_nKind != kind || m_nMode != mode || m_nStatus != status) return false;
+        const std::size_t size = static_cast<std::size_t>(doc.objsize());
+        const std::size_t tail = kind == PACKAGE_REPLY ? 2 : 1;  // terminators after the document
+        return m_nDocSize == size && std::memcmp(m_frame.data() + m_frame.size() - tail - size, doc.objdata(), size) == 0;
+    }
+    bool encode(int kind, int mode, int status, const std::string& name, const bson::BSONObj& doc) {
+        m_nKind = 0;
+        try {
+            if (kind == PACKAGE_REPLY)
+                WireFrame::encodeReplyTo(m_frame, 0, mode, status, doc);
+            else
+                WireFrame::encodeTo(m_frame, 0, kind, name, mode, doc);
+        } catch (const std::exception& e) {
+            YV_LOG_WARN(boost::format("wirelay: %1% not sent: %2%") % (name.empty() ? std::string("answer") : name) %
+                        e.what());
+            return false;
+        }
+        m_nKind = kind;
+        m_nMode = mode;
+        m_nStatus = status;
+        m_nDocSize = static_cast<std::size_t>(doc.objsize());
+        m_name = name;
+        return true;
+    }
+    const std::string* withSeq(long long seq) {
+        WireFrame::setSeq(m_frame, seq);
+        return &m_frame;
+    }
+
+    int m_nKind = 0;  // 0: nothing held
+    int m_nMode = 0;
+    int m_nStatus = 0;
+    std::size_t m_nDocSize = 0;
+    std::string m_name;
+    std::string m_frame;
+};
+
+thread_local LastFrame t_lastFrame;
+
+}  // namespace
+
 bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConnectionPtr& conn, int status, int) {
     if (!conn || !conn->isOpen()) return false;
-    auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
-    pkg->setReply(status, doc);
-    if (conn->sendPackage(pkg)) return true;
+    const std::string* frame = t_lastFrame.reply(seq, conn->mode(), status, doc);
+    const bool sent = frame && conn->channel().sendCopy(frame->data(), frame->size());
+    t_lastFrame.release();
+    if (sent) return true;
     // The caller must not wait for an answer that cannot be sent.
     if (!conn->isOpen()) return false;
+    auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
     pkg->setReply(ANSWER_ERROR, utils::YVError::makeErrorBson(WIRE_ERR_NOT_SENT, "answer not sent: above the frame limit"));
     conn->sendPackage(pkg);
     return false;
@@ -339,10 +417,10 @@ bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConne
 bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name, const NetConnectionPtr& conn,
                                  int) {
     if (!conn || !conn->isOpen()) return false;
-    auto pkg = boost::make_shared<NetPackage>(0, PACKAGE_NOTIFICATION, conn->mode());
-    pkg->setName(name);
-    pkg->setBody(doc);
-    return conn->sendPackage(pkg);
+    const std::string* frame = t_lastFrame.notification(conn->mode(), name, doc);
+    const bool sent = frame && conn->channel().sendCopy(frame->data(), frame->size());
+    t_lastFrame.release();
+    return sent;
 }
 
 void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name) {
