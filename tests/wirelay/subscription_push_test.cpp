@@ -86,6 +86,7 @@ TEST_F(SubscriptionPush, OneDocumentPushedToManySubscriptionsReachesEachUnderIts
     auto two = connectedClient();
     std::vector<Collector> got(3);
     one->emitSubscribe("sub", bson::BSONObj(), got[0].handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));  // index i is got[i]
     two->emitSubscribe("sub", bson::BSONObj(), got[1].handler());
     two->emitSubscribe("sub", bson::BSONObj(), got[2].handler());
     ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 3; }));
