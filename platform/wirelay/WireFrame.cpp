@@ -121,11 +121,24 @@ DecodeResult WireFrame::decodeChecked(const char* data, std::size_t len, std::si
 
     if (!bson::validateBSON(data, frameLen).isOK()) return fail(DECODE_MALFORMED, "invalid BSON frame");
     bson::BSONObj doc(data);
-    bson::BSONElement seq = doc["seq"];
-    bson::BSONElement kind = doc["kind"];
-    bson::BSONElement name = doc["name"];
-    bson::BSONElement mode = doc["mode"];
-    bson::BSONElement body = doc["body"];
+    // One pass over the fields; the first of a name counts, as a lookup by name would have it.
+    bson::BSONElement seq, kind, name, mode, body;
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        const char* field = e.fieldName();
+        bson::BSONElement* slot = nullptr;
+        if (std::strcmp(field, "seq") == 0)
+            slot = &seq;
+        else if (std::strcmp(field, "kind") == 0)
+            slot = &kind;
+        else if (std::strcmp(field, "name") == 0)
+            slot = &name;
+        else if (std::strcmp(field, "mode") == 0)
+            slot = &mode;
+        else if (std::strcmp(field, "body") == 0)
+            slot = &body;
+        if (slot && slot->eoo()) *slot = e;
+    }
     if (seq.type() != bson::NumberLong || kind.type() != bson::NumberInt || name.type() != bson::String ||
         body.type() != bson::Object || (!mode.eoo() && mode.type() != bson::NumberInt))
         return fail(DECODE_MALFORMED, "frame without the package fields");
