@@ -1,5 +1,6 @@
 #include "wirelay/FramedChannel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/make_shared.hpp>
@@ -248,7 +249,11 @@ void FramedChannel::appendFrame(Queue& queue, const char* data, std::size_t len,
         return;
     }
     if (!queue.empty() && !queue.back().shared && queue.back().chunk.size() + len <= CHUNK_BYTES) {
-        queue.back().chunk.append(data, len);
+        std::string& chunk = queue.back().chunk;
+        // Grows as usual, but never past the chunk size: the memory kept for reuse stays small.
+        if (chunk.size() + len > chunk.capacity())
+            chunk.reserve(std::min(CHUNK_BYTES, std::max(2 * chunk.capacity(), chunk.size() + len)));
+        chunk.append(data, len);
         return;
     }
     OutFrame f;
@@ -258,8 +263,7 @@ void FramedChannel::appendFrame(Queue& queue, const char* data, std::size_t len,
 }
 
 void FramedChannel::recycle(OutFrame& written) {
-    // A chunk that grew past its usual size gives its memory back.
-    if (written.shared || m_spareChunk.capacity() > 0 || written.chunk.capacity() > 2 * CHUNK_BYTES) return;
+    if (written.shared || m_spareChunk.capacity() > 0 || written.chunk.capacity() > CHUNK_BYTES) return;
     m_spareChunk.swap(written.chunk);
     m_spareChunk.clear();
 }

@@ -133,7 +133,9 @@ private:
     OutQueue m_out;                    // queued, not yet handed to the socket
     std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
-    std::string m_spareChunk;          // memory of a written chunk, for the next one (strand)
+    // Memory of a written chunk, for the next one (strand); with m_handOverSpare, what an idle
+    // channel keeps: two chunks at most.
+    std::string m_spareChunk;
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
     std::mutex m_handOverMutex;
