@@ -18,8 +18,8 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
-// Frames up to this size are copied into the channel's own chunks: many go out in one write,
-// and no buffer is shared, or freed, across threads. Larger ones are queued by reference.
+// Frames up to this size sent from the strand are copied into the channel's own chunks: many
+// go out in one write, none needs a buffer of its own. Others are queued by reference.
 constexpr std::size_t COPIED_FRAME_BYTES = 8 * 1024;
 constexpr std::size_t CHUNK_BYTES = 16 * 1024;
 // Buffers one scatter write takes at most (the I/O library's own limit).
@@ -227,29 +227,45 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    if (frame.size() <= COPIED_FRAME_BYTES) return enqueue(frame.data(), frame.size(), SharedFrame());
-    auto shared = std::make_shared<const std::string>(std::move(frame));
-    return enqueue(shared->data(), shared->size(), shared);
+    SharedFrame tail;
+    return enqueue(frame.data(), frame.size(), 0, tail);
 }
 
 bool FramedChannel::sendFrame(const SharedFrame& frame) {
     if (!frame) return false;
-    return enqueue(frame->data(), frame->size(), frame);
+    SharedFrame tail = frame;
+    return enqueue(frame->data(), frame->size(), 0, tail);
 }
 
-bool FramedChannel::sendCopy(const char* data, std::size_t len) { return enqueue(data, len, SharedFrame()); }
+bool FramedChannel::sendFanOut(FanOutFrame& frame) {
+    return enqueue(frame.bytes.data(), frame.bytes.size(), std::min(frame.headBytes, FanOutFrame::MAX_HEAD_BYTES),
+                   frame.tail);
+}
 
-template <class Queue>
-void FramedChannel::appendFrame(Queue& queue, const char* data, std::size_t len, const SharedFrame& shared,
-                                std::string& spare) {
-    if (len > COPIED_FRAME_BYTES) {
-        OutFrame f;
-        f.shared = shared ? shared : std::make_shared<const std::string>(data, len);
-        queue.push_back(std::move(f));
+void FramedChannel::OutFrame::addBuffers(std::vector<boost::asio::const_buffer>& out) const {
+    if (!shared) {
+        out.push_back(boost::asio::buffer(chunk.data() + offset, chunk.size() - offset));
         return;
     }
-    if (!queue.empty() && !queue.back().shared && queue.back().chunk.size() + len <= CHUNK_BYTES) {
-        std::string& chunk = queue.back().chunk;
+    if (offset < headLen) {
+        out.push_back(boost::asio::buffer(head + offset, headLen - offset));
+        out.push_back(boost::asio::buffer(*shared));
+        return;
+    }
+    out.push_back(boost::asio::buffer(shared->data() + (offset - headLen), shared->size() - (offset - headLen)));
+}
+
+FramedChannel::OutFrame FramedChannel::byReference(const char* head, std::size_t headLen, const SharedFrame& tail) {
+    OutFrame f;
+    f.shared = tail;
+    std::memcpy(f.head, head, headLen);
+    f.headLen = headLen;
+    return f;
+}
+
+void FramedChannel::appendCopy(const char* data, std::size_t len) {
+    if (!m_out.empty() && !m_out.back().shared && m_out.back().chunk.size() + len <= CHUNK_BYTES) {
+        std::string& chunk = m_out.back().chunk;
         // Grows as usual, but never past the chunk size: the memory kept for reuse stays small.
         if (chunk.size() + len > chunk.capacity())
             chunk.reserve(std::min(CHUNK_BYTES, std::max(2 * chunk.capacity(), chunk.size() + len)));
@@ -257,9 +273,9 @@ void FramedChannel::appendFrame(Queue& queue, const char* data, std::size_t len,
         return;
     }
     OutFrame f;
-    f.chunk.swap(spare);
+    f.chunk.swap(m_spareChunk);
     f.chunk.assign(data, len);
-    queue.push_back(std::move(f));
+    m_out.push_back(std::move(f));
 }
 
 void FramedChannel::recycle(OutFrame& written) {
@@ -268,7 +284,7 @@ void FramedChannel::recycle(OutFrame& written) {
     m_spareChunk.clear();
 }
 
-bool FramedChannel::enqueue(const char* data, std::size_t len, const SharedFrame& shared) {
+bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail) {
     if (m_bClosed) return false;
     if (len > MAX_FRAME_BYTES_LIMIT) {
         YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") % len %
@@ -286,25 +302,31 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, const SharedFrame
         }
         return false;
     }
-    // On the strand already (an answer from a handler, a pong): no hand-off; frames other
-    // threads handed over before go first.
+    if (headLen > len) headLen = len;
+    // On the strand already (an answer from a handler, a pong): no hand-off, and a small frame
+    // is copied (no buffer of its own); frames other threads handed over before go first.
     if (m_strand->running_in_this_thread()) {
         takeHandedOver();
         if (m_bClosed) {
             m_nQueuedBytes.fetch_sub(len);
             return true;
         }
-        appendFrame(m_out, data, len, shared, m_spareChunk);
+        if (len <= COPIED_FRAME_BYTES) {
+            appendCopy(data, len);
+        } else {
+            if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
+            m_out.push_back(byReference(data, headLen, tail));
+        }
         if (!m_bWriting) doWrite();
         return true;
     }
-    // Other threads: one post takes every frame handed over until it runs. A large frame's
-    // copy is made outside the lock.
-    SharedFrame large = shared;
-    if (len > COPIED_FRAME_BYTES && !large) large = std::make_shared<const std::string>(data, len);
+    // Other threads hand the frame over by reference (the lock is held for a few words only);
+    // one post takes every frame handed over until it runs.
+    if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
+    OutFrame f = byReference(data, headLen, tail);
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        appendFrame(m_handedOver, data, len, large, m_handOverSpare);
+        m_handedOver.push_back(std::move(f));
         if (m_bHandOverPosted) return true;
         m_bHandOverPosted = true;
     }
@@ -321,7 +343,6 @@ void FramedChannel::takeHandedOver() {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         m_taken.swap(m_handedOver);
         m_bHandOverPosted = false;
-        if (m_handOverSpare.capacity() == 0) m_handOverSpare.swap(m_spareChunk);
     }
     for (OutFrame& f : m_taken) {
         if (m_bClosed)
@@ -336,8 +357,8 @@ bool FramedChannel::writeNow() {
     while (!m_out.empty()) {
         m_outBuffers.clear();
         std::size_t offered = 0;
-        for (auto it = m_out.begin(); it != m_out.end() && m_outBuffers.size() < MAX_WRITE_BUFFERS; ++it) {
-            m_outBuffers.push_back(it->buffer());
+        for (auto it = m_out.begin(); it != m_out.end() && m_outBuffers.size() + 2 <= MAX_WRITE_BUFFERS; ++it) {
+            it->addBuffers(m_outBuffers);
             offered += it->size();
         }
         boost::system::error_code ec;
@@ -372,7 +393,10 @@ void FramedChannel::queueFrame(const SharedFrame& frame) {
         m_nQueuedBytes.fetch_sub(frame->size());
         return;
     }
-    appendFrame(m_out, frame->data(), frame->size(), frame, m_spareChunk);
+    if (frame->size() <= COPIED_FRAME_BYTES)
+        appendCopy(frame->data(), frame->size());
+    else
+        m_out.push_back(byReference(nullptr, 0, frame));
     if (!m_bWriting) doWrite();
 }
 
@@ -398,7 +422,7 @@ void FramedChannel::doWrite() {
         m_inflight.push_back(std::move(m_out.front()));
         m_out.pop_front();
     }
-    for (const auto& f : m_inflight) m_outBuffers.push_back(f.buffer());
+    for (const auto& f : m_inflight) f.addBuffers(m_outBuffers);
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
         std::size_t written = 0;
@@ -441,7 +465,6 @@ void FramedChannel::closeNow(const std::string& reason) {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
-        std::string().swap(m_handOverSpare);
     }
     m_nQueuedBytes.fetch_sub(dropped);
     // The memory goes now, not with the channel.

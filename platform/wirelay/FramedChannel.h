@@ -26,6 +26,17 @@ namespace detail {
 
 typedef boost::shared_ptr<boost::asio::io_context::strand> StrandPtr;
 
+// A frame encoded once and sent to many connections that differ only in its first
+// `headBytes` (at most MAX_HEAD_BYTES: where the sequence number sits). Each connection takes
+// those bytes by value; the rest is one buffer shared by all, made at the first send that
+// needs it. Whoever changes `bytes` beyond the head resets `tail`.
+struct FanOutFrame {
+    static constexpr std::size_t MAX_HEAD_BYTES = 24;
+    std::string bytes;
+    std::size_t headBytes = 0;
+    SharedFrame tail;  // bytes[headBytes, end), or null
+};
+
 // TLS context of one side with the protocols below TLS 1.2 switched off.
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec);
@@ -60,11 +71,11 @@ public:
     // above the frame limit, and when it would take the send queue past its bound (the
     // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
-    // The same for a frame already encoded: a small one is copied, a large one queued by
-    // reference.
+    // The same for a frame already encoded (shared, or copied when small and sent from the
+    // strand).
     bool sendFrame(const SharedFrame& frame);
-    // The same for the encoded frame data[0, len), copied before the call returns.
-    bool sendCopy(const char* data, std::size_t len);
+    // The same for a frame encoded once for many connections (see FanOutFrame).
+    bool sendFanOut(FanOutFrame& frame);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // On the strand, before startReading: closes the channel when a frame begun stays
@@ -92,24 +103,26 @@ private:
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void consumeFrames();
-    // Queued bytes and how much of them is already written: one large frame by reference,
-    // or small frames copied one after another into a chunk of the channel's own.
+    // Queued bytes and how much of them is already written: a frame by reference (its first
+    // bytes, where it differs from its copies on other connections, by value), or small
+    // frames copied one after another into a chunk of the channel's own.
     struct OutFrame {
         SharedFrame shared;  // null for a chunk
         std::string chunk;
+        char head[FanOutFrame::MAX_HEAD_BYTES];
+        std::size_t headLen = 0;
         std::size_t offset = 0;
-        const char* data() const { return shared ? shared->data() : chunk.data(); }
-        std::size_t size() const { return (shared ? shared->size() : chunk.size()) - offset; }
-        boost::asio::const_buffer buffer() const { return boost::asio::buffer(data() + offset, size()); }
+        std::size_t size() const { return headLen + (shared ? shared->size() : chunk.size()) - offset; }
+        // Appends the buffers of the bytes not yet written (two at most).
+        void addBuffers(std::vector<boost::asio::const_buffer>& out) const;
     };
     typedef std::deque<OutFrame> OutQueue;
-    // data[0, len) is the frame; shared holds the same bytes when the caller has them so.
-    bool enqueue(const char* data, std::size_t len, const SharedFrame& shared);
-    // Adds the frame to the queue: copied into its last chunk (a new one made from `spare`)
-    // when small, else by reference (made here when `shared` is null).
-    template <class Queue>
-    static void appendFrame(Queue& queue, const char* data, std::size_t len, const SharedFrame& shared,
-                            std::string& spare);
+    // data[0, len) is the frame. Queued by reference (on other threads, or when large): its
+    // first headLen bytes by value, the rest from `tail`, made from data when null.
+    bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
+    // Strand: the frame copied into the last chunk of the queue (a new one from the spare).
+    void appendCopy(const char* data, std::size_t len);
+    static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
     // Keeps the memory of a written chunk for the next one (strand).
     void recycle(OutFrame& written);
     void queueFrame(const SharedFrame& frame);
@@ -133,16 +146,13 @@ private:
     OutQueue m_out;                    // queued, not yet handed to the socket
     std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
-    // Memory of a written chunk, for the next one (strand); with m_handOverSpare, what an idle
-    // channel keeps: two chunks at most.
-    std::string m_spareChunk;
+    std::string m_spareChunk;  // memory of a written chunk, for the next one (strand)
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
     std::mutex m_handOverMutex;
     // Guarded by m_handOverMutex: frames sent from other threads, not yet on the strand (the
-    // strand swaps it with m_taken, so both keep their memory), and a chunk's memory for them.
+    // strand swaps it with m_taken, so both keep their memory).
     std::vector<OutFrame> m_handedOver;
-    std::string m_handOverSpare;
     bool m_bHandOverPosted = false;
     std::vector<OutFrame> m_taken;  // strand
     std::atomic<bool> m_bOverBound{false};  // the send queue went past its bound: closing

@@ -329,32 +329,32 @@ namespace {
 
 // The last frame this thread encoded for sendData / sendNotification. A push to many
 // subscribers is one sendData call per subscription, each with its own sequence number: the
-// frame is encoded for the first and copied for the others, only that number rewritten.
+// frame is encoded for the first and shared by the others, only that number their own.
 class LastFrame {
 public:
     // The frame of `doc` as the reply (status) or the notification (name) in this mode,
     // under `seq`; nullptr when it cannot be encoded (logged). Valid until the next call.
-    const std::string* reply(long long seq, int mode, int status, const bson::BSONObj& doc) {
+    detail::FanOutFrame* reply(long long seq, int mode, int status, const bson::BSONObj& doc) {
         if (!holds(PACKAGE_REPLY, mode, status, doc) && !encode(PACKAGE_REPLY, mode, status, std::string(), doc))
             return nullptr;
         return withSeq(seq);
     }
-    const std::string* notification(int mode, const std::string& name, const bson::BSONObj& doc) {
+    detail::FanOutFrame* notification(int mode, const std::string& name, const bson::BSONObj& doc) {
         if ((!holds(PACKAGE_NOTIFICATION, mode, 0, doc) || m_name != name) &&
             !encode(PACKAGE_NOTIFICATION, mode, 0, name, doc))
             return nullptr;
         return withSeq(0);
     }
-    // Large frames are not kept: their copies are not cheaper than encoding them again.
+    // Large frames are not kept past the send.
     void release() {
-        if (m_frame.size() <= KEPT_FRAME_BYTES) return;
+        if (m_frame.bytes.size() <= KEPT_FRAME_BYTES) return;
         m_nKind = 0;
-        std::string().swap(m_frame);
+        m_frame = detail::FanOutFrame();
         m_name.clear();
     }
 
 private:
-    static constexpr std::size_t KEPT_FRAME_BYTES = 8 * 1024;
+    static constexpr std::size_t KEPT_FRAME_BYTES = 64 * 1024;
 
     // The document is the frame's last field (a notification) or the last field of its body
     // (a reply): compared in place, so a document with the same bytes counts as the same.
@@ -362,20 +362,23 @@ private:
         if (m_nKind != kind || m_nMode != mode || m_nStatus != status) return false;
         const std::size_t size = static_cast<std::size_t>(doc.objsize());
         const std::size_t tail = kind == PACKAGE_REPLY ? 2 : 1;  // terminators after the document
-        return m_nDocSize == size && std::memcmp(m_frame.data() + m_frame.size() - tail - size, doc.objdata(), size) == 0;
+        const std::string& bytes = m_frame.bytes;
+        return m_nDocSize == size && std::memcmp(bytes.data() + bytes.size() - tail - size, doc.objdata(), size) == 0;
     }
     bool encode(int kind, int mode, int status, const std::string& name, const bson::BSONObj& doc) {
         m_nKind = 0;
+        m_frame.tail.reset();
         try {
             if (kind == PACKAGE_REPLY)
-                WireFrame::encodeReplyTo(m_frame, 0, mode, status, doc);
+                WireFrame::encodeReplyTo(m_frame.bytes, 0, mode, status, doc);
             else
-                WireFrame::encodeTo(m_frame, 0, kind, name, mode, doc);
+                WireFrame::encodeTo(m_frame.bytes, 0, kind, name, mode, doc);
         } catch (const std::exception& e) {
             YV_LOG_WARN(boost::format("wirelay: %1% not sent: %2%") % (name.empty() ? std::string("answer") : name) %
                         e.what());
             return false;
         }
+        m_frame.headBytes = WireFrame::SEQ_END_BYTES;
         m_nKind = kind;
         m_nMode = mode;
         m_nStatus = status;
@@ -383,8 +386,8 @@ private:
         m_name = name;
         return true;
     }
-    const std::string* withSeq(long long seq) {
-        WireFrame::setSeq(m_frame, seq);
+    detail::FanOutFrame* withSeq(long long seq) {
+        WireFrame::setSeq(m_frame.bytes, seq);
         return &m_frame;
     }
 
@@ -393,7 +396,7 @@ private:
     int m_nStatus = 0;
     std::size_t m_nDocSize = 0;
     std::string m_name;
-    std::string m_frame;
+    detail::FanOutFrame m_frame;
 };
 
 thread_local LastFrame t_lastFrame;
@@ -402,8 +405,8 @@ thread_local LastFrame t_lastFrame;
 
 bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConnectionPtr& conn, int status, int) {
     if (!conn || !conn->isOpen()) return false;
-    const std::string* frame = t_lastFrame.reply(seq, conn->mode(), status, doc);
-    const bool sent = frame && conn->channel().sendCopy(frame->data(), frame->size());
+    detail::FanOutFrame* frame = t_lastFrame.reply(seq, conn->mode(), status, doc);
+    const bool sent = frame && conn->channel().sendFanOut(*frame);
     t_lastFrame.release();
     if (sent) return true;
     // The caller must not wait for an answer that cannot be sent.
@@ -417,8 +420,8 @@ bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConne
 bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name, const NetConnectionPtr& conn,
                                  int) {
     if (!conn || !conn->isOpen()) return false;
-    const std::string* frame = t_lastFrame.notification(conn->mode(), name, doc);
-    const bool sent = frame && conn->channel().sendCopy(frame->data(), frame->size());
+    detail::FanOutFrame* frame = t_lastFrame.notification(conn->mode(), name, doc);
+    const bool sent = frame && conn->channel().sendFanOut(*frame);
     t_lastFrame.release();
     return sent;
 }

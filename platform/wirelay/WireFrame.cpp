@@ -15,6 +15,7 @@ constexpr std::size_t LENGTH_BYTES = 4;
 constexpr std::int32_t MIN_DOC_BYTES = 5;
 // The frame opens with its length, then the element "seq" (type byte, "seq\0", int64).
 constexpr std::size_t SEQ_VALUE_OFFSET = LENGTH_BYTES + 1 + 4;
+static_assert(SEQ_VALUE_OFFSET + 8 == WireFrame::SEQ_END_BYTES, "the sequence number ends the frame's head");
 
 // Little-endian, as the BSON format is (and every supported target).
 void putInt32(std::string& out, std::int32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }

@@ -39,6 +39,8 @@ public:
     // Rewrites the sequence number of a frame written above; "seq" is its first field, so
     // one encoded push can go to many subscriptions, each under its own number.
     static void setSeq(std::string& frame, long long seq);
+    // Bytes of such a frame up to the end of its sequence number (length, "seq" element).
+    static constexpr std::size_t SEQ_END_BYTES = 4 + 1 + 4 + 8;
 
 private:
     static DecodeResult decodeChecked(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out);

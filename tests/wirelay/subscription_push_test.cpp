@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RpcFixture.h"
+#include "wirelay/FramedChannel.h"
 #include "wirelay/NetPackageAlloc.h"
 #include "wirelay/WireFrame.h"
 
@@ -138,6 +139,29 @@ TEST_F(SubscriptionPush, OneDocumentPushedToManySubscriptionsReachesEachUnderIts
         EXPECT_EQ(pkg.body()["status"].numberInt(), rounds[k].errorTo == RAW_INDEX ? ANSWER_ERROR : ANSWER_OK);
         sameDoc(pkg.body()["params"].Obj(), rounds[k].doc);
     }
+}
+
+TEST_F(SubscriptionPush, APeerThatReadsLateGetsEveryFrameWhole) {
+    startSubscribeServer();
+    boost::asio::ip::tcp::socket raw(m_io->io());
+    raw.open(boost::asio::ip::tcp::v4());
+    raw.set_option(boost::asio::socket_base::receive_buffer_size(4096));  // a small window: many short writes
+    raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+    NetPackage sub(5, PACKAGE_SUBSCRIBE);
+    sub.setName("sub");
+    boost::asio::write(raw, boost::asio::buffer(sub.encode()));
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    const Subscription s = subscriptions()[0];
+    // Far more than the socket takes: the writes stop part-way through frames, and go on
+    // from there once the peer reads.
+    constexpr int PUSHES = 20000;
+    for (int i = 0; i < PUSHES; ++i) ASSERT_TRUE(RPCServer::sendData(BSON("i" << i), s.seq, s.conn, ANSWER_OK, 0));
+    for (int i = 0; i < PUSHES; ++i) {
+        NetPackage pkg = readFrame(raw);
+        ASSERT_EQ(pkg.seq(), 5);
+        ASSERT_EQ(pkg.body()["params"].Obj()["i"].numberInt(), i);
+    }
+    EXPECT_TRUE(wiretest::waitUntil([&] { return s.conn->channel().queuedBytes() == 0; }));
 }
 
 TEST_F(SubscriptionPush, SmallAndLargeAnswersKeepTheirOrder) {
