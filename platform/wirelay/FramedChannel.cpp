@@ -18,10 +18,6 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
-// Frames up to this size sent from the strand are copied into the channel's own chunks: many
-// go out in one write, none needs a buffer of its own. Others are queued by reference.
-constexpr std::size_t COPIED_FRAME_BYTES = 8 * 1024;
-constexpr std::size_t CHUNK_BYTES = 16 * 1024;
 // Buffers one scatter write takes at most (the I/O library's own limit).
 constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 
@@ -152,7 +148,7 @@ void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& re
     auto frame = std::make_shared<const std::string>(pkg->encode());
     m_nQueuedBytes.fetch_add(frame->size());
     m_strCloseAfterWrite = reason;
-    queueFrame(frame);
+    queueFrame(byReference(nullptr, 0, frame));
 }
 
 void FramedChannel::doRead() {
@@ -243,10 +239,6 @@ bool FramedChannel::sendFanOut(FanOutFrame& frame) {
 }
 
 void FramedChannel::OutFrame::addBuffers(std::vector<boost::asio::const_buffer>& out) const {
-    if (!shared) {
-        out.push_back(boost::asio::buffer(chunk.data() + offset, chunk.size() - offset));
-        return;
-    }
     if (offset < headLen) {
         out.push_back(boost::asio::buffer(head + offset, headLen - offset));
         out.push_back(boost::asio::buffer(*shared));
@@ -258,30 +250,9 @@ void FramedChannel::OutFrame::addBuffers(std::vector<boost::asio::const_buffer>&
 FramedChannel::OutFrame FramedChannel::byReference(const char* head, std::size_t headLen, const SharedFrame& tail) {
     OutFrame f;
     f.shared = tail;
-    std::memcpy(f.head, head, headLen);
+    if (headLen > 0) std::memcpy(f.head, head, headLen);
     f.headLen = headLen;
     return f;
-}
-
-void FramedChannel::appendCopy(const char* data, std::size_t len) {
-    if (!m_out.empty() && !m_out.back().shared && m_out.back().chunk.size() + len <= CHUNK_BYTES) {
-        std::string& chunk = m_out.back().chunk;
-        // Grows as usual, but never past the chunk size: the memory kept for reuse stays small.
-        if (chunk.size() + len > chunk.capacity())
-            chunk.reserve(std::min(CHUNK_BYTES, std::max(2 * chunk.capacity(), chunk.size() + len)));
-        chunk.append(data, len);
-        return;
-    }
-    OutFrame f;
-    f.chunk.swap(m_spareChunk);
-    f.chunk.assign(data, len);
-    m_out.push_back(std::move(f));
-}
-
-void FramedChannel::recycle(OutFrame& written) {
-    if (written.shared || m_spareChunk.capacity() > 0 || written.chunk.capacity() > CHUNK_BYTES) return;
-    m_spareChunk.swap(written.chunk);
-    m_spareChunk.clear();
 }
 
 bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail) {
@@ -303,27 +274,16 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         return false;
     }
     if (headLen > len) headLen = len;
-    // On the strand already (an answer from a handler, a pong): no hand-off, and a small frame
-    // is copied (no buffer of its own); frames other threads handed over before go first.
-    if (m_strand->running_in_this_thread()) {
-        takeHandedOver();
-        if (m_bClosed) {
-            m_nQueuedBytes.fetch_sub(len);
-            return true;
-        }
-        if (len <= COPIED_FRAME_BYTES) {
-            appendCopy(data, len);
-        } else {
-            if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
-            m_out.push_back(byReference(data, headLen, tail));
-        }
-        if (!m_bWriting) doWrite();
-        return true;
-    }
-    // Other threads hand the frame over by reference (the lock is held for a few words only);
-    // one post takes every frame handed over until it runs.
     if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
     OutFrame f = byReference(data, headLen, tail);
+    // On the strand already (an answer from a handler, a pong): no hand-off; frames other
+    // threads handed over before go first.
+    if (m_strand->running_in_this_thread()) {
+        takeHandedOver();
+        queueFrame(std::move(f));
+        return true;
+    }
+    // Other threads: one post takes every frame handed over until it runs.
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         m_handedOver.push_back(std::move(f));
@@ -379,7 +339,6 @@ bool FramedChannel::writeNow() {
                 break;
             }
             n -= front.size();
-            recycle(front);
             m_out.pop_front();
         }
         if (!all) break;  // the socket takes no more now
@@ -388,15 +347,12 @@ bool FramedChannel::writeNow() {
     return m_out.empty();
 }
 
-void FramedChannel::queueFrame(const SharedFrame& frame) {
+void FramedChannel::queueFrame(OutFrame frame) {
     if (m_bClosed) {
-        m_nQueuedBytes.fetch_sub(frame->size());
+        m_nQueuedBytes.fetch_sub(frame.size());
         return;
     }
-    if (frame->size() <= COPIED_FRAME_BYTES)
-        appendCopy(frame->data(), frame->size());
-    else
-        m_out.push_back(byReference(nullptr, 0, frame));
+    m_out.push_back(std::move(frame));
     if (!m_bWriting) doWrite();
 }
 
@@ -437,7 +393,6 @@ void FramedChannel::doWrite() {
             self->closeNow("write failed: " + ec.message());
             return;
         }
-        for (auto& f : self->m_inflight) self->recycle(f);
         self->m_inflight.clear();
         self->m_outBuffers.clear();
         self->doWrite();
@@ -467,9 +422,7 @@ void FramedChannel::closeNow(const std::string& reason) {
         std::vector<OutFrame>().swap(m_handedOver);
     }
     m_nQueuedBytes.fetch_sub(dropped);
-    // The memory goes now, not with the channel.
-    OutQueue().swap(m_out);
-    std::string().swap(m_spareChunk);
+    OutQueue().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);

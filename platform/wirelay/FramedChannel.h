@@ -71,8 +71,7 @@ public:
     // above the frame limit, and when it would take the send queue past its bound (the
     // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
-    // The same for a frame already encoded (shared, or copied when small and sent from the
-    // strand).
+    // The same for a frame already encoded (shared, not copied).
     bool sendFrame(const SharedFrame& frame);
     // The same for a frame encoded once for many connections (see FanOutFrame).
     bool sendFanOut(FanOutFrame& frame);
@@ -103,29 +102,23 @@ private:
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void consumeFrames();
-    // Queued bytes and how much of them is already written: a frame by reference (its first
-    // bytes, where it differs from its copies on other connections, by value), or small
-    // frames copied one after another into a chunk of the channel's own.
+    // A queued frame and how much of it is already written: its first bytes (where it differs
+    // from its copies on other connections) by value, the rest shared.
     struct OutFrame {
-        SharedFrame shared;  // null for a chunk
-        std::string chunk;
         char head[FanOutFrame::MAX_HEAD_BYTES];
         std::size_t headLen = 0;
+        SharedFrame shared;
         std::size_t offset = 0;
-        std::size_t size() const { return headLen + (shared ? shared->size() : chunk.size()) - offset; }
+        std::size_t size() const { return headLen + shared->size() - offset; }
         // Appends the buffers of the bytes not yet written (two at most).
         void addBuffers(std::vector<boost::asio::const_buffer>& out) const;
     };
     typedef std::deque<OutFrame> OutQueue;
-    // data[0, len) is the frame. Queued by reference (on other threads, or when large): its
-    // first headLen bytes by value, the rest from `tail`, made from data when null.
+    // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
+    // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
-    // Strand: the frame copied into the last chunk of the queue (a new one from the spare).
-    void appendCopy(const char* data, std::size_t len);
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
-    // Keeps the memory of a written chunk for the next one (strand).
-    void recycle(OutFrame& written);
-    void queueFrame(const SharedFrame& frame);
+    void queueFrame(OutFrame frame);
     void doWrite();
     // Writes what the socket takes at once; true when nothing is left queued (or the
     // channel closed on a failed write).
@@ -146,7 +139,6 @@ private:
     OutQueue m_out;                    // queued, not yet handed to the socket
     std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
-    std::string m_spareChunk;  // memory of a written chunk, for the next one (strand)
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
     std::mutex m_handOverMutex;

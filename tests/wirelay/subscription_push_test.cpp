@@ -165,7 +165,7 @@ TEST_F(SubscriptionPush, APeerThatReadsLateGetsEveryFrameWhole) {
 }
 
 TEST_F(SubscriptionPush, SmallAndLargeAnswersKeepTheirOrder) {
-    // Sizes on both sides of what a connection copies into its own buffers.
+    // Small frames and large ones (the largest beyond what the socket takes at once).
     const std::vector<std::size_t> sizes = {10, 9 * 1024, 100, 40 * 1024, 8 * 1024 - 80, 8 * 1024, 3, 300 * 1024, 50};
     constexpr int HALF = 20;
     auto push = [&sizes](long long seq, const NetConnectionPtr& c, int first) {
