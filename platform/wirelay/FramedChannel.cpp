@@ -223,8 +223,8 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    SharedFrame tail;
-    return enqueue(frame.data(), frame.size(), 0, tail);
+    SharedFrame shared = std::make_shared<const std::string>(std::move(frame));
+    return enqueue(shared->data(), shared->size(), 0, shared);
 }
 
 bool FramedChannel::sendFrame(const SharedFrame& frame) {
