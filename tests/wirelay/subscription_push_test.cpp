@@ -11,7 +11,6 @@
 
 #include "RpcFixture.h"
 #include "wirelay/FramedChannel.h"
-#include "wirelay/NetPackageAlloc.h"
 #include "wirelay/WireFrame.h"
 
 using namespace net;
@@ -47,17 +46,6 @@ protected:
 
     std::mutex m_mutex;
     std::vector<Subscription> m_subs;
-};
-
-class ModeAlloc : public NetPackageAlloc {
-public:
-    explicit ModeAlloc(int mode) : m_mode(mode) {}
-    NetPackagePtr makeRequest(long long seq, int kind, int) override {
-        return NetPackageAlloc::makeRequest(seq, kind, m_mode);
-    }
-
-private:
-    int m_mode;
 };
 
 // The next frame a raw peer reads (blocking).
