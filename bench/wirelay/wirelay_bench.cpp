@@ -212,7 +212,8 @@ void BM_SlowReaderCut(benchmark::State& state) {
         }
         state.ResumeTiming();
         const auto s = subscribers.list.front();
-        while (RPCServer::sendData(doc, s.second, s.first, ANSWER_OK, 0)) {
+        // Each push its own document: one sent again would share the frame queued before it.
+        for (int n = 0; RPCServer::sendData(BSON("n" << n << "push" << doc), s.second, s.first, ANSWER_OK, 0); ++n) {
         }
         state.PauseTiming();
         atCut = residentMiB(false);
