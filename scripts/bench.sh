@@ -32,11 +32,12 @@ find "$TREE/bench" -type f -name '*_bench' -perm -u+x | sort | while read -r b; 
     --benchmark_out_format=json)
 done
 
-# items_per_second of one wirelay benchmark (its full name) from the run above.
+# A figure of one wirelay benchmark (its full name; the figure's key, items_per_second by
+# default) from the run above.
 ours() {
-  awk -v n="$1" '
+  awk -v n="$1" -v k="\"${2:-items_per_second}\":" '
     /"name":/ { v = $0; sub(/.*"name": *"/, "", v); sub(/".*/, "", v); cur = v }
-    /"items_per_second":/ && cur == n { v = $0; sub(/.*: */, "", v); sub(/,.*/, "", v); print v; exit }
+    index($0, k) && cur == n { v = $0; sub(/.*: */, "", v); sub(/,.*/, "", v); print v; exit }
   ' "$OUT/wirelay_bench.json" 2>/dev/null
 }
 
@@ -50,11 +51,17 @@ redis-server --bind 127.0.0.1 --port "$PORT" --save "" --appendonly no --daemoni
 PEER_PID=$!
 for _ in $(seq 50); do redis-cli -p "$PORT" ping >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Requests per second of a redis-benchmark run ("-q --csv": a header, then "name","rps" and six latencies).
-peer_rps() { redis-benchmark -p "$PORT" -q --csv "$@" | awk -F, 'NR > 1 { v = $(NF - 6); gsub(/"/, "", v); print v; exit }'; }
+# Requests per second, p50 and p99 in microseconds of a redis-benchmark run ("-q --csv": a
+# header, then "name","rps","avg","min","p50","p95","p99","max", latencies in milliseconds).
+peer_csv() {
+  redis-benchmark -p "$PORT" -q --csv "$@" | awk -F, 'NR > 1 {
+    for (i = 1; i <= NF; i++) gsub(/"/, "", $i)
+    printf "%s %.1f %.1f\n", $(NF - 6), $(NF - 3) * 1000, $(NF - 1) * 1000; exit }'
+}
+peer_rps() { peer_csv "$@" | cut -d" " -f1; }
 
-set1=$(peer_rps -t set -c 1 -n 50000)
-set16=$(peer_rps -t set -c 16 -n 200000)
+read -r set1 set1p50 set1p99 <<<"$(peer_csv -t set -c 1 -n 50000)"
+read -r set16 set16p50 set16p99 <<<"$(peer_csv -t set -c 16 -n 200000)"
 pub() {  # $1 subscribers: messages delivered per second
   local n=$1 i rps
   SUB_PIDS=()
@@ -78,9 +85,19 @@ printf '%-44s %14s %14s %8s\n' "case" "ours/s" "peer/s" "ratio"
 line() { printf '%-44s %14.0f %14.0f %8s\n' "$1" "${2:-0}" "${3:-0}" "$(ratio "${2:-0}" "${3:-0}")"; }
 line "round trip, 1 client  vs SET -c 1" "$(ours BM_RoundTrip/clients:1/bounds:1/real_time)" "$set1"
 line "round trip, 16 clients vs SET -c 16" "$(ours BM_RoundTrip/clients:16/bounds:1/real_time)" "$set16"
+line "sync call, 1 caller thread vs SET -c 1" "$(ours BM_SyncCall/clients:1/real_time)" "$set1"
+line "sync calls, 16 caller threads vs SET -c 16" "$(ours BM_SyncCall/clients:16/real_time)" "$set16"
 line "push to 1 vs PUBLISH to 1 subscriber" "$(ours BM_Push/conns:1/bounds:1/real_time)" "$pub1"
 line "push to 100 vs PUBLISH to 100 subscribers" "$(ours BM_Push/conns:100/bounds:1/real_time)" "$pub100"
 line "notify all 100 vs PUBLISH to 100 subscribers" "$(ours BM_NotifyAll/conns:100/bounds:1/real_time)" "$pub100"
+echo
+echo "== round-trip latency in microseconds (same run; ours and peer)"
+printf '%-44s %10s %10s %10s %10s\n' "case" "ours p50" "peer p50" "ours p99" "peer p99"
+lat() { printf '%-44s %10.1f %10.1f %10.1f %10.1f\n' "$1" "$(ours "$2" p50_us)" "$3" "$(ours "$2" p99_us)" "$4"; }
+lat "round trip, 1 client  vs SET -c 1" BM_RoundTrip/clients:1/bounds:1/real_time "$set1p50" "$set1p99"
+lat "round trip, 16 clients vs SET -c 16" BM_RoundTrip/clients:16/bounds:1/real_time "$set16p50" "$set16p99"
+lat "sync call, 1 caller thread vs SET -c 1" BM_SyncCall/clients:1/real_time "$set1p50" "$set1p99"
+lat "sync calls, 16 caller threads vs SET -c 16" BM_SyncCall/clients:16/real_time "$set16p50" "$set16p99"
 echo
 echo "== bounds at their defaults against switched off (same run; on / off)"
 for c in RoundTrip/clients:1 RoundTrip/clients:16 Push/conns:100 NotifyAll/conns:100; do

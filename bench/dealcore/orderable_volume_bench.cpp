@@ -1,7 +1,9 @@
 // One orderable-volume question (getSingleOpVolume) of a store holding N positions, N orders
 // and N fee records, N = 100, 1,000 and 10,000: a buy (18), a sell (19), a close preferring
-// today's positions (6) and a bigger-side futures open (0) that walks fees, statistics and orders.
+// today's positions (6) and a bigger-side futures open (0), which reads the store's margin sums of
+// the product, also right after an order changed.
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -109,6 +111,25 @@ void ask(benchmark::State& state, int brokerType, const std::string& market, int
     store->clear();
 }
 
+// The bigger-side open asked after each change of one order's frozen margin: the store's margin
+// sums take the change without a walk.
+void BM_BiggerSideOpenAfterOrderChange(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    CAccountDataPtr store = filledStore(1, "SHFE", n);
+    const std::string code = "cu" + std::to_string(100000 + n / 2);
+    std::vector<COrderDetailPtr> orders;
+    for (const IDataPtr& record : store->getVector(COrderDetail::TYPE_ID))
+        orders.push_back(boost::dynamic_pointer_cast<COrderDetail>(record));
+    size_t next = 0;
+    for (auto _ : state) {
+        COrderDetailPtr order = orders[next++ % orders.size()];
+        order->m_dFrozenMargin = order->m_dFrozenMargin == 100.0 ? 150.0 : 100.0;
+        store->setData(order);
+        benchmark::DoNotOptimize(store->getSingleOpVolume("SHFE", code, 0, '1', 10.0, 1e6));
+    }
+    store->clear();
+}
+
 void BM_BuyVolume(benchmark::State& state) { ask(state, 2, "SH", 18); }
 void BM_SellVolume(benchmark::State& state) { ask(state, 1, "SHFE", 19); }
 void BM_CloseTodayFirstVolume(benchmark::State& state) { ask(state, 1, "SHFE", 6); }
@@ -118,5 +139,6 @@ BENCHMARK(BM_BuyVolume)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SellVolume)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_CloseTodayFirstVolume)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_BiggerSideOpenVolume)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_BiggerSideOpenAfterOrderChange)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Queued hash writes of the persistence service (queue bound at its default, and switched off)
-// against plain SQLite inserts of the same rows in the same journal mode (WAL, synchronous
-// FULL), 1,000 rows a transaction, on the same file system in the same run. The plain
-// benchmark reports keepsake_over_plain (and, for the unbounded queue, unbounded_over_plain):
-// Keepsake rows per second over plain rows per second.
+// against plain SQLite inserts of the same rows into the same table in the same journal mode
+// (WAL, synchronous FULL, the store's connection flags), prepared once, 1,000 rows a
+// transaction, on the same file system in the same run. The plain benchmark reports
+// keepsake_over_plain (and, for the unbounded queue, unbounded_over_plain): the median Keepsake
+// rows per second over plain rows per second.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
@@ -49,9 +52,17 @@ std::string fieldOf(int i) { return "SH____" + std::to_string(600000 + i); }
 const char* const kHashKey = "99999999____acc____newcost";
 const char* const kTable = "ZwTradeData";
 
-// From the Keepsake runs (bound at its default, bound off), for the ratios.
-double g_keepsakeRowsPerSecond = 0;
-double g_unboundedRowsPerSecond = 0;
+// Rows per second of each Keepsake repetition so far (bound at its default, bound off); the
+// ratios take their median, as the aggregates do.
+std::vector<double> g_keepsakeRates;
+std::vector<double> g_unboundedRates;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Runs `iteration` (which writes kRowsPerIteration rows) under the benchmark loop; rows per second.
 template <class F>
@@ -76,11 +87,12 @@ void BM_KeepsakeAsyncHashWrites(benchmark::State& state) {
         return;
     }
     if (!bounded) service.setQueueBound(0);
-    (bounded ? g_keepsakeRowsPerSecond : g_unboundedRowsPerSecond) = timedRows(state, [&] {
+    const double rate = timedRows(state, [&] {
         for (int i = 0; i < kRowsPerIteration; ++i)
             service.asyncWriteHashDatas(kHashKey, {fieldOf(i)}, {costDoc(i)}, false, kTable, false);
         service.flush();  // a row counts once it is committed
     });
+    (bounded ? g_keepsakeRates : g_unboundedRates).push_back(rate);
 }
 BENCHMARK(BM_KeepsakeAsyncHashWrites)->ArgName("bounded")->Arg(1)->Arg(0)->UseRealTime();
 
@@ -89,10 +101,12 @@ bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 void BM_PlainSqliteWalBatchedInserts(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_open(scratch().file("plain.db").c_str(), &db) != SQLITE_OK || !exec(db, "PRAGMA journal_mode=WAL") ||
-        !exec(db, "PRAGMA synchronous=FULL") ||
-        !exec(db, "CREATE TABLE IF NOT EXISTS kv_hash(tbl BLOB, key BLOB, field BLOB, value BLOB,"
-                  " PRIMARY KEY(tbl, key, field)) WITHOUT ROWID") ||
+    // The store's own connection settings and table.
+    if (sqlite3_open_v2(scratch().file("plain.db").c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        !exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
+        !exec(db, "CREATE TABLE IF NOT EXISTS kv_hash(tbl BLOB NOT NULL, key BLOB NOT NULL, field BLOB NOT NULL,"
+                  " value BLOB NOT NULL, PRIMARY KEY(tbl, key, field)) WITHOUT ROWID") ||
         sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv_hash VALUES(?1, ?2, ?3, ?4)", -1, &insert, nullptr) !=
             SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(db));
@@ -115,8 +129,8 @@ void BM_PlainSqliteWalBatchedInserts(benchmark::State& state) {
         if (!exec(db, "COMMIT")) state.SkipWithError(sqlite3_errmsg(db));
     });
     if (rate > 0) {
-        if (g_keepsakeRowsPerSecond > 0) state.counters["keepsake_over_plain"] = g_keepsakeRowsPerSecond / rate;
-        if (g_unboundedRowsPerSecond > 0) state.counters["unbounded_over_plain"] = g_unboundedRowsPerSecond / rate;
+        if (!g_keepsakeRates.empty()) state.counters["keepsake_over_plain"] = median(g_keepsakeRates) / rate;
+        if (!g_unboundedRates.empty()) state.counters["unbounded_over_plain"] = median(g_unboundedRates) / rate;
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);

@@ -5,7 +5,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <condition_variable>
 #include <memory>
@@ -54,24 +56,20 @@ private:
     std::atomic<long long> m_count{0}, m_target{0};
 };
 
-// A server and N connected clients over one I/O pool.
+// A server and N connected clients made by an engine of 4 I/O threads, as a process has them.
 class Loopback {
 public:
-    Loopback(int clients, const RPCFuncTable& table, bool bounded) : m_work(m_io.get_executor()) {
-        for (int i = 0; i < 4; ++i) m_threads.emplace_back([this] { m_io.run(); });
-        unsigned short port = 0;
-        m_server = boost::make_shared<RPCServer>(m_io, "127.0.0.1", port, true, table);
-        if (!bounded) {
-            m_server->setSendQueueBound(0);
-            m_server->setMaxConnections(0);
-        }
+    Loopback(int clients, const RPCFuncTable& table, bool bounded) {
+        const std::string app =
+            std::string("[app]\nio_threads=4\n") + (bounded ? "" : "max_send_queue_bytes=0\nmax_connections=0\n");
+        m_engine.init(app);
+        m_server = m_engine.createRPCServer("bench");
+        m_server->setFuncTable(table);
         m_server->start(true);
-        RPCClientConfig cfg;
-        cfg.keepAliveCheckSecond = 0;
-        if (!bounded) cfg.maxSendQueueBytes = 0;
+        m_engine.init(app + "[peer]\naddress=127.0.0.1:" + std::to_string(m_server->port()) +
+                      "\nkeepAliveCheckSecond=0\n");
         for (int i = 0; i < clients; ++i) {
-            auto c = boost::make_shared<RPCClient>(m_io, "127.0.0.1", port);
-            c->setConfig(cfg);
+            auto c = m_engine.createClient("peer");
             c->subscribeByAlloc("connect", bson::BSONObj());
             m_clients.push_back(c);
         }
@@ -80,39 +78,122 @@ public:
     }
     ~Loopback() {
         m_clients.clear();
-        m_server->stop();
-        m_server.reset();
-        m_work.reset();
-        m_io.stop();
-        for (auto& t : m_threads) t.join();
+        m_engine.stop();
     }
     std::vector<RPCClientPtr>& clients() { return m_clients; }
     RPCServer& server() { return *m_server; }
 
 private:
-    boost::asio::io_context m_io;
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work;
-    std::vector<std::thread> m_threads;
+    RPCEngine m_engine;
     RPCServerPtr m_server;
     std::vector<RPCClientPtr> m_clients;
 };
 
-void BM_RoundTrip(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
+// Round-trip times of one run, in microseconds; p50/p99 become counters.
+class Latencies {
+public:
+    void add(std::vector<double>& from) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_all.insert(m_all.end(), from.begin(), from.end());
+        from.clear();
+    }
+    void report(benchmark::State& state) {
+        if (m_all.empty()) return;
+        std::sort(m_all.begin(), m_all.end());
+        state.counters["p50_us"] = m_all[m_all.size() / 2];
+        state.counters["p99_us"] = m_all[std::min(m_all.size() - 1, m_all.size() * 99 / 100)];
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<double> m_all;
+};
+
+using BenchClock = std::chrono::steady_clock;
+double microsSince(BenchClock::time_point t) {
+    return std::chrono::duration<double, std::micro>(BenchClock::now() - t).count();
+}
+
+RPCFuncTable echoTable() {
     RPCFuncTable t;
     t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
-    Loopback lb(clients, t, state.range(1) != 0);
+    return t;
+}
+
+// Each client keeps one request in flight, as a client of the peer's benchmark does: the next
+// goes out from the answer's handler (on the client's I/O thread), ROUND of them per client
+// and iteration.
+void BM_RoundTrip(benchmark::State& state) {
+    constexpr int ROUND = 100;
+    const int clients = static_cast<int>(state.range(0));
+    Loopback lb(clients, echoTable(), state.range(1) != 0);
     Countdown done;
+    Latencies latencies;
     const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
-    RPCResultFunc h = [&done](const bson::BSONObj&, const bson::BSONObj&, int) { done.hit(); };
+    struct Chain {
+        RPCClientPtr client;
+        int left = 0;
+        BenchClock::time_point sent;
+        std::vector<double> micros;
+        RPCResultFunc handler;
+    };
+    std::vector<std::unique_ptr<Chain>> chains;
+    for (auto& c : lb.clients()) {
+        chains.emplace_back(new Chain);
+        Chain* ch = chains.back().get();
+        ch->client = c;
+        ch->micros.reserve(ROUND);
+        ch->handler = [ch, &done, &params](const bson::BSONObj&, const bson::BSONObj&, int) {
+            ch->micros.push_back(microsSince(ch->sent));
+            if (--ch->left == 0) {
+                done.hit();
+                return;
+            }
+            ch->sent = BenchClock::now();
+            ch->client->emitRequest("echo", params, ch->handler, 0);
+        };
+    }
     for (auto _ : state) {
         done.reset(clients);
-        for (auto& c : lb.clients()) c->emitRequest("echo", params, h, 0);
+        for (auto& ch : chains) {
+            ch->left = ROUND;
+            ch->sent = BenchClock::now();
+            ch->client->emitRequest("echo", params, ch->handler, 0);
+        }
         done.wait();
+        for (auto& ch : chains) latencies.add(ch->micros);
     }
-    state.SetItemsProcessed(state.iterations() * clients);
+    state.SetItemsProcessed(state.iterations() * clients * ROUND);
+    latencies.report(state);
 }
 BENCHMARK(BM_RoundTrip)->ArgNames({"clients", "bounds"})->ArgsProduct({{1, 16}, {1, 0}})->UseRealTime();
+
+// Synchronous calls from threads of the caller's own, one thread per client.
+void BM_SyncCall(benchmark::State& state) {
+    constexpr int ROUND = 100;
+    const int clients = static_cast<int>(state.range(0));
+    Loopback lb(clients, echoTable(), true);
+    Latencies latencies;
+    const bson::BSONObj params = BSON("code" << "600000" << "platform_id" << 1);
+    for (auto _ : state) {
+        std::vector<std::thread> callers;
+        for (auto& c : lb.clients())
+            callers.emplace_back([&latencies, &params, c]() {
+                std::vector<double> micros;
+                micros.reserve(ROUND);
+                for (int i = 0; i < ROUND; ++i) {
+                    const auto sent = BenchClock::now();
+                    c->requestByAlloc("echo", params);
+                    micros.push_back(microsSince(sent));
+                }
+                latencies.add(micros);
+            });
+        for (auto& t : callers) t.join();
+    }
+    state.SetItemsProcessed(state.iterations() * clients * ROUND);
+    latencies.report(state);
+}
+BENCHMARK(BM_SyncCall)->ArgNames({"clients"})->Arg(1)->Arg(16)->UseRealTime();
 
 // The connections that called "subscribe", with the sequence number to push under.
 struct Subscribers {

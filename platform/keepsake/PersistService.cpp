@@ -12,20 +12,16 @@ namespace persist {
 
 namespace {
 
-// Ops taken into one transaction at most; bounds the time readers wait for the store lock.
-const size_t kMaxBatchOps = 1000;
-// While asynchronous writes keep coming and nobody waits, the writer pauses in steps so that
-// one transaction (one disk sync) takes many of them; it goes on as soon as a step adds
-// nothing, and after kFillSteps steps at most.
+// While asynchronous writes keep coming and nobody waits, the writer keeps its transaction open
+// and applies them as they arrive, so that one transaction (one disk sync) takes many of them.
+// When the queue runs dry it waits one step for more, less when someone waits meanwhile; it
+// commits as soon as a step brings nothing, and once kFillSteps steps' time has passed since the
+// transaction began.
 const auto kFillStep = std::chrono::microseconds(50);
 const int kFillSteps = 40;
-
-std::vector<bson::BSONObj> ownedCopies(const std::vector<bson::BSONObj>& docs) {
-    std::vector<bson::BSONObj> owned;
-    owned.reserve(docs.size());
-    for (const bson::BSONObj& d : docs) owned.push_back(d.getOwned());
-    return owned;
-}
+// A writer waiting for more is woken once this many writes are queued (or the batch is full):
+// a wake-up per write would cost more than the write.
+const size_t kFillWake = 64;
 
 }  // namespace
 
@@ -110,6 +106,7 @@ void CPersistService::flush() {
     std::unique_lock<std::mutex> lk(m_queueMutex);
     const std::uint64_t target = m_lastSeq;
     ++m_waiters;
+    if (m_committedSeq < target && m_writerState == WRITER_FILLING) m_queueCv.notify_one();
     m_doneCv.wait(lk, [&] { return m_committedSeq >= target; });
     --m_waiters;
 }
@@ -121,6 +118,7 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
         outcome = op.done->get_future();
     }
     op.bytes = op.memoryBytes();
+    bool wake;
     {
         std::unique_lock<std::mutex> lk(m_queueMutex);
         // An empty queue takes any write, so one larger than the bound still goes through.
@@ -138,69 +136,123 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
         m_queuedBytes += op.bytes;
         m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
         m_queue.push_back(std::move(op));
+        // One wake-up per wait of the writer: when the queue stops being empty for an idle writer;
+        // for a writer waiting for a fuller batch, when enough is queued or someone waits.
+        wake = m_writerState == WRITER_IDLE ? m_queue.size() == 1
+                                            : m_writerState == WRITER_FILLING && (wait || m_queue.size() == m_fillWake);
     }
-    m_queueCv.notify_one();
+    if (wake) m_queueCv.notify_one();
     return wait ? outcome.get() : true;
 }
 
+void CPersistService::takeQueued(std::deque<CWriteOp>& into, size_t room) {
+    if (into.empty() && m_queue.size() <= room) {
+        into.swap(m_queue);  // the usual case: no op is touched under the lock
+        return;
+    }
+    const auto end = m_queue.begin() + static_cast<std::ptrdiff_t>(std::min(room, m_queue.size()));
+    into.insert(into.end(), std::make_move_iterator(m_queue.begin()), std::make_move_iterator(end));
+    m_queue.erase(m_queue.begin(), end);
+}
+
+bool CPersistService::hurry(std::chrono::steady_clock::time_point until) const {
+    return m_stopping || m_waiters > 0 || std::chrono::steady_clock::now() >= until;
+}
+
+void CPersistService::CBatch::add(std::deque<CWriteOp>&& taken) {
+    m_parts.push_back(std::move(taken));  // the ops stay where they are
+    for (CWriteOp& op : m_parts.back()) m_ops.push_back(&op);
+}
+
+void CPersistService::CBatch::clear() {
+    m_ops.clear();
+    m_parts.clear();
+}
+
+bool CPersistService::fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last) {
+    if (last || batch.size() >= kMaxBatchOps) return false;
+    std::deque<CWriteOp> arrived;
+    {
+        std::unique_lock<std::mutex> lk(m_queueMutex);
+        if (m_queue.empty() && !hurry(until)) {
+            m_writerState = WRITER_FILLING;
+            m_fillWake = std::min(kFillWake, kMaxBatchOps - batch.size());
+            m_queueCv.wait_for(lk, kFillStep,
+                               [&] { return m_stopping || m_waiters > 0 || m_queue.size() >= m_fillWake; });
+            m_writerState = WRITER_BUSY;
+        }
+        if (m_queue.empty()) return false;
+        takeQueued(arrived, kMaxBatchOps - batch.size());
+        // Someone waiting gets what was queued in this transaction, and no further wait.
+        last = hurry(until);
+    }
+    batch.add(std::move(arrived));
+    return true;
+}
+
 void CPersistService::writerLoop() {
+    CBatch batch;
     for (;;) {
-        std::deque<CWriteOp> batch;
+        std::deque<CWriteOp> taken;
+        bool last;
         {
             std::unique_lock<std::mutex> lk(m_queueMutex);
+            m_writerState = WRITER_IDLE;
             m_queueCv.wait(lk, [&] { return m_stopping || !m_queue.empty(); });
+            m_writerState = WRITER_BUSY;
             if (m_queue.empty()) return;  // stopping and drained
-            for (int step = 0; step < kFillSteps && m_queue.size() < kMaxBatchOps && !m_stopping && m_waiters == 0;
-                 ++step) {
-                const size_t before = m_queue.size();
-                lk.unlock();
-                std::this_thread::sleep_for(kFillStep);
-                lk.lock();
-                if (m_queue.size() == before) break;
-            }
-            size_t n = std::min(m_queue.size(), kMaxBatchOps);
-            for (size_t i = 0; i < n; ++i)
-                if (m_queue[i].done) --m_waiters;
-            std::move(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(batch));
-            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+            takeQueued(taken, kMaxBatchOps);
+            last = m_stopping || m_waiters > 0;
         }
-        const std::uint64_t lastSeq = batch.back().seq;
+        batch.add(std::move(taken));
         try {
-            commitBatch(batch);
+            commitBatch(batch, last);
         } catch (...) {
             // A synchronous caller must never wait for an outcome that will not come.
             YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes aborted") % batch.size());
-            for (CWriteOp& op : batch) {
-                if (!op.done) continue;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (!batch[i].done) continue;
                 try {
-                    op.done->set_value(false);
+                    batch[i].done->set_value(false);
                 } catch (const std::future_error&) {  // already settled
                 }
             }
         }
+        const std::uint64_t lastSeq = batch[batch.size() - 1].seq;
         std::size_t done = 0;
-        for (const CWriteOp& op : batch) done += op.bytes;
+        int settled = 0;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            done += batch[i].bytes;
+            if (batch[i].done) ++settled;
+        }
         batch.clear();  // the memory goes before the producers are let in
         {
             std::lock_guard<std::mutex> lk(m_queueMutex);
             m_committedSeq = lastSeq;
             m_queuedBytes -= done;
+            m_waiters -= settled;
         }
         m_doneCv.notify_all();
         m_spaceCv.notify_all();
     }
 }
 
-void CPersistService::commitBatch(std::deque<CWriteOp>& batch) {
+void CPersistService::commitBatch(CBatch& batch, bool last) {
     std::lock_guard<std::mutex> lk(m_storeMutex);
     IKeyValueStore& store = *m_store;
+    CWriteOp::Unpacked scratch;
+    const auto until = std::chrono::steady_clock::now() + kFillSteps * kFillStep;
 
-    // Applies ops [from, to) in one transaction.
-    auto runTransaction = [&](size_t from, size_t to) -> utils::YVError {
+    // Applies ops [from, to) in one transaction; with `fill`, also the writes taken in meanwhile.
+    auto runTransaction = [&](size_t from, size_t to, bool fill) -> utils::YVError {
         utils::YVError e;
         try {
             e = store.begin();
-            for (size_t i = from; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store);
+            size_t i = from;
+            do {
+                if (fill) to = batch.size();
+                for (; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store, scratch);
+            } while (e.isSuccess() && fill && fillBatch(batch, until, last));
             if (e.isSuccess()) e = store.commit();
         } catch (const std::exception& ex) {
             e = utils::YVError(PERSIST_ERROR_IO, ex.what());
@@ -212,21 +264,21 @@ void CPersistService::commitBatch(std::deque<CWriteOp>& batch) {
         if (op.done) op.done->set_value(ok);
     };
 
-    utils::YVError e = runTransaction(0, batch.size());
+    utils::YVError e = runTransaction(0, batch.size(), true);
     if (e.isSuccess()) {
-        for (CWriteOp& op : batch) settle(op, true);
+        for (size_t i = 0; i < batch.size(); ++i) settle(batch[i], true);
         return;
     }
     if (batch.size() == 1) {
-        YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch.front().describe() % e.errorMsg());
-        settle(batch.front(), false);
+        YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch[0].describe() % e.errorMsg());
+        settle(batch[0], false);
         return;
     }
     // One failing op must not take the rest of the batch with it.
     YV_LOG_ERROR(boost::format("keepsake: batch of %1% writes failed (%2%), committing them one by one") %
                  batch.size() % e.errorMsg());
     for (size_t i = 0; i < batch.size(); ++i) {
-        utils::YVError one = runTransaction(i, i + 1);
+        utils::YVError one = runTransaction(i, i + 1, false);
         if (!one.isSuccess())
             YV_LOG_ERROR(boost::format("keepsake: %1% failed, not stored: %2%") % batch[i].describe() % one.errorMsg());
         settle(batch[i], one.isSuccess());
@@ -281,30 +333,14 @@ std::map<std::string, bson::BSONObj> CPersistService::readAllData(const std::str
 
 namespace {
 
-CWriteOp valuesOp(const std::string& table, const std::vector<std::string>& keys,
-                  const std::vector<bson::BSONObj>& docs) {
-    CWriteOp op;
-    op.kind = CWriteOp::PUT_VALUES;
-    op.table = table;
-    op.names = keys;
-    op.docs = ownedCopies(docs);
-    return op;
-}
-
-CWriteOp keyOp(CWriteOp::EKind kind, const std::string& table, const std::string& key) {
-    CWriteOp op;
-    op.kind = kind;
-    op.table = table;
-    op.key = key;
-    return op;
+// Value writes have no key of their own: their names are the value keys.
+CWriteOp valuesOp(const std::string& table, const std::string* keys, const bson::BSONObj* docs, size_t count) {
+    return CWriteOp(CWriteOp::PUT_VALUES, table, std::string(), keys, count, docs, count);
 }
 
 CWriteOp hashOp(const std::string& table, const std::string& key, const std::vector<std::string>& names,
                 const std::vector<bson::BSONObj>& values) {
-    CWriteOp op = keyOp(CWriteOp::PUT_HASH_FIELDS, table, key);
-    op.names = names;
-    op.docs = ownedCopies(values);
-    return op;
+    return CWriteOp(CWriteOp::PUT_HASH_FIELDS, table, key, names.data(), names.size(), values.data(), values.size());
 }
 
 }  // namespace
@@ -318,23 +354,23 @@ bool CPersistService::checkPairs(const char* op, const std::string& table, const
 }
 
 bool CPersistService::writeData(const std::string& table, const std::string& key, const bson::BSONObj& doc, bool) {
-    return submit(valuesOp(table, {key}, {doc}), true);
+    return submit(valuesOp(table, &key, &doc, 1), true);
 }
 
 bool CPersistService::asyncWriteData(const std::string& table, const std::string& key, const bson::BSONObj& doc,
                                      bool) {
-    return submit(valuesOp(table, {key}, {doc}), false);
+    return submit(valuesOp(table, &key, &doc, 1), false);
 }
 
 bool CPersistService::asyncWriteDatas(const std::string& table, const std::vector<std::string>& keys,
                                       const std::vector<bson::BSONObj>& docs, bool) {
     if (!checkPairs("asyncWriteDatas", table, keys.empty() ? std::string() : keys.front(), keys.size(), docs.size()))
         return false;
-    return submit(valuesOp(table, keys, docs), false);
+    return submit(valuesOp(table, keys.data(), docs.data(), keys.size()), false);
 }
 
 bool CPersistService::removeData(const std::string& table, const std::string& key) {
-    return submit(keyOp(CWriteOp::REMOVE_KEY, table, key), true);
+    return submit(CWriteOp(CWriteOp::REMOVE_KEY, table, key, nullptr, 0, nullptr, 0), true);
 }
 
 bool CPersistService::readHashDatas(const std::string& key, std::map<std::string, bson::BSONObj>& out,
@@ -358,9 +394,7 @@ bool CPersistService::writeHashDatas(const std::string& key, const std::vector<s
 
 bool CPersistService::removeHashDatas(const std::string& key, const std::vector<std::string>& names,
                                       const std::string& table) {
-    CWriteOp op = keyOp(CWriteOp::REMOVE_HASH_FIELDS, table, key);
-    op.names = names;
-    return submit(std::move(op), true);
+    return submit(CWriteOp(CWriteOp::REMOVE_HASH_FIELDS, table, key, names.data(), names.size(), nullptr, 0), true);
 }
 
 int CPersistService::readSetStrDatas(const std::string& key, std::set<std::string>& out, const std::string& table) {
@@ -372,16 +406,12 @@ int CPersistService::readSetStrDatas(const std::string& key, std::set<std::strin
 
 bool CPersistService::asyncWriteSetStrDatas(const std::string& key, const std::set<std::string>& members,
                                             const std::string& table) {
-    CWriteOp op = keyOp(CWriteOp::REPLACE_SET, table, key);
-    op.members = members;
-    return submit(std::move(op), false);
+    return submit(CWriteOp(table, key, members), false);
 }
 
 bool CPersistService::asyncWriteListDatas(const std::string& key, const std::vector<bson::BSONObj>& docs, bool,
                                           const std::string& table) {
-    CWriteOp op = keyOp(CWriteOp::REPLACE_LIST, table, key);
-    op.docs = ownedCopies(docs);
-    return submit(std::move(op), false);
+    return submit(CWriteOp(CWriteOp::REPLACE_LIST, table, key, nullptr, 0, docs.data(), docs.size()), false);
 }
 
 bool CPersistService::readListDatas(const std::string& key, std::vector<bson::BSONObj>& out, int first, int last,

@@ -6,9 +6,10 @@
 // served by a single writer thread. The queue has a byte bound (setQueueBound): an asynchronous
 // write that would pass it waits until the writer has made room (back-pressure); a synchronous
 // write is queued at once and served in its turn, so flooding producers never starve it. The
-// writer which commits what it finds queued as one transaction per
-// batch; a write that comes back true from a synchronous call is committed. So writes of any
-// kind keep the order in which they were queued, and a key holds the last thing queued for it.
+// writer commits what it finds queued as one transaction per batch (taking in, briefly, writes
+// that keep arriving); a write that comes back true from a synchronous call is committed. So
+// writes of any kind keep the order in which they were queued, and a key holds the last thing
+// queued for it.
 // Reads run on the caller's thread. A read first waits until every write queued before it is
 // committed (flush), then reads the store: read-your-writes without an overlay of the queue.
 // Reads and the writer share the store under one lock; nothing here calls back into its callers,
@@ -25,10 +26,12 @@
 // exceptions, which count as PERSIST_ERROR_IO) is logged and comes back as false or empty; a
 // failing batch is retried write by write and a synchronous writer always gets its answer.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -123,10 +126,38 @@ public:
                        const std::string& table);
 
 private:
+    // Ops taken into one transaction at most; bounds the time readers wait for the store lock.
+    static constexpr std::size_t kMaxBatchOps = 1000;
+
+    // The ops of one transaction in queue order. Each take from the queue is kept whole, so an op
+    // is not moved again once taken.
+    class CBatch {
+    public:
+        CBatch() { m_ops.reserve(kMaxBatchOps); }
+        void add(std::deque<CWriteOp>&& taken);
+        size_t size() const { return m_ops.size(); }
+        CWriteOp& operator[](size_t i) { return *m_ops[i]; }
+        void clear();
+
+    private:
+        std::list<std::deque<CWriteOp>> m_parts;
+        std::vector<CWriteOp*> m_ops;
+    };
+
     // Queues the op; with `wait`, blocks until it is committed and returns the outcome.
     bool submit(CWriteOp op, bool wait);
     void writerLoop();
-    void commitBatch(std::deque<CWriteOp>& batch);
+    // Moves queued ops, `room` at most, to the end of `into`. Under m_queueMutex.
+    void takeQueued(std::deque<CWriteOp>& into, size_t room);
+    // True when the open batch is to be committed now: someone waits, the service stops, or
+    // `until` has passed. Under m_queueMutex.
+    bool hurry(std::chrono::steady_clock::time_point until) const;
+    // Takes writes that arrived meanwhile into the open transaction's batch, after one short wait
+    // when there are none (cut short when someone waits or enough is queued); false when
+    // the batch is to be committed as it is. Sets `last` once hurry() says so.
+    bool fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last);
+    // Applies the batch, and the writes fillBatch adds unless `last`, in one transaction.
+    void commitBatch(CBatch& batch, bool last);
     // Flushes, then runs `read` under the store lock; logs and returns false when the store is
     // not open or the read fails.
     bool readStore(const char* op, const std::string& table, const std::string& key,
@@ -147,6 +178,9 @@ private:
     std::condition_variable m_doneCv;   // flushers wait for m_committedSeq
     std::condition_variable m_spaceCv;  // asynchronous writers wait for room in the queue
     std::deque<CWriteOp> m_queue;
+    // What the writer does, so that producers wake it only when it waits for them.
+    enum EWriterState { WRITER_BUSY, WRITER_IDLE, WRITER_FILLING } m_writerState = WRITER_BUSY;
+    std::size_t m_fillWake = 0;  // while filling: queued ops that wake the writer
     bool m_accepting = false;  // open and not shutting down
     bool m_stopping = false;
     std::uint64_t m_lastSeq = 0;       // seq of the last op queued
@@ -154,7 +188,9 @@ private:
     std::size_t m_maxQueuedBytes = kDefaultQueueBytes;
     std::size_t m_queuedBytes = 0;      // of the ops queued or in the batch being committed
     std::size_t m_peakQueuedBytes = 0;
-    int m_waiters = 0;  // flushers and queued synchronous writes: the writer does not pause for a fuller batch
+    // Flushers, and synchronous writes not yet settled: while there are any, the writer does not
+    // wait for a fuller batch.
+    int m_waiters = 0;
 };
 
 }  // namespace persist

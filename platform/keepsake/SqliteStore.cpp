@@ -38,15 +38,15 @@ public:
     sqlite3_stmt* get() const { return m_stmt; }
 
     // Binds the texts as BLOBs at parameters 1..n; a non-null pointer keeps "" a zero-length BLOB.
+    // Bound bytes are not copied: every caller binds all parameters, steps and resets while the
+    // texts and documents it binds are alive, so a statement never steps over stale bindings.
     void bindTexts(std::initializer_list<const std::string*> texts) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
         int i = 1;
         for (const std::string* t : texts)
-            sqlite3_bind_blob(m_stmt, i++, t->empty() ? "" : t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(m_stmt, i++, t->empty() ? "" : t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
     }
     void bindDoc(int index, const bson::BSONObj& doc) {
-        sqlite3_bind_blob(m_stmt, index, doc.objdata(), doc.objsize(), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(m_stmt, index, doc.objdata(), doc.objsize(), SQLITE_STATIC);
     }
     void bindInt(int index, long long v) { sqlite3_bind_int64(m_stmt, index, v); }
     int step() { return sqlite3_step(m_stmt); }

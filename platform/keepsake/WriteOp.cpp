@@ -1,25 +1,86 @@
 #include "keepsake/WriteOp.h"
 
+#include <cstring>
+
 namespace persist {
 
-utils::YVError CWriteOp::applyTo(IKeyValueStore& store) const {
-    switch (kind) {
+namespace {
+
+const std::size_t kLengthBytes = sizeof(std::uint32_t);
+
+std::uint32_t readLength(const char* p) {
+    std::uint32_t length;
+    std::memcpy(&length, p, kLengthBytes);
+    return length;
+}
+
+}  // namespace
+
+CWriteOp::CWriteOp(EKind kind, const std::string& table, const std::string& key, const std::string* names,
+                   size_t nameCount, const bson::BSONObj* docs, size_t docCount)
+    : m_kind(kind),
+      m_table(table),
+      m_keySize(static_cast<std::uint32_t>(key.size())),
+      m_docs(static_cast<std::uint32_t>(docCount)) {
+    std::size_t size = key.size();
+    for (size_t i = 0; i < nameCount; ++i) size += kLengthBytes + names[i].size();
+    for (size_t i = 0; i < docCount; ++i) size += static_cast<std::size_t>(docs[i].objsize());
+    m_packed.reserve(size);
+    m_packed.append(key);
+    for (size_t i = 0; i < nameCount; ++i) addName(names[i]);
+    for (size_t i = 0; i < docCount; ++i) m_packed.append(docs[i].objdata(), static_cast<size_t>(docs[i].objsize()));
+}
+
+CWriteOp::CWriteOp(const std::string& table, const std::string& key, const std::set<std::string>& members)
+    : m_kind(REPLACE_SET), m_table(table), m_packed(key), m_keySize(static_cast<std::uint32_t>(key.size())) {
+    for (const std::string& m : members) addName(m);
+}
+
+void CWriteOp::addName(const std::string& name) {
+    const std::uint32_t length = static_cast<std::uint32_t>(name.size());
+    m_packed.append(reinterpret_cast<const char*>(&length), kLengthBytes);
+    m_packed.append(name);
+    ++m_names;
+}
+
+void CWriteOp::unpack(Unpacked& out) const {
+    const char* p = m_packed.data();
+    out.key.assign(p, m_keySize);
+    p += m_keySize;
+    out.names.resize(m_names);
+    for (std::string& name : out.names) {
+        const std::uint32_t length = readLength(p);
+        name.assign(p + kLengthBytes, length);
+        p += kLengthBytes + length;
+    }
+    out.docs.clear();
+    for (std::uint32_t i = 0; i < m_docs; ++i) {
+        out.docs.emplace_back(p);
+        p += out.docs.back().objsize();
+    }
+}
+
+utils::YVError CWriteOp::applyTo(IKeyValueStore& store, Unpacked& scratch) const {
+    unpack(scratch);
+    switch (m_kind) {
         case PUT_VALUES:
-            for (size_t i = 0; i < names.size(); ++i) {
-                utils::YVError e = store.putValue(table, names[i], docs[i]);
+            for (size_t i = 0; i < scratch.names.size() && i < scratch.docs.size(); ++i) {
+                utils::YVError e = store.putValue(m_table, scratch.names[i], scratch.docs[i]);
                 if (!e.isSuccess()) return e;
             }
             return utils::YVError();
         case REMOVE_KEY:
-            return store.removeKey(table, key);
+            return store.removeKey(m_table, scratch.key);
         case PUT_HASH_FIELDS:
-            return store.putHashFields(table, key, names, docs);
+            return store.putHashFields(m_table, scratch.key, scratch.names, scratch.docs);
         case REMOVE_HASH_FIELDS:
-            return store.removeHashFields(table, key, names);
+            return store.removeHashFields(m_table, scratch.key, scratch.names);
         case REPLACE_SET:
-            return store.replaceSet(table, key, members);
+            scratch.members.clear();
+            scratch.members.insert(scratch.names.begin(), scratch.names.end());
+            return store.replaceSet(m_table, scratch.key, scratch.members);
         case REPLACE_LIST:
-            return store.replaceList(table, key, docs);
+            return store.replaceList(m_table, scratch.key, scratch.docs);
     }
     return utils::YVError();
 }
@@ -27,22 +88,16 @@ utils::YVError CWriteOp::applyTo(IKeyValueStore& store) const {
 std::string CWriteOp::describe() const {
     static const char* const kNames[] = {"write", "remove", "hash write", "hash field removal", "set write",
                                          "list write"};
-    std::string text = std::string(kNames[kind]) + " table " + table + " key ";
-    if (kind != PUT_VALUES) return text + key;
+    Unpacked parts;
+    unpack(parts);
+    std::string text = std::string(kNames[m_kind]) + " table " + m_table + " key ";
+    if (m_kind != PUT_VALUES) return text + parts.key;
     const size_t shown = 3;  // a paged batch can hold thousands of keys
-    for (size_t i = 0; i < names.size() && i < shown; ++i) text += (i ? "," : "") + names[i];
-    if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+    for (size_t i = 0; i < parts.names.size() && i < shown; ++i) text += (i ? "," : "") + parts.names[i];
+    if (parts.names.size() > shown) text += " and " + std::to_string(parts.names.size() - shown) + " more";
     return text;
 }
 
-std::size_t CWriteOp::memoryBytes() const {
-    // A fixed part for the op and each entry's own bookkeeping.
-    const std::size_t perEntry = 32;
-    std::size_t n = sizeof(CWriteOp) + table.size() + key.size();
-    for (const std::string& s : names) n += s.size() + perEntry;
-    for (const bson::BSONObj& d : docs) n += static_cast<std::size_t>(d.objsize()) + perEntry;
-    for (const std::string& s : members) n += s.size() + perEntry;
-    return n;
-}
+std::size_t CWriteOp::memoryBytes() const { return sizeof(CWriteOp) + m_table.size() + m_packed.capacity(); }
 
 }  // namespace persist

@@ -26,6 +26,11 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 }
 }  // namespace
 
+boost::asio::io_context*& soleServiceOfThisThread() {
+    static thread_local boost::asio::io_context* service = nullptr;
+    return service;
+}
+
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec) {
     namespace ssl = boost::asio::ssl;
@@ -223,8 +228,7 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
                     pkg->name() % frame.size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    SharedFrame shared = std::make_shared<const std::string>(std::move(frame));
-    return enqueue(shared->data(), shared->size(), 0, shared);
+    return sendFrame(std::make_shared<const std::string>(std::move(frame)));
 }
 
 bool FramedChannel::sendFrame(const SharedFrame& frame) {
@@ -276,44 +280,73 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     if (headLen > len) headLen = len;
     if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
     OutFrame f = byReference(data, headLen, tail);
-    // On the strand already (an answer from a handler, a pong): no hand-off; frames other
-    // threads handed over before go first.
+    // On the strand already (an answer from a handler, a pong): no hand-off.
     if (m_strand->running_in_this_thread()) {
-        takeHandedOver();
         queueFrame(std::move(f));
         return true;
     }
-    // Other threads: one post takes every frame handed over until it runs.
+    // Other threads: where callers write, on a plain socket with nothing waiting before it,
+    // the frame is written here and now; the rest waits for one post, which takes every frame
+    // handed over until it runs.
+    std::string failure;
+    bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
-        m_handedOver.push_back(std::move(f));
-        if (m_bHandOverPosted) return true;
-        m_bHandOverPosted = true;
+        if (m_bClosed) {
+            m_nQueuedBytes.fetch_sub(len);
+            return false;
+        }
+        bool rest = true;
+        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
+            m_outBuffersDirect.clear();
+            f.addBuffers(m_outBuffersDirect);
+            const std::size_t n = writeSome(m_outBuffersDirect, len, failure);
+            if (n == len || !failure.empty())
+                rest = false;
+            else
+                f.offset = n;
+        }
+        if (rest) {
+            m_handedOver.push_back(std::move(f));
+            post = !m_bHandOverPosted;
+            m_bHandOverPosted = true;
+        }
     }
+    if (!failure.empty()) close(failure);
+    if (!post) return true;
     auto self = shared_from_this();
     boost::asio::post(*m_strand, [self]() {
-        self->takeHandedOver();
         if (!self->m_bWriting) self->doWrite();
     });
     return true;
 }
 
-void FramedChannel::takeHandedOver() {
-    {
-        std::lock_guard<std::mutex> lock(m_handOverMutex);
-        m_taken.swap(m_handedOver);
-        m_bHandOverPosted = false;
-    }
-    for (OutFrame& f : m_taken) {
+void FramedChannel::takeHandedOverLocked() {
+    m_bHandOverPosted = false;
+    for (OutFrame& f : m_handedOver) {
         if (m_bClosed)
             m_nQueuedBytes.fetch_sub(f.size());
         else
             m_out.push_back(std::move(f));
     }
-    m_taken.clear();
+    m_handedOver.clear();
 }
 
-bool FramedChannel::writeNow() {
+std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                                     std::string& failure) {
+    boost::system::error_code ec;
+    std::size_t n = m_socket.write_some(buffers, ec);
+    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
+        n = 0;
+    } else if (ec) {
+        failure = "write failed: " + ec.message();
+        n = offered;  // goes with the channel
+    }
+    m_nQueuedBytes.fetch_sub(n);
+    return n;
+}
+
+bool FramedChannel::writeNow(std::string& failure) {
     while (!m_out.empty()) {
         m_outBuffers.clear();
         std::size_t offered = 0;
@@ -321,16 +354,12 @@ bool FramedChannel::writeNow() {
             it->addBuffers(m_outBuffers);
             offered += it->size();
         }
-        boost::system::error_code ec;
-        std::size_t n = m_socket.write_some(m_outBuffers, ec);
-        if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
-            n = 0;
-        } else if (ec) {
-            m_outBuffers.clear();
-            closeNow("write failed: " + ec.message());
+        std::size_t n = writeSome(m_outBuffers, offered, failure);
+        m_outBuffers.clear();
+        if (!failure.empty()) {
+            std::deque<OutFrame>().swap(m_out);
             return true;
         }
-        m_nQueuedBytes.fetch_sub(n);
         const bool all = n == offered;
         while (n > 0) {
             OutFrame& front = m_out.front();
@@ -343,11 +372,17 @@ bool FramedChannel::writeNow() {
         }
         if (!all) break;  // the socket takes no more now
     }
-    m_outBuffers.clear();
     return m_out.empty();
 }
 
 void FramedChannel::queueFrame(OutFrame frame) {
+    {
+        // Frames handed over before this one go first, and no other thread writes while the
+        // strand holds frames.
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        takeHandedOverLocked();
+        if (!m_bClosed) m_bStrandBusy = true;
+    }
     if (m_bClosed) {
         m_nQueuedBytes.fetch_sub(frame.size());
         return;
@@ -357,19 +392,29 @@ void FramedChannel::queueFrame(OutFrame frame) {
 }
 
 void FramedChannel::doWrite() {
+    std::string failure;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_handOverMutex);
+            takeHandedOverLocked();
+            m_bStrandBusy = !m_bClosed && !m_out.empty();
+            if (!m_bStrandBusy || m_tls || !m_directWrites) break;
+        }
+        // Plain TCP: what the socket takes now is written on this thread (no other thread
+        // writes while the strand holds frames, and senders need not wait for the lock
+        // meanwhile); only the rest waits for the socket to drain (a completion on the pool).
+        if (!writeNow(failure) || !failure.empty()) break;
+    }
+    if (!failure.empty()) {
+        m_bWriting = false;
+        closeNow(failure);
+        return;
+    }
     if (m_bClosed || m_out.empty()) {
         m_bWriting = false;
         if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
         return;
     }
-    // Plain TCP: what the socket takes now is written on this thread; only the rest waits
-    // for the socket to drain (a completion on the pool).
-    if (!m_tls && m_directWrites && writeNow()) {
-        m_bWriting = false;
-        if (!m_bClosed && !m_strCloseAfterWrite.empty()) closeNow(m_strCloseAfterWrite);
-        return;
-    }
-    if (m_bClosed) return;
     m_bWriting = true;
     // Everything queued so far goes out in one write.
     m_inflight.clear();
@@ -411,18 +456,20 @@ void FramedChannel::close(const std::string& reason) {
 
 void FramedChannel::closeNow(const std::string& reason) {
     if (m_bClosed.exchange(true)) return;
-    boost::system::error_code ec;
-    m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
-    m_socket.close(ec);
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
     {
+        // No other thread is writing on the socket meanwhile.
         std::lock_guard<std::mutex> lock(m_handOverMutex);
+        boost::system::error_code ec;
+        m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+        m_socket.close(ec);
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
+        m_bStrandBusy = false;
     }
     m_nQueuedBytes.fetch_sub(dropped);
-    OutQueue().swap(m_out);  // the memory goes now, not with the channel
+    std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);

@@ -1,8 +1,10 @@
 #pragma once
 // Internal: one framed socket (plain TCP or TLS) with its read buffer and write queue.
-// Every socket operation and every callback runs on the strand given at construction;
-// send() and close() may be called from any thread. The callbacks are dropped at close, so
-// holders of the channel never form a cycle with it.
+// Every socket operation and every callback runs on the strand given at construction,
+// except, where callers write (setCallerWrites), a send from another thread onto a plain
+// socket with nothing queued, written there under the send mutex; send() and close() may be
+// called from any thread. The callbacks
+// are dropped at close, so holders of the channel never form a cycle with it.
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -36,6 +38,10 @@ struct FanOutFrame {
     std::size_t headBytes = 0;
     SharedFrame tail;  // bytes[headBytes, end), or null
 };
+
+// The I/O service the calling thread alone runs (the engine's connection threads), else null:
+// a synchronous call there could never see its answer.
+boost::asio::io_context*& soleServiceOfThisThread();
 
 // TLS context of one side with the protocols below TLS 1.2 switched off.
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
@@ -75,6 +81,11 @@ public:
     bool sendFrame(const SharedFrame& frame);
     // The same for a frame encoded once for many connections (see FanOutFrame).
     bool sendFanOut(FanOutFrame& frame);
+    // Before startReading: a send from another thread onto a plain socket with nothing queued
+    // is written by the calling thread (a request's round trip gets no hand-off); else it
+    // waits for one post, which takes every frame sent meanwhile (a stream of pushes goes out
+    // in few writes).
+    void setCallerWrites(bool on) { m_bCallerWrites = on; }
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // On the strand, before startReading: closes the channel when a frame begun stays
@@ -113,18 +124,22 @@ private:
         // Appends the buffers of the bytes not yet written (two at most).
         void addBuffers(std::vector<boost::asio::const_buffer>& out) const;
     };
-    typedef std::deque<OutFrame> OutQueue;
     // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
     // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
     void queueFrame(OutFrame frame);
     void doWrite();
-    // Writes what the socket takes at once; true when nothing is left queued (or the
-    // channel closed on a failed write).
-    bool writeNow();
-    // Moves the frames other threads handed over into the write queue (strand).
-    void takeHandedOver();
+    // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
+    // them with the reason in `failure` when the write failed (they go with the channel).
+    std::size_t writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
+                          std::string& failure);
+    // Strand: writes what the socket takes of the queue at once; true when nothing is left
+    // queued (or the write failed).
+    bool writeNow(std::string& failure);
+    // Strand, under m_handOverMutex: moves the frames other threads handed over into the
+    // write queue.
+    void takeHandedOverLocked();
     void armPartialFrameCheck();
 
     StrandPtr m_strand;
@@ -136,17 +151,19 @@ private:
     std::atomic<std::size_t> m_nQueuedBytes{0};
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;
-    OutQueue m_out;                    // queued, not yet handed to the socket
+    std::deque<OutFrame> m_out;       // queued, not yet handed to the socket
     std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
+    bool m_bCallerWrites = false;
+    // Guards the four below; held by another thread through its write on the socket, and
+    // while the socket is closed.
     std::mutex m_handOverMutex;
-    // Guarded by m_handOverMutex: frames sent from other threads, not yet on the strand (the
-    // strand swaps it with m_taken, so both keep their memory).
-    std::vector<OutFrame> m_handedOver;
+    std::vector<OutFrame> m_handedOver;  // sent from other threads, not yet on the strand
     bool m_bHandOverPosted = false;
-    std::vector<OutFrame> m_taken;  // strand
+    bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
+    std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)
     std::atomic<bool> m_bOverBound{false};  // the send queue went past its bound: closing
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;

@@ -7,6 +7,7 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/format.hpp>
@@ -25,10 +26,18 @@ using Clock = std::chrono::steady_clock;
 
 bson::BSONObj wireError(int id, const std::string& msg) { return utils::YVError::makeErrorBson(id, msg); }
 
+// Bound of a synchronous wait: the layer's own time-outs end it first; this covers a
+// stopped I/O service. 0 = unbounded.
+int syncBound(const RPCClientConfig& c) {
+    if (c.requestTimeoutSecond <= 0) return 0;
+    return c.requestTimeoutSecond + std::max(c.timeoutSecond, 0) + 1;
+}
+
 }  // namespace
 
 // State of one client. Everything below runs on m_strand except the members marked atomic
-// or guarded by m_infoMutex.
+// or guarded by a mutex. Requests are written by the calling thread (no hand-off to the
+// strand); their answers and errors are handled on the strand.
 class ClientCore : public boost::enable_shared_from_this<ClientCore> {
 public:
     enum State { IDLE, CONNECTING, CONNECTED, CLOSED };
@@ -36,7 +45,9 @@ public:
     struct Pending {
         RPCResultFunc handler;
         bool subscribe = false;
-        boost::shared_ptr<boost::asio::steady_timer> timer;
+        bool timed = false;  // a request with a time-out
+        Clock::time_point deadline;
+        std::string name;  // of a timed request, for the time-out's texts
     };
 
     ClientCore(boost::asio::io_context& io, const std::string& host, unsigned short port)
@@ -46,6 +57,7 @@ public:
           m_connectTimer(io),
           m_reconnectTimer(io),
           m_keepAliveTimer(io),
+          m_sweepTimer(io),
           m_strHost(host),
           m_nPort(port) {}
 
@@ -53,6 +65,7 @@ public:
     StrandPtr m_strand;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::steady_timer m_connectTimer, m_reconnectTimer, m_keepAliveTimer;
+    boost::asio::steady_timer m_sweepTimer;  // one for every request time-out
 
     mutable std::mutex m_infoMutex;  // guards the three below
     RPCClientConfig m_config;
@@ -61,13 +74,21 @@ public:
     std::string m_strLocal;
 
     std::atomic<bool> m_bConnected{false};
+    std::atomic<int> m_nRequestTimeout{RPCClientConfig().requestTimeoutSecond};  // of m_config, read per request
+    std::atomic<int> m_nSyncBound{syncBound(RPCClientConfig())};  // of m_config: a synchronous wait's bound
+    std::atomic<bool> m_bClosing{false};  // close() asked: no request goes out any more
     std::atomic<long long> m_nextSeq{1};
+
+    std::mutex m_callMutex;  // guards the four below
+    boost::shared_ptr<FramedChannel> m_callChannel;  // where requests go; null when not connected
+    std::map<long long, Pending> m_pending;
+    bool m_bSweepArmed = false;
+    std::size_t m_nTimed = 0;  // pending requests with a time-out
 
     State m_state = IDLE;
     bool m_bAutoReconnect = false;
     unsigned m_nAttempt = 0;  // tells late completions of an older attempt apart
     boost::shared_ptr<FramedChannel> m_channel;
-    std::map<long long, Pending> m_pending;
     std::map<long long, RPCResultFunc> m_connectSubs;
     RPCNotificationFunc m_notify;
     bson::BSONObj m_refusal;  // the server's reason, between its refusal and the close
@@ -133,6 +154,7 @@ public:
             }
         }
         m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes, cfg.maxSendQueueBytes);
+        m_channel->setCallerWrites(true);
         if (tls) m_channel->setVerifyHost(host);
         auto self = shared_from_this();
         if (cfg.timeoutSecond > 0) {
@@ -196,6 +218,10 @@ public:
             hello->setBody(BSON(HELLO_SECRET << secret));
             m_channel->send(hello);
         }
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            m_callChannel = m_channel;
+        }
         armKeepAlive();
         std::map<long long, RPCResultFunc> subs = m_connectSubs;
         for (const auto& s : subs) {
@@ -233,20 +259,23 @@ public:
             std::lock_guard<std::mutex> lock(m_infoMutex);
             m_strLocal.clear();
         }
+        std::map<long long, Pending> pending;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            m_callChannel.reset();
+            pending.swap(m_pending);
+            m_nTimed = 0;
+        }
+        m_sweepTimer.cancel();
         if (m_channel) m_channel->closeNow("connection ended");
         m_channel.reset();
         if (m_state != CLOSED) m_state = IDLE;
-        std::map<long long, Pending> pending;
-        pending.swap(m_pending);
         std::map<long long, RPCResultFunc> subs;
         subs.swap(m_connectSubs);
         const bson::BSONObj callError = callErrorId == WIRE_ERR_CONNECT_FAILED || callErrorId == WIRE_ERR_REFUSED
                                             ? connectError
                                             : wireError(callErrorId, connectError["error_msg"].str());
-        for (auto& p : pending) {
-            if (p.second.timer) p.second.timer->cancel();
-            call(p.second.handler, bson::BSONObj(), callError);
-        }
+        for (auto& p : pending) call(p.second.handler, bson::BSONObj(), callError);
         for (const auto& s : subs) call(s.second, bson::BSONObj(), connectError);
         scheduleReconnect();
     }
@@ -282,40 +311,105 @@ public:
         }));
     }
 
+    // Any thread: the request is written by the caller; its answer, or any error, comes on
+    // the strand.
     void emit(long long seq, const std::string& name, const bson::BSONObj& params, const RPCResultFunc& h,
               bool subscribe, NetPackageAlloc* alloc) {
-        if (m_state != CONNECTED) {
-            call(h, bson::BSONObj(),
-                 wireError(m_state == CLOSED ? WIRE_ERR_CLOSED : WIRE_ERR_NOT_CONNECTED,
-                           m_state == CLOSED ? "client closed" : "not connected"));
-            return;
-        }
         NetPackagePtr pkg = alloc->makeRequest(seq, subscribe ? PACKAGE_SUBSCRIBE : PACKAGE_REQUEST, 0);
         pkg->setName(name);
         pkg->setBody(params);
-        if (!m_channel->send(pkg)) {
-            call(h, bson::BSONObj(), wireError(WIRE_ERR_NOT_SENT, "request not sent: " + name));
+        const int secs = subscribe ? 0 : m_nRequestTimeout.load();
+        boost::shared_ptr<FramedChannel> channel;
+        bool arm = false;
+        if (!m_bClosing) {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            channel = m_callChannel;
+            if (channel) {
+                // Listed before it is written: the answer cannot come first.
+                Pending& p = m_pending[seq];
+                p.handler = h;
+                p.subscribe = subscribe;
+                if (secs > 0) {
+                    p.timed = true;
+                    p.name = name;
+                    p.deadline = Clock::now() + std::chrono::seconds(secs);
+                    ++m_nTimed;
+                    arm = !m_bSweepArmed;
+                    m_bSweepArmed = true;
+                }
+            }
+        }
+        auto self = shared_from_this();
+        if (!channel) {
+            post([self, h]() {
+                const bool closed = self->m_state == CLOSED || self->m_bClosing;
+                call(h, bson::BSONObj(),
+                     wireError(closed ? WIRE_ERR_CLOSED : WIRE_ERR_NOT_CONNECTED, closed ? "client closed" : "not connected"));
+            });
             return;
         }
-        Pending& p = m_pending[seq];
-        p.handler = h;
-        p.subscribe = subscribe;
-        const int secs = config().requestTimeoutSecond;
-        if (!subscribe && secs > 0) {
-            p.timer = boost::make_shared<boost::asio::steady_timer>(m_io);
-            p.timer->expires_after(std::chrono::seconds(secs));
-            boost::weak_ptr<ClientCore> weak = shared_from_this();
-            p.timer->async_wait(boost::asio::bind_executor(*m_strand, [weak, seq, name](const boost::system::error_code& ec) {
-                auto c = weak.lock();
-                if (ec || !c) return;
-                auto it = c->m_pending.find(seq);
-                if (it == c->m_pending.end()) return;
-                RPCResultFunc handler = it->second.handler;
-                c->m_pending.erase(it);
-                YV_LOG_WARN(boost::format("wirelay: request %1% (seq %2%) to %3% timed out") % name % seq %
-                            c->remoteAddress());
-                call(handler, bson::BSONObj(), wireError(WIRE_ERR_TIMEOUT, "request time out: " + name));
-            }));
+        if (arm) boost::asio::dispatch(*m_strand, [self]() { self->armSweep(); });
+        if (channel->send(pkg)) return;
+        // Not sent: told once, unless the end of the connection has told it already.
+        RPCResultFunc handler;
+        if (takePending(seq, handler)) {
+            post([handler, name]() { call(handler, bson::BSONObj(), wireError(WIRE_ERR_NOT_SENT, "request not sent: " + name)); });
+        }
+    }
+
+    // Removes a pending call; false when it is no longer there.
+    bool takePending(long long seq, RPCResultFunc& handler) {
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        auto it = m_pending.find(seq);
+        if (it == m_pending.end()) return false;
+        handler.swap(it->second.handler);
+        if (it->second.timed) --m_nTimed;
+        m_pending.erase(it);
+        return true;
+    }
+
+    // Strand: the time-out timer waits for the earliest deadline of the requests waiting;
+    // it stays unarmed while none has a time-out.
+    void armSweep() {
+        Clock::time_point earliest = Clock::time_point::max();
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            if (m_nTimed > 0)
+                for (const auto& p : m_pending)
+                    if (p.second.timed && p.second.deadline < earliest) earliest = p.second.deadline;
+            m_bSweepArmed = earliest != Clock::time_point::max();
+            if (!m_bSweepArmed) return;
+        }
+        boost::weak_ptr<ClientCore> weak = shared_from_this();
+        m_sweepTimer.expires_at(earliest);
+        m_sweepTimer.async_wait(boost::asio::bind_executor(*m_strand, [weak](const boost::system::error_code& ec) {
+            auto c = weak.lock();
+            if (!c) return;
+            // Cancelled (the connection ended): armed again for requests made since.
+            if (!ec) c->expireRequests();
+            c->armSweep();
+        }));
+    }
+
+    void expireRequests() {
+        std::vector<std::pair<long long, Pending>> expired;
+        const auto now = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            for (auto it = m_pending.begin(); it != m_pending.end();) {
+                if (!it->second.timed || it->second.deadline > now) {
+                    ++it;
+                    continue;
+                }
+                expired.emplace_back(it->first, std::move(it->second));
+                --m_nTimed;
+                it = m_pending.erase(it);
+            }
+        }
+        for (const auto& e : expired) {
+            YV_LOG_WARN(boost::format("wirelay: request %1% (seq %2%) to %3% timed out") % e.second.name % e.first %
+                        remoteAddress());
+            call(e.second.handler, bson::BSONObj(), wireError(WIRE_ERR_TIMEOUT, "request time out: " + e.second.name));
         }
     }
 
@@ -355,12 +449,18 @@ public:
     }
 
     void onReply(const NetPackagePtr& pkg) {
-        auto it = m_pending.find(pkg->seq());
-        if (it == m_pending.end()) return;  // timed out or unknown
-        RPCResultFunc h = it->second.handler;
-        if (!it->second.subscribe) {
-            if (it->second.timer) it->second.timer->cancel();
-            m_pending.erase(it);
+        RPCResultFunc h;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            auto it = m_pending.find(pkg->seq());
+            if (it == m_pending.end()) return;  // timed out or unknown
+            if (it->second.subscribe) {
+                h = it->second.handler;
+            } else {
+                h.swap(it->second.handler);
+                if (it->second.timed) --m_nTimed;
+                m_pending.erase(it);
+            }
         }
         const bson::BSONObj& body = pkg->body();
         bson::BSONElement status = body["status"];
@@ -384,7 +484,11 @@ public:
         ++m_nAttempt;
         m_state = CLOSED;
         if (silent) {
-            m_pending.clear();
+            {
+                std::lock_guard<std::mutex> lock(m_callMutex);
+                m_pending.clear();
+                m_nTimed = 0;
+            }
             m_connectSubs.clear();
             m_notify.clear();
         }
@@ -407,12 +511,15 @@ RPCClient::RPCClient(boost::asio::io_context& io, const std::string& host, unsig
 
 RPCClient::~RPCClient() {
     auto core = m_core;
+    core->m_bClosing = true;
     core->post([core]() { core->close(true); });
 }
 
 void RPCClient::setConfig(const RPCClientConfig& config) {
     std::lock_guard<std::mutex> lock(m_core->m_infoMutex);
     m_core->m_config = config;
+    m_core->m_nRequestTimeout = config.requestTimeoutSecond;
+    m_core->m_nSyncBound = detail::syncBound(config);
     std::string host;
     unsigned short port = 0;
     if (!config.address.empty() && detail::splitHostPort(config.address, host, port)) {
@@ -448,8 +555,7 @@ long long RPCClient::emitRequestByAlloc(const std::string& method, const bson::B
         return seq;
     }
     if (!alloc) alloc = NetPackageAlloc::defaultInstance();
-    const bson::BSONObj owned = params.getOwned();
-    core->post([core, seq, method, owned, handler, alloc]() { core->emit(seq, method, owned, handler, false, alloc); });
+    core->emit(seq, method, params, handler, false, alloc);
     return seq;
 }
 
@@ -462,8 +568,7 @@ long long RPCClient::emitSubscribeByAlloc(const std::string& method, const bson:
         return seq;
     }
     if (!alloc) alloc = NetPackageAlloc::defaultInstance();
-    const bson::BSONObj owned = params.getOwned();
-    core->post([core, seq, method, owned, handler, alloc]() { core->emit(seq, method, owned, handler, true, alloc); });
+    core->emit(seq, method, params, handler, true, alloc);
     return seq;
 }
 
@@ -476,12 +581,14 @@ public:
     RPCResultFunc handler() {
         auto st = m_state;
         return [st](const bson::BSONObj& result, const bson::BSONObj& error, int) {
-            std::lock_guard<std::mutex> lock(st->mutex);
-            if (st->done) return;
-            st->done = true;
-            st->result = result.getOwned();
-            st->error = error.getOwned();
-            st->cv.notify_all();
+            {
+                std::lock_guard<std::mutex> lock(st->mutex);
+                if (st->done) return;
+                st->done = true;
+                st->result = result.getOwned();
+                st->error = error.getOwned();
+            }
+            st->cv.notify_all();  // the waiter does not wake into a held lock
         };
     }
 
@@ -508,21 +615,14 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Bound of a synchronous wait: the layer's own time-outs end it first; this covers a
-// stopped I/O service. 0 = unbounded.
-int syncBound(const RPCClientConfig& c) {
-    if (c.requestTimeoutSecond <= 0) return 0;
-    return c.requestTimeoutSecond + std::max(c.timeoutSecond, 0) + 1;
-}
-
 // Emits through `emitWith` (given the waiting handler) and waits for the first call.
 template <class Emit>
 bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, const Emit& emitWith) {
-    if (core->m_strand->running_in_this_thread())
+    if (core->m_strand->running_in_this_thread() || detail::soleServiceOfThisThread() == &core->m_io)
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
     emitWith(w.handler());
-    return w.wait(syncBound(core->config()));
+    return w.wait(core->m_nSyncBound.load());
 }
 }  // namespace
 
@@ -552,6 +652,7 @@ void RPCClient::connect() {
 
 void RPCClient::close() {
     auto core = m_core;
+    core->m_bClosing = true;
     core->post([core]() { core->close(false); });
 }
 

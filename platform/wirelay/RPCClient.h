@@ -1,7 +1,9 @@
 #pragma once
 // Client end of the RPC layer. Every handler runs on the client's strand over the I/O
 // service it was built on (its "I/O thread"); public operations may be called from any
-// thread and post their work there. Once close() has run (pending calls are then told the
+// thread: a request is written on the calling thread when the socket takes it at once (no
+// hand-off), the rest of the work is posted to the strand. One timer per client serves
+// every request's time-out. Once close() has run (pending calls are then told the
 // closed error) or the I/O service has stopped, no handler is called again; destroying the
 // client drops pending handlers without calling them.
 //
@@ -51,7 +53,8 @@ public:
                           int flag = 0);
 
     // Synchronous request: the answer, or throws the error document (bson::BSONObj).
-    // Must not be called on the client's own I/O thread (throws at once there).
+    // Must not be called on the client's own I/O thread, nor on a thread that alone runs its
+    // I/O service (throws at once there).
     bson::BSONObj requestByAlloc(const std::string& method, const bson::BSONObj& params,
                                  NetPackageAlloc* alloc = nullptr, int flag = 0);
     long long emitRequestByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,

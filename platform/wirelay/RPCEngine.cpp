@@ -10,6 +10,7 @@
 #include "toolbox/LogCenter.h"
 #include "toolbox/YVError.h"
 #include "wirelay/AddressText.h"
+#include "wirelay/FramedChannel.h"
 
 namespace net {
 
@@ -48,7 +49,11 @@ struct RPCEngine::AloneIO {
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
     std::thread thread;
 
-    AloneIO() : thread([this]() { io.run(); }) {}
+    AloneIO()
+        : thread([this]() {
+              detail::soleServiceOfThisThread() = &io;
+              io.run();
+          }) {}
     // Queued behind the work posted so far (one thread: in order), so the clients' closes
     // run before the service stops.
     void finish() {
@@ -81,7 +86,13 @@ void RPCEngine::init(const boost::shared_ptr<utils::Configuration>& config) {
     if (m_io->stopped()) m_io->restart();
     m_work.reset(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(m_io->get_executor()));
     m_bRunning = true;
-    startThreads(m_config->readInt(APP, "io_threads", DEFAULT_IO_THREADS));
+    const int threads = m_config->readInt(APP, "io_threads", DEFAULT_IO_THREADS);
+    startThreads(threads);
+    m_connIOs.clear();
+    for (int i = 0; i < threads; ++i) {
+        m_aloneIOs.emplace_back(new AloneIO());
+        m_connIOs.push_back(&m_aloneIOs.back()->io);
+    }
 }
 
 void RPCEngine::startThreads(int count) {
@@ -102,6 +113,10 @@ RPCServerPtr RPCEngine::createRPCServer(const std::string& tag) {
     if (!portText.empty() && !detail::parsePort(portText, p, true))
         throw utils::YVError(-1, "bad listen port " + portText);
     auto server = boost::make_shared<RPCServer>(*m_io, ip, p, true);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        server->setConnectionServices(m_connIOs);
+    }
     server->setMaxFrameBytes(readBytes(*cfg, "max_frame_bytes", DEFAULT_MAX_FRAME_BYTES));
     server->setSendQueueBound(readBytes(*cfg, "max_send_queue_bytes", DEFAULT_MAX_SEND_QUEUE_BYTES));
     server->setMaxConnections(readBytes(*cfg, "max_connections", DEFAULT_MAX_CONNECTIONS));
@@ -139,10 +154,14 @@ RPCClientPtr RPCEngine::createClient(const std::string& section) {
         return RPCClientPtr();
     }
     boost::asio::io_context* io = m_io.get();
-    if (cc.isUsedAloneIO) {
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_aloneIOs.emplace_back(new AloneIO());
-        io = &m_aloneIOs.back()->io;
+        if (cc.isUsedAloneIO) {
+            m_aloneIOs.emplace_back(new AloneIO());
+            io = &m_aloneIOs.back()->io;
+        } else if (!m_connIOs.empty()) {
+            io = m_connIOs[m_nNextConnIO++ % m_connIOs.size()];
+        }
     }
     auto client = boost::make_shared<RPCClient>(*io, host, port);
     client->setConfig(cc);
@@ -194,6 +213,7 @@ void RPCEngine::stop() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& a : m_aloneIOs) a->finish();
+        m_connIOs.clear();
         m_bRunning = false;
     }
     std::lock_guard<std::mutex> lock(m_joinMutex);

@@ -1,10 +1,14 @@
 #pragma once
 // The process's RPC engine: its configuration, one I/O service run by a pool of worker
 // threads, the dispatcher strand, the servers and clients it made, the traffic counters.
+// Connections (accepted by its servers, made by its clients) are spread over io_threads
+// I/O services of one thread each: a connection's reads, handlers and answers stay on one
+// thread, with no hand-off between pool threads per event.
 // init/stop/join are called by the host's main thread; the getters from any thread.
 //
 // Configuration (INI text, see config/rpc_engine.ini), section "app":
-//   io_threads (4), listen_address ("127.0.0.1"), listen_port (0), max_frame_bytes (16 MiB, also its limit),
+//   io_threads (4; also the number of connection threads), listen_address ("127.0.0.1"),
+//   listen_port (0), max_frame_bytes (16 MiB, also its limit),
 //   max_send_queue_bytes (64 MiB, 0: no bound), max_connections (512, 0: no bound),
 //   partial_frame_seconds (30, 0: no limit),
 //   ssl_cert, ssl_key (server TLS when both set); a section named by a server tag may
@@ -91,12 +95,15 @@ private:
 
     mutable std::mutex m_mutex;
     boost::shared_ptr<utils::Configuration> m_config;
+    struct AloneIO;
+    // Before m_io: destroyed after it, as handlers left in m_io may hold their sockets.
+    std::vector<std::unique_ptr<AloneIO>> m_aloneIOs;
+    std::vector<boost::asio::io_context*> m_connIOs;  // the connection services of this run
+    std::size_t m_nNextConnIO = 0;
     std::unique_ptr<boost::asio::io_context> m_io;
     boost::shared_ptr<boost::asio::io_context::strand> m_strand;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
     std::vector<std::thread> m_threads;
-    struct AloneIO;
-    std::vector<std::unique_ptr<AloneIO>> m_aloneIOs;
     std::vector<RPCServerPtr> m_servers;
     std::vector<boost::weak_ptr<RPCClient>> m_clients;
     bool m_bRunning = false;

@@ -46,6 +46,8 @@ public:
     std::size_t m_nMaxConnections = DEFAULT_MAX_CONNECTIONS;
     int m_nPartialFrameSeconds = DEFAULT_PARTIAL_FRAME_SECONDS;
     std::string m_strPeerSecret;  // empty: every peer is admitted at once
+    std::vector<boost::asio::io_context*> m_connServices;  // empty: m_io
+    std::size_t m_nNextService = 0;  // accept strand
     boost::shared_ptr<boost::asio::ssl::context> m_ssl;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
@@ -65,8 +67,10 @@ public:
 
     void doAccept() {
         if (m_bStopped) return;
-        auto strand = boost::make_shared<boost::asio::io_context::strand>(m_io);
-        auto channel = boost::make_shared<FramedChannel>(m_io, strand, m_ssl, m_nMaxFrame, m_nMaxSendQueue);
+        boost::asio::io_context& io =
+            m_connServices.empty() ? m_io : *m_connServices[m_nNextService++ % m_connServices.size()];
+        auto strand = boost::make_shared<boost::asio::io_context::strand>(io);
+        auto channel = boost::make_shared<FramedChannel>(io, strand, m_ssl, m_nMaxFrame, m_nMaxSendQueue);
         auto self = shared_from_this();
         m_acceptor.async_accept(channel->socket(),
                                 boost::asio::bind_executor(m_acceptStrand, [self, channel](const boost::system::error_code& ec) {
@@ -312,6 +316,10 @@ void RPCServer::setSendQueueBound(std::size_t bytes) { m_core->m_nMaxSendQueue =
 void RPCServer::setMaxConnections(std::size_t count) { m_core->m_nMaxConnections = count; }
 
 void RPCServer::setPeerSecret(const std::string& secret) { m_core->m_strPeerSecret = secret; }
+
+void RPCServer::setConnectionServices(const std::vector<boost::asio::io_context*>& services) {
+    m_core->m_connServices = services;
+}
 
 void RPCServer::setPartialFrameTimeout(int seconds) { m_core->m_nPartialFrameSeconds = seconds < 0 ? 0 : seconds; }
 

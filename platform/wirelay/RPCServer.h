@@ -46,6 +46,10 @@ public:
     // before it is reported connected or may call; a peer without it, or with another, is
     // refused (WIRE_ERR_REFUSED) with a log line. Empty (the default): no check. Before start().
     void setPeerSecret(const std::string& secret);
+    // I/O services the accepted connections are spread over, one after another; each best
+    // run by a thread of its own, so that a connection's reads, handlers and answers stay on
+    // one thread. Empty (the default): the server's own. Before start().
+    void setConnectionServices(const std::vector<boost::asio::io_context*>& services);
 
     // Starts accepting; the flag is accepted for the callers' form. False when stopped.
     bool start(bool flag = true);

@@ -101,6 +101,37 @@ TEST_F(KeepsakeFileTest, LastDocumentQueuedUnderAKeyWins) {
     EXPECT_EQ(service().readData(kTradeTable, "seq")["n"].numberInt(), 7);
 }
 
+// A queued write holds its own copy: documents that only view the caller's bytes, and the
+// caller's texts, may change as soon as the call returns.
+TEST_F(KeepsakeFileTest, QueuedWritesKeepWhatTheCallerHandedOver) {
+    const bson::BSONObj original = docOf("i", 1);
+    std::string bytes(original.objdata(), static_cast<size_t>(original.objsize()));
+    const bson::BSONObj view(bytes.data());
+    std::string key = "99999999____account-with-a-long-key____newcost";
+    std::vector<std::string> fields = {"SH____600000 and a field name past the short-text size", "SZ____000001"};
+
+    ASSERT_TRUE(service().asyncWriteData(kTradeTable, key, view, false));
+    ASSERT_TRUE(service().asyncWriteHashDatas(key, fields, {view, view}, false, kTradeTable, false));
+    ASSERT_TRUE(service().asyncWriteListDatas(key, {view}, false, kTradeTable));
+    const bson::BSONObj other = docOf("i", 2);
+    bytes.assign(other.objdata(), static_cast<size_t>(other.objsize()));
+    key.assign(key.size(), 'x');
+    fields[0].assign(fields[0].size(), 'x');
+
+    reopen();
+    const std::string savedKey = "99999999____account-with-a-long-key____newcost";
+    EXPECT_EQ(service().readData(kTradeTable, savedKey)["i"].numberInt(), 1);
+    std::map<std::string, bson::BSONObj> hash;
+    ASSERT_TRUE(service().readHashDatas(savedKey, hash, kTradeTable, false));
+    ASSERT_EQ(hash.size(), 2u);
+    EXPECT_EQ(hash["SH____600000 and a field name past the short-text size"]["i"].numberInt(), 1);
+    EXPECT_EQ(hash["SZ____000001"]["i"].numberInt(), 1);
+    std::vector<bson::BSONObj> list;
+    ASSERT_TRUE(service().readListDatas(savedKey, list, 0, -1, kTradeTable));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["i"].numberInt(), 1);
+}
+
 TEST_F(KeepsakeFileTest, ShutdownCommitsEverythingStillQueued) {
     const int n = 10000;  // more than one writer batch
     std::vector<std::string> keys;

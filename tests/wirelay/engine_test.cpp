@@ -99,6 +99,35 @@ TEST(RPCEngine, StopTellsPendingCallsAndEndsConnections) {
     EXPECT_EQ(connect.size() + hang.size(), seen);
 }
 
+// Connections of one engine thread share it: a handler on that thread that calls one of them
+// synchronously is refused at once instead of waiting for an answer the thread cannot read.
+TEST(RPCEngine, SynchronousCallOnTheThreadOfItsConnectionIsRefused) {
+    RPCEngine engine;
+    engine.init("[app]\nio_threads=1\n[server]\nport=0\n");
+    RPCServerPtr server = engine.createRPCServer("server");
+    server->registerFunc("echo", [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; });
+    RPCClientPtr inner;
+    server->registerFunc("nested", [&inner](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        try {
+            inner->requestByAlloc("echo", BSON("x" << 1));
+            return BSON("refused" << false);
+        } catch (const bson::BSONObj& e) {
+            return BSON("refused" << (e["error_msg"].str().find("own thread") != std::string::npos));
+        }
+    });
+    server->start(true);
+    engine.init("[app]\nio_threads=1\n[c]\naddress=127.0.0.1:" + std::to_string(server->port()) + "\n");
+    inner = engine.createClient("c");
+    RPCClientPtr outer = engine.createClient("c");
+    for (const auto& c : {inner, outer}) ASSERT_NO_THROW(c->subscribeByAlloc("connect", bson::BSONObj()));
+    // From a thread of the test's own both answer.
+    EXPECT_EQ(inner->requestByAlloc("echo", BSON("x" << 1))["x"].numberInt(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(outer->requestByAlloc("nested", bson::BSONObj())["refused"].Bool());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    engine.stop();
+}
+
 TEST(RPCEngine, InstanceIsOneEngine) { EXPECT_EQ(RPCEngine::instance(), RPCEngine::instance()); }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,74 @@ TEST_F(Rpc, RequestTimesOutOnceAndALateAnswerIsDropped) {
     // has been read too.
     EXPECT_NO_THROW(client->requestByAlloc("echo", bson::BSONObj()));
     EXPECT_EQ(got.size(), 1u);
+}
+
+// Callers on several threads write their requests themselves, some too large for the socket
+// to take at once, while the server pushes on the same connection: every frame arrives whole
+// and every caller gets its own answer.
+TEST_F(Rpc, CallersOnManyThreadsEachGetTheirOwnAnswer) {
+    constexpr int THREADS = 8, CALLS = 150, PUSHES = 2000;
+    RPCFuncTable t;
+    t["echo"] = echo;
+    t["stream"] = [](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::thread([seq, c]() {
+            for (int i = 0; i < PUSHES; ++i) RPCServer::sendData(BSON("i" << i), seq, c, ANSWER_OK, 0);
+        }).detach();
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+    Collector pushes;
+    client->emitSubscribe("stream", bson::BSONObj(), pushes.handler());
+    const std::string large(3 * 1024 * 1024, 'x');
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int th = 0; th < THREADS; ++th)
+        callers.emplace_back([&, th]() {
+            for (int i = 0; i < CALLS; ++i) {
+                // Every tenth call of two threads is larger than the socket's buffers.
+                const bool big = th < 2 && i % 10 == 0;
+                bson::BSONObj answer =
+                    client->requestByAlloc("echo", big ? BSON("t" << th << "i" << i << "blob" << large) : BSON("t" << th << "i" << i));
+                const bson::BSONObj e = answer["echo"].Obj();
+                if (e["t"].numberInt() != th || e["i"].numberInt() != i || (big && e["blob"].str() != large)) ++wrong;
+            }
+        });
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(wrong.load(), 0);
+    ASSERT_TRUE(pushes.waitFor(PUSHES));
+    auto calls = pushes.calls();
+    for (int i = 0; i < PUSHES; ++i) ASSERT_EQ(calls[i].result["i"].numberInt(), i);
+}
+
+// One timer serves every time-out: requests made at different times each end once, at their
+// own deadline, and a request after a quiet spell is timed again.
+TEST_F(Rpc, EachRequestTimesOutOnceAtItsOwnDeadline) {
+    RPCFuncTable t;
+    t["slow"] = [](const bson::BSONObj&, long long, const NetConnectionPtr&) { return bson::BSONObj(); };
+    t["echo"] = echo;
+    startServer(t);
+    auto cfg = quickConfig();
+    cfg.requestTimeoutSecond = 1;
+    auto client = connectedClient(cfg);
+    using Clock = std::chrono::steady_clock;
+    Collector first, second, third;
+    const auto start = Clock::now();
+    client->emitRequest("slow", bson::BSONObj(), first.handler(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    client->emitRequest("slow", bson::BSONObj(), second.handler(), 0);
+    EXPECT_NO_THROW(client->requestByAlloc("echo", bson::BSONObj()));
+    ASSERT_TRUE(first.waitFor(1, 5));
+    EXPECT_FALSE(second.waitFor(1, 0)) << "the second request ended with the first";
+    ASSERT_TRUE(second.waitFor(1, 5));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    client->emitRequest("slow", bson::BSONObj(), third.handler(), 0);
+    ASSERT_TRUE(third.waitFor(1, 5));
+    for (const Collector* c : {&first, &second, &third}) {
+        ASSERT_EQ(c->size(), 1u);
+        EXPECT_EQ(wiretest::errorId(c->calls()[0].error), WIRE_ERR_TIMEOUT);
+    }
 }
 
 TEST_F(Rpc, ConnectionEventsCarryTheClientsAddress) {

@@ -2,7 +2,6 @@
 // opens of a futures instrument or combination (canOpen).
 #include <cfloat>
 #include <cmath>
-#include <set>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -13,12 +12,12 @@
 #include "Dealcore/base/data/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
-#include "recstore/records/COrderDetail.h"
-#include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "toolbox/LogCenter.h"
 
@@ -74,29 +73,6 @@ using namespace volumes;
 namespace {
 
 const char* const kCanOpenError = "get canOpen error %s, %s, %d";
-
-// Margin held and frozen on each side of the product, left out the instruments that take no
-// part in the bigger-side rule.
-void bigSideSums(CAccountData& account, const std::string& market, const std::string& product, double& longSum,
-                 double& shortSum) {
-    std::set<std::string> leftOut;
-    forEachRecord<CInstrumentFee>(account, [&](const CInstrumentFee& fee) {
-        if (fee.m_instrumentDetail && fee.m_instrumentDetail->m_eBigSideMargin == '0')
-            leftOut.insert(fee.m_instrumentDetail->m_strInstrumentID);
-    });
-    const auto add = [&](int direction, double amount) {
-        if (direction == ENTRUST_BUY) longSum += amount;
-        if (direction == ENTRUST_SELL) shortSum += amount;
-    };
-    forEachRecord<CPositionStatics>(account, [&](const CPositionStatics& s) {
-        if (s.m_strExchangeID == market && s.m_strProductID == product && !leftOut.count(s.m_strInstrumentID))
-            add(s.m_nDirection, s.m_dUsedMargin);
-    });
-    forEachRecord<COrderDetail>(account, [&](const COrderDetail& o) {
-        if (o.m_strExchangeID == market && o.m_strProductId == product && !leftOut.count(o.m_strInstrumentID))
-            add(o.m_nDirection, o.m_dFrozenMargin);
-    });
-}
 
 }  // namespace
 
@@ -155,9 +131,9 @@ bool Calculator::canOpen(AccountPtr account, std::string market, std::string cod
     if (isZero(frozen)) return true;
 
     CInstrumentDetailPtr instrument = fee->m_instrumentDetail;
-    if ((market == "SHFE" || market == "CFFEX") && instrument && instrument->m_eBigSideMargin == '1') {
+    if (isBigSideMarginExchange(market) && instrument && instrument->m_eBigSideMargin == BIG_SIDE_MARGIN_ON) {
         double longSum = 0.0, shortSum = 0.0;
-        bigSideSums(*account, market, instrument->m_strProductID, longSum, shortSum);
+        account->getBigSideMarginSums(market, instrument->m_strProductID, longSum, shortSum);
         const int biggerSide = longSum > shortSum ? ENTRUST_BUY : ENTRUST_SELL;
         // Opening on the smaller side adds no margin up to the difference.
         if (direction != biggerSide) money += std::fabs(longSum - shortSum);

@@ -107,6 +107,7 @@ void CAccountData::clear() {
     DataLock lock(m_dataMutex);
     m_initialized = false;
     m_records.clear();
+    m_bigSideMargins.reset();
     m_quoteRequests.swap(released);
     released.clear();
     m_priceQueue.clear();
@@ -125,6 +126,7 @@ void CAccountData::setData(IDataPtr data) {
     m_records[typeId][key] = data;
     if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
     if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
+    m_bigSideMargins.noteStored(typeId, key, data);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
@@ -141,11 +143,13 @@ void CAccountData::removeData(IDataPtr data) {
     DataLock lock(m_dataMutex);
     TypeRecordMap::iterator type = m_records.find(typeId);
     if (type != m_records.end()) type->second.erase(key);
+    m_bigSideMargins.noteRemoved(typeId, key);
 }
 
 void CAccountData::setDatas(const TypeRecordMap& datas) {
     DataLock lock(m_dataMutex);
     m_records = datas;
+    m_bigSideMargins.reset();
 }
 
 CAccountData::TypeRecordMap& CAccountData::getDatas() {
@@ -186,6 +190,12 @@ void CAccountData::getInstrumentOrders(const std::string& market, const std::str
                                        std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
     m_orderIndex.find(m_records[COrderDetail::TYPE_ID], market, code, out);
+}
+
+void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,
+                                        double& shortSum) {
+    DataLock lock(m_dataMutex);
+    m_bigSideMargins.sums(m_records, market, product, longSum, shortSum);
 }
 
 boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
@@ -334,6 +344,7 @@ void CAccountData::setInitialized(bool inited) {
     m_records[CPositionStatics::TYPE_ID].clear();
     CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
     if (calculator) calculator->updatePositionStatics(self, "", "", false);
+    m_bigSideMargins.reset();  // the statistics were made anew in their map
 
     cancelTimer();
     const int interval = m_priceUpdateInterval;
@@ -382,6 +393,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         m_records[typeId][key] = data;
         if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
         if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
+        m_bigSideMargins.noteStored(typeId, key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);
@@ -657,6 +669,7 @@ void CAccountData::removeOrder(std::string orderSysId) {
         boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
         if (order && order->m_strOrderSysID == orderSysId) {
             if (order->m_orderTag) m_orderDealIndex.eraseOrderTag(order->m_orderTag->getKey());
+            m_bigSideMargins.noteRemoved(COrderDetail::TYPE_ID, it->first);
             it = orders.erase(it);
         } else {
             ++it;
@@ -733,6 +746,7 @@ void CAccountData::updatePrice(IDataPtr data) {
     if (interval <= 0) {
         if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
             calculator->updatePrice(shared_from_this(), price);
+        noteQuoted(price->m_strExchangeID, price->m_strInstrumentID);
         const int typeId = data->getBaseId();
         const std::string key = data->getKey();
         publish(typeId, key, data);
@@ -765,11 +779,18 @@ void CAccountData::updatePrice() {
     }
     if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
         calculator->updatePrice(self, batch);
+    for (const auto& entry : batch) noteQuoted(entry.first.first, entry.first.second);
     for (const auto& entry : batch) {
         const IDataPtr record = entry.second;
         publish(record->getBaseId(), record->getKey(), record);
         publish(record->getBaseId(), std::string(), record);
     }
+}
+
+void CAccountData::noteQuoted(const std::string& market, const std::string& code) {
+    // The price refresh revalues the quoted statistics in place.
+    DataLock lock(m_dataMutex);
+    m_bigSideMargins.noteQuoted(m_records, market, code);
 }
 
 void CAccountData::onTimer(const boost::system::error_code& error) {

@@ -4,8 +4,9 @@
 // identity and settings, the quote subscriptions, the position costs and a subscription table;
 // its other concerns are classes it owns: the order and deal indexes (OrderDealIndex), the
 // positions and the orders by instrument (PositionIndex), the quote queue and price timer on the RPC
-// dispatcher strand (PriceQueue), the push cache (PushCache) and the account key text
-// (AccountKeyCache).
+// dispatcher strand (PriceQueue), the push cache (PushCache), the account key text
+// (AccountKeyCache) and the margin on each side of the products for the bigger-side rule
+// (BigSideMarginIndex).
 //
 // Threads: host threads (loads, pushes, queries), the gateway's quote threads and the
 // dispatcher strand (price ticks). The members below are grouped by what guards them:
@@ -40,6 +41,7 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/AccountKeyCache.h"
+#include "Dealcore/base/data/BigSideMarginIndex.h"
 #include "Dealcore/base/data/IDataKey.h"
 #include "Dealcore/base/data/OrderDealIndex.h"
 #include "Dealcore/base/data/PositionIndex.h"
@@ -121,6 +123,11 @@ public:
     void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // The same for the order records (type 542) of the instrument.
     void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // Margin held by the position statistics and frozen by the orders of the product on each side,
+    // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
+    // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.
+    void getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,
+                              double& shortSum);
 
     // The record of T's type under the key, cast to T. Out is left alone when there is none,
     // and becomes empty when the stored record is of another class.
@@ -245,6 +252,8 @@ private:
     // Also retires the generation, so a tick already running when it is cancelled re-arms nothing.
     void cancelTimer();
     void tick(uint64_t generation, const boost::system::error_code& error);
+    // After the calculator applied a quote of the instrument.
+    void noteQuoted(const std::string& market, const std::string& code);
 
     // Guarded by m_infoMutex.
     boost::shared_mutex m_infoMutex;
@@ -262,6 +271,7 @@ private:
     // Orders by instrument (the index of positions, keyed by the order's fields).
     PositionIndex m_orderIndex;
     OrderDealIndex m_orderDealIndex;
+    BigSideMarginIndex m_bigSideMargins;
     PriceQueue m_priceQueue;
     // The cached records; its caching flag is an atomic of its own.
     PushCache m_pushCache;

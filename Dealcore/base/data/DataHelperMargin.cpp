@@ -17,6 +17,7 @@
 #include "Dealcore/base/data/CPositionDetailHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/MarketPredicates.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
@@ -63,8 +64,6 @@ bool isSpreadCode(const std::string& market, const std::string& code) {
     return DataHelper::isArbitrage(market, code, leg1, leg2, prefix);
 }
 
-bool isShfeOrCffex(const std::string& exchange) { return exchange == "SHFE" || exchange == "CFFEX"; }
-
 // An unset amount never enters a total or a pool.
 void addAmount(double& total, double amount) {
     if (!isUnsetValue(amount)) total += amount;
@@ -92,7 +91,7 @@ void addPositionMargin(int platform, double& totalCurrent, MarginTables& t, cons
     const std::string& exchange = p.m_strExchangeID;
     if (platform != RELIEF_RULES_PLATFORM) {
         addAmount(totalCurrent, margin);
-    } else if (isShfeOrCffex(exchange)) {
+    } else if (isBigSideMarginExchange(exchange)) {
         if (t.exempt.count(p.m_strInstrumentID)) {
             addAmount(totalCurrent, margin);
         } else {
@@ -186,7 +185,7 @@ struct OrderFacts {
 void addOrderMargin(const OrderFacts& o, int platform, double& totalFrozen, MarginTables& t) {
     if (platform != RELIEF_RULES_PLATFORM) {
         addAmount(totalFrozen, o.frozen);
-    } else if (isShfeOrCffex(o.exchange)) {
+    } else if (isBigSideMarginExchange(o.exchange)) {
         if (o.offset != OFFSET_OPEN) return;
         if (t.exempt.count(o.instrument)) {
             addAmount(totalFrozen, o.frozen);
@@ -242,6 +241,8 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
         COrderDetail& o = *order;
         if (isUnsetValue(o.m_dFrozenMargin) && isSpreadCode(o.m_strExchangeID, o.m_strInstrumentID)) {
             COrderDetailHelper::calcFrozenMargin(o, o.m_dFrozenMargin, account);
+            // Filed again (silently) so that the store's margin sums count the margin now set.
+            if (account->getData(COrderDetail::TYPE_ID, o.getKey()) == record) account->setData(order);
             addAmount(totalFrozenMargin, o.m_dFrozenMargin);
             continue;
         }

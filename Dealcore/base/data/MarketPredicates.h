@@ -73,6 +73,9 @@ inline bool isCommodityExchangeName(const std::string& m) {
     return m == EXCHANGE_SHFE || m == EXCHANGE_DCE || m == EXCHANGE_CZCE;
 }
 inline bool isFutureExchangeName(const std::string& m) { return m == EXCHANGE_CFFEX || isCommodityExchangeName(m); }
+// The exchanges that may charge a product's margin on its bigger side only, by their own names
+// ("SF" and "IF" do not take that rule).
+inline bool isBigSideMarginExchange(const std::string& m) { return m == EXCHANGE_SHFE || m == EXCHANGE_CFFEX; }
 
 // The service's market code of an exchange name; foreign futures exchanges map to "WP".
 inline std::string exchangeToMarket(const std::string& exchange) {
