@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/AccountData.h"
 #include "Dealcore/base/data/CStkCompactsHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/RecordSequences.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
@@ -55,13 +57,6 @@ double orZero(double value) { return isUnsetValue(value) ? 0.0 : value; }
 // Gains count at the collateral ratio, losses in full.
 double profitCredit(double d, double assureRatio) { return d >= 0.0 ? d * assureRatio : d; }
 
-// A record of the store's map of its type: the store files every record under its own type id,
-// so the id stands in for a cast.
-template <class T>
-const T* recordOf(const IDataPtr& record) {
-    return record && record->getBaseId() == T::TYPE_ID ? static_cast<const T*>(record.get()) : nullptr;
-}
-
 // What the credit figures read of a subject, kept by value so that the walks over positions and
 // contracts touch no subject record.
 struct SubjectFigures {
@@ -74,37 +69,96 @@ struct SubjectFigures {
 
 // The account's subjects by market and code, gathered in one walk: with an account id the one
 // filed under the account's key (as getSubject's keyed road finds it), without one the first
-// of the market and code in key order (as its scan does).
+// of the market and code in key order (as its scan does). Kept flat (the figures in walk order,
+// an open-addressed table of their places), so that building it allocates twice and look-ups in
+// market and code order read the entries one after another.
 class SubjectIndex {
 public:
     SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId) {
-        const CAccountData::RecordMap& all = account.getMapDataRef(CStkSubjects::TYPE_ID);
-        m_subjects.reserve(all.size());
-        for (const auto& entry : all) {
-            const CStkSubjects* s = recordOf<CStkSubjects>(entry.second);
-            if (!s) continue;
-            // A subject is filed under the key its own members make.
-            if (!accountId.empty() && (!info || s->m_nPlatformId != info->m_nPlatformId ||
-                                       s->m_strBrokerId != info->m_strBrokerId || s->m_strAccountId != accountId))
-                continue;
-            m_subjects.emplace(probe(s->m_strExchangeID, s->m_strInstrumentID), SubjectFigures(*s));
-        }
+        const size_t count = account.getRecordSequence(CStkSubjects::TYPE_ID).size();
+        m_entries.reserve(count);
+        size_t slots = 16;
+        while (slots < 2 * count) slots *= 2;
+        m_slots.assign(slots, 0);
+        m_mask = slots - 1;
+        walkRecords<CStkSubjects>(
+            account,
+            [](const CStkSubjects& s) {
+                prefetchRead(&s.m_strExchangeID);
+                prefetchRead(&s.m_strInstrumentID);
+                prefetchRead(&s.m_dAssureRatio);
+                prefetchRead(&s.m_strAccountId);
+            },
+            [&](const CStkSubjects& s, size_t) {
+                // A subject is filed under the key its own members make.
+                if (!accountId.empty() && (!info || s.m_nPlatformId != info->m_nPlatformId ||
+                                           s.m_strBrokerId != info->m_strBrokerId || s.m_strAccountId != accountId))
+                    return;
+                add(s);
+            });
     }
-    // Called once per position and contract: the key is built in one reused buffer.
-    const SubjectFigures* find(const std::string& market, const std::string& code) const {
-        auto it = m_subjects.find(probe(market, code));
-        return it == m_subjects.end() ? nullptr : &it->second;
+    // Called once per position and contract. Positions and contracts come in market and code
+    // order, as the subjects do, so the entry found last and the one after it are tried first:
+    // the entries are then read in order.
+    const SubjectFigures* find(const std::string& market, const std::string& code) {
+        if (m_last + ENTRIES_AHEAD < m_entries.size()) prefetchRead(&m_entries[m_last + ENTRIES_AHEAD]);
+        for (size_t place = m_last; place < m_entries.size() && place <= m_last + 1; ++place) {
+            if (matches(m_entries[place], market, code)) {
+                m_last = place;
+                return &m_entries[place].figures;
+            }
+        }
+        const uint64_t hash = hashOf(market, code);
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const uint64_t slot = m_slots[i];
+            if (!slot) return nullptr;
+            if (tagOf(slot) != tagOf(hash) || !matches(m_entries[placeOf(slot)], market, code)) continue;
+            m_last = placeOf(slot);
+            return &m_entries[m_last].figures;
+        }
     }
 
 private:
-    const std::string& probe(const std::string& market, const std::string& code) const {
-        m_probe.assign(market);
-        m_probe.push_back('\n');
-        m_probe.append(code);
-        return m_probe;
+    struct Entry {
+        std::string market;
+        std::string code;
+        SubjectFigures figures;
+    };
+
+    static bool matches(const Entry& e, const std::string& market, const std::string& code) {
+        return e.code == code && e.market == market;
     }
-    std::unordered_map<std::string, SubjectFigures> m_subjects;
-    mutable std::string m_probe;
+
+    // The first subject of a market and code stays.
+    void add(const CStkSubjects& s) {
+        const uint64_t hash = hashOf(s.m_strExchangeID, s.m_strInstrumentID);
+        size_t i = hash & m_mask;
+        for (; m_slots[i]; i = (i + 1) & m_mask)
+            if (tagOf(m_slots[i]) == tagOf(hash) && matches(m_entries[placeOf(m_slots[i])], s.m_strExchangeID,
+                                                             s.m_strInstrumentID))
+                return;
+        m_entries.push_back(Entry{s.m_strExchangeID, s.m_strInstrumentID, SubjectFigures(s)});
+        // A slot holds the hash's upper half and the entry's place plus one (0 is a free slot).
+        m_slots[i] = (hash & TAG_BITS) | m_entries.size();
+    }
+
+    static uint64_t hashOf(const std::string& market, const std::string& code) {
+        uint64_t h = 14695981039346656037ull;  // FNV-1a over market, a separator and code
+        auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+        for (char c : market) mix(static_cast<unsigned char>(c));
+        mix('\n');
+        for (char c : code) mix(static_cast<unsigned char>(c));
+        return h ^ (h >> 29);
+    }
+    static constexpr size_t ENTRIES_AHEAD = 8;
+    static constexpr uint64_t TAG_BITS = 0xffffffff00000000ull;
+    static uint64_t tagOf(uint64_t value) { return value & TAG_BITS; }
+    static size_t placeOf(uint64_t slot) { return static_cast<size_t>(slot & ~TAG_BITS) - 1; }
+
+    std::vector<Entry> m_entries;
+    std::vector<uint64_t> m_slots;
+    size_t m_mask = 0;
+    size_t m_last = 0;
 };
 
 // The working sums the totals hand to the limits.
@@ -267,33 +321,48 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
     const bool lendingVolume = listed(LENDING_VOLUME_PLATFORMS, platform);
 
     // One walk over the subjects instead of one keyed look-up per position and contract.
-    const SubjectIndex subjects(*account, info, accountId);
+    SubjectIndex subjects(*account, info, accountId);
     CreditSums sums;
     double finSubjectValue = 0.0;
-    for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
-        const CPositionDetail* p = recordOf<CPositionDetail>(entry.second);
-        if (!p || isUnsetValue(p->m_dInstrumentValue)) continue;
-        const SubjectFigures* subject = subjects.find(p->m_strExchangeID, p->m_strInstrumentID);
-        if (!subject) continue;
-        if (subject->m_eFinStatus == '0') finSubjectValue += p->m_dInstrumentValue;
-        if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
-            sums.collateralValue += p->m_dInstrumentValue * subject->m_dAssureRatio;
-    }
+    walkRecords<CPositionDetail>(
+        *account,
+        [](const CPositionDetail& p) {
+            prefetchRead(&p.m_strExchangeID);
+            prefetchRead(&p.m_strInstrumentID);
+            prefetchRead(&p.m_dInstrumentValue);
+        },
+        [&](const CPositionDetail& p, size_t) {
+            if (isUnsetValue(p.m_dInstrumentValue)) return;
+            const SubjectFigures* subject = subjects.find(p.m_strExchangeID, p.m_strInstrumentID);
+            if (!subject) return;
+            if (subject->m_eFinStatus == '0') finSubjectValue += p.m_dInstrumentValue;
+            if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
+                sums.collateralValue += p.m_dInstrumentValue * subject->m_dAssureRatio;
+        });
     d.m_dFinSubjectValue = finSubjectValue;
 
     ContractTotals totals;
-    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
-        const CStkCompacts* c = recordOf<CStkCompacts>(entry.second);
-        if (!c || c->m_eCompactStatus == COMPACT_STATUS_CLOSED || c->m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
-            continue;
-        if (c->m_eCompactType != COMPACT_TYPE_FINANCING && c->m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
-            continue;
-        const SubjectFigures* subject = subjects.find(c->m_strExchangeID, c->m_strInstrumentID);
-        if (c->m_eCompactType == COMPACT_TYPE_FINANCING)
-            addFinancing(*c, subject, pendingQuota, totals, sums);
-        else
-            addLending(*c, subject, pendingQuota, realAccount, lendingVolume, totals, sums);
-    }
+    walkRecords<CStkCompacts>(
+        *account,
+        [](const CStkCompacts& c) {
+            prefetchRead(&c.m_strExchangeID);
+            prefetchRead(&c.m_strInstrumentID);
+            prefetchRead(&c.m_eCompactStatus);
+            prefetchRead(&c.m_dRealCompactBalance);
+            prefetchRead(&c.m_dUsedBailBalance);
+            prefetchRead(&c.m_dRepaidBalance);
+        },
+        [&](const CStkCompacts& c, size_t) {
+            if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
+                return;
+            if (c.m_eCompactType != COMPACT_TYPE_FINANCING && c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
+                return;
+            const SubjectFigures* subject = subjects.find(c.m_strExchangeID, c.m_strInstrumentID);
+            if (c.m_eCompactType == COMPACT_TYPE_FINANCING)
+                addFinancing(c, subject, pendingQuota, totals, sums);
+            else
+                addLending(c, subject, pendingQuota, realAccount, lendingVolume, totals, sums);
+        });
     d.m_dFinUsedBail = totals.finUsedBail;
     d.m_dFinCompactBalance = totals.finBalance;
     d.m_dSloUsedBail = totals.sloUsedBail;

@@ -13,6 +13,7 @@
 #include "Dealcore/base/data/CoreAccess.h"
 #include "Dealcore/base/data/DataCenter.h"
 #include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/RecordSequences.h"
 #include "Dealcore/base/data/TypedRecords.h"
 #include "Dealcore/base/data/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
@@ -127,18 +128,24 @@ double repayMoney(double money, const AccountPtr& account, const Rules& rules) {
         }
     };
     std::vector<Candidate> candidates;
-    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
-        const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
-        if (!c) continue;
-        const int status = c->m_eCompactStatus;
-        const bool takes = c->m_eCompactType == COMPACT_TYPE_FINANCING
-                               ? status != COMPACT_STATUS_FROM_ORDER && status != COMPACT_STATUS_CLOSED &&
-                                     status != COMPACT_STATUS_CLOSED_BROKER
-                               : c->m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING && status == COMPACT_STATUS_REPAID;
-        if (takes)
-            candidates.push_back(
-                Candidate{c->m_nOpenTime, candidates.size(), boost::static_pointer_cast<CStkCompacts>(entry.second)});
-    }
+    const RecordSequences::Sequence& all = account->getRecordSequence(CStkCompacts::TYPE_ID);
+    walkRecords<CStkCompacts>(
+        *account,
+        [](const CStkCompacts& c) {
+            prefetchRead(&c.m_eCompactStatus);
+            prefetchRead(&c.m_nOpenTime);
+        },
+        [&](const CStkCompacts& c, size_t place) {
+            const int status = c.m_eCompactStatus;
+            const bool takes = c.m_eCompactType == COMPACT_TYPE_FINANCING
+                                   ? status != COMPACT_STATUS_FROM_ORDER && status != COMPACT_STATUS_CLOSED &&
+                                         status != COMPACT_STATUS_CLOSED_BROKER
+                                   : c.m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING &&
+                                         status == COMPACT_STATUS_REPAID;
+            if (takes)
+                candidates.push_back(Candidate{c.m_nOpenTime, candidates.size(),
+                                               boost::static_pointer_cast<CStkCompacts>(all[place])});
+        });
     std::sort(candidates.begin(), candidates.end());
     for (const Candidate& candidate : candidates) {
         const CompactPtr& c = candidate.contract;

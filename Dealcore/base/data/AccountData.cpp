@@ -114,6 +114,7 @@ void CAccountData::clear() {
     DataLock lock(m_dataMutex);
     m_initialized = false;
     m_records.clear();
+    m_sequences.reset();
     m_bigSideMargins.reset();
     m_quoteRequests.swap(released);
     released.clear();
@@ -132,6 +133,7 @@ void CAccountData::setData(IDataPtr data) {
     DataLock lock(m_dataMutex);
     IDataPtr& slot = m_records[typeId][key];
     const bool filedAgain = slot == data;
+    m_sequences.noteStored(typeId, slot.get(), data);
     if (!filedAgain) slot = data;
     if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
     if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
@@ -151,13 +153,14 @@ void CAccountData::removeData(IDataPtr data) {
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
     TypeRecordMap::iterator type = m_records.find(typeId);
-    if (type != m_records.end()) type->second.erase(key);
+    if (type != m_records.end() && type->second.erase(key)) m_sequences.noteRemoved(typeId);
     m_bigSideMargins.noteRemoved(typeId, key);
 }
 
 void CAccountData::setDatas(const TypeRecordMap& datas) {
     DataLock lock(m_dataMutex);
     m_records = datas;
+    m_sequences.reset();
     m_bigSideMargins.reset();
 }
 
@@ -188,6 +191,11 @@ CAccountData::RecordMap CAccountData::getMapData(int typeId) {
 }
 
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
+
+const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
+    DataLock lock(m_dataMutex);
+    return m_sequences.of(typeId, m_records[typeId]);
+}
 
 void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
                                           std::vector<IDataPtr>& out) {
@@ -401,6 +409,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         DataLock lock(m_dataMutex);
         IDataPtr& slot = m_records[typeId][key];
         const bool filedAgain = slot == data;
+        m_sequences.noteStored(typeId, slot.get(), data);
         if (!filedAgain) slot = data;
         if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
         if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);

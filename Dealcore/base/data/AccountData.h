@@ -3,10 +3,10 @@
 // global store under the empty key). Holds the records by type id and key, the account
 // identity and settings, the quote subscriptions, the position costs and a subscription table;
 // its other concerns are classes it owns: the order and deal indexes (OrderDealIndex), the
-// positions and the orders by instrument (PositionIndex), the quote queue and price timer on the RPC
-// dispatcher strand (PriceQueue), the push cache (PushCache), the account key text
-// (AccountKeyCache) and the margin on each side of the products for the bigger-side rule
-// (BigSideMarginIndex).
+// positions and the orders by instrument (PositionIndex), the records of a type in key order
+// (RecordSequences), the quote queue and price timer on the RPC dispatcher strand (PriceQueue),
+// the push cache (PushCache), the account key text (AccountKeyCache) and the margin on each side
+// of the products for the bigger-side rule (BigSideMarginIndex).
 //
 // Threads: host threads (loads, pushes, queries), the gateway's quote threads and the
 // dispatcher strand (price ticks). The members below are grouped by what guards them:
@@ -47,6 +47,7 @@
 #include "Dealcore/base/data/PositionIndex.h"
 #include "Dealcore/base/data/PriceQueue.h"
 #include "Dealcore/base/data/PushCache.h"
+#include "Dealcore/base/data/RecordSequences.h"
 #include "Dealcore/base/data/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/RecordEnums.h"
@@ -116,6 +117,9 @@ public:
     TypeRecordMap& getDatas();
     RecordMap& getMapDataRef(int typeId);
     std::vector<IDataPtr> getVector(int typeId);
+    // The records of the type in key order, in one array (RecordSequences): for walks over every
+    // record of a type. A reference into the store: hold CAccountData::Lock while using it.
+    const std::vector<IDataPtr>& getRecordSequence(int typeId);
     RecordMap getMapData(int typeId);
     void getMapData(int typeId, RecordMap& out);
     // Appends the position records (type 545) of the instrument, in key order, without a walk
@@ -273,6 +277,7 @@ private:
     // Orders by instrument (the index of positions, keyed by the order's fields).
     PositionIndex m_orderIndex;
     OrderDealIndex m_orderDealIndex;
+    RecordSequences m_sequences;
     BigSideMarginIndex m_bigSideMargins;
     PriceQueue m_priceQueue;
     // The cached records; its caching flag is an atomic of its own.

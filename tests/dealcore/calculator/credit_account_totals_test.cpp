@@ -1,7 +1,10 @@
 // Credit figures of a margin account: totals of its positions and contracts, then quotas,
 // debts, guarantee ratio, withdrawable cash and enable bail, and where platforms differ.
 #include <cfloat>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,98 @@ TEST_F(CreditAccountTotalsTest, PlatformRules) {
         CAccountDataPtr store = account("keep", 10017, 50000.0, 0.0);
         creditOf(store)->m_dFinEnableBalance = 123.0;
         EXPECT_DOUBLE_EQ(123.0, figures(store)->m_dFinEnableBalance);
+    }
+}
+
+// Every figure the credit stage writes, in one list to compare.
+std::vector<double> creditFigures(const CCreditAccountDetail& d) {
+    return {d.m_dSloOrderFrozen,     d.m_dSloOrderCommission, d.m_dFinSubjectValue,    d.m_dFinUsedBail,
+            d.m_dFinCompactBalance,  d.m_dFinCompactInterest, d.m_dFinCompactFare,     d.m_dFinMarketValue,
+            d.m_dSloUsedBail,        d.m_dSloCompactBalance,  d.m_dSloCompactInterest, d.m_dSloCompactFare,
+            d.m_dSloMarketValue,     d.m_dFinUsedQuota,       d.m_dSloUsedQuota,       d.m_dFinEnableQuota,
+            d.m_dSloEnableQuota,     d.m_dUsedBail,           d.m_dFinProfit,          d.m_dSloProfit,
+            d.m_dTotalDebt,          d.m_dAssureAsset,        d.m_dSloEnrepaidBalance, d.m_dFinEnbuyBalance,
+            d.m_dFinEnrepaidBalance, d.m_dAssureEnbuyBalance, d.m_dGuaranteeRatio,     d.m_dWithdrawQuota,
+            d.m_dEnableBailBalance,  d.m_dFinEnableBalance};
+}
+
+TEST_F(CreditAccountTotalsTest, AfterEachChangeTheFiguresAreThoseOfAFreshStoreOfTheSameRecords) {
+    CAccountDataPtr store = account("changed", 10001, 50000.0, 30000.0);
+    std::vector<CStkCompactsPtr> contracts;
+    for (int i = 0; i < 6; ++i) {
+        const std::string code = std::to_string(600000 + i);
+        subject(store, "SH", code, 1.0, 0.0002, 0.5, 0.0003, 0.1 * (i + 1));
+        position(store, "SH", code, 1000.0 * (i + 1));
+        CStkCompactsPtr c = contract(store, "E" + code, i % 2 ? '1' : '0', '0', 93000 + i, code);
+        c->m_nEntrustVol = c->m_nBusinessVol = 100 * (i + 1);
+        c->m_nRealCompactVol = 50 * (i + 1);
+        c->m_dBusinessBalance = 1000.0 * (i + 1);
+        c->m_dRealCompactBalance = 600.0 * (i + 1);
+        c->m_dRealCompactInterest = 1.5 * i;
+        c->m_dUsedBailBalance = 300.0;
+        contracts.push_back(c);
+    }
+    auto firstOf = [&store](int type) { return store->getMapData(type).begin()->second; };
+    auto lastOf = [&store](int type) { return store->getMapData(type).rbegin()->second; };
+    const std::vector<std::pair<const char*, std::function<void()> > > changes = {
+        {"a contract replaced under its key",
+         [&] {
+             CStkCompactsPtr replacement = boost::make_shared<CStkCompacts>(*contracts[0]);
+             replacement->m_dRealCompactBalance = 100.0;
+             store->updateData(replacement);
+         }},
+        {"a contract closed in place", [&] { contracts[1]->m_eCompactStatus = '3'; }},
+        {"a contract added",
+         [&] {
+             CStkCompactsPtr added = contract(store, "E600009", '0', '0', 94000, "600002");
+             added->m_nBusinessVol = 10;
+             added->m_dBusinessBalance = added->m_dRealCompactBalance = 100.0;
+         }},
+        {"prices of two securities reach their contracts",
+         [&] {
+             CompactsCalculator::PriceMap prices;
+             for (const char* code : {"600002", "600003"})
+                 prices[std::make_pair(std::string("SH"), std::string(code))] = testkit::makePrice("SH", code, 13.0);
+             compacts()->updatePrice(store, prices);
+         }},
+        {"a position revalued in place",
+         [&] {
+             boost::dynamic_pointer_cast<CPositionDetail>(firstOf(CPositionDetail::TYPE_ID))->m_dInstrumentValue =
+                 1300.0;
+         }},
+        {"a position replaced under its key",
+         [&] {
+             CPositionDetailPtr replacement = boost::make_shared<CPositionDetail>(
+                 *boost::dynamic_pointer_cast<CPositionDetail>(lastOf(CPositionDetail::TYPE_ID)));
+             replacement->m_dInstrumentValue = 200.0;
+             store->setData(replacement);
+         }},
+        {"a position removed", [&] { store->removeData(lastOf(CPositionDetail::TYPE_ID)); }},
+        {"a contract removed", [&] { store->removeData(contracts[4]); }},
+        {"a subject replaced under its key", [&] { subject(store, "SH", "600001", 1.0, 0.0002, 0.5, 0.0003, 0.7); }},
+        {"a position and its subject added",
+         [&] {
+             position(store, "SH", "600009", 900.0);
+             subject(store, "SH", "600009", 1.0, 0.0002, 0.5, 0.0003, 0.9);
+         }},
+        {"a subject removed", [&] { store->removeData(firstOf(CStkSubjects::TYPE_ID)); }},
+    };
+    std::vector<double> before = creditFigures(*figures(store));
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.first);
+        change.second();
+        // The same records filed into a store that has never walked them, from the same funds.
+        const CCreditAccountDetail funds = *creditOf(store);
+        CAccountDataPtr fresh = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
+        fresh->setAccountInfo(store->getAccountInfo());
+        for (int type : {CStkSubjects::TYPE_ID, CPositionDetail::TYPE_ID, CStkCompacts::TYPE_ID})
+            for (const auto& entry : store->getMapData(type)) fresh->setData(entry.second);
+        fresh->setData(boost::make_shared<CCreditAccountDetail>(funds));
+
+        const std::vector<double> after = creditFigures(*figures(store));
+        EXPECT_NE(before, after) << "the change moves a figure";
+        EXPECT_EQ(creditFigures(*figures(fresh)), after);
+        before = after;
     }
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+// RecordSequences: the records of chosen types in key order, each type in one array, so that a
+// walk over every record of a type (the credit figures, the repayment of contracts) reads no map
+// nodes and can fetch the records it reads next ahead of use. A type is followed from the first
+// time it is asked for. An array holds the records filed under their own type id only (the
+// store files every record so; an entry put through the store's map references may differ), so
+// a walk reads no record to learn its type.
+//
+// The arrays hold the records themselves (shared pointers), never copies of their members, so a
+// record changed in place is read as it now stands. The store tells the sequences of every record
+// it files (noteStored) and of removals and whole-map changes (reset): a record filed under a key
+// already held takes its predecessor's place; a new key or a removal makes the array rebuild from
+// the map at the next request. A map whose size differs from the one the array was built from
+// (records added or erased through the store's map references) is rebuilt as well. Not
+// thread-safe: the store calls it under its own lock.
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "recstore/IData.h"
+
+namespace zavodurez {
+
+class RecordSequences {
+public:
+    typedef std::map<std::string, IDataPtr> RecordMap;
+    typedef std::vector<IDataPtr> Sequence;
+
+    // `record` was filed under a key of its type that held `previous` (null for a new key).
+    void noteStored(int typeId, const IData* previous, const IDataPtr& record);
+    // A record of the type was removed.
+    void noteRemoved(int typeId);
+    // Records of any type may have changed keys; every array rebuilds at its next request.
+    void reset();
+    // The records of `records` (the store's map of the type) in key order. Hold the store lock
+    // while using it; the store's next change of the type's keys may rebuild it.
+    const Sequence& of(int typeId, const RecordMap& records);
+
+private:
+    struct Followed {
+        int typeId;
+        bool built;
+        // The size of the map the array was built from.
+        size_t mapSize;
+        Sequence records;
+    };
+    Followed* find(int typeId);
+    static void drop(Followed& f);
+
+    // Few types, searched in order; a deque keeps the arrays handed out in place when a type is added.
+    std::deque<Followed> m_followed;
+};
+
+// Asks the cache for the bytes of a record that a walk reads a few steps later.
+inline void prefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
+
+// How many records ahead of a walk the members it reads are asked for.
+const size_t SEQUENCE_FETCH_AHEAD = 16;
+
+// Visits the records of T (of the store's sequence of T's type id), in key order, asking the
+// cache for the records to come, so that a walk over records that left the cache waits on many at
+// once rather than on one after another. `fetch` (const T&) asks for the members that `visit`
+// (const T&, its place in the sequence) reads. Hold the store lock; `visit` must not file or
+// remove records of the type.
+template <class T, class Store, class Fetch, class Visit>
+void walkRecords(Store& store, Fetch fetch, Visit visit) {
+    const RecordSequences::Sequence& records = store.getRecordSequence(T::TYPE_ID);
+    const size_t n = records.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Members are only addressed here, never read.
+        if (i + SEQUENCE_FETCH_AHEAD < n) fetch(*static_cast<const T*>(records[i + SEQUENCE_FETCH_AHEAD].get()));
+        visit(*static_cast<const T*>(records[i].get()), i);
+    }
+}
+
+}  // namespace zavodurez
