@@ -28,7 +28,11 @@ find "$TREE/bench" -type f -name '*_bench' -perm -u+x | sort | while read -r b; 
   name="$(basename "$b")"
   if [ -n "$filter" ] && [[ "$name" != *"$filter"* ]]; then continue; fi
   echo "== $name"
-  (cd "$(dirname "$b")" && "./$name" --benchmark_min_time=0.2 --benchmark_out="$OUT/$name.json" \
+  extra=()
+  # The persistence ratio is taken from medians of interleaved runs: disk sync times drift
+  # between runs more than the two writers differ.
+  [ "$name" = keepsake_bench ] && extra=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true)
+  (cd "$(dirname "$b")" && "./$name" --benchmark_min_time=0.2 "${extra[@]}" --benchmark_out="$OUT/$name.json" \
     --benchmark_out_format=json)
 done
 
