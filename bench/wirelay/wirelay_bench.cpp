@@ -28,30 +28,32 @@ using namespace net;
 
 namespace {
 
-// Counts arrivals; wait() returns once the target has been reached.
+// Counts arrivals; wait() returns once the target has been reached. An arrival costs one
+// atomic increment (the waiter is woken by the last), so counting does not weigh on the figures.
 class Countdown {
 public:
     void reset(long long target) {
-        std::lock_guard<std::mutex> lock(m_mutex);
         m_count = 0;
         m_target = target;
     }
     void hit() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (++m_count >= m_target) m_cv.notify_all();
+        if (++m_count != m_target.load()) return;
+        { std::lock_guard<std::mutex> lock(m_mutex); }
+        m_cv.notify_all();
     }
     void wait() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_count >= m_target; })) {
-            fprintf(stderr, "stuck at %lld of %lld\n", m_count, m_target);
-            m_cv.wait(lock, [this] { return m_count >= m_target; });
+        auto reached = [this] { return m_count.load() >= m_target.load(); };
+        if (!m_cv.wait_for(lock, std::chrono::seconds(5), reached)) {
+            fprintf(stderr, "stuck at %lld of %lld\n", m_count.load(), m_target.load());
+            m_cv.wait(lock, reached);
         }
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    long long m_count = 0, m_target = 0;
+    std::atomic<long long> m_count{0}, m_target{0};
 };
 
 // A server and N connected clients made by an engine of 4 I/O threads, as a process has them.
@@ -291,7 +293,8 @@ void BM_SlowReaderCut(benchmark::State& state) {
         }
         state.ResumeTiming();
         const auto s = subscribers.list.front();
-        while (RPCServer::sendData(doc, s.second, s.first, ANSWER_OK, 0)) {
+        // Each push its own document: one sent again would share the frame queued before it.
+        for (int n = 0; RPCServer::sendData(BSON("n" << n << "push" << doc), s.second, s.first, ANSWER_OK, 0); ++n) {
         }
         state.PauseTiming();
         atCut = residentMiB(false);

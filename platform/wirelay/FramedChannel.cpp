@@ -1,5 +1,6 @@
 #include "wirelay/FramedChannel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/make_shared.hpp>
@@ -17,6 +18,8 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// Buffers one scatter write takes at most (the I/O library's own limit).
+constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 
 std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
     return ep.address().to_string() + ":" + std::to_string(ep.port());
@@ -150,7 +153,7 @@ void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& re
     auto frame = std::make_shared<const std::string>(pkg->encode());
     m_nQueuedBytes.fetch_add(frame->size());
     m_strCloseAfterWrite = reason;
-    queueFrame(frame);
+    queueFrame(byReference(nullptr, 0, frame));
 }
 
 void FramedChannel::doRead() {
@@ -229,25 +232,57 @@ bool FramedChannel::send(const NetPackagePtr& pkg) {
 }
 
 bool FramedChannel::sendFrame(const SharedFrame& frame) {
-    if (!frame || m_bClosed) return false;
-    if (frame->size() > MAX_FRAME_BYTES_LIMIT) {
-        YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") %
-                    frame->size() % peerAddress() % MAX_FRAME_BYTES_LIMIT);
+    if (!frame) return false;
+    SharedFrame tail = frame;
+    return enqueue(frame->data(), frame->size(), 0, tail);
+}
+
+bool FramedChannel::sendFanOut(FanOutFrame& frame) {
+    return enqueue(frame.bytes.data(), frame.bytes.size(), std::min(frame.headBytes, FanOutFrame::MAX_HEAD_BYTES),
+                   frame.tail);
+}
+
+void FramedChannel::OutFrame::addBuffers(std::vector<boost::asio::const_buffer>& out) const {
+    if (offset < headLen) {
+        out.push_back(boost::asio::buffer(head + offset, headLen - offset));
+        out.push_back(boost::asio::buffer(*shared));
+        return;
+    }
+    out.push_back(boost::asio::buffer(shared->data() + (offset - headLen), shared->size() - (offset - headLen)));
+}
+
+FramedChannel::OutFrame FramedChannel::byReference(const char* head, std::size_t headLen, const SharedFrame& tail) {
+    OutFrame f;
+    f.shared = tail;
+    if (headLen > 0) std::memcpy(f.head, head, headLen);
+    f.headLen = headLen;
+    return f;
+}
+
+bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail) {
+    if (m_bClosed) return false;
+    if (len > MAX_FRAME_BYTES_LIMIT) {
+        YV_LOG_WARN(boost::format("wirelay: frame of %1% bytes to %2% not sent: above the frame limit of %3%") % len %
+                    peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    const std::size_t bytes = frame->size();
-    const std::size_t queued = m_nQueuedBytes.fetch_add(bytes) + bytes;
+    const std::size_t queued = m_nQueuedBytes.fetch_add(len) + len;
     if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
-        m_nQueuedBytes.fetch_sub(bytes);
-        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of %3% "
-                                  "(the peer does not read)") %
-                    peerAddress() % queued % m_nMaxQueued);
-        close("send queue above its bound");
+        m_nQueuedBytes.fetch_sub(len);
+        if (!m_bOverBound.exchange(true)) {
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of "
+                                      "%3% (the peer does not read)") %
+                        peerAddress() % queued % m_nMaxQueued);
+            close("send queue above its bound");
+        }
         return false;
     }
+    if (headLen > len) headLen = len;
+    if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
+    OutFrame f = byReference(data, headLen, tail);
     // On the strand already (an answer from a handler, a pong): no hand-off.
     if (m_strand->running_in_this_thread()) {
-        queueFrame(frame);
+        queueFrame(std::move(f));
         return true;
     }
     // Other threads: where callers write, on a plain socket with nothing waiting before it,
@@ -258,20 +293,21 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         if (m_bClosed) {
-            m_nQueuedBytes.fetch_sub(bytes);
+            m_nQueuedBytes.fetch_sub(len);
             return false;
         }
-        SharedFrame rest = frame;
+        bool rest = true;
         if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
-            m_outBuffersDirect.assign(1, boost::asio::buffer(*frame));
-            const std::size_t n = writeSome(m_outBuffersDirect, bytes, failure);
-            if (n == bytes || !failure.empty())
-                rest.reset();
-            else if (n > 0)
-                rest = std::make_shared<const std::string>(*frame, n);
+            m_outBuffersDirect.clear();
+            f.addBuffers(m_outBuffersDirect);
+            const std::size_t n = writeSome(m_outBuffersDirect, len, failure);
+            if (n == len || !failure.empty())
+                rest = false;
+            else
+                f.offset = n;
         }
         if (rest) {
-            m_handedOver.push_back(std::move(rest));
+            m_handedOver.push_back(std::move(f));
             post = !m_bHandOverPosted;
             m_bHandOverPosted = true;
         }
@@ -287,11 +323,11 @@ bool FramedChannel::sendFrame(const SharedFrame& frame) {
 
 void FramedChannel::takeHandedOverLocked() {
     m_bHandOverPosted = false;
-    for (SharedFrame& f : m_handedOver) {
+    for (OutFrame& f : m_handedOver) {
         if (m_bClosed)
-            m_nQueuedBytes.fetch_sub(f->size());
+            m_nQueuedBytes.fetch_sub(f.size());
         else
-            m_out.push_back(OutFrame{std::move(f), 0});
+            m_out.push_back(std::move(f));
     }
     m_handedOver.clear();
 }
@@ -311,31 +347,35 @@ std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer
 }
 
 bool FramedChannel::writeNow(std::string& failure) {
-    m_outBuffers.clear();
-    std::size_t offered = 0;
-    for (const auto& f : m_out) {
-        m_outBuffers.push_back(f.buffer());
-        offered += f.size();
-    }
-    std::size_t n = writeSome(m_outBuffers, offered, failure);
-    m_outBuffers.clear();
-    if (!failure.empty()) {
-        std::deque<OutFrame>().swap(m_out);
-        return true;
-    }
-    while (n > 0) {
-        OutFrame& front = m_out.front();
-        if (n < front.size()) {
-            front.offset += n;
-            break;
+    while (!m_out.empty()) {
+        m_outBuffers.clear();
+        std::size_t offered = 0;
+        for (auto it = m_out.begin(); it != m_out.end() && m_outBuffers.size() + 2 <= MAX_WRITE_BUFFERS; ++it) {
+            it->addBuffers(m_outBuffers);
+            offered += it->size();
         }
-        n -= front.size();
-        m_out.pop_front();
+        std::size_t n = writeSome(m_outBuffers, offered, failure);
+        m_outBuffers.clear();
+        if (!failure.empty()) {
+            std::deque<OutFrame>().swap(m_out);
+            return true;
+        }
+        const bool all = n == offered;
+        while (n > 0) {
+            OutFrame& front = m_out.front();
+            if (n < front.size()) {
+                front.offset += n;
+                break;
+            }
+            n -= front.size();
+            m_out.pop_front();
+        }
+        if (!all) break;  // the socket takes no more now
     }
     return m_out.empty();
 }
 
-void FramedChannel::queueFrame(const SharedFrame& frame) {
+void FramedChannel::queueFrame(OutFrame frame) {
     {
         // Frames handed over before this one go first, and no other thread writes while the
         // strand holds frames.
@@ -344,10 +384,10 @@ void FramedChannel::queueFrame(const SharedFrame& frame) {
         if (!m_bClosed) m_bStrandBusy = true;
     }
     if (m_bClosed) {
-        m_nQueuedBytes.fetch_sub(frame->size());
+        m_nQueuedBytes.fetch_sub(frame.size());
         return;
     }
-    m_out.push_back(OutFrame{frame, 0});
+    m_out.push_back(std::move(frame));
     if (!m_bWriting) doWrite();
 }
 
@@ -383,7 +423,7 @@ void FramedChannel::doWrite() {
         m_inflight.push_back(std::move(m_out.front()));
         m_out.pop_front();
     }
-    for (const auto& f : m_inflight) m_outBuffers.push_back(f.buffer());
+    for (const auto& f : m_inflight) f.addBuffers(m_outBuffers);
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec, std::size_t) {
         std::size_t written = 0;
@@ -424,8 +464,8 @@ void FramedChannel::closeNow(const std::string& reason) {
         boost::system::error_code ec;
         m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
         m_socket.close(ec);
-        for (const auto& f : m_handedOver) dropped += f->size();
-        std::vector<SharedFrame>().swap(m_handedOver);
+        for (const auto& f : m_handedOver) dropped += f.size();
+        std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;
     }
     m_nQueuedBytes.fetch_sub(dropped);

@@ -28,6 +28,17 @@ namespace detail {
 
 typedef boost::shared_ptr<boost::asio::io_context::strand> StrandPtr;
 
+// A frame encoded once and sent to many connections that differ only in its first
+// `headBytes` (at most MAX_HEAD_BYTES: where the sequence number sits). Each connection takes
+// those bytes by value; the rest is one buffer shared by all, made at the first send that
+// needs it. Whoever changes `bytes` beyond the head resets `tail`.
+struct FanOutFrame {
+    static constexpr std::size_t MAX_HEAD_BYTES = 24;
+    std::string bytes;
+    std::size_t headBytes = 0;
+    SharedFrame tail;  // bytes[headBytes, end), or null
+};
+
 // The I/O service the calling thread alone runs (the engine's connection threads), else null:
 // a synchronous call there could never see its answer.
 boost::asio::io_context*& soleServiceOfThisThread();
@@ -66,8 +77,10 @@ public:
     // above the frame limit, and when it would take the send queue past its bound (the
     // channel is then closed: its peer does not read).
     bool send(const NetPackagePtr& pkg);
-    // The same for a frame already encoded (not copied).
+    // The same for a frame already encoded (shared, not copied).
     bool sendFrame(const SharedFrame& frame);
+    // The same for a frame encoded once for many connections (see FanOutFrame).
+    bool sendFanOut(FanOutFrame& frame);
     // Before startReading: a send from another thread onto a plain socket with nothing queued
     // is written by the calling thread (a request's round trip gets no hand-off); else it
     // waits for one post, which takes every frame sent meanwhile (a stream of pushes goes out
@@ -100,14 +113,22 @@ private:
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void consumeFrames();
-    // A queued frame and how much of it is already written.
+    // A queued frame and how much of it is already written: its first bytes (where it differs
+    // from its copies on other connections) by value, the rest shared.
     struct OutFrame {
-        SharedFrame data;
-        std::size_t offset;
-        std::size_t size() const { return data->size() - offset; }
-        boost::asio::const_buffer buffer() const { return boost::asio::buffer(data->data() + offset, size()); }
+        char head[FanOutFrame::MAX_HEAD_BYTES];
+        std::size_t headLen = 0;
+        SharedFrame shared;
+        std::size_t offset = 0;
+        std::size_t size() const { return headLen + shared->size() - offset; }
+        // Appends the buffers of the bytes not yet written (two at most).
+        void addBuffers(std::vector<boost::asio::const_buffer>& out) const;
     };
-    void queueFrame(const SharedFrame& frame);
+    // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
+    // from `tail` (made from data when null).
+    bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
+    static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
+    void queueFrame(OutFrame frame);
     void doWrite();
     // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
     // them with the reason in `failure` when the write failed (they go with the channel).
@@ -139,10 +160,11 @@ private:
     // Guards the four below; held by another thread through its write on the socket, and
     // while the socket is closed.
     std::mutex m_handOverMutex;
-    std::vector<SharedFrame> m_handedOver;  // sent from other threads, not yet on the strand
+    std::vector<OutFrame> m_handedOver;  // sent from other threads, not yet on the strand
     bool m_bHandOverPosted = false;
     bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
     std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)
+    std::atomic<bool> m_bOverBound{false};  // the send queue went past its bound: closing
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;

@@ -1,5 +1,7 @@
 #include "wirelay/NetPackage.h"
 
+#include "wirelay/WireFrame.h"
+
 namespace net {
 
 void NetPackage::setReply(int status, const bson::BSONObj& params) {
@@ -10,14 +12,9 @@ void NetPackage::setReply(int status, const bson::BSONObj& params) {
 }
 
 std::string NetPackage::encode() const {
-    bson::BSONObjBuilder b;
-    b.append("seq", static_cast<long long>(m_nSeq));
-    b.append("kind", m_nKind);
-    b.append("name", m_strName);
-    b.append("mode", m_nMode);
-    b.append("body", m_body);
-    bson::BSONObj obj = b.done();
-    return std::string(obj.objdata(), static_cast<std::size_t>(obj.objsize()));
+    std::string frame;
+    WireFrame::encodeTo(frame, m_nSeq, m_nKind, m_strName, m_nMode, m_body);
+    return frame;
 }
 
 int NetPackage::size() const { return static_cast<int>(encode().size()); }

@@ -1,7 +1,7 @@
 #include "wirelay/RPCServer.h"
 
+#include <cstring>
 #include <map>
-
 #include <shared_mutex>
 
 #include <boost/asio/bind_executor.hpp>
@@ -13,6 +13,7 @@
 #include "toolbox/LogCenter.h"
 #include "toolbox/YVError.h"
 #include "wirelay/FramedChannel.h"
+#include "wirelay/WireFrame.h"
 
 namespace net {
 namespace detail {
@@ -332,13 +333,93 @@ bool RPCServer::start(bool) {
 
 void RPCServer::stop() { m_core->stop(); }
 
+namespace {
+
+// The last frame this thread encoded for sendData / sendNotification. A push to many
+// subscribers is one sendData call per subscription, each with its own sequence number: the
+// frame is encoded for the first and shared by the others, only that number their own.
+class LastFrame {
+public:
+    // The frame of `doc` as the reply (status) or the notification (name) in this mode,
+    // under `seq`; nullptr when it cannot be encoded (logged). Valid until the next call.
+    detail::FanOutFrame* reply(long long seq, int mode, int status, const bson::BSONObj& doc) {
+        if (!holds(PACKAGE_REPLY, mode, status, doc) && !encode(PACKAGE_REPLY, mode, status, std::string(), doc))
+            return nullptr;
+        return withSeq(seq);
+    }
+    detail::FanOutFrame* notification(int mode, const std::string& name, const bson::BSONObj& doc) {
+        if ((!holds(PACKAGE_NOTIFICATION, mode, 0, doc) || m_name != name) &&
+            !encode(PACKAGE_NOTIFICATION, mode, 0, name, doc))
+            return nullptr;
+        return withSeq(0);
+    }
+    // Large frames are not kept past the send.
+    void release() {
+        if (m_frame.bytes.size() <= KEPT_FRAME_BYTES) return;
+        m_nKind = 0;
+        m_frame = detail::FanOutFrame();
+        m_name.clear();
+    }
+
+private:
+    static constexpr std::size_t KEPT_FRAME_BYTES = 64 * 1024;
+
+    // The document is the frame's last field (a notification) or the last field of its body
+    // (a reply): compared in place, so a document with the same bytes counts as the same.
+    bool holds(int kind, int mode, int status, const bson::BSONObj& doc) const {
+        if (m_nKind != kind || m_nMode != mode || m_nStatus != status) return false;
+        const std::size_t size = static_cast<std::size_t>(doc.objsize());
+        const std::size_t tail = kind == PACKAGE_REPLY ? 2 : 1;  // terminators after the document
+        const std::string& bytes = m_frame.bytes;
+        return m_nDocSize == size && std::memcmp(bytes.data() + bytes.size() - tail - size, doc.objdata(), size) == 0;
+    }
+    bool encode(int kind, int mode, int status, const std::string& name, const bson::BSONObj& doc) {
+        m_nKind = 0;
+        m_frame.tail.reset();
+        try {
+            if (kind == PACKAGE_REPLY)
+                WireFrame::encodeReplyTo(m_frame.bytes, 0, mode, status, doc);
+            else
+                WireFrame::encodeTo(m_frame.bytes, 0, kind, name, mode, doc);
+        } catch (const std::exception& e) {
+            YV_LOG_WARN(boost::format("wirelay: %1% not sent: %2%") % (name.empty() ? std::string("answer") : name) %
+                        e.what());
+            return false;
+        }
+        m_frame.headBytes = WireFrame::SEQ_END_BYTES;
+        m_nKind = kind;
+        m_nMode = mode;
+        m_nStatus = status;
+        m_nDocSize = static_cast<std::size_t>(doc.objsize());
+        m_name = name;
+        return true;
+    }
+    detail::FanOutFrame* withSeq(long long seq) {
+        WireFrame::setSeq(m_frame.bytes, seq);
+        return &m_frame;
+    }
+
+    int m_nKind = 0;  // 0: nothing held
+    int m_nMode = 0;
+    int m_nStatus = 0;
+    std::size_t m_nDocSize = 0;
+    std::string m_name;
+    detail::FanOutFrame m_frame;
+};
+
+thread_local LastFrame t_lastFrame;
+
+}  // namespace
+
 bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConnectionPtr& conn, int status, int) {
     if (!conn || !conn->isOpen()) return false;
-    auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
-    pkg->setReply(status, doc);
-    if (conn->sendPackage(pkg)) return true;
+    detail::FanOutFrame* frame = t_lastFrame.reply(seq, conn->mode(), status, doc);
+    const bool sent = frame && conn->channel().sendFanOut(*frame);
+    t_lastFrame.release();
+    if (sent) return true;
     // The caller must not wait for an answer that cannot be sent.
     if (!conn->isOpen()) return false;
+    auto pkg = boost::make_shared<NetPackage>(seq, PACKAGE_REPLY, conn->mode());
     pkg->setReply(ANSWER_ERROR, utils::YVError::makeErrorBson(WIRE_ERR_NOT_SENT, "answer not sent: above the frame limit"));
     conn->sendPackage(pkg);
     return false;
@@ -347,10 +428,10 @@ bool RPCServer::sendData(const bson::BSONObj& doc, long long seq, const NetConne
 bool RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name, const NetConnectionPtr& conn,
                                  int) {
     if (!conn || !conn->isOpen()) return false;
-    auto pkg = boost::make_shared<NetPackage>(0, PACKAGE_NOTIFICATION, conn->mode());
-    pkg->setName(name);
-    pkg->setBody(doc);
-    return conn->sendPackage(pkg);
+    detail::FanOutFrame* frame = t_lastFrame.notification(conn->mode(), name, doc);
+    const bool sent = frame && conn->channel().sendFanOut(*frame);
+    t_lastFrame.release();
+    return sent;
 }
 
 void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& name) {

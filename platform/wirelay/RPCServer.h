@@ -60,7 +60,9 @@ public:
     unsigned short port() const { return m_nPort; }
 
     // One more answer (status ANSWER_OK / ANSWER_ERROR) to the request `seq` of `conn`.
-    // False (and nothing sent) when the connection is null or closed. Flag: no effect.
+    // False (and nothing sent) when the connection is null or closed. Flag: no effect. The
+    // same document sent again from the same thread (a push to each subscription in turn) is
+    // not encoded again: the connections share its frame, each with its own sequence number.
     static bool sendData(const bson::BSONObj& doc, long long seq, const NetConnectionPtr& conn,
                          int status = ANSWER_OK, int flag = 0);
     // Named notification to one connection.

@@ -30,6 +30,18 @@ public:
     static DecodeResult decode(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out);
     static std::string encode(const NetPackage& pkg) { return pkg.encode(); }
 
+    // Writes the frame {seq, kind, name, mode, body} into `out`, replacing what it held (its
+    // capacity is kept). Throws std::length_error when it would not fit the length prefix.
+    static void encodeTo(std::string& out, long long seq, int kind, const std::string& name, int mode,
+                         const bson::BSONObj& body);
+    // The same for a reply, body {"status": status, "params": params}, copying params once.
+    static void encodeReplyTo(std::string& out, long long seq, int mode, int status, const bson::BSONObj& params);
+    // Rewrites the sequence number of a frame written above; "seq" is its first field, so
+    // one encoded push can go to many subscriptions, each under its own number.
+    static void setSeq(std::string& frame, long long seq);
+    // Bytes of such a frame up to the end of its sequence number (length, "seq" element).
+    static constexpr std::size_t SEQ_END_BYTES = 4 + 1 + 4 + 8;
+
 private:
     static DecodeResult decodeChecked(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out);
 };

@@ -38,6 +38,57 @@ TEST(WireFrame, RoundTripKeepsEveryField) {
     EXPECT_EQ(out.body()["params"].Obj()["error"].str(), "not logined");
 }
 
+// What the BSON library itself writes for a frame: the form every peer decodes.
+std::string libraryFrame(long long seq, int kind, const std::string& name, int mode, const bson::BSONObj& body) {
+    return docBytes(BSON("seq" << seq << "kind" << kind << "name" << name << "mode" << mode << "body" << body));
+}
+
+TEST(WireFrame, FramesAreWrittenAsTheBsonLibraryWritesThem) {
+    const bson::BSONObj quote = BSON("code" << "600000" << "last" << 10.5 << "volume" << 123456789LL);
+    const std::string longName(300, 'n');
+    struct Case {
+        const char* what;
+        long long seq;
+        int kind;
+        std::string name;
+        int mode;
+        bson::BSONObj body;
+    };
+    const Case cases[] = {
+        {"request", 7, PACKAGE_REQUEST, "queryOrders", 0, BSON("account" << "A1")},
+        {"notification, mode 2", 0, PACKAGE_NOTIFICATION, "onMarketStatus", 2, quote},
+        {"empty name and body", -1, PACKAGE_PING, "", 0, bson::BSONObj()},
+        {"long name, large sequence number", 1LL << 62, PACKAGE_SUBSCRIBE, longName, 1, quote},
+        {"name with a zero inside", 3, PACKAGE_REQUEST, std::string("a\0b", 3), 0, quote},
+    };
+    std::string out = "left over from before";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WireFrame::encodeTo(out, c.seq, c.kind, c.name, c.mode, c.body);
+        EXPECT_EQ(out, libraryFrame(c.seq, c.kind, c.name, c.mode, c.body));
+    }
+    for (int status : {ANSWER_OK, ANSWER_ERROR}) {
+        SCOPED_TRACE(status);
+        WireFrame::encodeReplyTo(out, 99, 2, status, quote);
+        EXPECT_EQ(out, libraryFrame(99, PACKAGE_REPLY, "", 2, BSON("status" << status << "params" << quote)));
+    }
+}
+
+TEST(WireFrame, ANewSequenceNumberChangesOnlyThatField) {
+    const bson::BSONObj quote = BSON("code" << "600000" << "last" << 10.5);
+    std::string frame;
+    WireFrame::encodeReplyTo(frame, 1, 2, ANSWER_OK, quote);
+    for (long long seq : {2LL, 0LL, -5LL, 1LL << 40}) {
+        SCOPED_TRACE(seq);
+        WireFrame::setSeq(frame, seq);
+        EXPECT_EQ(frame, libraryFrame(seq, PACKAGE_REPLY, "", 2, BSON("status" << ANSWER_OK << "params" << quote)));
+        NetPackage out;
+        ASSERT_EQ(WireFrame::decode(frame.data(), frame.size(), DEFAULT_MAX_FRAME_BYTES, out).status, DECODE_OK);
+        EXPECT_EQ(out.seq(), seq);
+        EXPECT_EQ(out.body()["params"].Obj()["code"].str(), "600000");
+    }
+}
+
 TEST(WireFrame, EveryPrefixOfAFrameAsksForMore) {
     const std::string frame = sampleFrame();
     for (std::size_t n = 0; n < frame.size(); ++n) {

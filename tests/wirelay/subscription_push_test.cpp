@@ -1,0 +1,188 @@
+// Pushes of one document to many subscriptions (each under its own sequence number, in its
+// connection's mode), and the order of small and large answers on one connection.
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <gtest/gtest.h>
+
+#include "RpcFixture.h"
+#include "wirelay/FramedChannel.h"
+#include "wirelay/WireFrame.h"
+
+using namespace net;
+using wiretest::Collector;
+
+namespace {
+
+class SubscriptionPush : public wiretest::RpcFixture {
+protected:
+    struct Subscription {
+        NetConnectionPtr conn;
+        long long seq;
+    };
+
+    // A server whose "sub" keeps every subscription it is asked for.
+    void startSubscribeServer() {
+        RPCFuncTable t;
+        t["sub"] = [this](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_subs.push_back(Subscription{c, seq});
+            return bson::BSONObj();
+        };
+        startServer(t);
+    }
+    std::vector<Subscription> subscriptions() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_subs;
+    }
+    void TearDown() override {
+        m_subs.clear();
+        RpcFixture::TearDown();
+    }
+
+    std::mutex m_mutex;
+    std::vector<Subscription> m_subs;
+};
+
+// The next frame a raw peer reads (blocking).
+NetPackage readFrame(boost::asio::ip::tcp::socket& raw) {
+    std::string frame(4, '\0');
+    boost::asio::read(raw, boost::asio::buffer(&frame[0], 4));
+    std::int32_t len = 0;
+    std::memcpy(&len, frame.data(), 4);
+    frame.resize(static_cast<std::size_t>(len));
+    boost::asio::read(raw, boost::asio::buffer(&frame[4], frame.size() - 4));
+    NetPackage pkg;
+    DecodeResult r = WireFrame::decode(frame.data(), frame.size(), DEFAULT_MAX_FRAME_BYTES, pkg);
+    EXPECT_EQ(r.status, DECODE_OK) << r.error;
+    return pkg;
+}
+
+void sameDoc(const bson::BSONObj& got, const bson::BSONObj& expected) {
+    EXPECT_TRUE(got.binaryEqual(expected)) << got.toString() << " instead of " << expected.toString();
+}
+
+bson::BSONObj quote(const char* code, double last) { return BSON("code" << code << "last" << last); }
+
+TEST_F(SubscriptionPush, OneDocumentPushedToManySubscriptionsReachesEachUnderItsOwnNumber) {
+    startSubscribeServer();
+    // Two subscriptions on one connection, one on another, and a raw peer in mode 2.
+    auto one = connectedClient();
+    auto two = connectedClient();
+    std::vector<Collector> got(3);
+    one->emitSubscribe("sub", bson::BSONObj(), got[0].handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));  // index i is got[i]
+    two->emitSubscribe("sub", bson::BSONObj(), got[1].handler());
+    two->emitSubscribe("sub", bson::BSONObj(), got[2].handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 3; }));
+    boost::asio::ip::tcp::socket raw(m_io->io());
+    raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+    constexpr long long RAW_SEQ = 77;
+    constexpr int RAW_MODE = 2;
+    NetPackage sub(RAW_SEQ, PACKAGE_SUBSCRIBE, RAW_MODE);
+    sub.setName("sub");
+    boost::asio::write(raw, boost::asio::buffer(sub.encode()));
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 4; }));
+    const std::vector<Subscription> subs = subscriptions();
+
+    // Rounds in order: the same document again, an error to one subscription only, a document
+    // of the same size with other bytes, one too large to be copied, and the first again.
+    const bson::BSONObj large = BSON("code" << "600000" << "blob" << std::string(20 * 1024, 'b'));
+    struct Round {
+        bson::BSONObj doc;
+        int errorTo;  // index of the subscription answered with ANSWER_ERROR, or -1
+    };
+    const Round rounds[] = {{quote("600000", 10.5), -1}, {quote("600000", 10.5), -1}, {quote("600000", 10.5), 1},
+                            {quote("600001", 10.5), -1}, {large, -1},                 {quote("600000", 10.5), 3}};
+    for (const Round& r : rounds)
+        for (std::size_t i = 0; i < subs.size(); ++i)
+            EXPECT_TRUE(RPCServer::sendData(r.doc, subs[i].seq, subs[i].conn,
+                                            static_cast<int>(i) == r.errorTo ? ANSWER_ERROR : ANSWER_OK, 0));
+
+    const std::size_t n = sizeof(rounds) / sizeof(rounds[0]);
+    for (std::size_t s = 0; s < got.size(); ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_TRUE(got[s].waitFor(n));
+        const auto calls = got[s].calls();
+        ASSERT_EQ(calls.size(), n);
+        for (std::size_t k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            const bool error = rounds[k].errorTo == static_cast<int>(s);
+            EXPECT_EQ(calls[k].ok(), !error);
+            sameDoc(error ? calls[k].error : calls[k].result, rounds[k].doc);
+        }
+    }
+    constexpr int RAW_INDEX = 3;  // it subscribed last
+    ASSERT_EQ(subs[RAW_INDEX].seq, RAW_SEQ);
+    for (std::size_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        NetPackage pkg = readFrame(raw);
+        EXPECT_EQ(pkg.seq(), RAW_SEQ);
+        EXPECT_EQ(pkg.mode(), RAW_MODE);
+        EXPECT_EQ(pkg.kind(), PACKAGE_REPLY);
+        EXPECT_EQ(pkg.body()["status"].numberInt(), rounds[k].errorTo == RAW_INDEX ? ANSWER_ERROR : ANSWER_OK);
+        sameDoc(pkg.body()["params"].Obj(), rounds[k].doc);
+    }
+}
+
+TEST_F(SubscriptionPush, APeerThatReadsLateGetsEveryFrameWhole) {
+    startSubscribeServer();
+    boost::asio::ip::tcp::socket raw(m_io->io());
+    raw.open(boost::asio::ip::tcp::v4());
+    raw.set_option(boost::asio::socket_base::receive_buffer_size(4096));  // a small window: many short writes
+    raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+    NetPackage sub(5, PACKAGE_SUBSCRIBE);
+    sub.setName("sub");
+    boost::asio::write(raw, boost::asio::buffer(sub.encode()));
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    const Subscription s = subscriptions()[0];
+    // Far more than the socket takes: the writes stop part-way through frames, and go on
+    // from there once the peer reads.
+    constexpr int PUSHES = 20000;
+    for (int i = 0; i < PUSHES; ++i) ASSERT_TRUE(RPCServer::sendData(BSON("i" << i), s.seq, s.conn, ANSWER_OK, 0));
+    for (int i = 0; i < PUSHES; ++i) {
+        NetPackage pkg = readFrame(raw);
+        ASSERT_EQ(pkg.seq(), 5);
+        ASSERT_EQ(pkg.body()["params"].Obj()["i"].numberInt(), i);
+    }
+    EXPECT_TRUE(wiretest::waitUntil([&] { return s.conn->channel().queuedBytes() == 0; }));
+}
+
+TEST_F(SubscriptionPush, SmallAndLargeAnswersKeepTheirOrder) {
+    // Small frames and large ones (the largest beyond what the socket takes at once).
+    const std::vector<std::size_t> sizes = {10, 9 * 1024, 100, 40 * 1024, 8 * 1024 - 80, 8 * 1024, 3, 300 * 1024, 50};
+    constexpr int HALF = 20;
+    auto push = [&sizes](long long seq, const NetConnectionPtr& c, int first) {
+        for (int i = first; i < first + HALF; ++i)
+            RPCServer::sendData(BSON("i" << i << "pad" << std::string(sizes[i % sizes.size()], 'p')), seq, c,
+                                ANSWER_OK, 0);
+    };
+    // The first half from the connection's own strand, the second from this thread.
+    RPCFuncTable t;
+    t["sub"] = [this, push](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        push(seq, c, 0);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subs.push_back(Subscription{c, seq});
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+    Collector got;
+    client->emitSubscribe("sub", bson::BSONObj(), got.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    push(subscriptions()[0].seq, subscriptions()[0].conn, HALF);
+
+    ASSERT_TRUE(got.waitFor(2 * HALF));
+    const auto calls = got.calls();
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(2 * HALF));
+    for (int i = 0; i < 2 * HALF; ++i) {
+        EXPECT_EQ(calls[i].result["i"].numberInt(), i);
+        EXPECT_EQ(calls[i].result["pad"].str().size(), sizes[i % sizes.size()]);
+    }
+}
+
+}  // namespace
