@@ -71,26 +71,4 @@ private:
     CreditFigures m_figures;
 };
 
-// Asks the cache for the bytes of a record that a walk reads a few steps later.
-inline void prefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
-
-// How many records ahead of a walk the members it reads are asked for.
-const size_t SEQUENCE_FETCH_AHEAD = 16;
-
-// Visits the records of T (of the store's sequence of T's type id), in key order, asking the
-// cache for the records to come, so that a walk over records that left the cache waits on many at
-// once rather than on one after another. `fetch` (const T&) asks for the members that `visit`
-// (const T&, its place in the sequence) reads. Hold the store lock; `visit` must not file or
-// remove records of the type.
-template <class T, class Store, class Fetch, class Visit>
-void walkRecords(Store& store, Fetch fetch, Visit visit) {
-    const RecordSequences::Sequence& records = store.getRecordSequence(T::TYPE_ID);
-    const size_t n = records.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Members are only addressed here, never read.
-        if (i + SEQUENCE_FETCH_AHEAD < n) fetch(*static_cast<const T*>(records[i + SEQUENCE_FETCH_AHEAD].get()));
-        visit(*static_cast<const T*>(records[i].get()), i);
-    }
-}
-
 }  // namespace zavodurez
