@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/make_shared.hpp>
@@ -59,12 +60,13 @@ public:
     // be any type ordered against Key (a look-up form that copies nothing).
     template <class LookupKey>
     void publish(const LookupKey& key, const Value& value) {
-        std::vector<RequestInfoPtr> copy;
+        // A key has a few subscribers as a rule: their copy needs no allocation.
+        boost::container::small_vector<RequestInfoPtr, 4> copy;
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
             typename Map::const_iterator it = m_subscribers.find(key);
             if (it == m_subscribers.end()) return;
-            copy = it->second;
+            copy.assign(it->second.begin(), it->second.end());
         }
         for (size_t i = 0; i < copy.size(); ++i) {
             const RequestInfoPtr& r = copy[i];

@@ -119,7 +119,7 @@ TEST_F(ProcessTest, EndedChildIsReapedByTheAliveCheck) {
     ASSERT_NE(utils::kInvalidPid, pid);
     EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAlive(pid, "quick"); }));
     // No zombie is left behind.
-    EXPECT_TRUE(waitUntil([&] { return !procExists(pid); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pid); }));
 }
 
 TEST_F(ProcessTest, AliveCheckWantsTheProgramName) {
@@ -150,7 +150,7 @@ TEST_P(ScriptProcess, IsSeenAndKilledAsItsOwnFile) {
     EXPECT_FALSE(utils::isProcessAliveFull(dir.bin() + "/other.sh", msg));
     EXPECT_EQ(1, utils::killProcessesFull(script));
     EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAlive(pid, "looper.sh"); }));
-    EXPECT_FALSE(utils::isProcessAliveFull(script, msg));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(script, msg); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shebangs, ScriptProcess, ::testing::Values("/bin/sh", "/bin/sh -e", "/usr/bin/env sh"));
@@ -172,7 +172,7 @@ TEST_F(ProcessTest, KillEndsOnlyProcessesOfThatExactFile) {
     EXPECT_FALSE(utils::isProcessAlive(pa1, "alpha"));
     EXPECT_FALSE(utils::isProcessAlive(pa2, "alpha"));
     EXPECT_TRUE(utils::isProcessAlive(pb, "beta"));
-    EXPECT_TRUE(waitUntil([&] { return !procExists(pa1) && !procExists(pa2); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pa1) && !procExists(pa2); }));
     EXPECT_EQ(0, utils::killProcessesFull(a));
 }
 

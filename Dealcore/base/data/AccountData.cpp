@@ -7,7 +7,6 @@
 #include <boost/bind/bind.hpp>
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/thread/locks.hpp>
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
@@ -45,8 +44,8 @@ namespace zavodurez {
 namespace {
 
 typedef std::lock_guard<std::recursive_mutex> DataLock;
-typedef boost::shared_lock<boost::shared_mutex> InfoReadLock;
-typedef boost::unique_lock<boost::shared_mutex> InfoWriteLock;
+typedef std::shared_lock<std::shared_mutex> InfoReadLock;
+typedef std::unique_lock<std::shared_mutex> InfoWriteLock;
 
 
 // Debug category of the price path.
@@ -63,6 +62,14 @@ bool holdsInstrument(const IData& position, bool stockLike) {
     return stockLike && position.getInt(CPositionDetail::ITEM_m_nYesterdayVolume) > 0;
 }
 
+
+// Tells an index of a record filed under the key; filed again: that record was already there.
+void noteIn(PositionIndex& index, const std::string& key, const IDataPtr& data, bool filedAgain) {
+    if (filedAgain)
+        index.noteFiledAgain(key, data);
+    else
+        index.noteStored(key, data);
+}
 
 CalculatorPtr currentCalculator(const char* function) {
     CalculatorPtr calculator = coreCalculator();
@@ -89,7 +96,7 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
-      m_orderIndex(COrderDetail::ITEM_m_strExchangeID, COrderDetail::ITEM_m_strInstrumentID),
+      m_orderIndex(&PositionIndex::fieldsOf<COrderDetail>),
       m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
       m_subTable(boost::make_shared<IDataSubTable>()),
       m_detailStatus(-1),
@@ -125,10 +132,11 @@ void CAccountData::setData(IDataPtr data) {
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
     IDataPtr& slot = m_records[typeId][key];
+    const bool filedAgain = slot == data;
     m_sequences.noteStored(typeId, slot.get(), data);
-    slot = data;
-    if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
-    if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
+    if (!filedAgain) slot = data;
+    if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
+    if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
     m_bigSideMargins.noteStored(typeId, key, data);
 }
 
@@ -410,10 +418,11 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     {
         DataLock lock(m_dataMutex);
         IDataPtr& slot = m_records[typeId][key];
+        const bool filedAgain = slot == data;
         m_sequences.noteStored(typeId, slot.get(), data);
-        slot = data;
-        if (typeId == CPositionDetail::TYPE_ID) m_positionIndex.noteStored(key, data);
-        if (typeId == COrderDetail::TYPE_ID) m_orderIndex.noteStored(key, data);
+        if (!filedAgain) slot = data;
+        if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
+        if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
         m_bigSideMargins.noteStored(typeId, key, data);
     }
     dispatch(typeId, key, data);
@@ -492,7 +501,7 @@ void CAccountData::flushDatas() {
 
 // --- type handlers ---
 
-void CAccountData::updateOrder(const std::string&, IDataPtr data) {
+void CAccountData::updateOrder(const std::string&, const IDataPtr& data) {
     DataLock lock(m_dataMutex);
     m_orderDealIndex.noteOrder(data);
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,6 @@
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
-#include <boost/thread/shared_mutex.hpp>
 
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/AccountKeyCache.h"
@@ -244,7 +244,7 @@ protected:
     std::string getAccountDisplayId();
 
     // Type handlers, run by updateData without the store lock held.
-    void updateOrder(const std::string& key, IDataPtr data);
+    void updateOrder(const std::string& key, const IDataPtr& data);
     void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
     void updateDeal(const std::string& key, IDataPtr data);
     void updatePositionDetail(IDataPtr data);
@@ -274,7 +274,9 @@ private:
     void noteQuoted(const std::string& market, const std::string& code);
 
     // Guarded by m_infoMutex.
-    boost::shared_mutex m_infoMutex;
+    // A plain reader-writer lock: every update reads the info, and the boost form costs several
+    // times as much per read.
+    std::shared_mutex m_infoMutex;
     boost::shared_ptr<CAccountInfo> m_accountInfo;
 
     // Guarded by m_dataMutex.

@@ -25,6 +25,7 @@
 #include "recstore/records/COpenPriceAdjustItem.h"
 #include "recstore/records/CPositionDetail.h"
 #include "toolbox/LogCenter.h"
+#include "toolbox/StringUtil.h"
 
 namespace zavodurez {
 
@@ -99,17 +100,6 @@ bson::BSONObj costDoc(const CCostDetail& c) {
     b.append("totalCost", c.m_dTotalCost);
     b.append("volume", c.m_nVolume);
     return b.obj();
-}
-
-std::vector<std::string> splitKey(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string::size_type from = 0;
-    for (;;) {
-        std::string::size_type at = text.find(KEY_SPLITTER, from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return parts;
-        from = at + KEY_SPLITTER.size();
-    }
 }
 
 bool readDigits(const std::string& s, std::string::size_type& at, int maxDigits, long long& out) {
@@ -297,7 +287,7 @@ void CostData::keepBase(const std::string& costKey) {
     if (it != m_data.end() && it->second) {
         m_base[costKey] = copyOf(it->second);
     } else {
-        std::vector<std::string> parts = splitKey(costKey);
+        std::vector<std::string> parts = utils::splitString(costKey, KEY_SPLITTER);
         m_base[costKey] = zeroCost(parts.front(), parts.back());
     }
 }
@@ -345,7 +335,7 @@ void CostData::readCostFields(const std::map<std::string, bson::BSONObj>& fields
             }
             continue;
         }
-        std::vector<std::string> parts = splitKey(name);
+        std::vector<std::string> parts = utils::splitString(name, KEY_SPLITTER);
         if (parts.size() < 2) continue;
         CCostDetailPtr c = zeroCost(parts.front(), parts.back());
         if (doc["totalCost"].isNumber()) c->m_dTotalCost = doc["totalCost"].numberDouble();

@@ -15,11 +15,21 @@ boost::shared_ptr<COrderDetail> orderIn(const std::map<std::string, IDataPtr>& o
 
 }  // namespace
 
+namespace {
+
+// Files the record under the key; an entry that already holds it is left as it is.
+void fileUnder(std::map<std::string, IDataPtr>& index, const std::string& key, const IDataPtr& data) {
+    IDataPtr& entry = index[key];
+    if (entry != data) entry = data;
+}
+
+}  // namespace
+
 void OrderDealIndex::noteOrder(const IDataPtr& data) {
-    boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(data);
+    const COrderDetail* order = dynamic_cast<const COrderDetail*>(data.get());
     if (!order) return;
-    if (!order->m_strOrderSysID.empty()) m_ordersBySysId[order->m_strOrderSysID] = data;
-    if (order->m_orderTag) m_ordersByTag[order->m_orderTag->getKey()] = data;
+    if (!order->m_strOrderSysID.empty()) fileUnder(m_ordersBySysId, order->m_strOrderSysID, data);
+    if (order->m_orderTag) fileUnder(m_ordersByTag, order->m_orderTag->getKey(), data);
 }
 
 void OrderDealIndex::noteDeal(const std::string& key, const IDataPtr& data) {
