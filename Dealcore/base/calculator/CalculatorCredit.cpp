@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,15 +12,12 @@
 #include "Dealcore/base/data/CStkCompactsHelper.h"
 #include "Dealcore/base/data/DataHelper.h"
 #include "Dealcore/base/data/DoubleCompare.h"
-#include "Dealcore/base/data/RecordSequences.h"
+#include "Dealcore/base/data/CreditFigures.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCreditAccountDetail.h"
-#include "recstore/records/CPositionDetail.h"
-#include "recstore/records/CStkCompacts.h"
-#include "recstore/records/CStkSubjects.h"
 
 namespace zavodurez {
 
@@ -57,108 +53,41 @@ double orZero(double value) { return isUnsetValue(value) ? 0.0 : value; }
 // Gains count at the collateral ratio, losses in full.
 double profitCredit(double d, double assureRatio) { return d >= 0.0 ? d * assureRatio : d; }
 
-// What the credit figures read of a subject, kept by value so that the walks over positions and
-// contracts touch no subject record.
-struct SubjectFigures {
-    explicit SubjectFigures(const CStkSubjects& s)
-        : m_dAssureRatio(s.m_dAssureRatio), m_eFinStatus(s.m_eFinStatus), m_eAssureStatus(s.m_eAssureStatus) {}
-    double m_dAssureRatio;
-    decltype(CStkSubjects::m_eFinStatus) m_eFinStatus;
-    decltype(CStkSubjects::m_eAssureStatus) m_eAssureStatus;
-};
+typedef CreditFigures::Subject SubjectFigures;
+typedef CreditFigures::Contract ContractFigures;
 
-// The account's subjects by market and code, gathered in one walk: with an account id the one
-// filed under the account's key (as getSubject's keyed road finds it), without one the first
-// of the market and code in key order (as its scan does). Kept flat (the figures in walk order,
-// an open-addressed table of their places), so that building it allocates twice and look-ups in
-// market and code order read the entries one after another.
+// The place of each instrument's subject among the account's subject figures, by instrument id:
+// with an account id the one filed for the account (as getSubject's keyed road finds it),
+// without one the first of the market and code in key order (as its scan does).
 class SubjectIndex {
 public:
-    SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId) {
-        const size_t count = account.getRecordSequence(CStkSubjects::TYPE_ID).size();
-        m_entries.reserve(count);
-        size_t slots = 16;
-        while (slots < 2 * count) slots *= 2;
-        m_slots.assign(slots, 0);
-        m_mask = slots - 1;
-        walkRecords<CStkSubjects>(
-            account,
-            [](const CStkSubjects& s) {
-                prefetchRead(&s.m_strExchangeID);
-                prefetchRead(&s.m_strInstrumentID);
-                prefetchRead(&s.m_dAssureRatio);
-                prefetchRead(&s.m_strAccountId);
-            },
-            [&](const CStkSubjects& s, size_t) {
-                // A subject is filed under the key its own members make.
-                if (!accountId.empty() && (!info || s.m_nPlatformId != info->m_nPlatformId ||
-                                           s.m_strBrokerId != info->m_strBrokerId || s.m_strAccountId != accountId))
-                    return;
-                add(s);
-            });
+    SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId)
+        : m_subjects(account.getCreditFigures<SubjectFigures>()) {
+        const CreditFigures& ids = account.getCreditFigureIds();
+        m_places.assign(ids.instrumentCount(), NONE);
+        // A subject is filed under the key its own members make.
+        const bool anyAccount = accountId.empty();
+        const int wanted =
+            anyAccount ? CreditFigures::NO_ID : ids.findAccount(info->m_nPlatformId, info->m_strBrokerId, accountId);
+        if (!anyAccount && wanted == CreditFigures::NO_ID) return;
+        for (size_t i = 0; i < m_subjects.size(); ++i) {
+            const SubjectFigures& s = m_subjects[i];
+            if (!anyAccount && s.account != wanted) continue;
+            // The first subject of a market and code stays.
+            if (m_places[s.instrument] == NONE) m_places[s.instrument] = static_cast<unsigned>(i);
+        }
     }
-    // Called once per position and contract. Positions and contracts come in market and code
-    // order, as the subjects do, so the entry found last and the one after it are tried first:
-    // the entries are then read in order.
-    const SubjectFigures* find(const std::string& market, const std::string& code) {
-        if (m_last + ENTRIES_AHEAD < m_entries.size()) prefetchRead(&m_entries[m_last + ENTRIES_AHEAD]);
-        for (size_t place = m_last; place < m_entries.size() && place <= m_last + 1; ++place) {
-            if (matches(m_entries[place], market, code)) {
-                m_last = place;
-                return &m_entries[place].figures;
-            }
-        }
-        const uint64_t hash = hashOf(market, code);
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const uint64_t slot = m_slots[i];
-            if (!slot) return nullptr;
-            if (tagOf(slot) != tagOf(hash) || !matches(m_entries[placeOf(slot)], market, code)) continue;
-            m_last = placeOf(slot);
-            return &m_entries[m_last].figures;
-        }
+    // Instruments drawn after the index was made have no subject.
+    const SubjectFigures* find(int instrument) const {
+        const size_t at = static_cast<size_t>(instrument);
+        if (at >= m_places.size() || m_places[at] == NONE) return nullptr;
+        return &m_subjects[m_places[at]];
     }
 
 private:
-    struct Entry {
-        std::string market;
-        std::string code;
-        SubjectFigures figures;
-    };
-
-    static bool matches(const Entry& e, const std::string& market, const std::string& code) {
-        return e.code == code && e.market == market;
-    }
-
-    // The first subject of a market and code stays.
-    void add(const CStkSubjects& s) {
-        const uint64_t hash = hashOf(s.m_strExchangeID, s.m_strInstrumentID);
-        size_t i = hash & m_mask;
-        for (; m_slots[i]; i = (i + 1) & m_mask)
-            if (tagOf(m_slots[i]) == tagOf(hash) && matches(m_entries[placeOf(m_slots[i])], s.m_strExchangeID,
-                                                             s.m_strInstrumentID))
-                return;
-        m_entries.push_back(Entry{s.m_strExchangeID, s.m_strInstrumentID, SubjectFigures(s)});
-        // A slot holds the hash's upper half and the entry's place plus one (0 is a free slot).
-        m_slots[i] = (hash & TAG_BITS) | m_entries.size();
-    }
-
-    static uint64_t hashOf(const std::string& market, const std::string& code) {
-        uint64_t h = 14695981039346656037ull;  // FNV-1a over market, a separator and code
-        auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
-        for (char c : market) mix(static_cast<unsigned char>(c));
-        mix('\n');
-        for (char c : code) mix(static_cast<unsigned char>(c));
-        return h ^ (h >> 29);
-    }
-    static constexpr size_t ENTRIES_AHEAD = 8;
-    static constexpr uint64_t TAG_BITS = 0xffffffff00000000ull;
-    static uint64_t tagOf(uint64_t value) { return value & TAG_BITS; }
-    static size_t placeOf(uint64_t slot) { return static_cast<size_t>(slot & ~TAG_BITS) - 1; }
-
-    std::vector<Entry> m_entries;
-    std::vector<uint64_t> m_slots;
-    size_t m_mask = 0;
-    size_t m_last = 0;
+    static constexpr unsigned NONE = ~0u;
+    const std::vector<SubjectFigures>& m_subjects;
+    std::vector<unsigned> m_places;
 };
 
 // The working sums the totals hand to the limits.
@@ -178,7 +107,7 @@ struct ContractTotals {
     double sloUsedBail = 0.0, sloBalance = 0.0, sloInterest = 0.0, sloFare = 0.0, sloMarketValue = 0.0;
 };
 
-void addFinancing(const CStkCompacts& c, const SubjectFigures* subject, bool pendingQuota, ContractTotals& t,
+void addFinancing(const ContractFigures& c, const SubjectFigures* subject, bool pendingQuota, ContractTotals& t,
                   CreditSums& s) {
     if (pendingQuota && c.m_eCompactStatus == COMPACT_STATUS_FROM_ORDER)
         addSet(s.pendingQuotaAmount, times(c.m_nEntrustVol, c.m_dEntrustPrice));
@@ -202,7 +131,7 @@ void addFinancing(const CStkCompacts& c, const SubjectFigures* subject, bool pen
                                           subject->m_dAssureRatio);
 }
 
-void addLending(const CStkCompacts& c, const SubjectFigures* subject, bool pendingQuota, bool realAccount,
+void addLending(const ContractFigures& c, const SubjectFigures* subject, bool pendingQuota, bool realAccount,
                 bool lendingVolumePlatform, ContractTotals& t, CreditSums& s) {
     if (pendingQuota && c.m_eCompactStatus == COMPACT_STATUS_FROM_ORDER)
         addSet(s.pendingQuotaAmount, times(c.m_nEntrustVol, c.m_dLastPrice));
@@ -320,49 +249,33 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
     const bool pendingQuota = listed(PENDING_QUOTA_PLATFORMS, platform);
     const bool lendingVolume = listed(LENDING_VOLUME_PLATFORMS, platform);
 
-    // One walk over the subjects instead of one keyed look-up per position and contract.
+    // The figures are read from the store's copies (CreditFigures), in key order as the records
+    // stand; one walk over the subjects instead of one keyed look-up per position and contract.
     SubjectIndex subjects(*account, info, accountId);
     CreditSums sums;
     double finSubjectValue = 0.0;
-    walkRecords<CPositionDetail>(
-        *account,
-        [](const CPositionDetail& p) {
-            prefetchRead(&p.m_strExchangeID);
-            prefetchRead(&p.m_strInstrumentID);
-            prefetchRead(&p.m_dInstrumentValue);
-        },
-        [&](const CPositionDetail& p, size_t) {
-            if (isUnsetValue(p.m_dInstrumentValue)) return;
-            const SubjectFigures* subject = subjects.find(p.m_strExchangeID, p.m_strInstrumentID);
-            if (!subject) return;
-            if (subject->m_eFinStatus == '0') finSubjectValue += p.m_dInstrumentValue;
-            if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
-                sums.collateralValue += p.m_dInstrumentValue * subject->m_dAssureRatio;
-        });
+    for (const CreditFigures::Position& p : account->getCreditFigures<CreditFigures::Position>()) {
+        if (isUnsetValue(p.m_dInstrumentValue)) continue;
+        const SubjectFigures* subject = subjects.find(p.instrument);
+        if (!subject) continue;
+        if (subject->m_eFinStatus == '0') finSubjectValue += p.m_dInstrumentValue;
+        if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
+            sums.collateralValue += p.m_dInstrumentValue * subject->m_dAssureRatio;
+    }
     d.m_dFinSubjectValue = finSubjectValue;
 
     ContractTotals totals;
-    walkRecords<CStkCompacts>(
-        *account,
-        [](const CStkCompacts& c) {
-            prefetchRead(&c.m_strExchangeID);
-            prefetchRead(&c.m_strInstrumentID);
-            prefetchRead(&c.m_eCompactStatus);
-            prefetchRead(&c.m_dRealCompactBalance);
-            prefetchRead(&c.m_dUsedBailBalance);
-            prefetchRead(&c.m_dRepaidBalance);
-        },
-        [&](const CStkCompacts& c, size_t) {
-            if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
-                return;
-            if (c.m_eCompactType != COMPACT_TYPE_FINANCING && c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
-                return;
-            const SubjectFigures* subject = subjects.find(c.m_strExchangeID, c.m_strInstrumentID);
-            if (c.m_eCompactType == COMPACT_TYPE_FINANCING)
-                addFinancing(c, subject, pendingQuota, totals, sums);
-            else
-                addLending(c, subject, pendingQuota, realAccount, lendingVolume, totals, sums);
-        });
+    for (const ContractFigures& c : account->getCreditFigures<ContractFigures>()) {
+        if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
+            continue;
+        if (c.m_eCompactType != COMPACT_TYPE_FINANCING && c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
+            continue;
+        const SubjectFigures* subject = subjects.find(c.instrument);
+        if (c.m_eCompactType == COMPACT_TYPE_FINANCING)
+            addFinancing(c, subject, pendingQuota, totals, sums);
+        else
+            addLending(c, subject, pendingQuota, realAccount, lendingVolume, totals, sums);
+    }
     d.m_dFinUsedBail = totals.finUsedBail;
     d.m_dFinCompactBalance = totals.finBalance;
     d.m_dSloUsedBail = totals.sloUsedBail;

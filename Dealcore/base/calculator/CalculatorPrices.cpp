@@ -79,6 +79,7 @@ void Calculator::revalueBatch(const AccountPtr& account, const CAccountDetailPtr
             calcSinglePosition(after.profit, after.value, after.margin, after.closeProfit, position);
             if (detail) applyPositionChange(*detail, before, after, *position);
         }
+        account->noteChangedInPlace(CPositionDetail::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID);
     }
 }
 
@@ -90,6 +91,7 @@ void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
         CCalcInfoPtr calcInfo = account->getCalcInfo();
         for (const CPositionDetailPtr& position : positions)
             CPositionDetailHelper::refreshByPrice(*position, price, fee, calcInfo);
+        account->noteChangedInPlace(CPositionDetail::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID);
         YV_LOG_ERROR(boost::format("updatePositionStatics begin"));
         m_positionCalculator->updatePositionStatics(account, price->m_strExchangeID, price->m_strInstrumentID, false);
         YV_LOG_ERROR(boost::format("updatePositionStatics end"));
@@ -106,6 +108,7 @@ void Calculator::doUpdateCompactPrice(AccountPtr account, CPriceDataPtr price) {
             continue;
         compact->m_dLastPrice = CompactsCalculator::compactPrice(*price);
     }
+    account->noteChangedInPlace(CStkCompacts::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID);
 }
 
 }  // namespace zavodurez

@@ -156,6 +156,7 @@ CStkCompactsPtr CompactsCalculator::editCompactByCancelOrder(AccountPtr account,
     if (!c) return c;
     c->m_nCancelVol = cancelledVolume(*order);
     calcCompactBail(account, c);
+    account->noteChangedInPlace(CStkCompacts::TYPE_ID, c->m_strExchangeID, c->m_strInstrumentID);
     return c;
 }
 

@@ -92,6 +92,8 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
         compact->m_dLastPrice = compactPrice(*quote->second);
         if (subAccount) calcCompactBail(account, compact);
     }
+    for (const auto& quote : prices)
+        account->noteChangedInPlace(CStkCompacts::TYPE_ID, quote.first.first, quote.first.second);
 }
 
 void CompactsCalculator::calcInterest(AccountPtr account, int days) {
@@ -104,6 +106,7 @@ void CompactsCalculator::calcInterest(AccountPtr account, int days) {
         compact->m_dCompactInterest += interest;
         compact->m_dRealCompactInterest += interest;
     }
+    account->noteChangedInPlace(CStkCompacts::TYPE_ID);
 }
 
 }  // namespace zavodurez

@@ -128,24 +128,19 @@ double repayMoney(double money, const AccountPtr& account, const Rules& rules) {
         }
     };
     std::vector<Candidate> candidates;
+    const std::vector<CreditFigures::Contract>& figures = account->getCreditFigures<CreditFigures::Contract>();
     const RecordSequences::Sequence& all = account->getRecordSequence(CStkCompacts::TYPE_ID);
-    walkRecords<CStkCompacts>(
-        *account,
-        [](const CStkCompacts& c) {
-            prefetchRead(&c.m_eCompactStatus);
-            prefetchRead(&c.m_nOpenTime);
-        },
-        [&](const CStkCompacts& c, size_t place) {
-            const int status = c.m_eCompactStatus;
-            const bool takes = c.m_eCompactType == COMPACT_TYPE_FINANCING
-                                   ? status != COMPACT_STATUS_FROM_ORDER && status != COMPACT_STATUS_CLOSED &&
-                                         status != COMPACT_STATUS_CLOSED_BROKER
-                                   : c.m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING &&
-                                         status == COMPACT_STATUS_REPAID;
-            if (takes)
-                candidates.push_back(Candidate{c.m_nOpenTime, candidates.size(),
-                                               boost::static_pointer_cast<CStkCompacts>(all[place])});
-        });
+    for (size_t place = 0; place < figures.size(); ++place) {
+        const CreditFigures::Contract& c = figures[place];
+        const int status = c.m_eCompactStatus;
+        const bool takes = c.m_eCompactType == COMPACT_TYPE_FINANCING
+                               ? status != COMPACT_STATUS_FROM_ORDER && status != COMPACT_STATUS_CLOSED &&
+                                     status != COMPACT_STATUS_CLOSED_BROKER
+                               : c.m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING && status == COMPACT_STATUS_REPAID;
+        if (takes)
+            candidates.push_back(
+                Candidate{c.m_nOpenTime, candidates.size(), boost::static_pointer_cast<CStkCompacts>(all[place])});
+    }
     std::sort(candidates.begin(), candidates.end());
     for (const Candidate& candidate : candidates) {
         const CompactPtr& c = candidate.contract;

@@ -197,6 +197,16 @@ const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
     return m_sequences.of(typeId, m_records[typeId]);
 }
 
+void CAccountData::noteChangedInPlace(int typeId) {
+    DataLock lock(m_dataMutex);
+    m_sequences.noteChanged(typeId);
+}
+
+void CAccountData::noteChangedInPlace(int typeId, const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    m_sequences.noteChanged(typeId, market, code);
+}
+
 void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
                                           std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);

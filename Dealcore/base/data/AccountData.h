@@ -120,6 +120,20 @@ public:
     // The records of the type in key order, in one array (RecordSequences): for walks over every
     // record of a type. A reference into the store: hold CAccountData::Lock while using it.
     const std::vector<IDataPtr>& getRecordSequence(int typeId);
+    // The credit figures of the subjects, positions or contracts (CreditFigures::Subject,
+    // Position, Contract), place by place beside getRecordSequence(F::TYPE_ID). A reference into
+    // the store: hold CAccountData::Lock while using it.
+    template <class F>
+    const std::vector<F>& getCreditFigures() {
+        std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
+        return m_sequences.figures<F>(m_records[F::TYPE_ID]);
+    }
+    // The ids the credit figures hold. Hold CAccountData::Lock while using it.
+    const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
+    // Records of the type (of the instrument) were changed in place without being filed: the
+    // credit figures read them again.
+    void noteChangedInPlace(int typeId);
+    void noteChangedInPlace(int typeId, const std::string& market, const std::string& code);
     RecordMap getMapData(int typeId);
     void getMapData(int typeId, RecordMap& out);
     // Appends the position records (type 545) of the instrument, in key order, without a walk

@@ -19,12 +19,14 @@ RecordSequences::Followed* RecordSequences::find(int typeId) {
 
 void RecordSequences::noteStored(int typeId, const IData* previous, const IDataPtr& record) {
     Followed* f = find(typeId);
-    if (!f || !f->built || previous == record.get()) return;
+    if (!f || !f->built) return;
     if (previous && record && record->getBaseId() == typeId) {
         Sequence::iterator at = std::find_if(f->records.begin(), f->records.end(),
                                              [previous](const IDataPtr& r) { return r.get() == previous; });
         if (at != f->records.end()) {
             *at = record;
+            // A record filed again after a change in place is read again as well.
+            m_figures.noteStored(typeId, static_cast<size_t>(at - f->records.begin()), f->build, *record);
             return;
         }
     }
@@ -42,7 +44,7 @@ void RecordSequences::reset() {
 const RecordSequences::Sequence& RecordSequences::of(int typeId, const RecordMap& records) {
     Followed* f = find(typeId);
     if (!f) {
-        m_followed.push_back(Followed{typeId, false, 0, Sequence()});
+        m_followed.push_back(Followed{typeId, false, 0, 0, Sequence()});
         f = &m_followed.back();
     }
     if (!f->built || f->mapSize != records.size()) {
@@ -51,6 +53,7 @@ const RecordSequences::Sequence& RecordSequences::of(int typeId, const RecordMap
         for (const auto& entry : records)
             if (entry.second && entry.second->getBaseId() == typeId) f->records.push_back(entry.second);
         f->mapSize = records.size();
+        f->build = ++m_builds;
         f->built = true;
     }
     return f->records;

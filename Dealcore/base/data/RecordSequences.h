@@ -11,13 +11,16 @@
 // it files (noteStored) and of removals and whole-map changes (reset): a record filed under a key
 // already held takes its predecessor's place; a new key or a removal makes the array rebuild from
 // the map at the next request. A map whose size differs from the one the array was built from
-// (records added or erased through the store's map references) is rebuilt as well. Not
-// thread-safe: the store calls it under its own lock.
+// (records added or erased through the store's map references) is rebuilt as well. Beside the
+// arrays of subjects, positions and contracts stand the copies of their credit figures
+// (CreditFigures), read again as the arrays change. Not thread-safe: the store calls it under its
+// own lock.
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Dealcore/base/data/CreditFigures.h"
 #include "recstore/IData.h"
 
 namespace zavodurez {
@@ -29,6 +32,11 @@ public:
 
     // `record` was filed under a key of its type that held `previous` (null for a new key).
     void noteStored(int typeId, const IData* previous, const IDataPtr& record);
+    // Records of the type (of one instrument) were changed in place without being filed.
+    void noteChanged(int typeId) { m_figures.noteChanged(typeId); }
+    void noteChanged(int typeId, const std::string& market, const std::string& code) {
+        m_figures.noteChanged(typeId, market, code);
+    }
     // A record of the type was removed.
     void noteRemoved(int typeId);
     // Records of any type may have changed keys; every array rebuilds at its next request.
@@ -36,6 +44,13 @@ public:
     // The records of `records` (the store's map of the type) in key order. Hold the store lock
     // while using it; the store's next change of the type's keys may rebuild it.
     const Sequence& of(int typeId, const RecordMap& records);
+    // The credit figures of of(F::TYPE_ID, records), place by place; valid as long as that array.
+    template <class F>
+    const std::vector<F>& figures(const RecordMap& records) {
+        const Sequence& sequence = of(F::TYPE_ID, records);
+        return m_figures.of<F>(sequence, find(F::TYPE_ID)->build);
+    }
+    const CreditFigures& figureIds() const { return m_figures; }
 
 private:
     struct Followed {
@@ -43,6 +58,8 @@ private:
         bool built;
         // The size of the map the array was built from.
         size_t mapSize;
+        // Which build of the store's arrays this one is.
+        uint64_t build;
         Sequence records;
     };
     Followed* find(int typeId);
@@ -50,28 +67,8 @@ private:
 
     // Few types, searched in order; a deque keeps the arrays handed out in place when a type is added.
     std::deque<Followed> m_followed;
+    uint64_t m_builds = 0;
+    CreditFigures m_figures;
 };
-
-// Asks the cache for the bytes of a record that a walk reads a few steps later.
-inline void prefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
-
-// How many records ahead of a walk the members it reads are asked for.
-const size_t SEQUENCE_FETCH_AHEAD = 16;
-
-// Visits the records of T (of the store's sequence of T's type id), in key order, asking the
-// cache for the records to come, so that a walk over records that left the cache waits on many at
-// once rather than on one after another. `fetch` (const T&) asks for the members that `visit`
-// (const T&, its place in the sequence) reads. Hold the store lock; `visit` must not file or
-// remove records of the type.
-template <class T, class Store, class Fetch, class Visit>
-void walkRecords(Store& store, Fetch fetch, Visit visit) {
-    const RecordSequences::Sequence& records = store.getRecordSequence(T::TYPE_ID);
-    const size_t n = records.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Members are only addressed here, never read.
-        if (i + SEQUENCE_FETCH_AHEAD < n) fetch(*static_cast<const T*>(records[i + SEQUENCE_FETCH_AHEAD].get()));
-        visit(*static_cast<const T*>(records[i].get()), i);
-    }
-}
 
 }  // namespace zavodurez

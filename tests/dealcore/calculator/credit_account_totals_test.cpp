@@ -293,6 +293,36 @@ TEST_F(CreditAccountTotalsTest, AfterEachChangeTheFiguresAreThoseOfAFreshStoreOf
     }
 }
 
+// Interest and a cancelled opening order change their contracts in place without filing them:
+// the figures that follow are still those of the contracts as they now stand.
+TEST_F(CreditAccountTotalsTest, InterestAndCancelledOrdersChangingContractsInPlaceReachTheFigures) {
+    CAccountDataPtr store = account("in-place", 10001, 50000.0, 30000.0);
+    subject(store, "SH", "600000", 1.0, 0.0002, 0.5, 0.0003, 0.5);
+    CStkCompactsPtr open = contract(store, "E1", '0', '0');
+    open->m_nEntrustVol = open->m_nBusinessVol = 1000;
+    open->m_dBusinessBalance = open->m_dRealCompactBalance = 10000.0;
+    open->m_dYearRate = 0.072;
+    CStkCompactsPtr pending = contract(store, "E2", '0', '5');
+    pending->m_nEntrustVol = 1000;
+    pending->m_dBailRatio = 0.5;
+    pending->m_dUsedBailBalance = 5000.0;
+    pending->m_dYearRate = 0.072;
+    EXPECT_DOUBLE_EQ(0.0, figures(store)->m_dFinCompactInterest);
+    EXPECT_DOUBLE_EQ(5000.0, creditOf(store)->m_dFinUsedBail);
+
+    compacts()->calcInterest(store, 3);  // 10000 × 0.072 × 3 / 360
+    EXPECT_DOUBLE_EQ(6.0, figures(store)->m_dFinCompactInterest);
+    compacts()->calcInterest(store, 1);
+    EXPECT_DOUBLE_EQ(8.0, figures(store)->m_dFinCompactInterest);
+
+    // 400 of the 1000 cancelled: 600 still pending at 10.00, half of it as bail.
+    COrderDetailPtr order = creditOrder(store->getAccountInfo(), "E2", ENTRUST_FINANCING, '0', 1000, 10.0);
+    order->m_nOrderStatus = ENTRUST_STATUS_CANCELED_5;
+    order->m_dCancelVolume = 400.0;
+    ASSERT_EQ(pending, compacts()->editCompactByCancelOrder(store, order));
+    EXPECT_DOUBLE_EQ(3000.0, figures(store)->m_dFinUsedBail);
+}
+
 TEST_F(CreditAccountTotalsTest, APlainFundsRecordGetsNoCreditFigures) {
     CAccountDataPtr store = creditStore("plain");
     CAccountDetailPtr plain = fundedDetail(store->getAccountInfo(), 100000.0);

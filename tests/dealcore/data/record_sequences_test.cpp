@@ -89,5 +89,54 @@ TEST_F(RecordSequencesTest, TypesAreFollowedApart) {
     EXPECT_EQ(RecordSequences::Sequence({a}), sequence());
 }
 
+// The credit figures beside the contracts: read again when a contract is filed (also the same
+// record filed again), when told of a change in place (by instrument or for the type), and when
+// a contract's status, volumes, prices or balances no longer match; other members changed in
+// place and never told wait for the next filing.
+TEST_F(RecordSequencesTest, CreditFiguresFollowFilingsNotesAndCheckedMembers) {
+    RecordSequences::RecordMap contracts;
+    auto fileContract = [&](const CStkCompactsPtr& c) {
+        IDataPtr& slot = contracts[c->getKey()];
+        m_sequences.noteStored(CStkCompacts::TYPE_ID, slot.get(), c);
+        slot = c;
+    };
+    auto makeContract = [&](const std::string& code) {
+        CStkCompactsPtr c = boost::make_shared<CStkCompacts>();
+        c->m_accountInfo = m_account;
+        c->m_strExchangeID = "SH";
+        c->m_strInstrumentID = code;
+        c->m_strEntrustNo = "E" + code;
+        c->m_eCompactStatus = '0';
+        c->m_dRealCompactInterest = 1.0;
+        fileContract(c);
+        return c;
+    };
+    CStkCompactsPtr a = makeContract("600000");
+    CStkCompactsPtr b = makeContract("600036");
+    auto interest = [&]() {
+        std::vector<double> out;
+        for (const CreditFigures::Contract& f : m_sequences.figures<CreditFigures::Contract>(contracts))
+            out.push_back(f.m_dRealCompactInterest);
+        return out;
+    };
+    ASSERT_EQ(std::vector<double>({1.0, 1.0}), interest());
+
+    a->m_dRealCompactInterest = b->m_dRealCompactInterest = 2.0;
+    EXPECT_EQ(std::vector<double>({1.0, 1.0}), interest()) << "changed in place, never told";
+    m_sequences.noteChanged(CStkCompacts::TYPE_ID, "SH", "600036");
+    EXPECT_EQ(std::vector<double>({1.0, 2.0}), interest()) << "told for its instrument";
+    fileContract(a);
+    EXPECT_EQ(std::vector<double>({2.0, 2.0}), interest()) << "the same record filed again";
+
+    a->m_dRealCompactInterest = b->m_dRealCompactInterest = 3.0;
+    m_sequences.noteChanged(CStkCompacts::TYPE_ID);
+    EXPECT_EQ(std::vector<double>({3.0, 3.0}), interest()) << "told for the type";
+
+    a->m_dRealCompactInterest = 4.0;
+    a->m_eCompactStatus = '3';
+    EXPECT_EQ(std::vector<double>({4.0, 3.0}), interest()) << "a checked member moved: read again whole";
+    EXPECT_EQ('3', m_sequences.figures<CreditFigures::Contract>(contracts)[0].m_eCompactStatus);
+}
+
 }  // namespace
 }  // namespace zavodurez

@@ -1,0 +1,109 @@
+#pragma once
+// CreditFigures: the members of the subjects, positions and contracts that the credit figures
+// and the repayment order read, copied into small structs that stand place by place beside the
+// store's record sequences (key order). A walk over them reads a few contiguous bytes per record
+// instead of the records' scattered cache lines. Markets and codes are held as instrument ids
+// (and a subject's platform, broker and account as an account id), drawn the first time a pair
+// is read and kept for the life of the store, so that a position or contract finds its subject
+// by index.
+//
+// A copy is exact only while it is read again after every change of its record:
+//  - a record filed under its key (the store's noteStored) is read again at its place;
+//  - a rebuilt sequence (new key, removal, reset, map size changed) is read again whole;
+//  - a record changed in place must be told (noteChanged): for its instrument, or for its whole
+//    type; the copies concerned are read again at the next request;
+//  - at every request the members that sit in one or two cache lines of the record (a contract's
+//    status, type, volumes, prices and balances, a position's value) are compared with the copy,
+//    and a record that differs is read again whole, so these are never out of date.
+// Not thread-safe: the store calls it under its own lock.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "recstore/IData.h"
+
+namespace zavodurez {
+
+class CreditFigures {
+public:
+    typedef std::vector<IDataPtr> Sequence;
+    static const int NO_ID = -1;
+
+    struct Subject {
+        static const int TYPE_ID;
+        int instrument;
+        int account;
+        int m_eFinStatus;
+        int m_eAssureStatus;
+        double m_dAssureRatio;
+    };
+    struct Position {
+        static const int TYPE_ID;
+        int instrument;
+        double m_dInstrumentValue;
+    };
+    struct Contract {
+        static const int TYPE_ID;
+        int instrument;
+        int m_eCompactStatus;
+        int m_eCompactType;
+        int m_nOpenTime;
+        int m_nEntrustVol;
+        int m_nBusinessVol;
+        int m_nRepaidVol;
+        int m_nRealCompactVol;
+        double m_dEntrustPrice;
+        double m_dLastPrice;
+        double m_dUsedBailBalance;
+        double m_dRealCompactBalance;
+        double m_dRealCompactInterest;
+        double m_dRealCompactFare;
+        double m_dBusinessBalance;
+        double m_dRepaidBalance;
+    };
+
+    // `record` now stands at `place` of its type's sequence, built as `build`.
+    void noteStored(int typeId, size_t place, uint64_t build, const IData& record);
+    // Records of the type (of one instrument) were changed in place.
+    void noteChanged(int typeId);
+    void noteChanged(int typeId, const std::string& market, const std::string& code);
+
+    // The copies of `records` (the store's sequence of F's type, built as `build`), place by place.
+    template <class F>
+    const std::vector<F>& of(const Sequence& records, uint64_t build);
+
+    // Ids drawn so far are below this.
+    size_t instrumentCount() const { return m_instruments.size(); }
+    // The account id of a subject filed for this account, NO_ID when no subject read was.
+    int findAccount(int platformId, const std::string& brokerId, const std::string& accountId) const;
+
+private:
+    template <class F>
+    struct Table {
+        bool built = false;
+        uint64_t build = 0;
+        bool allStale = false;
+        bool anyStale = false;
+        std::vector<char> staleInstruments;  // by instrument id
+        std::vector<F> figures;
+    };
+
+    void read(const IData& record, Subject& f);
+    void read(const IData& record, Position& f);
+    void read(const IData& record, Contract& f);
+    template <class F>
+    Table<F>& table();
+    template <class F>
+    void markStale(Table<F>& t, int instrument);
+    int instrumentOf(const std::string& market, const std::string& code);
+    static std::string accountText(int platformId, const std::string& brokerId, const std::string& accountId);
+
+    Table<Subject> m_subjects;
+    Table<Position> m_positions;
+    Table<Contract> m_contracts;
+    std::unordered_map<std::string, int> m_instruments;  // market "\n" code
+    std::unordered_map<std::string, int> m_accounts;     // platform "\n" broker "\n" account
+};
+
+}  // namespace zavodurez
