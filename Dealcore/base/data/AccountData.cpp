@@ -131,6 +131,10 @@ void CAccountData::setData(IDataPtr data) {
     if (typeId == CAccountDetail::TYPE_ID) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
+    file(typeId, key, data);
+}
+
+void CAccountData::file(int typeId, const std::string& key, const IDataPtr& data) {
     IDataPtr& slot = m_records[typeId][key];
     const bool filedAgain = slot == data;
     m_sequences.noteStored(typeId, slot.get(), data);
@@ -417,13 +421,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     const int typeId = data->getBaseId();
     {
         DataLock lock(m_dataMutex);
-        IDataPtr& slot = m_records[typeId][key];
-        const bool filedAgain = slot == data;
-        m_sequences.noteStored(typeId, slot.get(), data);
-        if (!filedAgain) slot = data;
-        if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
-        if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
-        m_bigSideMargins.noteStored(typeId, key, data);
+        file(typeId, key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);

@@ -262,6 +262,8 @@ private:
     bool isRegistered(const std::string& accountKey);
     void dispatch(int typeId, const std::string& key, const IDataPtr& data);
     void publish(int typeId, const std::string& key, const IDataPtr& data);
+    // Under the store lock: files the record under its key and tells the owned indexes.
+    void file(int typeId, const std::string& key, const IDataPtr& data);
     // Under the store lock.
     void subscribeInstrument(const std::string& market, const std::string& code, int platformId);
     void keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike);
