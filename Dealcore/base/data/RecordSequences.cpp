@@ -1,7 +1,5 @@
 #include "Dealcore/base/data/RecordSequences.h"
 
-#include <algorithm>
-
 namespace zavodurez {
 
 // An array out of step with its map lets go of its records at once (a removed record is not kept
@@ -9,6 +7,7 @@ namespace zavodurez {
 void RecordSequences::drop(Followed& f) {
     f.built = false;
     f.records.clear();
+    f.slots.clear();
 }
 
 RecordSequences::Followed* RecordSequences::find(int typeId) {
@@ -21,12 +20,16 @@ void RecordSequences::noteStored(int typeId, const IData* previous, const IDataP
     Followed* f = find(typeId);
     if (!f || !f->built) return;
     if (previous && record && record->getBaseId() == typeId) {
-        Sequence::iterator at = std::find_if(f->records.begin(), f->records.end(),
-                                             [previous](const IDataPtr& r) { return r.get() == previous; });
-        if (at != f->records.end()) {
-            *at = record;
+        const auto slot = f->slots.find(previous);
+        if (slot != f->slots.end()) {
+            const size_t at = slot->second;
+            f->records[at] = record;
+            if (record.get() != previous) {
+                f->slots.erase(slot);
+                f->slots.emplace(record.get(), at);
+            }
             // A record filed again after a change in place is read again as well.
-            m_figures.noteStored(typeId, static_cast<size_t>(at - f->records.begin()), f->build, *record);
+            m_figures.noteStored(typeId, at, f->build, *record);
             return;
         }
     }
@@ -49,9 +52,14 @@ const RecordSequences::Sequence& RecordSequences::of(int typeId, const RecordMap
     }
     if (!f->built || f->mapSize != records.size()) {
         f->records.clear();
+        f->slots.clear();
         f->records.reserve(records.size());
+        f->slots.reserve(records.size());
         for (const auto& entry : records)
-            if (entry.second && entry.second->getBaseId() == typeId) f->records.push_back(entry.second);
+            if (entry.second && entry.second->getBaseId() == typeId) {
+                f->slots.emplace(entry.second.get(), f->records.size());
+                f->records.push_back(entry.second);
+            }
         f->mapSize = records.size();
         f->build = ++m_builds;
         f->built = true;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Dealcore/base/data/CreditFigures.h"
@@ -61,6 +62,9 @@ private:
         // Which build of the store's arrays this one is.
         uint64_t build;
         Sequence records;
+        // Where each record stands in `records` (its first place), so a filing finds its slot
+        // without a walk.
+        std::unordered_map<const IData*, size_t> slots;
     };
     Followed* find(int typeId);
     static void drop(Followed& f);
