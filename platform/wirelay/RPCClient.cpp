@@ -362,10 +362,15 @@ public:
         std::lock_guard<std::mutex> lock(m_callMutex);
         auto it = m_pending.find(seq);
         if (it == m_pending.end()) return false;
+        takeAt(it, handler);
+        return true;
+    }
+
+    // Under m_callMutex: removes the pending call, handing its handler out.
+    void takeAt(std::map<long long, Pending>::iterator it, RPCResultFunc& handler) {
         handler.swap(it->second.handler);
         if (it->second.timed) --m_nTimed;
         m_pending.erase(it);
-        return true;
     }
 
     // Strand: the time-out timer waits for the earliest deadline of the requests waiting;
@@ -454,13 +459,10 @@ public:
             std::lock_guard<std::mutex> lock(m_callMutex);
             auto it = m_pending.find(pkg->seq());
             if (it == m_pending.end()) return;  // timed out or unknown
-            if (it->second.subscribe) {
+            if (it->second.subscribe)
                 h = it->second.handler;
-            } else {
-                h.swap(it->second.handler);
-                if (it->second.timed) --m_nTimed;
-                m_pending.erase(it);
-            }
+            else
+                takeAt(it, h);
         }
         const bson::BSONObj& body = pkg->body();
         bson::BSONElement status = body["status"];
