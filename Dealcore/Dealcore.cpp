@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/AccountStatCalculator.h"
-#include "Dealcore/base/data/CreatorCenter.h"
-#include "Dealcore/base/data/DataCenter.h"
-#include "Dealcore/base/data/IPrimitive.h"
+#include "Dealcore/base/data/center/AccountStatCalculator.h"
+#include "Dealcore/base/data/center/CreatorCenter.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/task/TaskCenter.h"
 
 namespace zavodurez {

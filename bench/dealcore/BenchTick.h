@@ -5,7 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/CPriceData.h"
 
 namespace benchtick {

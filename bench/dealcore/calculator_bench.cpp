@@ -9,8 +9,8 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/IPrimitive.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"

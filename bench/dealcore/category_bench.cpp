@@ -11,7 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/Dealcore.h"
-#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/luawrapper/LuaScripts.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "recstore/records/CExchangeDetail.h"

@@ -8,9 +8,9 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/Dealcore.h"
-#include "Dealcore/base/data/DataCenter.h"
-#include "Dealcore/base/data/IPrimitive.h"
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CInstrumentDetail.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Dealcore/ZwConstants.h"
-#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/RecordKey.h"
 #include "toolbox/StringUtil.h"
 

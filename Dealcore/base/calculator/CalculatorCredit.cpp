@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/CStkCompactsHelper.h"
-#include "Dealcore/base/data/DataHelper.h"
-#include "Dealcore/base/data/DoubleCompare.h"
-#include "Dealcore/base/data/CreditFigures.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/store/CreditFigures.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"

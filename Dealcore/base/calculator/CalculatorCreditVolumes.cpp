@@ -6,12 +6,12 @@
 #include <string>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/calculator/CompactsCalculator.h"
-#include "Dealcore/base/calculator/PositionCalculator.h"
+#include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/COrderDetailHelper.h"
-#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"

@@ -5,8 +5,8 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/CoreAccess.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CInstrumentFee.h"

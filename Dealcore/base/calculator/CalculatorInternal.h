@@ -7,7 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "recstore/RecordEnums.h"
-#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "toolbox/LogCenter.h"
 

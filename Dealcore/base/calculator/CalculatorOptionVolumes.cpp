@@ -5,8 +5,8 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCoveredStockPosition.h"
 #include "recstore/records/CInstrumentDetail.h"

@@ -6,8 +6,8 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CPositionDetail.h"
 
 namespace zavodurez {

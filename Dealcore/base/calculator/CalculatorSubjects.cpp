@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CStkSubjects.h"

@@ -10,8 +10,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 

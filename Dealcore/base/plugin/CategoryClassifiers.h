@@ -5,7 +5,7 @@
 // name; a text shorter than the prefix never matches.
 #include <string>
 
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 
 namespace zavodurez {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Dealcore/base/data/CoreAccess.h"
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/records/CExchangeDetail.h"
 
 namespace zavodurez {

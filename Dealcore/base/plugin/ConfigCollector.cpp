@@ -9,7 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/thread/locks.hpp>
 
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CStkExchangeRateLimit.h"

@@ -3,7 +3,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/CoreAccess.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/luawrapper/InitLua.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"

@@ -6,11 +6,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/CoreAccess.h"
-#include "Dealcore/base/data/DataHelper.h"
-#include "Dealcore/base/data/DoubleCompare.h"
-#include "Dealcore/base/data/IPrimitive.h"
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"

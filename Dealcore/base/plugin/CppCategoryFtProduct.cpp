@@ -1,7 +1,7 @@
 // The category engine's futures-product categories and the trading service's variant.
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/CoreAccess.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"
 #include "Dealcore/base/plugin/TypedStock.h"

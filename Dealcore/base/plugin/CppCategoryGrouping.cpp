@@ -1,7 +1,7 @@
 // The category engine's grouping categories and logic-grouping categories.
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/CoreAccess.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"

@@ -1,6 +1,6 @@
 #include "Dealcore/base/plugin/PriceTick.h"
 
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 
 namespace zavodurez {
 

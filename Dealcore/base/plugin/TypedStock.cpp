@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "Dealcore/base/data/CoreAccess.h"
-#include "Dealcore/base/data/IPrimitive.h"
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/LogCenter.h"

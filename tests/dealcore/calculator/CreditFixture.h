@@ -6,9 +6,9 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/calculator/CompactsCalculator.h"
-#include "Dealcore/base/data/TypedRecords.h"
-#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
+#include "Dealcore/base/data/store/TypedRecords.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/CStkCompacts.h"

@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/calculator/CompactsCalculator.h"
+#include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "support/CalculatorFixture.h"
 #include "support/core5_PersistFile.h"
 #include "recstore/records/CStkCompacts.h"

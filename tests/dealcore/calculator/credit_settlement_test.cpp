@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CreditFixture.h"
-#include "Dealcore/base/calculator/HelperCompactsCalculator.h"
+#include "Dealcore/base/calculator/compacts/HelperCompactsCalculator.h"
 
 namespace zavodurez {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/OperationTypes.h"
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/TypeManager.h"
 
 namespace zavodurez {

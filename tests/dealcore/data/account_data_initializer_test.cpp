@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/AccountDataInitializer.h"
+#include "Dealcore/base/data/center/AccountDataInitializer.h"
 #include "kit/ScriptedLoaderGateway.h"
 #include "kit/TestClock.h"
 #include "recstore/records/CCalcInfo.h"

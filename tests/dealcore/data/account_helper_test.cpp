@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/COrderInfoHelper.h"
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/COrderInfoHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/StockQueryDeliveryResp.h"
 #include "support/records/RecordBuilders.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 
 using namespace zavodurez;

@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/CostData.h"
+#include "Dealcore/base/data/cost/CostData.h"
 #include "recstore/records/CCostDetail.h"
 #include "recstore/records/COpenPriceAdjustItem.h"
 #include "kit/StoreFixture.h"

@@ -5,8 +5,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataCenter.h"
-#include "Dealcore/base/data/PortfolioManager.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/center/PortfolioManager.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "kit/CannedDataServer.h"
 #include "kit/StoreFixture.h"

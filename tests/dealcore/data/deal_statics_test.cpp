@@ -2,7 +2,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CDealStatics.h"
 #include "support/StoreFixture.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 
 using namespace zavodurez;
 

@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/FairTradeManager.h"
+#include "Dealcore/base/data/center/FairTradeManager.h"
 #include "recstore/records/COrderCommand.h"
 #include "kit/StoreFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "kit/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"

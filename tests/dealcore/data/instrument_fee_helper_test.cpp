@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-#include "Dealcore/base/data/CInstrumentFeeHelper.h"
-#include "Dealcore/base/data/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 #include "support/records/RecordBuilders.h"
 #include "kit/StoreFixture.h"
 #include "kit/LogCapture.h"

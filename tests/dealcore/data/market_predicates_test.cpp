@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Dealcore/base/data/DataHelper.h"
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/RecordConstants.h"
 
 using namespace zavodurez;

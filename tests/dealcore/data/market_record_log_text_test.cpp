@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "Dealcore/base/data/CDealDetailHelper.h"
-#include "Dealcore/base/data/CPositionDetailHelper.h"
-#include "Dealcore/base/data/CPriceDataHelper.h"
-#include "Dealcore/base/data/CZwOrderTagHelper.h"
+#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/CPriceDataHelper.h"
+#include "Dealcore/base/data/helpers/CZwOrderTagHelper.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <string>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CValueRange.h"
 
 using namespace zavodurez;

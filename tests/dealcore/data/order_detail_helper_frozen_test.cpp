@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <climits>
 
-#include "Dealcore/base/data/COrderDetailHelper.h"
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/COrderInfo.h"
 #include "support/records/RecordBuilders.h"

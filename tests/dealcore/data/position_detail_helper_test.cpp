@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "recstore/RecordCodes.h"
-#include "Dealcore/base/data/CPositionDetailHelper.h"
-#include "Dealcore/base/data/DoubleCompare.h"
+#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/CExchangeRateInfo.h"

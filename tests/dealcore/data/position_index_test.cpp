@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/PositionIndex.h"
+#include "Dealcore/base/data/store/PositionIndex.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "support/records/RecordBuilders.h"

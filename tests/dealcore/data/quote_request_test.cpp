@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "recstore/RecordCodes.h"
-#include "Dealcore/base/data/QuoteRequest.h"
+#include "Dealcore/base/data/store/QuoteRequest.h"
 #include "recstore/records/CStkCompacts.h"
 #include "kit/StoreFixture.h"
 

@@ -7,9 +7,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/FilterItem.h"
-#include "Dealcore/base/data/MapFilter.h"
-#include "Dealcore/base/data/VectorFilter.h"
+#include "Dealcore/base/data/filters/FilterItem.h"
+#include "Dealcore/base/data/filters/MapFilter.h"
+#include "Dealcore/base/data/filters/VectorFilter.h"
 #include "recstore/records/CPositionDetail.h"
 
 namespace zavodurez {

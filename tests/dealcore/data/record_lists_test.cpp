@@ -6,8 +6,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
-#include "Dealcore/base/data/TypedRecords.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/store/TypedRecords.h"
 #include "keepsake/PersistService.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/RecordSequences.h"
+#include "Dealcore/base/data/store/RecordSequences.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkCompacts.h"
 #include "support/records/RecordBuilders.h"

@@ -4,8 +4,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "support/Records.h"
 

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "keepsake/PersistService.h"
 #include "support/StoreFixture.h"
 #include "support/core5_PersistFile.h"

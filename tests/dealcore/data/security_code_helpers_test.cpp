@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Dealcore/base/data/CStkDataHelper.h"
-#include "Dealcore/base/data/CStockOptionDataHelper.h"
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/CStkDataHelper.h"
+#include "Dealcore/base/data/helpers/CStockOptionDataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/records/CAccountInfo.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Dealcore/base/data/MarketPredicates.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 
 using namespace zavodurez;
 

@@ -2,9 +2,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/CDealDetailHelper.h"
-#include "Dealcore/base/data/StockOptionFeeDataHelper.h"
-#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/COptionRateDetail.h"
 #include "support/Records.h"

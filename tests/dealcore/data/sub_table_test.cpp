@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "recstore/records/CCalcInfo.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/SubTable.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/SubTable.h"
 #include "support/records/RecordBuilders.h"
 
 namespace zavodurez {

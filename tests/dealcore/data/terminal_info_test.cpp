@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/COrderUserParam.h"
 #include "toolbox/MachineInfo.h"
 #include "toolbox/StringUtil.h"

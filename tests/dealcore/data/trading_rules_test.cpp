@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Dealcore/base/data/CAccountDetailHelper.h"
-#include "Dealcore/base/data/CStkCompactsHelper.h"
-#include "Dealcore/base/data/DataHelper.h"
-#include "Dealcore/base/data/TypedRecords.h"
-#include "Dealcore/base/data/ZwAccountHelper.h"
+#include "Dealcore/base/data/helpers/CAccountDetailHelper.h"
+#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/store/TypedRecords.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/TypedStock.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Dealcore/base/data/DataHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "feedline/PackDiff.h"
 #include "toolbox/Bson.h"
 

@@ -4,7 +4,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/center/DataCenter.h"
 
 namespace zavodurez {
 namespace testkit {

@@ -16,7 +16,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/AccountData.h"
+#include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CPriceData.h"
 

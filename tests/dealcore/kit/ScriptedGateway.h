@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Dealcore/base/data/IPrimitive.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
 #include "recstore/records/CPriceData.h"
 
 namespace zavodurez {

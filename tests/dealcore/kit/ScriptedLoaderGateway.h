@@ -9,7 +9,7 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "Dealcore/base/data/AccountDataInitializer.h"
+#include "Dealcore/base/data/center/AccountDataInitializer.h"
 
 namespace zavodurez {
 namespace testkit {

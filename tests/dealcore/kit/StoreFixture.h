@@ -11,8 +11,8 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/AccountData.h"
-#include "Dealcore/base/data/DataCenter.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/center/DataCenter.h"
 #include "kit/PushRecorder.h"
 #include "kit/RecordingCalculator.h"
 #include "kit/ScriptedGateway.h"

@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/calculator/PositionCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "StoreFixture.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CStkExchangeRateLimit.h"

@@ -1,0 +1,112 @@
+#include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <boost/thread/locks.hpp>
+
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
+#include "keepsake/PersistService.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CPriceData.h"
+#include "recstore/records/CStkCompacts.h"
+#include "toolbox/Bson.h"
+#include "toolbox/Clock.h"
+
+namespace zavodurez {
+
+namespace {
+
+const char* const SEQ_TABLE = "ZwTradeData";
+const char* const SEQ_KEY = "compactCalculatorSeq";
+const char* const SEQ_FIELD = "SeqNum";
+const int COMPACT_FINANCING = '0';
+const int COMPACT_LENDING = '1';
+const double DAYS_PER_YEAR = 360.0;
+
+bool accruesInterest(int status) { return status == '0' || status == '1' || status == '2'; }
+
+}  // namespace
+
+CompactsCalculator::CompactsCalculator() : m_nCompactSeq(0) {
+    persist::CPersistService* service = persist::CPersistService::instance();
+    if (!service->isOpen()) return;
+    bson::BSONObj stored = service->readData(SEQ_TABLE, SEQ_KEY);
+    if (stored.objsize() <= 5) return;
+    if (stored.hasField(SEQ_FIELD)) m_nCompactSeq = stored[SEQ_FIELD].Long();
+}
+
+std::string CompactsCalculator::getCompactID() {
+    boost::unique_lock<boost::shared_mutex> lock(m_mutex);
+    IPrimitivePtr gateway = coreGateway();
+    const int64_t now = gateway ? gateway->getCurrentTime() : utils::currentSeconds();
+    ++m_nCompactSeq;
+    const std::string id = std::to_string(now) + "_" + std::to_string(m_nCompactSeq);
+    bson::BSONObjBuilder doc;
+    doc.append(SEQ_FIELD, static_cast<long long>(m_nCompactSeq));
+    persist::CPersistService::instance()->asyncWriteData(SEQ_TABLE, SEQ_KEY, doc.obj(), false);
+    return id;
+}
+
+int64_t CompactsCalculator::lastSequence() {
+    boost::unique_lock<boost::shared_mutex> lock(m_mutex);
+    return m_nCompactSeq;
+}
+
+double CompactsCalculator::compactPrice(const CPriceData& price) {
+    double p = price.m_dLastPrice;
+    if (!isPriceUsable(p)) p = price.m_dSecondaryPrice;
+    if (!isPriceUsable(p)) p = price.m_dPreClosePrice;
+    return p;
+}
+
+double CompactsCalculator::roundToCents(double x) {
+    return static_cast<double>(static_cast<int64_t>(x * 100 + 0.5 + 1e-5)) / 100;
+}
+
+double CompactsCalculator::rawInterest(const CStkCompacts& c, int days) {
+    if (c.m_eCompactType == COMPACT_FINANCING) return c.m_dYearRate * c.m_dRealCompactBalance * days / DAYS_PER_YEAR;
+    if (c.m_eCompactType == COMPACT_LENDING) {
+        if (c.m_nBusinessVol == 0) return 0.0;
+        return c.m_dBusinessBalance / c.m_nBusinessVol * c.m_nRealCompactVol * c.m_dYearRate * days / DAYS_PER_YEAR;
+    }
+    return 0.0;
+}
+
+void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    boost::shared_ptr<CAccountInfo> info = account->getAccountInfo();
+    const bool subAccount = info && !DataHelper::isSuperAccount(info);
+    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+        boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
+        if (!compact) continue;
+        PriceMap::const_iterator quote =
+            prices.find(std::make_pair(compact->m_strExchangeID, compact->m_strInstrumentID));
+        if (quote == prices.end() || !quote->second || isClosedCompact(compact)) continue;
+        compact->m_dLastPrice = compactPrice(*quote->second);
+        if (subAccount) calcCompactBail(account, compact);
+    }
+    for (const auto& quote : prices)
+        account->noteChangedInPlace(CStkCompacts::TYPE_ID, quote.first.first, quote.first.second);
+}
+
+void CompactsCalculator::calcInterest(AccountPtr account, int days) {
+    if (!account) return;
+    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+        boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
+        if (!compact || !accruesInterest(compact->m_eCompactStatus)) continue;
+        if (compact->m_eCompactType != COMPACT_FINANCING && compact->m_eCompactType != COMPACT_LENDING) continue;
+        const double interest = roundToCents(rawInterest(*compact, days));
+        compact->m_dCompactInterest += interest;
+        compact->m_dRealCompactInterest += interest;
+    }
+    account->noteChangedInPlace(CStkCompacts::TYPE_ID);
+}
+
+}  // namespace zavodurez

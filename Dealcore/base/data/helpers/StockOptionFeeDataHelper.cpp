@@ -1,0 +1,54 @@
+#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
+
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COptionRateDetail.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+
+namespace {
+// Contract unit, margin per contract and markup assumed when the fee record is missing.
+const int DEFAULT_CONTRACT_UNIT = 1000;
+const int DEFAULT_MARGIN_PER_CONTRACT = 1000;
+const double DEFAULT_MARGIN_MARKUP = 0.2;
+}  // namespace
+
+double StockOptionFeeDataHelper::getUnitFee(const boost::shared_ptr<CInstrumentFee>& fee) {
+    if (!fee || !fee->m_optionRate) return 0.0;
+    const CInstrumentDetailPtr& option = fee->m_instrumentDetail;
+    const bool etf = option && isEtfCode(option->m_strUnderlyingMarket, option->m_strUnderlyingCode);
+    return etf ? fee->m_optionRate->m_dEtfOptionCommission : fee->m_optionRate->m_dStockOptionCommission;
+}
+
+void StockOptionFeeDataHelper::calcCommission(double& commission, const boost::shared_ptr<CInstrumentFee>& fee,
+                                              int volume) {
+    commission = getUnitFee(fee) * volume;
+}
+
+int StockOptionFeeDataHelper::getContractUnit(const boost::shared_ptr<CInstrumentFee>& fee) {
+    if (!fee || !fee->m_instrumentDetail) return DEFAULT_CONTRACT_UNIT;
+    const CInstrumentDetail& d = *fee->m_instrumentDetail;
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN, "[StockOption] volume multiple of contract [%s] is %d",
+              d.m_strInstrumentID.c_str(), d.m_nVolumeMultiple);
+    return d.m_nVolumeMultiple;
+}
+
+void StockOptionFeeDataHelper::calcMargin(double& margin, const boost::shared_ptr<CInstrumentFee>& fee, ESideFlag side,
+                                          int volume) {
+    if (!fee || !fee->m_instrumentDetail) {
+        margin = calcMargin(side, DEFAULT_MARGIN_PER_CONTRACT, volume, DEFAULT_MARGIN_MARKUP);
+        return;
+    }
+    const double markup = fee->m_optionRate ? fee->m_optionRate->m_dMarginMarkup : fee->m_dOptionMarginRatio;
+    margin = calcMargin(side, truncToInt32(fee->m_instrumentDetail->m_dOptionMargin), volume, markup);
+}
+
+double StockOptionFeeDataHelper::calcMargin(ESideFlag side, int marginPerContract, int volume, const double& markup) {
+    if (side != SIDE_SHORT) return 0.0;
+    return static_cast<double>(marginPerContract) * volume * (markup + 1.0);
+}
+
+}  // namespace zavodurez

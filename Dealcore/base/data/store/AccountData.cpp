@@ -1,0 +1,840 @@
+#include "Dealcore/base/data/store/AccountData.h"
+
+#include <cfloat>
+#include <climits>
+#include <sstream>
+
+#include <boost/bind/bind.hpp>
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/cost/CostData.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/store/QuoteRequest.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CPositionStatics.h"
+#include "recstore/records/CPositionTradeTable.h"
+#include "recstore/records/CPriceData.h"
+#include "recstore/records/CStkCompacts.h"
+#include "recstore/records/CZwOrderTag.h"
+#include "toolbox/LogCenter.h"
+#include "wirelay/RPCEngine.h"
+
+namespace zavodurez {
+
+namespace {
+
+typedef std::lock_guard<std::recursive_mutex> DataLock;
+typedef std::shared_lock<std::shared_mutex> InfoReadLock;
+typedef std::unique_lock<std::shared_mutex> InfoWriteLock;
+
+
+// Debug category of the price path.
+const int DBG_PRICE = 103;
+// Debug category of the settlement-price look-up.
+const int DBG_SETTLEMENT = 111;
+
+const char* const FN_SET_INITIALIZED = "zavodurez::CAccountData::setInitialized";
+const char* const FN_LAST_SETTLEMENT = "zavodurez::CAccountData::getLastSettlement";
+
+// Does a position record hold its instrument (volume, or yesterday's on a stock-like account)?
+bool holdsInstrument(const IData& position, bool stockLike) {
+    if (position.getInt(CPositionDetail::ITEM_m_nVolume) > 0) return true;
+    return stockLike && position.getInt(CPositionDetail::ITEM_m_nYesterdayVolume) > 0;
+}
+
+
+// Tells an index of a record filed under the key; filed again: that record was already there.
+void noteIn(PositionIndex& index, const std::string& key, const IDataPtr& data, bool filedAgain) {
+    if (filedAgain)
+        index.noteFiledAgain(key, data);
+    else
+        index.noteStored(key, data);
+}
+
+CalculatorPtr currentCalculator(const char* function) {
+    CalculatorPtr calculator = coreCalculator();
+    if (!calculator) YV_LOG_ERROR(boost::format("%1% : no calculator installed") % function);
+    return calculator;
+}
+
+// "code=last," for each quote, in key order.
+std::string priceListText(const CAccountData::PriceMap& prices) {
+    std::ostringstream os;
+    for (const auto& entry : prices) os << entry.second->m_strInstrumentID << "=" << entry.second->m_dLastPrice << ",";
+    return os.str();
+}
+
+}  // namespace
+
+// --- Lock ---
+
+CAccountData::Lock::Lock(const boost::shared_ptr<CAccountData>& data) : m_data(data) { m_data->m_dataMutex.lock(); }
+
+CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
+
+// --- construction ---
+
+CAccountData::CAccountData(int priceUpdateInterval)
+    : m_requestId(0),
+      m_orderIndex(&PositionIndex::fieldsOf<COrderDetail>),
+      m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
+      m_subTable(boost::make_shared<IDataSubTable>()),
+      m_detailStatus(-1),
+      m_priceUpdateInterval(priceUpdateInterval),
+      m_initialized(false) {
+    IDataPtr calcInfo(new CCalcInfo());
+    m_records[calcInfo->getBaseId()][calcInfo->getKey()] = calcInfo;
+}
+
+CAccountData::~CAccountData() { clear(); }
+
+void CAccountData::clear() {
+    m_subTable->clear();
+    std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > released;
+    DataLock lock(m_dataMutex);
+    m_initialized = false;
+    m_records.clear();
+    m_sequences.reset();
+    m_bigSideMargins.reset();
+    m_quoteRequests.swap(released);
+    released.clear();
+    m_priceQueue.clear();
+    m_lastSettlements.clear();
+    cancelTimer();
+}
+
+// --- plain record operations ---
+
+void CAccountData::setData(IDataPtr data) {
+    if (!data) return;
+    const int typeId = data->getBaseId();
+    if (typeId == CAccountDetail::TYPE_ID) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
+    const std::string key = data->getKey();
+    DataLock lock(m_dataMutex);
+    file(typeId, key, data);
+}
+
+void CAccountData::file(int typeId, const std::string& key, const IDataPtr& data) {
+    IDataPtr& slot = m_records[typeId][key];
+    const bool filedAgain = slot == data;
+    m_sequences.noteStored(typeId, slot.get(), data);
+    if (!filedAgain) slot = data;
+    if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
+    if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
+    m_bigSideMargins.noteStored(typeId, key, data);
+}
+
+IDataPtr CAccountData::getData(int typeId, const std::string& key) {
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::const_iterator type = m_records.find(typeId);
+    if (type == m_records.end()) return IDataPtr();
+    RecordMap::const_iterator it = type->second.find(key);
+    return it == type->second.end() ? IDataPtr() : it->second;
+}
+
+void CAccountData::removeData(IDataPtr data) {
+    const int typeId = data->getBaseId();
+    const std::string key = data->getKey();
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::iterator type = m_records.find(typeId);
+    if (type != m_records.end() && type->second.erase(key)) m_sequences.noteRemoved(typeId);
+    m_bigSideMargins.noteRemoved(typeId, key);
+}
+
+void CAccountData::setDatas(const TypeRecordMap& datas) {
+    DataLock lock(m_dataMutex);
+    m_records = datas;
+    m_sequences.reset();
+    m_bigSideMargins.reset();
+}
+
+CAccountData::TypeRecordMap& CAccountData::getDatas() {
+    DataLock lock(m_dataMutex);
+    return m_records;
+}
+
+CAccountData::RecordMap& CAccountData::getMapDataRef(int typeId) {
+    DataLock lock(m_dataMutex);
+    return m_records[typeId];
+}
+
+std::vector<IDataPtr> CAccountData::getVector(int typeId) {
+    std::vector<IDataPtr> result;
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::const_iterator type = m_records.find(typeId);
+    if (type == m_records.end()) return result;
+    result.reserve(type->second.size());
+    for (const auto& entry : type->second) result.push_back(entry.second);
+    return result;
+}
+
+CAccountData::RecordMap CAccountData::getMapData(int typeId) {
+    DataLock lock(m_dataMutex);
+    TypeRecordMap::const_iterator type = m_records.find(typeId);
+    return type == m_records.end() ? RecordMap() : type->second;
+}
+
+void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
+
+const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
+    DataLock lock(m_dataMutex);
+    return m_sequences.of(typeId, m_records[typeId]);
+}
+
+void CAccountData::noteChangedInPlace(int typeId) {
+    DataLock lock(m_dataMutex);
+    m_sequences.noteChanged(typeId);
+}
+
+void CAccountData::noteChangedInPlace(int typeId, const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    m_sequences.noteChanged(typeId, market, code);
+}
+
+void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
+                                          std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_positionIndex.find(m_records[CPositionDetail::TYPE_ID], market, code, out);
+}
+
+void CAccountData::getInstrumentOrders(const std::string& market, const std::string& code,
+                                       std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_orderIndex.find(m_records[COrderDetail::TYPE_ID], market, code, out);
+}
+
+void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,
+                                        double& shortSum) {
+    DataLock lock(m_dataMutex);
+    m_bigSideMargins.sums(m_records, market, product, longSum, shortSum);
+}
+
+boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
+    boost::shared_ptr<CCalcInfo> out;
+    getTypedData(CCalcInfo::genKey(), out);
+    return out;
+}
+
+boost::shared_ptr<CInstrumentFee> CAccountData::getInstrumentFee(std::string market, std::string code) {
+    boost::shared_ptr<CInstrumentFee> out;
+    getTypedData(CInstrumentFeeHelper::genKey(getAccountInfo(), market, code), out);
+    return out;
+}
+
+boost::shared_ptr<CAccountDetail> CAccountData::getAccountDetail() {
+    boost::shared_ptr<CAccountDetail> out;
+    getTypedData(getAccountKey(), out);
+    return out;
+}
+
+// --- identity and settings ---
+
+void CAccountData::setAccountInfo(boost::shared_ptr<CAccountInfo> info) {
+    InfoWriteLock lock(m_infoMutex);
+    m_accountInfo = info;
+}
+
+boost::shared_ptr<CAccountInfo> CAccountData::getAccountInfo() {
+    InfoReadLock lock(m_infoMutex);
+    return m_accountInfo;
+}
+
+std::string CAccountData::getAccountKey() {
+    InfoReadLock lock(m_infoMutex);
+    return *m_accountKey.keyOf(m_accountInfo);
+}
+
+std::string CAccountData::getAccountDisplayId() {
+    InfoReadLock lock(m_infoMutex);
+    return m_accountInfo ? accountDisplayID(m_accountInfo) : std::string();
+}
+
+void CAccountData::setTradeDate(std::string date) {
+    DataLock lock(m_dataMutex);
+    m_tradeDate = date;
+}
+
+std::string CAccountData::getTradeDate() {
+    DataLock lock(m_dataMutex);
+    return m_tradeDate;
+}
+
+void CAccountData::setLastSettlement(const std::map<std::string, double>& prices) {
+    DataLock lock(m_dataMutex);
+    m_lastSettlements = prices;
+}
+
+double CAccountData::getLastSettlement(std::string market, std::string code) {
+    DataLock lock(m_dataMutex);
+    double price = INVALID_DOUBLE;
+    if (isFutureMarket(market)) {
+        std::map<std::string, double>::const_iterator it = m_lastSettlements.find(code);
+        if (it != m_lastSettlements.end() && !isUnsetValue(it->second)) {
+            price = it->second;
+            // The debug format names an int: the price is logged in whole units.
+            YV_DBGLOGF(DBG_SETTLEMENT, "%s, %s from map, %s, %d", FN_LAST_SETTLEMENT, getAccountKey().c_str(),
+                       code.c_str(), truncToInt32(price));
+        }
+    }
+    if (isUnsetValue(price)) {
+        if (boost::shared_ptr<CInstrumentFee> fee = getInstrumentFee(market, code)) {
+            if (fee->m_instrumentDetail) price = fee->m_instrumentDetail->m_dLastSettlementPrice;
+            YV_DBGLOGF(DBG_SETTLEMENT, "%s, %s from fee, %s, %d", FN_LAST_SETTLEMENT, getAccountKey().c_str(),
+                       code.c_str(), truncToInt32(price));
+        }
+    }
+    if (isUnsetValue(price))
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s, %s %s get invalid price", FN_LAST_SETTLEMENT,
+                  getAccountKey().c_str(), code.c_str());
+    return price;
+}
+
+int CAccountData::getRequestId() {
+    DataLock lock(m_dataMutex);
+    return ++m_requestId;
+}
+
+bool CAccountData::initialized() {
+    DataLock lock(m_dataMutex);
+    return m_initialized;
+}
+
+// --- start ---
+
+void CAccountData::setInitialized(bool inited) {
+    YV_LOG_INFO(boost::format("%1% : account = %2%, inited = %3%") % FN_SET_INITIALIZED % getAccountKey() %
+                (inited ? 1 : 0));
+    m_initialized = inited;
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!inited) {
+        DataLock lock(m_dataMutex);
+        cancelTimer();
+        return;
+    }
+    CAccountDataPtr self = shared_from_this();
+    const std::string accountKey = getAccountKey();
+    DataLock lock(m_dataMutex);
+    m_quoteRequests.clear();
+    m_priceQueue.clear();
+    m_orderDealIndex.clear();
+    m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
+    m_orderIndex.rebuild(m_records[COrderDetail::TYPE_ID]);
+
+    for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
+    TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);
+    if (deals != m_records.end())
+        for (const auto& deal : deals->second) updateDeal(deal.first, deal.second);
+
+    const int platformId = info ? info->m_nPlatformId : 0;
+    const bool stockLike = info && isStockLikeBroker(info->m_nBrokerType);
+    TypeRecordMap::const_iterator positions = m_records.find(CPositionDetail::TYPE_ID);
+    if (positions != m_records.end()) {
+        for (const auto& entry : positions->second) {
+            const IData& position = *entry.second;
+            const InstrumentKey key(position.getString(CPositionDetail::ITEM_m_strExchangeID),
+                                    position.getString(CPositionDetail::ITEM_m_strInstrumentID));
+            if (!holdsInstrument(position, stockLike) || m_quoteRequests.count(key)) continue;
+            subscribeInstrument(key.first, key.second, platformId);
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s",
+                      key.first.c_str(), key.second.c_str(), accountKey.c_str());
+        }
+    }
+    TypeRecordMap::const_iterator compacts = m_records.find(CStkCompacts::TYPE_ID);
+    if (compacts != m_records.end()) {
+        for (const auto& entry : compacts->second) {
+            const IData& compact = *entry.second;
+            const InstrumentKey key(compact.getString(CStkCompacts::ITEM_m_strExchangeID),
+                                    compact.getString(CStkCompacts::ITEM_m_strInstrumentID));
+            if (!compact.getString(CStkCompacts::ITEM_m_strDateClear).empty() || m_quoteRequests.count(key)) continue;
+            subscribeInstrument(key.first, key.second, platformId);
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s ZW_CStkCompacts",
+                      key.first.c_str(), key.second.c_str(), accountKey.c_str());
+        }
+    }
+
+    m_records[CPositionStatics::TYPE_ID].clear();
+    CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
+    if (calculator) calculator->updatePositionStatics(self, "", "", false);
+    m_bigSideMargins.reset();  // the statistics were made anew in their map
+
+    cancelTimer();
+    const int interval = m_priceUpdateInterval;
+    if (interval > 0 && interval != PRICE_UPDATE_OFF) {
+        if (calculator) calculator->calcAccountDetail(self);
+        armTimer(m_priceQueue.generation());
+        YV_LOG_INFO(boost::format("CAccountData::restart onTimer %1%: %2%") % getAccountDisplayId() %
+                    m_quoteRequests.size());
+    }
+}
+
+void CAccountData::cancelTimer() {
+    DataLock lock(m_dataMutex);
+    m_priceQueue.cancel();
+}
+
+void CAccountData::armTimer(uint64_t generation) {
+    DataLock lock(m_dataMutex);
+    if (!m_priceQueue.isCurrent(generation)) return;
+    m_priceQueue.arm(m_priceUpdateInterval,
+                     boost::bind(&CAccountData::tick, shared_from_this(), generation, boost::placeholders::_1));
+}
+
+// --- subscriptions and pushes ---
+
+SubRequestPtr CAccountData::subscribe(int typeId, std::string key, const IDataCallback& callback) {
+    return IDataSubTable::subscribe(m_subTable, IDataKey(typeId, key), callback);
+}
+
+bool CAccountData::isRegistered(const std::string& accountKey) {
+    if (accountKey.empty()) return false;
+    DataCenterPtr dataCenter = coreDataCenter();
+    return dataCenter && dataCenter->getAccount(accountKey).get() == this;
+}
+
+void CAccountData::publish(int typeId, const std::string& key, const IDataPtr& data) {
+    m_subTable->publish(IDataKeyRef{typeId, key}, data);
+}
+
+void CAccountData::updateData(IDataPtr data, bool deferPush) {
+    if (!data) return;
+    const std::string key = data->getKey();
+    const int typeId = data->getBaseId();
+    {
+        DataLock lock(m_dataMutex);
+        file(typeId, key, data);
+    }
+    dispatch(typeId, key, data);
+    publish(typeId, key, data);
+    if (!key.empty()) publish(typeId, std::string(), data);
+
+    if (!m_initialized) return;
+    boost::shared_ptr<CAccountInfo> info;
+    AccountKeyCache::KeyText accountKey;
+    {
+        InfoReadLock lock(m_infoMutex);
+        info = m_accountInfo;
+        accountKey = m_accountKey.keyOf(info);
+    }
+    DataCenterPtr dataCenter = coreDataCenter();
+    if (!dataCenter || accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
+    if (!deferPush && !m_pushCache.caching()) {
+        // A signal without slots still locks and copies its slot list: skip the call.
+        if (!dataCenter->sigUpdateData.empty()) dataCenter->sigUpdateData(info, data, utils::YVError());
+        return;
+    }
+    DataLock lock(m_dataMutex);
+    m_pushCache.put(typeId, key, data);
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, ">>> [PUSHCACHE] [ACCT|%s] cached push data: [%d]-[%s]-[%s]",
+              info ? info->m_strAccountId.c_str() : "", typeId, key.c_str(), data->toString().c_str());
+}
+
+void CAccountData::dispatch(int typeId, const std::string& key, const IDataPtr& data) {
+    switch (typeId) {
+        case COrderDetail::TYPE_ID:
+            updateOrder(key, data);
+            break;
+        case CAccountDetail::TYPE_ID:
+            onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
+            break;
+        case CDealDetail::TYPE_ID:
+            updateDeal(key, data);
+            break;
+        case CPositionDetail::TYPE_ID:
+            updatePositionDetail(data);
+            break;
+        case CPositionStatics::TYPE_ID:
+            updatePositionStatics(data);
+            break;
+        case CInstrumentFee::TYPE_ID:
+            updateInstrumentFee(data);
+            break;
+        case CExchangeStatus::TYPE_ID:
+            updateExchangeStatus(data);
+            break;
+        case CPositionTradeTable::TYPE_ID:
+            updatePositionTradeTable(data);
+            break;
+        case CStkCompacts::TYPE_ID:
+            updateCompact(data);
+            break;
+        default:
+            break;
+    }
+}
+
+void CAccountData::flushDatas() {
+    const std::string accountKey = getAccountKey();
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    m_pushCache.stop();
+    if (!isRegistered(accountKey)) return;
+    std::vector<IDataPtr> batch;
+    {
+        DataLock lock(m_dataMutex);
+        if (!m_initialized) return;
+        batch = m_pushCache.take();
+    }
+    if (batch.empty()) return;
+    if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateDatas(info, batch);
+}
+
+// --- type handlers ---
+
+void CAccountData::updateOrder(const std::string&, const IDataPtr& data) {
+    DataLock lock(m_dataMutex);
+    m_orderDealIndex.noteOrder(data);
+}
+
+void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
+    DataLock lock(m_dataMutex);
+    m_orderDealIndex.noteDeal(key, data);
+}
+
+void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
+    const InstrumentKey key(market, code);
+    if (m_quoteRequests.count(key)) return;
+    IPrimitivePtr gateway = coreGateway();
+    if (!gateway) {
+        YV_LOG_ERROR(boost::format("%1% : no broker gateway installed, %2% %3% not subscribed") %
+                     "zavodurez::CAccountData::subscribeInstrument" % market % code);
+        return;
+    }
+    CAccountDataPtr self = shared_from_this();
+    m_quoteRequests[key] = gateway->subQuote(platformId, market, code,
+                                             [self](boost::shared_ptr<CPriceData> price) { self->updatePrice(IDataPtr(price)); });
+}
+
+void CAccountData::keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike) {
+    TypeRecordMap::const_iterator compacts = m_records.find(CStkCompacts::TYPE_ID);
+    if (compacts != m_records.end()) {
+        for (const auto& entry : compacts->second) {
+            const IData& c = *entry.second;
+            if (c.getString(CStkCompacts::ITEM_m_strExchangeID) == market &&
+                c.getString(CStkCompacts::ITEM_m_strInstrumentID) == code &&
+                c.getString(CStkCompacts::ITEM_m_strDateClear).empty())
+                return;
+        }
+    }
+    TypeRecordMap::const_iterator positions = m_records.find(CPositionDetail::TYPE_ID);
+    if (positions != m_records.end()) {
+        for (const auto& entry : positions->second) {
+            const IData& p = *entry.second;
+            if (p.getString(CPositionDetail::ITEM_m_strExchangeID) == market &&
+                p.getString(CPositionDetail::ITEM_m_strInstrumentID) == code && holdsInstrument(p, stockLike))
+                return;
+        }
+    }
+    m_quoteRequests.erase(InstrumentKey(market, code));
+}
+
+void CAccountData::updatePositionDetail(IDataPtr data) {
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!info || !m_initialized) return;
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CPositionDetail> position = boost::dynamic_pointer_cast<CPositionDetail>(data);
+    if (!position) return;
+    const bool stockLike = isStockLikeBroker(info->m_nBrokerType);
+    if (holdsInstrument(*position, stockLike))
+        subscribeInstrument(position->m_strExchangeID, position->m_strInstrumentID, info->m_nPlatformId);
+    else if (m_quoteRequests.count(InstrumentKey(position->m_strExchangeID, position->m_strInstrumentID)))
+        keepOrUnsubscribe(position->m_strExchangeID, position->m_strInstrumentID, stockLike);
+}
+
+void CAccountData::updateCompact(IDataPtr data) {
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (!info) return;
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(data);
+    if (!compact) return;
+    if (!isClosedCompact(compact))
+        subscribeInstrument(compact->m_strExchangeID, compact->m_strInstrumentID, info->m_nPlatformId);
+    else if (m_quoteRequests.count(InstrumentKey(compact->m_strExchangeID, compact->m_strInstrumentID)))
+        keepOrUnsubscribe(compact->m_strExchangeID, compact->m_strInstrumentID,
+                          isStockLikeBroker(info->m_nBrokerType));
+}
+
+void CAccountData::updatePositionTradeTable(IDataPtr data) {
+    DataLock lock(m_dataMutex);
+    boost::shared_ptr<CPositionTradeTable> table = boost::dynamic_pointer_cast<CPositionTradeTable>(data);
+    if (table) m_positionTradeTables[table->m_strKey] = data;
+}
+
+void CAccountData::resetPositionTradeTable(
+    const std::map<std::string, boost::shared_ptr<CPositionTradeTable> >& tables) {
+    DataLock lock(m_dataMutex);
+    m_positionTradeTables.clear();
+    for (const auto& entry : tables)
+        if (entry.second) m_positionTradeTables[entry.first] = entry.second;
+}
+
+boost::shared_ptr<CPositionTradeTable> CAccountData::getPositionTradeTable(std::string key) {
+    DataLock lock(m_dataMutex);
+    std::map<std::string, IDataPtr>::const_iterator it = m_positionTradeTables.find(key);
+    return it == m_positionTradeTables.end() ? boost::shared_ptr<CPositionTradeTable>()
+                                             : boost::dynamic_pointer_cast<CPositionTradeTable>(it->second);
+}
+
+EExchangeStatus CAccountData::getExchangeStatus(const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    std::vector<std::string> keys;
+    if (isFutureMarket(exchangeToMarket(market))) {
+        boost::shared_ptr<CInstrumentDetail> detail = getInstrumentDetail(market, code);
+        if (!detail) return EXCHANGE_CONTINUOUS;
+        keys.push_back(CExchangeStatus::genKey(market, detail->m_strProductID, code));
+        keys.push_back(CExchangeStatus::genKey(market, detail->m_strProductID, ""));
+    }
+    keys.push_back(CExchangeStatus::genKey(market, "", ""));
+    for (const std::string& key : keys) {
+        boost::shared_ptr<CExchangeStatus> status;
+        getTypedData(key, status);
+        if (status) return static_cast<EExchangeStatus>(status->m_eExchangeStatus);
+    }
+    return EXCHANGE_CONTINUOUS;
+}
+
+void CAccountData::onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail) {
+    if (!detail || !detail->m_accountInfo) return;
+    const int status = isAccountDetailTrustable(detail, detail->m_accountInfo->m_eLoginStatus) ? 0 : 1;
+    if (m_detailStatus.exchange(status) == status) return;
+    if (!utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_INFO)) return;
+    std::ostringstream prefix;
+    prefix << "[" << static_cast<const void*>(this) << "] [zavodurez::CAccountData::onAccountDetailUpdate] ";
+    YV_LOG_INFO(boost::format("%1%%2%") % prefix.str() %
+                (boost::format("%1% status %2% : m_dBalance: %3%, m_dPreBalance: %4%, m_dAvailable: %5%, "
+                               "m_dAssureAsset: %6%, m_dEntrustAsset: %7%") %
+                 detail->getKey() % status % detail->m_dBalance % detail->m_dPreBalance % detail->m_dAvailable %
+                 detail->m_dAssureAsset % detail->m_dEntrustAsset));
+}
+
+void CAccountData::initCostData(std::string date) {
+    CAccountDataPtr self = shared_from_this();
+    if (!m_costData) {
+        m_costData = boost::make_shared<CostData>();
+        m_costData->initCostData(self, date);
+    }
+    m_costData->calcCostByDeal(self);
+}
+
+// --- orders and deals ---
+
+boost::shared_ptr<COrderDetail> CAccountData::getOrderById(std::string orderSysId) {
+    DataLock lock(m_dataMutex);
+    return m_orderDealIndex.orderBySysId(orderSysId);
+}
+
+boost::shared_ptr<COrderDetail> CAccountData::getOrderByZwTag(boost::shared_ptr<CZwOrderTag> tag) {
+    const std::string key = tag ? tag->getKey() : std::string();
+    DataLock lock(m_dataMutex);
+    return m_orderDealIndex.orderByTag(key);
+}
+
+void CAccountData::getDeals(std::string orderSysId, std::string exchangeId,
+                            std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    DataLock lock(m_dataMutex);
+    m_orderDealIndex.appendDeals(orderSysId, exchangeId, out);
+}
+
+void CAccountData::getDeals(boost::shared_ptr<COrderDetail> order, std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    getDeals(order->m_strOrderSysID, order->m_strExchangeID, out);
+}
+
+void CAccountData::getDeals(boost::shared_ptr<COrderInfo> info, std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    getDeals(info->m_orderTag->m_strOrderSysID, info->m_strExchangeId, out);
+}
+
+namespace {
+const size_t DEALS_RESERVED = 1024;
+}
+
+void CAccountData::getDeals(const std::vector<boost::shared_ptr<COrderDetail> >& orders,
+                            std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    out.reserve(DEALS_RESERVED);
+    DataLock lock(m_dataMutex);
+    for (const auto& order : orders) getDeals(order, out);
+}
+
+void CAccountData::getDeals(const std::vector<boost::shared_ptr<COrderInfo> >& infos,
+                            std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    out.reserve(DEALS_RESERVED);
+    DataLock lock(m_dataMutex);
+    for (const auto& info : infos) getDeals(info, out);
+}
+
+int CAccountData::getUnRevDealVolume(boost::shared_ptr<COrderDetail> order) {
+    if (!order || order->m_strOrderSysID.empty() || order->m_nVolumeTraded <= 0) return 0;
+    DataLock lock(m_dataMutex);
+    std::vector<boost::shared_ptr<CDealDetail> > deals;
+    getDeals(order, deals);
+    int covered = 0;
+    for (const auto& deal : deals) covered += deal->m_nVolume;
+    return order->m_nVolumeTraded - covered;
+}
+
+void CAccountData::removeOrder(std::string orderSysId) {
+    DataLock lock(m_dataMutex);
+    m_orderDealIndex.eraseOrder(orderSysId);
+    RecordMap& orders = m_records[COrderDetail::TYPE_ID];
+    for (RecordMap::iterator it = orders.begin(); it != orders.end();) {
+        boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
+        if (order && order->m_strOrderSysID == orderSysId) {
+            if (order->m_orderTag) m_orderDealIndex.eraseOrderTag(order->m_orderTag->getKey());
+            m_bigSideMargins.noteRemoved(COrderDetail::TYPE_ID, it->first);
+            it = orders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CAccountData::reomveDeals(std::string orderSysId) {
+    DataLock lock(m_dataMutex);
+    m_orderDealIndex.eraseDealsOf(orderSysId);
+    RecordMap& deals = m_records[CDealDetail::TYPE_ID];
+    for (RecordMap::iterator it = deals.begin(); it != deals.end();) {
+        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(it->second);
+        if (deal && deal->m_strOrderSysID == orderSysId)
+            it = deals.erase(it);
+        else
+            ++it;
+    }
+}
+
+// --- orderable volumes ---
+
+namespace {
+double volumeAsDouble(int64_t volume) {
+    return volume == Calculator::NO_VOLUME ? INVALID_DOUBLE : static_cast<double>(volume);
+}
+}  // namespace
+
+boost::shared_ptr<CInstrumentDetail> CAccountData::getInstrumentDetail(std::string market, std::string code) {
+    boost::shared_ptr<CInstrumentFee> fee = getInstrumentFee(market, code);
+    return fee ? fee->m_instrumentDetail : boost::shared_ptr<CInstrumentDetail>();
+}
+
+double CAccountData::getCanOrderVolume(std::string market, std::string code, int operation, int hedgeFlag,
+                                       double price) {
+    CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getCanOrderVolume");
+    if (!calculator) return INVALID_DOUBLE;
+    return volumeAsDouble(calculator->getCanOrderVolume(shared_from_this(), market, code, operation, hedgeFlag, price));
+}
+
+double CAccountData::getSingleOpVolume(std::string market, std::string code, int operation, int hedgeFlag,
+                                       double price, double volumeLimit) {
+    CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::getSingleOpVolume");
+    if (!calculator) return INVALID_DOUBLE;
+    int direction = 0, offsetFlag = 0;
+    // Toward zero; a limit beyond the 64-bit range (or NaN) bounds nothing.
+    int64_t limit = truncToInt64(volumeLimit);
+    if (limit == LLONG_MIN) limit = volumeLimit < 0 ? 0 : Calculator::NO_VOLUME;
+    return volumeAsDouble(calculator->getOpVolume(shared_from_this(), market, code, operation, hedgeFlag, direction,
+                                                  offsetFlag, price, limit, true));
+}
+
+// --- prices ---
+
+void CAccountData::updatePrice(IDataPtr data) {
+    YV_DBGLOG(DBG_PRICE, boost::format("on updatePrice %1%") % getAccountDisplayId());
+    if (!data) return;
+    YV_DBGLOG(DBG_PRICE, boost::format("on updatePrice : %1%, %2%") % getAccountDisplayId() % data->toString());
+    boost::shared_ptr<CPriceData> price = boost::dynamic_pointer_cast<CPriceData>(data);
+    if (!price || !isPriceUsable(price->m_dLastPrice)) return;
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE) {
+        if (boost::shared_ptr<CInstrumentDetail> detail =
+                getInstrumentDetail(price->m_strExchangeID, price->m_strInstrumentID)) {
+            boost::shared_ptr<CExchangeStatus> status;
+            getTypedData(CExchangeStatus::genKey(price->m_strExchangeID, detail->m_strProductID,
+                                                 price->m_strInstrumentID),
+                         status);
+            if (status && status->m_eExchangeStatus != EXCHANGE_CONTINUOUS) return;
+        }
+    }
+    const int interval = m_priceUpdateInterval;
+    if (interval == PRICE_UPDATE_OFF) return;
+    if (interval <= 0) {
+        if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
+            calculator->updatePrice(shared_from_this(), price);
+        noteQuoted(price->m_strExchangeID, price->m_strInstrumentID);
+        const int typeId = data->getBaseId();
+        const std::string key = data->getKey();
+        publish(typeId, key, data);
+        publish(typeId, std::string(), data);
+        return;
+    }
+    DataLock lock(m_dataMutex);
+    m_priceQueue.queue(price);
+}
+
+void CAccountData::updatePrice() {
+    PriceMap batch;
+    {
+        DataLock lock(m_dataMutex);
+        batch = m_priceQueue.takeChanged();
+    }
+    if (batch.empty()) return;
+    if (utils::dbgLogOn(DBG_PRICE)) {
+        const std::string list = priceListText(batch);
+        YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice %1%: %2%") % getAccountDisplayId() % list);
+        YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice : %1%") % list);
+    }
+    CAccountDataPtr self = shared_from_this();
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
+    // Not marked as applied: the same quote must still count as new once trading starts.
+    if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE && !DataHelper::isFutureTrading(self)) return;
+    {
+        DataLock lock(m_dataMutex);
+        m_priceQueue.markApplied(batch);
+    }
+    if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
+        calculator->updatePrice(self, batch);
+    for (const auto& entry : batch) noteQuoted(entry.first.first, entry.first.second);
+    for (const auto& entry : batch) {
+        const IDataPtr record = entry.second;
+        publish(record->getBaseId(), record->getKey(), record);
+        publish(record->getBaseId(), std::string(), record);
+    }
+}
+
+void CAccountData::noteQuoted(const std::string& market, const std::string& code) {
+    // The price refresh revalues the quoted statistics in place.
+    DataLock lock(m_dataMutex);
+    m_bigSideMargins.noteQuoted(m_records, market, code);
+}
+
+void CAccountData::onTimer(const boost::system::error_code& error) {
+    uint64_t generation;
+    {
+        DataLock lock(m_dataMutex);
+        generation = m_priceQueue.generation();
+    }
+    tick(generation, error);
+}
+
+void CAccountData::tick(uint64_t generation, const boost::system::error_code& error) {
+    if (error) return;
+    if (m_priceUpdateInterval == PRICE_UPDATE_OFF) return;
+    updatePrice();
+    if (m_priceUpdateInterval > 0) armTimer(generation);
+}
+
+}  // namespace zavodurez

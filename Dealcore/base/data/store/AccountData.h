@@ -1,0 +1,317 @@
+#pragma once
+// CAccountData: the record store of one trading account (the data centre also keeps one
+// global store under the empty key). Holds the records by type id and key, the account
+// identity and settings, the quote subscriptions, the position costs and a subscription table;
+// its other concerns are classes it owns: the order and deal indexes (OrderDealIndex), the
+// positions and the orders by instrument (PositionIndex), the records of a type in key order
+// (RecordSequences), the quote queue and price timer on the RPC dispatcher strand (PriceQueue),
+// the push cache (PushCache), the account key text (AccountKeyCache) and the margin on each side
+// of the products for the bigger-side rule (BigSideMarginIndex).
+//
+// Threads: host threads (loads, pushes, queries), the gateway's quote threads and the
+// dispatcher strand (price ticks). The members below are grouped by what guards them:
+// - m_infoMutex (shared) guards the account info only; it is never held while m_dataMutex
+//   is taken.
+// - m_dataMutex (recursive) guards the records, the trade date, request ids, quote
+//   subscriptions, settlement prices, trade tables and the owned indexes, price queue and
+//   cached pushes (none of which locks itself); callers combining several operations hold
+//   CAccountData::Lock.
+// - The key cache and the subscription table lock themselves; the flags and the interval are
+//   atomics read without a lock (the host sets them around its own work).
+// - The calculation info (set by the host before use) and the position costs (made by the
+//   first initCostData) are not guarded.
+// Subscribers, type handlers and the data-centre signals run without the store lock held by
+// updateData. Must be owned by a shared pointer.
+#include <stdint.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/store/AccountKeyCache.h"
+#include "Dealcore/base/data/store/BigSideMarginIndex.h"
+#include "Dealcore/base/data/store/IDataKey.h"
+#include "Dealcore/base/data/store/OrderDealIndex.h"
+#include "Dealcore/base/data/store/PositionIndex.h"
+#include "Dealcore/base/data/store/PriceQueue.h"
+#include "Dealcore/base/data/store/PushCache.h"
+#include "Dealcore/base/data/store/RecordSequences.h"
+#include "Dealcore/base/data/store/SubTable.h"
+#include "recstore/IData.h"
+#include "recstore/RecordEnums.h"
+#include "toolbox/StrandTimer.h"
+
+namespace zavodurez {
+
+class CAccountInfo;
+class CAccountDetail;
+class CAccountCalcInfo;
+class CCalcInfo;
+class CInstrumentFee;
+class CInstrumentDetail;
+class CExchangeStatus;
+class COrderDetail;
+class COrderInfo;
+class CDealDetail;
+class CZwOrderTag;
+class CPositionTradeTable;
+class CPriceData;
+class CQuoteRequest;
+class CostData;
+class CPledgeRatioInfo;
+class CStructuredFundInfo;
+
+class DEALCORE_EXPORT CAccountData : public boost::enable_shared_from_this<CAccountData>, boost::noncopyable {
+public:
+    typedef std::map<std::string, IDataPtr> RecordMap;
+    typedef std::map<int, RecordMap> TypeRecordMap;
+    typedef PriceQueue::InstrumentKey InstrumentKey;  // (market, code)
+    typedef PriceQueue::PriceMap PriceMap;
+
+    // Price-update interval that turns price updates off.
+    static constexpr int PRICE_UPDATE_OFF = 2147483647;
+    static constexpr int DEFAULT_PRICE_UPDATE_INTERVAL = 3000;
+
+    // Holds the store's recursive lock for its lifetime; the store must not be null.
+    class DEALCORE_EXPORT Lock : boost::noncopyable {
+    public:
+        explicit Lock(const boost::shared_ptr<CAccountData>& data);
+        ~Lock();
+
+    private:
+        boost::shared_ptr<CAccountData> m_data;
+    };
+
+    // The RPC engine must exist: the price timer lives on its dispatcher strand.
+    explicit CAccountData(int priceUpdateInterval = DEFAULT_PRICE_UPDATE_INTERVAL);
+    ~CAccountData();
+
+    // Ends every subscription, empties the records, quote subscriptions, price caches and
+    // settlement prices, stops the timer and marks the store not initialised. The push cache,
+    // indexes, identity and settings stay.
+    void clear();
+
+    // --- plain record operations (each under the store lock) ---
+    // Stores without dispatch, publish or push (an account detail first updates the
+    // plausibility status). A null record does nothing.
+    void setData(IDataPtr data);
+    // Stores, runs the type handler, publishes and pushes (see the subscription notes above).
+    void updateData(IDataPtr data, bool deferPush = false);
+    IDataPtr getData(int typeId, const std::string& key);
+    // The record must not be null. Indexes are not touched.
+    void removeData(IDataPtr data);
+    void setDatas(const TypeRecordMap& datas);
+    // References into the store: hold CAccountData::Lock while using them.
+    TypeRecordMap& getDatas();
+    RecordMap& getMapDataRef(int typeId);
+    std::vector<IDataPtr> getVector(int typeId);
+    // The records of the type in key order, in one array (RecordSequences): for walks over every
+    // record of a type. A reference into the store: hold CAccountData::Lock while using it.
+    const std::vector<IDataPtr>& getRecordSequence(int typeId);
+    // The credit figures of the subjects, positions or contracts (CreditFigures::Subject,
+    // Position, Contract), place by place beside getRecordSequence(F::TYPE_ID). A reference into
+    // the store: hold CAccountData::Lock while using it.
+    template <class F>
+    const std::vector<F>& getCreditFigures() {
+        std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
+        return m_sequences.figures<F>(m_records[F::TYPE_ID]);
+    }
+    // The ids the credit figures hold. Hold CAccountData::Lock while using it.
+    const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
+    // Records of the type (of the instrument) were changed in place without being filed: the
+    // credit figures read them again.
+    void noteChangedInPlace(int typeId);
+    void noteChangedInPlace(int typeId, const std::string& market, const std::string& code);
+    RecordMap getMapData(int typeId);
+    void getMapData(int typeId, RecordMap& out);
+    // Appends the position records (type 545) of the instrument, in key order, without a walk
+    // over the other positions.
+    void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The same for the order records (type 542) of the instrument.
+    void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // Margin held by the position statistics and frozen by the orders of the product on each side,
+    // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
+    // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.
+    void getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,
+                              double& shortSum);
+
+    // The record of T's type under the key, cast to T. Out is left alone when there is none,
+    // and becomes empty when the stored record is of another class.
+    template <class T>
+    void getTypedData(const std::string& key, boost::shared_ptr<T>& out) {
+        IDataPtr d = getData(T::STORE_ID, key);
+        if (d) out = boost::dynamic_pointer_cast<T>(d);
+    }
+
+    boost::shared_ptr<CCalcInfo> getCalcInfo();
+    boost::shared_ptr<CInstrumentFee> getInstrumentFee(std::string market, std::string code);
+    boost::shared_ptr<CAccountDetail> getAccountDetail();
+    // Status of the instrument's market (continuous trading '2' when nothing says otherwise).
+    EExchangeStatus getExchangeStatus(const std::string& market, const std::string& code);
+
+    // --- identity and settings ---
+    void setAccountInfo(boost::shared_ptr<CAccountInfo> info);
+    boost::shared_ptr<CAccountInfo> getAccountInfo();
+    void setTradeDate(std::string date);
+    std::string getTradeDate();
+    void setLastSettlement(const std::map<std::string, double>& prices);
+    // Futures: the settlement map first; otherwise the fee record's instrument. DBL_MAX (and
+    // an error line) when neither has a price.
+    double getLastSettlement(std::string market, std::string code);
+    void setAccountCalcInfo(boost::shared_ptr<CAccountCalcInfo> info) { m_accountCalcInfo = info; }
+    boost::shared_ptr<CAccountCalcInfo> getAccountCalcInfo() { return m_accountCalcInfo; }
+    // 1 on the first call, then 2, 3, ...
+    int getRequestId();
+    // Used from the next tick, quote or start on.
+    void setUpdateInterval(int milliseconds) { m_priceUpdateInterval = milliseconds; }
+    int getPriceUpdateInterval() const { return m_priceUpdateInterval; }
+    bool initialized();
+    // Starts a loaded store (indexes, quote subscriptions, statistics, funds, timer) or, with
+    // false, stops its timer. Gateway and calculator must be installed.
+    void setInitialized(bool inited);
+
+    // --- subscriptions and pushes ---
+    // An empty record key subscribes to every record of the type.
+    SubRequestPtr subscribe(int typeId, std::string key, const IDataCallback& callback);
+    void startCacheDatas() { m_pushCache.start(); }
+    // Sends the cached pushes as one batch (account detail last) and ends caching.
+    void flushDatas();
+
+    boost::shared_ptr<CostData> getCostData() { return m_costData; }
+    // Creates and loads the position costs on first use, then folds the deals into them.
+    // Takes no store lock itself.
+    void initCostData(std::string date);
+
+    // --- orders and deals ---
+    boost::shared_ptr<COrderDetail> getOrderById(std::string orderSysId);
+    boost::shared_ptr<COrderDetail> getOrderByZwTag(boost::shared_ptr<CZwOrderTag> tag);
+    // Each appends to out (not emptied) in deal-key order. Orders and infos must not be null.
+    void getDeals(std::string orderSysId, std::string exchangeId, std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(boost::shared_ptr<COrderDetail> order, std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(boost::shared_ptr<COrderInfo> info, std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(const std::vector<boost::shared_ptr<COrderDetail> >& orders,
+                  std::vector<boost::shared_ptr<CDealDetail> >& out);
+    void getDeals(const std::vector<boost::shared_ptr<COrderInfo> >& infos,
+                  std::vector<boost::shared_ptr<CDealDetail> >& out);
+    // Traded volume not yet covered by deal records.
+    int getUnRevDealVolume(boost::shared_ptr<COrderDetail> order);
+    void removeOrder(std::string orderSysId);
+    void reomveDeals(std::string orderSysId);
+
+    // --- position trade tables ---
+    void resetPositionTradeTable(const std::map<std::string, boost::shared_ptr<CPositionTradeTable> >& tables);
+    boost::shared_ptr<CPositionTradeTable> getPositionTradeTable(std::string key);
+
+    // --- orderable volumes (answered by the root object's calculator; DBL_MAX: no figure) ---
+    boost::shared_ptr<CInstrumentDetail> getInstrumentDetail(std::string market, std::string code);
+    double getCanOrderVolume(std::string market, std::string code, int operation, int hedgeFlag, double price);
+    double getSingleOpVolume(std::string market, std::string code, int operation, int hedgeFlag, double price,
+                             double volumeLimit);
+
+    // Applies the queued quotes as one batch.
+    void updatePrice();
+
+    // Pledge-code translations installed by the host, each (market, code) -> code: a security
+    // to its pledge code, and back. Either may be empty; callers test before calling.
+    typedef boost::function<std::string(const std::string&, const std::string&)> CodeTranslation;
+    CodeTranslation m_funcGetPledgeCode;
+    CodeTranslation m_funcGetCodeByPledgeCode;
+
+    // Reverse-repurchase amount of the deals on platforms that compute debt; the calculator
+    // adds to it under the store lock.
+    double m_dRepurchaseByDeals = 0.0;
+
+    // Look-ups the host installs (empty until then); read under the store lock.
+    // The structured-fund family of a parent fund, by market and code joined without separator.
+    std::function<boost::shared_ptr<CStructuredFundInfo>(const std::string&)> m_fnStructFundFamily;
+    // The standard bonds one unit of a bond stands for, by (market, bond code); may be empty.
+    std::function<boost::shared_ptr<CPledgeRatioInfo>(const std::string&, const std::string&)> m_funcPledgeRatio;
+
+protected:
+    std::string getAccountKey();
+    std::string getAccountDisplayId();
+
+    // Type handlers, run by updateData without the store lock held.
+    void updateOrder(const std::string& key, const IDataPtr& data);
+    void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
+    void updateDeal(const std::string& key, IDataPtr data);
+    void updatePositionDetail(IDataPtr data);
+    void updatePositionStatics(IDataPtr data) {}
+    void updateInstrumentFee(IDataPtr data) {}
+    void updateExchangeStatus(IDataPtr data) {}
+    void updatePositionTradeTable(IDataPtr data);
+    void updateCompact(IDataPtr data);
+
+    // The quote subscription callback: filters, then applies at once or queues.
+    void updatePrice(IDataPtr data);
+    void onTimer(const boost::system::error_code& error);
+
+private:
+    bool isRegistered(const std::string& accountKey);
+    void dispatch(int typeId, const std::string& key, const IDataPtr& data);
+    void publish(int typeId, const std::string& key, const IDataPtr& data);
+    // Under the store lock: files the record under its key and tells the owned indexes.
+    void file(int typeId, const std::string& key, const IDataPtr& data);
+    // Under the store lock.
+    void subscribeInstrument(const std::string& market, const std::string& code, int platformId);
+    void keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike);
+    // Arms the next wait unless the timer was cancelled since `generation` was taken.
+    void armTimer(uint64_t generation);
+    // Also retires the generation, so a tick already running when it is cancelled re-arms nothing.
+    void cancelTimer();
+    void tick(uint64_t generation, const boost::system::error_code& error);
+    // After the calculator applied a quote of the instrument.
+    void noteQuoted(const std::string& market, const std::string& code);
+
+    // Guarded by m_infoMutex.
+    // A plain reader-writer lock: every update reads the info, and the boost form costs several
+    // times as much per read.
+    std::shared_mutex m_infoMutex;
+    boost::shared_ptr<CAccountInfo> m_accountInfo;
+
+    // Guarded by m_dataMutex.
+    mutable std::recursive_mutex m_dataMutex;
+    TypeRecordMap m_records;
+    std::string m_tradeDate;
+    int m_requestId;
+    std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > m_quoteRequests;
+    std::map<std::string, double> m_lastSettlements;
+    std::map<std::string, IDataPtr> m_positionTradeTables;
+    PositionIndex m_positionIndex;
+    // Orders by instrument (the index of positions, keyed by the order's fields).
+    PositionIndex m_orderIndex;
+    OrderDealIndex m_orderDealIndex;
+    RecordSequences m_sequences;
+    BigSideMarginIndex m_bigSideMargins;
+    PriceQueue m_priceQueue;
+    // The cached records; its caching flag is an atomic of its own.
+    PushCache m_pushCache;
+
+    // Locking themselves, or atomics (the key cache is read beside m_accountInfo, under
+    // m_infoMutex).
+    AccountKeyCache m_accountKey;
+    boost::shared_ptr<IDataSubTable> m_subTable;
+    std::atomic<int> m_detailStatus;
+    std::atomic<int> m_priceUpdateInterval;
+    std::atomic<bool> m_initialized;
+
+    // Not guarded: set by the host before use, and on the first initCostData.
+    boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
+    boost::shared_ptr<CostData> m_costData;
+};
+
+typedef boost::shared_ptr<CAccountData> CAccountDataPtr;
+
+}  // namespace zavodurez
