@@ -13,7 +13,7 @@ PACKAGES=(
   qtbase5-dev fonts-wqy-microhei
   libtinyxml-dev libssl-dev libsqlite3-dev
   zlib1g-dev liblzma-dev
-  openssl iproute2
+  openssl iproute2 python3
   redis-server redis-tools
 )
 

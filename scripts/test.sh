@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the include layering, then builds and runs every test
-# twice: a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build. A failed
-# build or test does not stop the run: the totals line is always printed, and the script
-# exits non-zero at the end when anything failed.
+# Installs what is missing, checks the include layering and the rules of scripts/checks/, then
+# builds and runs every test twice: a normal build and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build. A failed build or test does not stop the run: the totals
+# line is always printed, and the script exits non-zero at the end when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
 FAILURES=0
 bash scripts/check-layering.sh || FAILURES=$((FAILURES + 1))
+bash scripts/checks/run.sh || FAILURES=$((FAILURES + 1))
 
 jobs="$(nproc)"
 run_suite() {

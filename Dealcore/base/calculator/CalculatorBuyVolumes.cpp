@@ -13,6 +13,7 @@
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/TypedStock.h"
@@ -74,8 +75,8 @@ int64_t subscriptionVolume(CAccountData& account, const std::string& market, con
         account.getTypedData(StockQuerySubscribInfoResp::genKey(info, market, quotaCode), quota);
         if (quota && quota->m_nSubscribeQuota > 0) result = std::min<int64_t>(result, quota->m_nSubscribeQuota);
     }
-    if (market == "SH") result = result / 1000 * 1000;
-    if (market == "SZ") result = result / 500 * 500;
+    if (isShMarket(market)) result = result / 1000 * 1000;
+    if (isSzMarket(market)) result = result / 500 * 500;
     return result;
 }
 
@@ -87,7 +88,7 @@ double standardBondUseLimit(const std::string& market) {
 }
 
 // A use limit of 0 or unset limits nothing.
-bool limitApplies(double limit) { return !isZero(limit) && limit != DBL_MAX; }
+bool limitApplies(double limit) { return !isZero(limit) && limit != INVALID_DOUBLE; }
 
 // Bonds that can be released from pledge: the pledged volume less what release orders already
 // asked for, bounded by the standard bonds left free (each bond stands for `ratio` of them), in
@@ -116,7 +117,7 @@ int64_t releasableVolume(Calculator& calculator, const CAccountDataPtr& self, co
     double ratio = 1.0;
     if (account.m_funcPledgeRatio)
         if (CPledgeRatioInfoPtr r = account.m_funcPledgeRatio(market, bond)) ratio = r->m_dConvertRatio;
-    if (isZero(ratio) || ratio == DBL_MAX) ratio = 1.0;
+    if (isZero(ratio) || ratio == INVALID_DOUBLE) ratio = 1.0;
     const int64_t bonds = std::max<int64_t>(0, truncToInt64(std::floor(free / ratio)));
 
     int64_t volume = std::min(bonds, pledged - released);
@@ -191,7 +192,7 @@ void Calculator::repurchaseVolume(AccountPtr account, const std::string& market,
                              ? OFFSET_CLOSE
                              : OFFSET_CLOSE_YESTERDAY;
             const std::string positionCode =
-                market == "SH" ? DataHelper::getCodeByPledgeCode(market, code, account) : code;
+                isShMarket(market) ? DataHelper::getCodeByPledgeCode(market, code, account) : code;
             int frozen = 0;
             const int64_t volume =
                 getPosition(account, market, positionCode, direction, hedgeFlag, offsetFlag, &frozen);

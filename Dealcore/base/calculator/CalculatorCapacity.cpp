@@ -118,7 +118,7 @@ bool Calculator::canOpen(AccountPtr account, std::string market, std::string cod
     }
 
     CInstrumentFeePtr fee = account->getInstrumentFee(market, code);
-    if (!fee || price == DBL_MAX ||
+    if (!fee || price == INVALID_DOUBLE ||
         !CInstrumentFeeHelper::calcFrozen(fee, direction, OFFSET_OPEN, hedgeFlag, price, 1, frozen)) {
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, kCanOpenError, market.c_str(), code.c_str(),
                   static_cast<int>(price));

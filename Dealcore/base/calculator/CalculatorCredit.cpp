@@ -210,7 +210,7 @@ void applyLimits(CCreditAccountDetail& d, const CreditSums& s, int platform) {
     }
 
     if (isZero(liabilities))
-        d.m_dGuaranteeRatio = DBL_MAX;
+        d.m_dGuaranteeRatio = INVALID_DOUBLE;
     else if (listed(PENDING_RATIO_PLATFORMS, platform))
         d.m_dGuaranteeRatio = (assets + s.pendingFinAmount + s.pendingSloValue) /
                               (liabilities + s.pendingFinAmount + s.pendingSloValue);

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "Dealcore/DebugCategories.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -20,7 +21,6 @@ using namespace volumes;
 
 namespace {
 
-const int DBG_FUND_MERGE = 1123;
 
 // The fund's record in the global store, or empty.
 CStructuredFundInfoPtr fundRecord(const std::string& market, const std::string& code) {
@@ -74,8 +74,7 @@ int64_t Calculator::getFundMergeVolume(AccountPtr account, std::string market, s
     offsetFlag = OFFSET_OPEN;
     CStructuredFundInfoPtr family;
     if (account && account->m_fnStructFundFamily) family = account->m_fnStructFundFamily(market + code);
-    if (utils::dbgLogOn(DBG_FUND_MERGE))
-        utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_FUND_MERGE, "nDirection %d, nOffsetFlag %d", direction, offsetFlag);
+    YV_DBGLOGF(DBG_FUND_MERGE, "nDirection %d, nOffsetFlag %d", direction, offsetFlag);
     if (!family) return 0;
 
     // The son that can make the fewest parent units bounds the merge; a son whose ratio is too
@@ -84,9 +83,8 @@ int64_t Calculator::getFundMergeVolume(AccountPtr account, std::string market, s
     for (const auto& son : family->sonRatioMap()) {
         int frozen = 0;
         const int64_t held = getStructFundVol(account, market, son.first, frozen);
-        if (utils::dbgLogOn(DBG_FUND_MERGE))
-            utils::yvDbgLogNew(utils::LOGGER_DBG, DBG_FUND_MERGE, "sonCode %s, sonRate %.2f, temp %d, nfrozen %d",
-                               son.first.c_str(), son.second, static_cast<int>(held), frozen);
+        YV_DBGLOGF(DBG_FUND_MERGE, "sonCode %s, sonRate %.2f, temp %d, nfrozen %d", son.first.c_str(), son.second,
+                   static_cast<int>(held), frozen);
         const long long perMille = truncToInt64(son.second * 1000.0);
         if (perMille == 0 || perMille == LLONG_MIN) continue;
         bound = std::min<int64_t>(bound, held * 1000 / perMille);

@@ -22,6 +22,7 @@
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountCalcInfo.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCalcInfo.h"
@@ -43,11 +44,10 @@ const char* const FN_BY_DEAL = "zavodurez::Calculator::calcAccountDetailByDeal";
 const char* const FN_FULL = "zavodurez::Calculator::calcAccountDetail";
 const char* const HGT_RATE_MISSING = "%s, ptrFee->m_hgtRate is NULL";
 const char* const HGT_FEE_RATE_MISSING = "%s, ptrFee->m_hgtFeeRate is NULL";
-const int POSITION_LEG = '4';
 // Mode of the futures margin sums that applies the exchanges' relief rules.
 const int FUTURES_MARGIN_MODE = 20001;
 
-bool isSet(double v) { return v != DBL_MAX; }
+bool isSet(double v) { return v != INVALID_DOUBLE; }
 
 bool opensLending(const COrderDetail& order) {
     return order.m_eEntrustType == ENTRUST_SLO && order.m_nOffsetFlag == OFFSET_OPEN;
@@ -202,10 +202,10 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
     CCalcInfoPtr rules;
     if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_FUTURE) rules = account->getCalcInfo();
     d.m_dAvailable = calcAvailable(d, d.m_dBalance, rules, 0.0, loss);
-    if (std::fabs(d.m_dBalance) > 1e-5 && d.m_dCurrMargin != DBL_MAX) {
+    if (std::fabs(d.m_dBalance) > PRICE_TOLERANCE && d.m_dCurrMargin != INVALID_DOUBLE) {
         d.m_dRisk = d.m_dCurrMargin / d.m_dBalance;
     } else {
-        d.m_dRisk = DBL_MAX;
+        d.m_dRisk = INVALID_DOUBLE;
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "[risk] risk is invalid data %s m_dBalance %d",
                   d.m_accountInfo ? d.m_accountInfo->getKey().c_str() : "", truncToInt32(d.m_dBalance));
     }
@@ -315,7 +315,7 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
     if (!deal || !account) return;
     CALC_CONLOG("%s, %s", FN_BY_DEAL, deal->toString().c_str());
-    if (deal->m_dComssion == DBL_MAX) return;
+    if (deal->m_dComssion == INVALID_DOUBLE) return;
     CAccountDetailPtr detail = account->getAccountDetail();
     if (!detail) return;
     if (brokerTypeOf(detail->m_accountInfo) == BROKER_TYPE_HGT) {
@@ -432,10 +432,10 @@ void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetail
     const int kind = brokerTypeOf(reference.m_accountInfo);
     if (!isStockLikeBroker(kind) && kind != BROKER_TYPE_STOCK_OPTION) {
         if (!previous) {
-            if (position->m_ePositionType == POSITION_LEG)
+            if (position->m_ePositionType == FUTURE_TRADE_COMBINATION)
                 if (CPositionDetailPtr other = CPositionDetailHelper::getCombineRefPosition(*position, account))
                     detail->m_dCurrMargin -= legRelief(*position, *other);
-        } else if (previous->m_ePositionType == POSITION_LEG) {
+        } else if (previous->m_ePositionType == FUTURE_TRADE_COMBINATION) {
             if (CPositionDetailPtr other = CPositionDetailHelper::getCombineRefPosition(*previous, account)) {
                 detail->m_dCurrMargin += legRelief(*previous, *other);
                 if (position) detail->m_dCurrMargin -= legRelief(*position, *other);
@@ -514,7 +514,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
             CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
             if (!deal) continue;
             if (hgt) CDealDetailHelper::getDealRate(deal);
-            if (deal->m_dComssion == DBL_MAX) continue;
+            if (deal->m_dComssion == INVALID_DOUBLE) continue;
             sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
         }
         if (sum > d.m_dCommission) d.m_dCommission = sum;

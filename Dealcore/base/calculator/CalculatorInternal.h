@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "recstore/RecordEnums.h"
+#include "Dealcore/DebugCategories.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "toolbox/LogCenter.h"
@@ -19,13 +20,6 @@ class CInstrumentFee;
 class COrderDetail;
 
 namespace calc {
-
-// Console debug category of the calculator.
-const int DBG_CONSOLE = 112;
-// Debug-file category of the funds recalculation.
-const int DBG_RECALC = 81;
-// Debug-file category of pledge-repurchase deals.
-const int DBG_PLEDGE = 94;
 
 // Stock, credit and NEEQ accounts share the stock rules of the funds record.
 inline bool isStockFundsBroker(int brokerType) {

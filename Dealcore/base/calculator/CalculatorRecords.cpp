@@ -243,8 +243,8 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
                          open->m_nCloseVolume);
     const CCommissionRateDetail& rates = *fee->m_commissionRate;
     int today = 0;
-    if (rates.m_dCloseRatioByMoney >= rates.m_dCloseTodayRatioByMoney - 1e-5 ||
-        rates.m_dCloseRatioByVolume >= rates.m_dCloseTodayRatioByVolume - 1e-5) {
+    if (rates.m_dCloseRatioByMoney >= rates.m_dCloseTodayRatioByMoney - PRICE_TOLERANCE ||
+        rates.m_dCloseRatioByVolume >= rates.m_dCloseTodayRatioByVolume - PRICE_TOLERANCE) {
         today = open->m_nVolume - open->m_nCloseVolume;
         if (today <= 0) return;
         today = std::min(today, deal->m_nVolume);

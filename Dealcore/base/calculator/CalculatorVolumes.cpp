@@ -24,8 +24,6 @@ using namespace volumes;
 
 namespace {
 
-const std::string NEEQ_MARKET = "NEEQ";
-
 bool isNeeqBuy(int operation) {
     return operation == OPT_NEEQ_FIXED_BUY || operation == OPT_NEEQ_CONFIRM_BUY || operation == OPT_NEEQ_MUTUAL_BUY ||
            operation == OPT_NEEQ_LIMIT_BUY;
@@ -118,7 +116,7 @@ void Calculator::get6statusDirectionAndOffsetFlag(const int& operation, int& dir
 int64_t Calculator::getOpVolume(AccountPtr account, std::string market, std::string code, int operation,
                                 int hedgeFlag, int& direction, int& offsetFlag, double price, int64_t volumeLimit,
                                 bool applyInstrumentLimits) {
-    if (market == NEEQ_MARKET)
+    if (isNeeqMarket(market))
         return getOpVolume_new3Board(account, market, code, operation, hedgeFlag, direction, offsetFlag, price,
                                      volumeLimit, applyInstrumentLimits);
     if (!account) return UNKNOWN;
@@ -277,7 +275,7 @@ int64_t Calculator::getOpVolume(AccountPtr account, std::string market, std::str
 
 int64_t Calculator::getCanOrderVolume(AccountPtr account, std::string market, std::string code, int operation,
                                       int hedgeFlag, double price) {
-    if (market == NEEQ_MARKET) return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
+    if (isNeeqMarket(market)) return getCanOrderVolume_new3Board(account, market, code, operation, hedgeFlag, price);
     if (!account) return UNKNOWN;
     CAccountData::Lock lock(account);
     int direction = getDirectionByOperation(operation);

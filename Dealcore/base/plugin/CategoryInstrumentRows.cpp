@@ -13,19 +13,19 @@ namespace {
 // The Stock Connect placeholder code that never goes to the scripts.
 const char* const HGT_PLACEHOLDER_CODE = "99999";
 
-bool isFutureRowMarket(const std::string& m) { return isCommodityFutureMarket(m) || m == "IF" || m == "CFFEX"; }
+bool isFutureRowMarket(const std::string& m) { return isCommodityFutureMarket(m) || isCffexMarket(m); }
 bool isHgtRow(const CInstrumentDetail& i) {
-    return i.m_strExchangeID == "HGT" && i.m_strInstrumentID != HGT_PLACEHOLDER_CODE;
+    return isHgtMarket(i.m_strExchangeID) && i.m_strInstrumentID != HGT_PLACEHOLDER_CODE;
 }
 
 }  // namespace
 
 std::string sysGroupTypeCode(const CInstrumentDetail& i) {
     const std::string& m = i.m_strExchangeID;
-    if (m == "NEEQ") return "4";
-    if (m == "SHO") return "3";
+    if (isNeeqMarket(m)) return "4";
+    if (isShoMarket(m)) return "3";
     if (isFutureRowMarket(m)) return "1";
-    if (m == "SH" || m == "SZ") return "0";
+    if (isShOrSzMarket(m)) return "0";
     if (isHgtRow(i)) return "7";
     return "";
 }
@@ -33,7 +33,7 @@ std::string sysGroupTypeCode(const CInstrumentDetail& i) {
 std::string groupingTypeCode(const CInstrumentDetail& i) {
     const std::string& m = i.m_strExchangeID;
     if (isFutureRowMarket(m)) return "1";
-    if ((m == "SH" || m == "SZ") && isCodeOfKnownSecurityKind(m, i.m_strInstrumentID)) return "0";
+    if (isShOrSzMarket(m) && isCodeOfKnownSecurityKind(m, i.m_strInstrumentID)) return "0";
     return "";
 }
 
@@ -42,8 +42,8 @@ std::string logicGroupingTypeCode(const CInstrumentDetail& i) {
     if (!code.empty()) return code;
     const std::string& m = i.m_strExchangeID;
     if (isHgtRow(i)) return "7";
-    if (m == "NEEQ") return "4";
-    if (m == "SHO") return "3";
+    if (isNeeqMarket(m)) return "4";
+    if (isShoMarket(m)) return "3";
     return "";
 }
 

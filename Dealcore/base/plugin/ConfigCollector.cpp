@@ -338,7 +338,7 @@ int ConfigCollector::getAddPledgeNumMethod(int platformId, std::string& market) 
     boost::shared_ptr<const Tables> t = tables();
     std::map<int, int>::const_iterator it = t->addPledgeNumMethods.find(platformId);
     if (it == t->addPledgeNumMethods.end()) return t->addPledgeNumMethodDefault;
-    market = it->second == 3 ? "SH" : it->second == 4 ? "SZ" : "";
+    market = it->second == 3 ? MARKET_SH : it->second == 4 ? MARKET_SZ : "";
     return it->second;
 }
 

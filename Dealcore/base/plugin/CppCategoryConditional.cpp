@@ -27,17 +27,16 @@ namespace {
 
 // Platform argument of the gateway's quote query for the previous close.
 const int QUOTE_PLATFORM_ID = 10000;
-const int SECONDS_PER_DAY = 86400;
 
-bool isShareFigureMarket(const std::string& m) { return m == "SH" || m == "SZ" || m == "SHO" || m == "NEEQ"; }
-bool isTotalFigureMarket(const std::string& m) { return isShareFigureMarket(m) || m == "HGT"; }
+bool isShareFigureMarket(const std::string& m) { return isShOrSzMarket(m) || isShoMarket(m) || isNeeqMarket(m); }
+bool isTotalFigureMarket(const std::string& m) { return isShareFigureMarket(m) || isHgtMarket(m); }
 
 double previousClose(const CInstrumentDetail& instrument) {
     boost::shared_ptr<IPrimitive> gateway = coreGateway();
     boost::shared_ptr<CPriceData> quote = gateway ? gateway->queryQuote(QUOTE_PLATFORM_ID, instrument.m_strExchangeID,
                                                                         instrument.m_strInstrumentID)
                                                   : boost::shared_ptr<CPriceData>();
-    if (quote && quote->m_dPreClosePrice != DBL_MAX && !isZero(quote->m_dPreClosePrice)) return quote->m_dPreClosePrice;
+    if (quote && quote->m_dPreClosePrice != INVALID_DOUBLE && !isZero(quote->m_dPreClosePrice)) return quote->m_dPreClosePrice;
     return instrument.m_dPreClose;
 }
 
@@ -50,7 +49,7 @@ double daysToExpiry(const CInstrumentDetail& instrument) {
     const int day = (date.empty() || *end != '\0' || value > INT32_MAX || value < INT32_MIN) ? 0 : static_cast<int>(value);
     boost::shared_ptr<IPrimitive> gateway = coreGateway();
     const int64_t now = gateway ? gateway->getCurrentTime() : 0;
-    return static_cast<double>((utils::d8_datetimeToSecond(day, 0) - now) / SECONDS_PER_DAY);
+    return static_cast<double>((utils::d8_datetimeToSecond(day, 0) - now) / utils::kSecondsPerDay);
 }
 
 }  // namespace
@@ -178,12 +177,12 @@ bool CppCategory::isStockInConditionalCategory(const std::string& market, const 
             if (isFutureMarket(m) || !luaCategory->getModifiedduration(market, code, figure)) return false;
             break;
         case CONDITION_PURCHASE_START_DATE:
-            if (isFutureMarket(m) || m == "SHO" || !luaCategory->getPurchaseStartDate(market, code, figure))
+            if (isFutureMarket(m) || isShoMarket(m) || !luaCategory->getPurchaseStartDate(market, code, figure))
                 return false;
             break;
         case CONDITION_ISSUER: {
             std::string issuerId, issuerName;
-            if (isFutureMarket(m) || m == "SHO" || !luaCategory->getIssueData(market, code, issuerId, issuerName))
+            if (isFutureMarket(m) || isShoMarket(m) || !luaCategory->getIssueData(market, code, issuerId, issuerName))
                 return false;
             return (!issuerName.empty() && issuerName == record->m_strIssuer) ||
                    (!issuerId.empty() && issuerId == record->m_strIssuer);

@@ -6,6 +6,7 @@
 
 #include "Dealcore/base/luawrapper/InitLua.h"
 #include "Dealcore/base/luawrapper/LuaCallGuard.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "toolbox/Clock.h"
 #include "toolbox/TextCodec.h"
@@ -225,7 +226,7 @@ bool LuaCategory::updateAHVersusStock() {
 bool LuaCategory::getAHVersusStock(const std::string& key, std::string& partner) {
     Lock lock(m_mutex);
     const std::string prefix = key.substr(0, 2);
-    const std::map<std::string, std::string>& map = (prefix == "SH" || prefix == "SZ") ? m_mapAtoH : m_mapHtoA;
+    const std::map<std::string, std::string>& map = isShOrSzMarket(prefix) ? m_mapAtoH : m_mapHtoA;
     std::map<std::string, std::string>::const_iterator it = map.find(key);
     if (it == map.end()) return false;
     partner = it->second;

@@ -233,13 +233,13 @@ bool TypedQuery::belongs(int id) {
         case 1601: return isNeeqMarket(m);
         case 1701: return isHgtMarket(m);
         case 2001: return isFutureExchangeName(m);
-        case 2002: return m == "CFFEX" && beginsAny(c, {"IF", "IC", "IH"});
-        case 2003: return m == "CFFEX" && codeBegins(c, "T");
+        case 2002: return m == EXCHANGE_CFFEX && beginsAny(c, {"IF", "IC", "IH"});
+        case 2003: return m == EXCHANGE_CFFEX && codeBegins(c, "T");
         case 2004: return isCommodityExchangeName(m);
-        case 2005: return m == "CFFEX";
-        case 2006: return m == "SHFE";
-        case 2007: return m == "DCE";
-        case 2008: return m == "CZCE";
+        case 2005: return m == EXCHANGE_CFFEX;
+        case 2006: return m == EXCHANGE_SHFE;
+        case 2007: return m == EXCHANGE_DCE;
+        case 2008: return m == EXCHANGE_CZCE;
         case 2009: return mainContract(1);
         case 2010: return mainContract(2);
         case 2011: return mainContract(3);
@@ -250,9 +250,9 @@ bool TypedQuery::belongs(int id) {
             return instrument() && !instrument()->m_strExpireDate.empty() &&
                    instrument()->m_strExpireDate.substr(0, 6) == dateText(today()).substr(0, 6) &&
                    isCommodityExchangeName(m);
-        case 2301: return spread("DCE", "SP ");
-        case 2302: return spread("DCE", "SPC");
-        case 2303: return spread("CZCE", "SPD");
+        case 2301: return spread(EXCHANGE_DCE, "SP ");
+        case 2302: return spread(EXCHANGE_DCE, "SPC");
+        case 2303: return spread(EXCHANGE_CZCE, "SPD");
         case 10001:
             return (isShCode60OrSzCode00Or30(m, c) || isShCode90OrSzCode20(m, c)) &&
                    ((instrument() && instrument()->m_nDayCountFromIPO <= NEWLY_LISTED_DAYS) || isNamePrefixN(n));

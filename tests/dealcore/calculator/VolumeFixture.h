@@ -7,8 +7,8 @@
 #include <boost/make_shared.hpp>
 
 #include "recstore/records/CStkExchangeRateLimit.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_Fees.h"
+#include "kit/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
 
 namespace zavodurez {
 namespace testkit {
@@ -51,7 +51,7 @@ protected:
     // A stock fee setting: commission rate, transfer fee per block of n shares, trade unit.
     CInstrumentFeePtr stockFee(const CAccountDataPtr& store, const std::string& market, const std::string& code,
                                double commission, double transFee, int block, int unit) {
-        CInstrumentFeePtr fee = makeFee(market, code, 1);
+        CInstrumentFeePtr fee = makeFeeWithoutRates(market, code, 1);
         fee->m_accountInfo = store->getAccountInfo();
         fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
         fee->m_stkRate->m_dCommissionRate = commission;
@@ -65,7 +65,7 @@ protected:
     // A futures fee record whose one contract freezes `perContract` margin and no commission.
     CInstrumentFeePtr futuresFee(const CAccountDataPtr& store, const std::string& market, const std::string& code,
                                  double perContract, const std::string& product = "cu") {
-        CInstrumentFeePtr fee = makeFee(market, code, 10);
+        CInstrumentFeePtr fee = makeFeeWithoutRates(market, code, 10);
         fee->m_accountInfo = store->getAccountInfo();
         fee->m_instrumentDetail->m_strProductID = product;
         setMarginRates(fee, 0.0, perContract);

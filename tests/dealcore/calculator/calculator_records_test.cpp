@@ -11,7 +11,7 @@
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
 #include "recstore/records/CZwOrderTag.h"
-#include "support/CalculatorFixture.h"
+#include "kit/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {

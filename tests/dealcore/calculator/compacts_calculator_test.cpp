@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
-#include "support/CalculatorFixture.h"
-#include "support/core5_PersistFile.h"
+#include "kit/CalculatorFixture.h"
+#include "kit/PersistFile.h"
 #include "recstore/records/CStkCompacts.h"
 #include "toolbox/Bson.h"
 
@@ -16,12 +16,12 @@ namespace {
 class CompactsCalculatorTest : public testkit::CalculatorFixture {
 protected:
     static bson::BSONObj storedSequence() {
-        return testkit::Core5PersistFile::service()->readData("ZwTradeData", "compactCalculatorSeq");
+        return testkit::PersistFile::service()->readData("ZwTradeData", "compactCalculatorSeq");
     }
 };
 
 TEST_F(CompactsCalculatorTest, IdsFollowTheStoredSequenceAcrossARestart) {
-    testkit::Core5PersistFile file;
+    testkit::PersistFile file;
     m_gateway->setNow(1000);
     {
         CompactsCalculator engine;
@@ -36,10 +36,10 @@ TEST_F(CompactsCalculatorTest, IdsFollowTheStoredSequenceAcrossARestart) {
     CompactsCalculator restarted;
     EXPECT_EQ("1000_11", restarted.getCompactID()) << "no number repeats after a restart";
 
-    testkit::Core5PersistFile::service()->writeData("ZwTradeData", "compactCalculatorSeq",
+    testkit::PersistFile::service()->writeData("ZwTradeData", "compactCalculatorSeq",
                                                     BSON("SeqNum" << 41LL), false);
     EXPECT_EQ("1000_42", CompactsCalculator().getCompactID());
-    testkit::Core5PersistFile::service()->writeData("ZwTradeData", "compactCalculatorSeq", BSON("other" << 1), false);
+    testkit::PersistFile::service()->writeData("ZwTradeData", "compactCalculatorSeq", BSON("other" << 1), false);
     EXPECT_EQ("1000_1", CompactsCalculator().getCompactID()) << "a document without the number starts again";
 }
 

@@ -45,7 +45,7 @@ TEST_F(CreditAccountTotalsTest, PositionsAndContractsOfASubAccount) {
     position(store, "SH", "600000", 20000.0);
     position(store, "SH", "600001", 10000.0);
     position(store, "SZ", "000001", 5000.0);  // no subject
-    position(store, "SZ", "000002", DBL_MAX);
+    position(store, "SZ", "000002", INVALID_DOUBLE);
 
     CStkCompactsPtr fin = contract(store, "F1", '0', '0');
     fin->m_nEntrustVol = 1000;
@@ -61,8 +61,8 @@ TEST_F(CreditAccountTotalsTest, PositionsAndContractsOfASubAccount) {
     CStkCompactsPtr unpriced = contract(store, "F4", '0', '0');
     unpriced->m_nEntrustVol = unpriced->m_nBusinessVol = 100;
     unpriced->m_dBusinessBalance = unpriced->m_dRealCompactBalance = 1000.0;
-    unpriced->m_dRealCompactInterest = unpriced->m_dUsedBailBalance = DBL_MAX;
-    unpriced->m_dLastPrice = DBL_MAX;
+    unpriced->m_dRealCompactInterest = unpriced->m_dUsedBailBalance = INVALID_DOUBLE;
+    unpriced->m_dLastPrice = INVALID_DOUBLE;
     CStkCompactsPtr slo = contract(store, "L1", '1', '1', 93000, "600001");
     slo->m_nEntrustVol = slo->m_nBusinessVol = 500;
     slo->m_dEntrustPrice = 20.0;
@@ -138,7 +138,7 @@ TEST_F(CreditAccountTotalsTest, ABrokerAccountValuesLentSharesByItsPlatform) {
 TEST_F(CreditAccountTotalsTest, WithoutDebtTheRatioIsUnboundedAndWithdrawalsCappedByAssets) {
     CAccountDataPtr store = account("no-debt", 10001, 50000.0, 30000.0);
     CCreditAccountDetailPtr d = figures(store);
-    EXPECT_EQ(DBL_MAX, d->m_dGuaranteeRatio);
+    EXPECT_EQ(INVALID_DOUBLE, d->m_dGuaranteeRatio);
     EXPECT_DOUBLE_EQ(0.0, d->m_dTotalDebt);
     EXPECT_DOUBLE_EQ(80000.0, d->m_dWithdrawQuota);
 }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "CreditFixture.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(CreditContractsTest, FinancingBuyFromOrderToRepaymentAsANewUserSeesIt) {
     CCreditAccountDetailPtr funds = creditOf(store);
     EXPECT_DOUBLE_EQ(10005.0, funds->m_dFinUsedBail);
     EXPECT_DOUBLE_EQ(0.0, funds->m_dTotalDebt);
-    EXPECT_EQ(DBL_MAX, funds->m_dGuaranteeRatio);
+    EXPECT_EQ(INVALID_DOUBLE, funds->m_dGuaranteeRatio);
     EXPECT_DOUBLE_EQ(100000.0 - 10005.0, funds->m_dEnableBailBalance);
 
     // Seen again: the same contract and id, nothing reset.
@@ -83,7 +83,7 @@ TEST_F(CreditContractsTest, FinancingBuyFromOrderToRepaymentAsANewUserSeesIt) {
     funds = creditOf(store);
     EXPECT_DOUBLE_EQ(2010.0, funds->m_dWithdraw);
     EXPECT_DOUBLE_EQ(0.0, funds->m_dTotalDebt);
-    EXPECT_EQ(DBL_MAX, funds->m_dGuaranteeRatio);
+    EXPECT_EQ(INVALID_DOUBLE, funds->m_dGuaranteeRatio);
 }
 
 TEST_F(CreditContractsTest, ShortSellFromOrderToReturnAsANewUserSeesIt) {
@@ -240,7 +240,7 @@ TEST_F(CreditContractsTest, BrokerAccountsOfListedPlatformsFollowTheirDeals) {
         EXPECT_DOUBLE_EQ(10000.0, c->m_dRealCompactBalance);
         EXPECT_DOUBLE_EQ(initialised ? 10000.0 : 0.0, creditOf(store)->m_dDeposit);
         // A commission not yet known adds nothing.
-        deal->m_dComssion = DBL_MAX;
+        deal->m_dComssion = INVALID_DOUBLE;
         compacts()->updateCompactsByDeal(store, deal);
         EXPECT_DOUBLE_EQ(5.0, c->m_dBusinessFare);
     }

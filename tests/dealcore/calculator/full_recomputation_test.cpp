@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/LogCapture.h"
-#include "support/CalculatorFixture.h"
+#include "kit/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(FullRecomputationTest, TheDaysCommissionComesFromTheDealsAndNeverGoesDown
         {"no deals", 2, {}, 50.0, 0.0},
         {"deals above the present figure", 2, {3.0, 4.0}, 5.0, 7.0},
         {"deals below the present figure", 2, {1.0, 2.0}, 5.0, 5.0},
-        {"an unknown commission adds nothing", 2, {3.0, DBL_MAX}, 0.0, 3.0},
+        {"an unknown commission adds nothing", 2, {3.0, INVALID_DOUBLE}, 0.0, 3.0},
         {"Stock Connect, at each deal's rate", 7, {10.0, 20.0}, 0.0, 27.0},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "support/CalculatorFixture.h"
+#include "kit/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {
@@ -82,7 +82,7 @@ TEST_F(FundsByDealTest, AStockConnectDealBooksItsCommissionAtItsExchangeRate) {
 TEST_F(FundsByDealTest, ADealWhoseCommissionIsNotKnownChangesNoFunds) {
     CAccountDataPtr store = storeWithWorkingBuy(2, "deal-unknown-fee");
     m_engine->dealAnswer = 1;
-    CDealDetailPtr deal = dealOf(store, "T1", 400, DBL_MAX);
+    CDealDetailPtr deal = dealOf(store, "T1", 400, INVALID_DOUBLE);
     EXPECT_EQ(1, m_calculator->updateDeal(store, deal, false));
     CAccountDetailPtr funds = store->getAccountDetail();
     EXPECT_DOUBLE_EQ(0.0, funds->m_dCommission);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CalculatorFixture.h"
+#include "kit/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {

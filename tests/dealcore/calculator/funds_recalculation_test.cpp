@@ -9,7 +9,7 @@
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCalcInfo.h"
-#include "support/CalculatorFixture.h"
+#include "kit/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(FundsRecalculationTest, RiskCannotBeComputedWithoutBalanceOrWithAnUnsetMa
     const Case cases[] = {
         {"zero balance", 0.0, 0.0, "0"},
         {"balance within 1e-5 of zero", 0.000001, 0.0, "0"},
-        {"unset current margin", 1000.7, DBL_MAX, "1000"},
+        {"unset current margin", 1000.7, INVALID_DOUBLE, "1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,8 +44,8 @@ TEST_F(FundsRecalculationTest, RiskCannotBeComputedWithoutBalanceOrWithAnUnsetMa
         store->getAccountDetail()->m_dCurrMargin = c.currentMargin;
         testsupport::ScopedLogCapture log;
         recalc(store);
-        EXPECT_EQ(DBL_MAX, store->getAccountDetail()->m_dRisk);
-        EXPECT_EQ(DBL_MAX, store->getAccountDetail()->m_dRiskDegree);
+        EXPECT_EQ(INVALID_DOUBLE, store->getAccountDetail()->m_dRisk);
+        EXPECT_EQ(INVALID_DOUBLE, store->getAccountDetail()->m_dRiskDegree);
         const std::string text = "[risk] risk is invalid data " + store->getAccountInfo()->getKey() + " m_dBalance " +
                                  c.balanceText;
         EXPECT_EQ(1, log.count(text));

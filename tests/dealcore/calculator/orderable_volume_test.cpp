@@ -22,7 +22,7 @@ namespace {
 
 class OrderableVolumeTest : public testkit::VolumeFixture {};
 
-const double NONE = DBL_MAX;
+const double NONE = INVALID_DOUBLE;
 
 // A futures account holding 5 long contracts opened today and 3 older ones.
 class FuturesHoldingTest : public OrderableVolumeTest {
@@ -123,7 +123,7 @@ TEST_F(OrderableVolumeTest, OpenVolumeIsTheMoneyOverWhatOneContractFreezes) {
     EXPECT_EQ(NONE, noFee->getSingleOpVolume("DCE", "m2609", 0, '1', 3000.0, 1000))
         << "a unit that cannot be priced gives no figure, not a hundred million";
     futuresFee(noFee, "DCE", "m2609", 12345.6, "m");
-    EXPECT_EQ(NONE, noFee->getSingleOpVolume("DCE", "m2609", 0, '1', DBL_MAX, 1000)) << "no usable price";
+    EXPECT_EQ(NONE, noFee->getSingleOpVolume("DCE", "m2609", 0, '1', INVALID_DOUBLE, 1000)) << "no usable price";
 
     CAccountDataPtr free = account(1, "vol-open-free", 100000.0);
     futuresFee(free, "DCE", "m2609", 0.0, "m");
@@ -223,7 +223,7 @@ TEST_F(OrderableVolumeTest, BuyWithoutFeeRecordStoresADefaultOnceOrAnswersZeroFo
     EXPECT_EQ(0, stored);
     EXPECT_FALSE(store->getInstrumentFee("SH", "600000"));
 
-    know("SH", {testkit::makeInstrument("SH", "600000", 1)});
+    know("SH", {testkit::makeContract("SH", "600000", 1)});
     EXPECT_EQ(1000.0, store->getSingleOpVolume("SH", "600000", 18, '1', 10.0, 100000))
         << "no fees, trade unit of the code";
     EXPECT_EQ(1000.0, store->getSingleOpVolume("SH", "600000", 18, '1', 10.0, 100000));
@@ -245,7 +245,7 @@ TEST_F(OrderableVolumeTest, SubscriptionCodesAreBoundByQuotaAndTheExchangesUnit)
     store->setData(quota);
     EXPECT_EQ(4000.0, store->getSingleOpVolume("SH", "732001", 18, '1', 10.0, 123456));
 
-    CInstrumentDetailPtr unlisted = testkit::makeInstrument("SZ", "002999", 1);
+    CInstrumentDetailPtr unlisted = testkit::makeContract("SZ", "002999", 1);
     unlisted->m_nDayCountFromIPO = -1;
     know("SZ", {unlisted});
     CAccountDataPtr sz = account(2, "vol-sub-sz", 0.0);
@@ -260,7 +260,7 @@ TEST_F(OrderableVolumeTest, SubscriptionCodesAreBoundByQuotaAndTheExchangesUnit)
 
 TEST_F(OrderableVolumeTest, StockConnectBuysWholeTradingUnitsAtTheBuyExchangeRate) {
     CAccountDataPtr store = account(7, "vol-hgt", 9045.0);
-    CInstrumentFeePtr fee = testkit::makeFee("HGT", "00700", 500);
+    CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("HGT", "00700", 500);
     fee->m_accountInfo = store->getAccountInfo();
     fee->m_hgtRate = boost::make_shared<CCustomHGTExchangeRateLimit>();
     fee->m_hgtRate->m_dBothSidesRate = 0.002;  // rates summing 0.002
@@ -383,7 +383,7 @@ TEST_F(OrderableVolumeTest, OptionClosesAndExercisesCountTheUsableVolumeOfTheirS
 // to buy; selling adds the margin of 2 000.0 raised by 0.2.
 TEST_F(OrderableVolumeTest, StockOptionOpensArePaidPerContractAndCoveredOpensBoundByTheLockedStock) {
     CAccountDataPtr store = account(6, "vol-opt-open", 10000.0);
-    CInstrumentFeePtr fee = testkit::makeFee("SH", "10000001", 10000);
+    CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "10000001", 10000);
     fee->m_accountInfo = store->getAccountInfo();
     fee->m_instrumentDetail->m_dContractUnit = 10000.0;
     fee->m_instrumentDetail->m_dOptionMargin = 2000.0;

@@ -8,9 +8,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "support/CalculatorFixture.h"
-#include "support/TestClock.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/CalculatorFixture.h"
+#include "kit/TestClock.h"
+#include "kit/LogCapture.h"
 #include "recstore/records/CStkCompacts.h"
 
 namespace zavodurez {
@@ -181,8 +181,8 @@ TEST_F(PriceUpdatesTest, ContractsTakeTheLastThenTheSecondaryThenThePreviousClos
     const Case cases[] = {
         {"last", 12.0, 11.0, 10.0, 12.0},
         {"last zero, secondary", 0.0, 11.0, 10.0, 11.0},
-        {"last unset, secondary zero", DBL_MAX, 0.0, 10.0, 10.0},
-        {"last zero, secondary unset", 0.0, DBL_MAX, 10.0, 10.0},
+        {"last unset, secondary zero", INVALID_DOUBLE, 0.0, 10.0, 10.0},
+        {"last zero, secondary unset", 0.0, INVALID_DOUBLE, 10.0, 10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

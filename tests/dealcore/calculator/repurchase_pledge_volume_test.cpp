@@ -16,7 +16,7 @@
 namespace zavodurez {
 namespace {
 
-const double NONE = DBL_MAX;
+const double NONE = INVALID_DOUBLE;
 const char* const SH_STANDARD_BOND = "888880";
 const char* const SH_REPO = "204001";
 const char* const SH_PLEDGE_CODE = "090001";

@@ -17,7 +17,6 @@
 namespace zavodurez {
 namespace {
 
-const int FUTURES = 1;
 const char* const COMBINATION = "SP m2605&m2609";
 
 TEST(CombineLegIdTest, LegAfterTheAmpersandIsLegOne) {
@@ -53,7 +52,7 @@ class CombineStoreTest : public testkit::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        m_store = makeStore(FUTURES, "fut-combine");
+        m_store = makeStore(BROKER_TYPE_FUTURE, "fut-combine");
         for (const char* code : {"m2605", "m2609"}) {
             CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("DCE", code, 10);
             fee->m_accountInfo = m_store->getAccountInfo();

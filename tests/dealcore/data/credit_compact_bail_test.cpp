@@ -7,7 +7,7 @@
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CStkCompacts.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(CompactBailTest, BailFollowsTheContractKind) {
          5000.0},
         {"lending without a latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, 0.0, 0, 0, 1000,
          4000.0},
-        {"lending with an unset latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, DBL_MAX, 0,
+        {"lending with an unset latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, INVALID_DOUBLE, 0,
          0, 1000, 4000.0},
         // 50 pending at the order price 8.0, and the owed balance.
         {"financing", COMPACT_TYPE_FINANCING, COMPACT_STATUS_OPEN, 100, 20, 30, 10.0, 0, 2000, 0, 1200.0},

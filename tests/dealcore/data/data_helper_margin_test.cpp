@@ -12,9 +12,9 @@
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/COrderInfo.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
-#include "support/helpers_FeeRecords.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
+#include "support/records/FeeBuilders.h"
 
 namespace zavodurez {
 namespace {
@@ -152,9 +152,9 @@ TEST_F(FuturesSumsTest, OtherPlatformsChargeEveryAmountInFull) {
 
 TEST_F(FuturesSumsTest, ExemptInstrumentIsChargedInFullOnShfeButPooledOnCzce) {
     for (const char* exchange : {"SHFE", "CZCE"}) {
-        CInstrumentDetailPtr detail = testkit::makeInstrument(exchange, "x1", 10);
+        CInstrumentDetailPtr detail = testkit::makeContract(exchange, "x1", 10);
         detail->m_eBigSideMargin = BIG_SIDE_MARGIN_EXCLUDED;
-        m_store->setData(testkit::makeFee(m_account, detail));
+        m_store->setData(testkit::makeFeeWithRates(m_account, detail));
     }
     EXPECT_DOUBLE_EQ(8000.0, margin({position("SHFE", "x", "x1", LONG, 1, 3000), position("SHFE", "x", "x1", SHORT, 1, 5000)}, {})
                                  .current);
@@ -184,7 +184,7 @@ TEST_F(FuturesSumsTest, DcePoolsYesterdaysPositionsByProductAndChargesTodaysInFu
 
 TEST_F(FuturesSumsTest, PositionsOfOneHedgeInstructionChargeTheLargerOnly) {
     std::vector<IDataPtr> positions;
-    for (double m : {500.0, 800.0, DBL_MAX}) {
+    for (double m : {500.0, 800.0, INVALID_DOUBLE}) {
         CPositionDetailPtr p = position("DCE", "m", "m2609", LONG, 1, m, true);
         p->m_orderTag = boost::make_shared<CZwOrderTag>();
         p->m_orderTag->m_eZwHedgeType = TAG_HEDGE_TYPE_POOLED;
@@ -226,16 +226,16 @@ TEST_F(FuturesSumsTest, CombinationLegWithoutPartnerIsASinglePosition) {
 }
 
 TEST_F(FuturesSumsTest, UnsetFrozenMarginIsNeverSummed) {
-    const Totals t = margin({}, {order("SHFE", "cu", "cu2605", LONG, OFFSET_OPEN, DBL_MAX),
-                                 order("DCE", "m", "m2605", LONG, OFFSET_OPEN, DBL_MAX),
-                                 order("CZCE", "SR", "SR609", LONG, OFFSET_OPEN, DBL_MAX),
+    const Totals t = margin({}, {order("SHFE", "cu", "cu2605", LONG, OFFSET_OPEN, INVALID_DOUBLE),
+                                 order("DCE", "m", "m2605", LONG, OFFSET_OPEN, INVALID_DOUBLE),
+                                 order("CZCE", "SR", "SR609", LONG, OFFSET_OPEN, INVALID_DOUBLE),
                                  order("DCE", "m", "m2605", LONG, OFFSET_OPEN, 300)});
     EXPECT_DOUBLE_EQ(300.0, t.frozen);
 }
 
 TEST_F(FuturesSumsTest, OrderRecordsCountOnlyWhileLiveWithAFrozenMargin) {
     std::vector<IDataPtr> infos;
-    for (double frozen : {0.0, DBL_MAX, 250.0, 40.0}) {
+    for (double frozen : {0.0, INVALID_DOUBLE, 250.0, 40.0}) {
         COrderInfoPtr i = boost::make_shared<COrderInfo>();
         i->m_strExchangeId = "DCE";
         i->m_strInstrumentId = "m2605";
@@ -251,7 +251,7 @@ TEST_F(FuturesSumsTest, OrderRecordsCountOnlyWhileLiveWithAFrozenMargin) {
 TEST_F(FuturesSumsTest, SpreadCloseOnDcePricesLegsAgainstTodaysVolume) {
     // First leg: 3 of today's volume at close-today (3 per contract), 2 at close (2 each).
     for (const char* code : {"m2605", "m2609"})
-        m_store->setData(testkit::makeFee(m_account, testkit::makeInstrument("DCE", code, 10, 3000.0)));
+        m_store->setData(testkit::makeFeeWithRates(m_account, testkit::makeContract("DCE", code, 10, 3000.0)));
     CPositionDetailPtr today = position("DCE", "m", "m2605", SHORT, 3, 0, true);
     today->m_nHedgeFlag = HEDGE_SPECULATION;
     COrderDetailPtr first = order("DCE", "m", "SP m2605&m2609", LONG, OFFSET_CLOSE, 0);

@@ -95,7 +95,7 @@ TEST_F(DataServerLists, CalendarComesFromTheFirstMarketThatAnswers) {
 
 TEST_F(DataServerLists, FiveNewestDaysPerMarketNewestFirst) {
     std::vector<int64_t> many;
-    for (int i = 0; i < 200; ++i) many.push_back(day(20230101) + i * 86400000LL);
+    for (int i = 0; i < 200; ++i) many.push_back(day(20230101) + i * utils::kSecondsPerDay * 1000);
     m_dates.reply("SH", CannedDataServer::calendar({day(20240102), day(20240103), day(20240104)}));
     m_dates.reply("SZ", CannedDataServer::packedCalendar(many));
     std::map<std::string, std::vector<int64_t> > out;

@@ -22,10 +22,6 @@ namespace {
 
 using testkit::makeAccountInfo;
 
-const int FUTURES = 1;
-const int STOCK = 2;
-const int HGT = 7;
-
 CDealDetailPtr closingDeal(int brokerType, const std::string& market, int volume, int closeToday) {
     CDealDetailPtr d = testkit::makeDeal(makeAccountInfo(brokerType, "acc"), "T1", "S1", volume, market, "cu2605");
     d->m_nOffsetFlag = OFFSET_CLOSE;
@@ -44,18 +40,18 @@ TEST(DealCommissionTest, ShfeClosingDealPricesCloseTodayApart) {
         int closeToday;
         double expected;
     } cases[] = {
-        {FUTURES, "SHFE", 4, 4 * 1.0 + 6 * 2.0},
-        {FUTURES, "SHFE", 15, 10 * 1.0},
-        {FUTURES, "SF", 4, 4 * 1.0 + 6 * 2.0},
-        {FUTURES, "DCE", 4, 10 * 2.0},
-        {STOCK, "SHFE", 4, 10 * 2.0},
+        {BROKER_TYPE_FUTURE, "SHFE", 4, 4 * 1.0 + 6 * 2.0},
+        {BROKER_TYPE_FUTURE, "SHFE", 15, 10 * 1.0},
+        {BROKER_TYPE_FUTURE, "SF", 4, 4 * 1.0 + 6 * 2.0},
+        {BROKER_TYPE_FUTURE, "DCE", 4, 10 * 2.0},
+        {BROKER_TYPE_STOCK, "SHFE", 4, 10 * 2.0},
     };
     for (const Case& c : cases) {
         double commission = 0;
         EXPECT_TRUE(CDealDetailHelper::calcCommission(closingDeal(c.brokerType, c.market, 10, c.closeToday), commission, fee));
         EXPECT_DOUBLE_EQ(c.expected, commission) << c.market << " " << c.closeToday;
     }
-    CDealDetailPtr open = closingDeal(FUTURES, "SHFE", 10, 4);
+    CDealDetailPtr open = closingDeal(BROKER_TYPE_FUTURE, "SHFE", 10, 4);
     open->m_nOffsetFlag = OFFSET_OPEN;
     double commission = 0;
     EXPECT_TRUE(CDealDetailHelper::calcCommission(open, commission, fee));
@@ -67,16 +63,16 @@ TEST(DealCommissionTest, UnsetCloseTodayRateFailsTheSplitWithZero) {
     testkit::setCommissionPerContract(fee, 3.0, 2.0, 1.0);
     fee->m_commissionRate->m_dCloseTodayRatioByVolume = INVALID_DOUBLE;
     double commission = -1;
-    EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(FUTURES, "SHFE", 10, 4), commission, fee));
+    EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(BROKER_TYPE_FUTURE, "SHFE", 10, 4), commission, fee));
     EXPECT_DOUBLE_EQ(0.0, commission);
     double untouched = -1;
-    EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(FUTURES, "SHFE", 10, 4), untouched, CInstrumentFeePtr()));
+    EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(BROKER_TYPE_FUTURE, "SHFE", 10, 4), untouched, CInstrumentFeePtr()));
     EXPECT_DOUBLE_EQ(-1, untouched);
 }
 
 TEST(DealPrintTest, SubaccountLineNamesTheDealsFields) {
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
-    CDealDetailPtr d = closingDeal(FUTURES, "SHFE", 3, 0);
+    CDealDetailPtr d = closingDeal(BROKER_TYPE_FUTURE, "SHFE", 3, 0);
     d->m_strOrderRef = "R9";
     d->m_dComssion = 1.5;
     d->m_nDirection = ENTRUST_SELL;
@@ -110,7 +106,7 @@ protected:
 
 TEST_F(DealStoreTest, StockConnectRateOfTodayAndOfEarlierDays) {
     setHgtTradeDay("20260105");
-    CAccountDataPtr store = makeStore(HGT, "hgt-deal");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_HGT, "hgt-deal");
     CExchangeRateInfoPtr rate = boost::make_shared<CExchangeRateInfo>();
     rate->m_dBuyRate = 0.85;
     rate->m_dBuyFloatRatio = 0.03;
@@ -142,14 +138,14 @@ TEST_F(DealStoreTest, StockConnectRateOfTodayAndOfEarlierDays) {
     CDealDetailHelper::getDealRate(older);
     EXPECT_DOUBLE_EQ(0.83, older->m_dExchangeRate);
 
-    CDealDetailPtr futures = testkit::makeDeal(makeAccountInfo(FUTURES, "f"), "T3", "S3", 1, "SHFE", "cu2605");
+    CDealDetailPtr futures = testkit::makeDeal(makeAccountInfo(BROKER_TYPE_FUTURE, "f"), "T3", "S3", 1, "SHFE", "cu2605");
     futures->m_dExchangeRate = 1.0;
     CDealDetailHelper::getDealRate(*futures);
     EXPECT_DOUBLE_EQ(1.0, futures->m_dExchangeRate);
 }
 
 TEST_F(DealStoreTest, OrderOfADealMatchesMarketAndSystemId) {
-    CAccountDataPtr store = makeStore(STOCK, "stk-order");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "stk-order");
     store->setData(testkit::makeOrder(store->getAccountInfo(), "r1", "900", "SZ", "000001"));
     CDealDetailPtr deal = testkit::makeDeal(store->getAccountInfo(), "T1", "900", 100, "SH", "600000");
     EXPECT_FALSE(CDealDetailHelper::getOrderDetail(deal, store));
@@ -160,7 +156,7 @@ TEST_F(DealStoreTest, OrderOfADealMatchesMarketAndSystemId) {
 }
 
 TEST_F(DealStoreTest, LegVolumesOfACombinationOrder) {
-    CAccountDataPtr store = makeStore(FUTURES, "fut-legs");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fut-legs");
     const CAccountInfoPtr account = store->getAccountInfo();
     store->updateData(testkit::makeOrder(account, "r1", "500", "DCE", "SP m2605&m2609"));
     store->updateData(testkit::makeOrder(account, "r2", "501", "DCE", "m2605"));
@@ -198,7 +194,7 @@ protected:
 
 TEST_F(DealToPositionTest, DealWithoutVolumeWritesNothing) {
     CPositionDetailPtr p = boost::make_shared<CPositionDetail>();
-    EXPECT_FALSE(CDealDetailHelper::toPositionDetail(openingDeal(STOCK, "SH", "600000", 0), p,
+    EXPECT_FALSE(CDealDetailHelper::toPositionDetail(openingDeal(BROKER_TYPE_STOCK, "SH", "600000", 0), p,
                                                      feeWithRates("SH", "600000", 1), "", CCalcInfoPtr(),
                                                      CAccountDataPtr(), "", ""));
     EXPECT_EQ("", p->m_strInstrumentID);
@@ -212,7 +208,7 @@ TEST_F(DealToPositionTest, OpenDateIsTheEarlierDay) {
     } cases[] = {{"20260106", "20260105", "20260106"}, {"", "20260105", "20260105"}, {"20260102", "20260102", "20260102"}};
     for (const Case& c : cases) {
         CPositionDetailPtr p = boost::make_shared<CPositionDetail>();
-        EXPECT_TRUE(CDealDetailHelper::toPositionDetail(openingDeal(STOCK, "SH", "600000", 100), p,
+        EXPECT_TRUE(CDealDetailHelper::toPositionDetail(openingDeal(BROKER_TYPE_STOCK, "SH", "600000", 100), p,
                                                         feeWithRates("SH", "600000", 1), c.tradingDay, CCalcInfoPtr(),
                                                         CAccountDataPtr(), "", ""));
         EXPECT_EQ(c.openDate, p->m_strOpenDate) << c.tradingDay;
@@ -222,7 +218,7 @@ TEST_F(DealToPositionTest, OpenDateIsTheEarlierDay) {
 
 TEST_F(DealToPositionTest, ReverseRepoIsValuedAtOneHundredAndExpires) {
     CPositionDetailPtr p = boost::make_shared<CPositionDetail>();
-    CDealDetailPtr deal = openingDeal(STOCK, "SH", "204007", 10);
+    CDealDetailPtr deal = openingDeal(BROKER_TYPE_STOCK, "SH", "204007", 10);
     deal->m_strTradeDate = "20150930";
     CDealDetailHelper::toPositionDetail(deal, p, feeWithRates("SH", "204007", 1), "", CCalcInfoPtr(), CAccountDataPtr(),
                                         "", "");
@@ -235,14 +231,14 @@ TEST_F(DealToPositionTest, ReverseRepoIsValuedAtOneHundredAndExpires) {
 TEST_F(DealToPositionTest, MultipleTradeIdAndMargin) {
     addInstrument("HGT", "00700", 100);
     CPositionDetailPtr hgt = boost::make_shared<CPositionDetail>();
-    CDealDetailHelper::toPositionDetail(openingDeal(HGT, "HGT", "00700", 100), hgt, feeWithRates("HGT", "00700", 100),
+    CDealDetailHelper::toPositionDetail(openingDeal(BROKER_TYPE_HGT, "HGT", "00700", 100), hgt, feeWithRates("HGT", "00700", 100),
                                         "", CCalcInfoPtr(), CAccountDataPtr(), "", "");
     EXPECT_DOUBLE_EQ(1000.0, hgt->m_dInstrumentValue);
     EXPECT_EQ("", hgt->m_strTradeID);
 
     addInstrument("SHFE", "cu2605", 5);
     CPositionDetailPtr fut = boost::make_shared<CPositionDetail>();
-    CDealDetailPtr deal = openingDeal(FUTURES, "SHFE", "cu2605", 2);
+    CDealDetailPtr deal = openingDeal(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2);
     deal->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;
     EXPECT_TRUE(CDealDetailHelper::toPositionDetail(deal, fut, feeWithRates("SHFE", "cu2605", 5), "20260105",
                                                     CCalcInfoPtr(), CAccountDataPtr(), "", ""));

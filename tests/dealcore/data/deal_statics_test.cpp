@@ -4,7 +4,7 @@
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CDealStatics.h"
-#include "support/StoreFixture.h"
+#include "kit/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -20,8 +20,6 @@
 namespace zavodurez {
 namespace {
 
-const int STOCK = 2;
-
 COrderInfoPtr sellInfo(const CAccountInfoPtr& account) {
     COrderInfoPtr info = boost::make_shared<COrderInfo>();
     info->m_accountInfo = account;
@@ -45,7 +43,7 @@ COrderInfoPtr sellInfo(const CAccountInfoPtr& account) {
 }
 
 TEST(OrderFromInfoTest, OrderRecordIsReportedAndUntraded) {
-    COrderInfoPtr info = sellInfo(testkit::makeAccountInfo(STOCK, "acc"));
+    COrderInfoPtr info = sellInfo(testkit::makeAccountInfo(BROKER_TYPE_STOCK, "acc"));
     COrderDetailPtr order = COrderDetailHelper::getOrderDetailByOrderInfo(info);
     ASSERT_TRUE(order);
     EXPECT_EQ(ENTRUST_BUY, order->m_nDirection);
@@ -66,7 +64,7 @@ class OrderRespFromInfoTest : public testkit::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        m_store = makeStore(STOCK, "stk-resp");
+        m_store = makeStore(BROKER_TYPE_STOCK, "stk-resp");
     }
     CAccountDataPtr m_store;
 };

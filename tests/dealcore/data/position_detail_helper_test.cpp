@@ -22,10 +22,6 @@ using testkit::makeAccountInfo;
 using testkit::makeFeeWithoutRates;
 using testkit::makePrice;
 
-const int FUTURES = 1;
-const int STOCK = 2;
-const int HGT = 7;
-
 CPositionDetailPtr makeEntry(int brokerType, const std::string& market, const std::string& code, int volume,
                              double openPrice, int direction = '0') {
     CPositionDetailPtr p = testkit::makePosition(makeAccountInfo(brokerType, "acc"), market, code, volume, 0, direction);
@@ -39,7 +35,7 @@ CPositionDetailPtr makeEntry(int brokerType, const std::string& market, const st
 }
 
 TEST(PositionRefreshTest, ShortFuturesEntryGainsWhenThePriceFalls) {
-    CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0, '1');
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0, '1');
     CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     CPriceDataPtr quote = makePrice("SHFE", "cu2605", 10.0);
     quote->m_strTradingDay = "20260105";
@@ -59,7 +55,7 @@ TEST(PositionRefreshTest, FuturesEntryIgnoresAQuoteOfAnotherTradingDay) {
         double expectedLast;
     } cases[] = {{"20260102", 11.0}, {"", 10.0}, {"20260105", 10.0}};
     for (const Case& c : cases) {
-        CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0);
+        CPositionDetailPtr p = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0);
         p->m_dLastPrice = 11.0;
         CPriceDataPtr quote = makePrice("SHFE", "cu2605", 10.0);
         quote->m_strTradingDay = c.quoteDay;
@@ -69,7 +65,7 @@ TEST(PositionRefreshTest, FuturesEntryIgnoresAQuoteOfAnotherTradingDay) {
 }
 
 TEST(PositionRefreshTest, ZeroLastPriceKeepsPricesButFillsThePreviousSettlement) {
-    CPositionDetailPtr p = makeEntry(STOCK, "SH", "600000", 100, 9.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_STOCK, "SH", "600000", 100, 9.0);
     p->m_dLastPrice = p->m_dSettlementPrice = 10.0;
     p->m_dPreSettlementPrice = INVALID_DOUBLE;
     CPriceDataPtr quote = makePrice("SH", "600000", 0.0);
@@ -83,7 +79,7 @@ TEST(PositionRefreshTest, ZeroLastPriceKeepsPricesButFillsThePreviousSettlement)
 }
 
 TEST(PositionRefreshTest, StandardBondAndReverseRepoIgnoreTheQuote) {
-    CPositionDetailPtr bond = makeEntry(STOCK, "SH", "888880", 10, 100.0);
+    CPositionDetailPtr bond = makeEntry(BROKER_TYPE_STOCK, "SH", "888880", 10, 100.0);
     CPositionDetailHelper::refreshByPrice(*bond, makePrice("SH", "888880", 101.0), makeFeeWithoutRates("SH", "888880", 1),
                                           CCalcInfoPtr());
     EXPECT_DOUBLE_EQ(0.0, bond->m_dMarketValue);
@@ -91,7 +87,7 @@ TEST(PositionRefreshTest, StandardBondAndReverseRepoIgnoreTheQuote) {
     EXPECT_DOUBLE_EQ(0.0, bond->m_dLastPrice);
     EXPECT_DOUBLE_EQ(0.0, bond->m_dPositionProfit);
 
-    CPositionDetailPtr repo = makeEntry(STOCK, "SH", "204001", 10, 100.0);
+    CPositionDetailPtr repo = makeEntry(BROKER_TYPE_STOCK, "SH", "204001", 10, 100.0);
     CPositionDetailHelper::refreshByPrice(*repo, makePrice("SH", "204001", 2.5), makeFeeWithoutRates("SH", "204001", 1),
                                           CCalcInfoPtr());
     EXPECT_DOUBLE_EQ(100.0, repo->m_dLastPrice);
@@ -101,7 +97,7 @@ TEST(PositionRefreshTest, StandardBondAndReverseRepoIgnoreTheQuote) {
 TEST(PositionRefreshTest, BondInterestIsAddedOnceOnlyToFreshQuotePrices) {
     CInstrumentFeePtr fee = makeFeeWithoutRates("SH", "010107", 1);
     fee->m_instrumentDetail->m_dAccruedInterest = 1.5;
-    CPositionDetailPtr p = makeEntry(STOCK, "SH", "010107", 10, 100.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_STOCK, "SH", "010107", 10, 100.0);
     CPositionDetailHelper::refreshByPrice(*p, makePrice("SH", "010107", 100.0), fee, CCalcInfoPtr());
     const double fullPrice = truncateToTolerance(100.0) + 1.5;
     EXPECT_DOUBLE_EQ(fullPrice, p->m_dLastPrice);
@@ -114,7 +110,7 @@ TEST(PositionRefreshTest, BondInterestIsAddedOnceOnlyToFreshQuotePrices) {
 }
 
 TEST(PositionRefreshTest, VolumeChangeOfAStockEntryRescalesItsValue) {
-    CPositionDetailPtr p = makeEntry(STOCK, "SH", "600000", 1000, 10.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_STOCK, "SH", "600000", 1000, 10.0);
     p->m_dOpenCost = 10000.0;
     p->m_dMarketValue = p->m_dInstrumentValue = 12000.0;
     p->m_nCanUseVolume = 1000;
@@ -131,12 +127,12 @@ TEST(PositionRefreshTest, VolumeChangeOfAStockEntryRescalesItsValue) {
 }
 
 TEST(PositionRefreshTest, VolumeChangeEdges) {
-    CPositionDetailPtr futures = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0);
+    CPositionDetailPtr futures = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0);
     CPositionDetailPtr before = boost::dynamic_pointer_cast<CPositionDetail>(futures->copy());
     CPositionDetailHelper::refreshByVolChange(*futures, 5, true);
     EXPECT_TRUE(futures->isEqual(*before));
 
-    CPositionDetailPtr empty = makeEntry(STOCK, "SH", "600000", 0, 0.0);
+    CPositionDetailPtr empty = makeEntry(BROKER_TYPE_STOCK, "SH", "600000", 0, 0.0);
     empty->m_dOpenCost = 0.0;
     empty->m_dMarketValue = empty->m_dInstrumentValue = 50.0;
     empty->m_nCanUseVolume = 0;
@@ -149,7 +145,7 @@ TEST(PositionRefreshTest, VolumeChangeEdges) {
 TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
     CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     testkit::setMarginRates(fee, 0.1, 0.0);
-    CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0);
     p->m_dPreSettlementPrice = 11.0;
     p->m_dSettlementPrice = 13.0;
     p->m_dLastPrice = 14.0;
@@ -184,7 +180,7 @@ TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
 TEST(PositionMarginTest, OlderEntryPaysNoOpeningCommission) {
     CInstrumentFeePtr fee = makeFeeWithoutRates("SHFE", "cu2605", 10);
     testkit::setCommissionPerContract(fee, 3.0, 2.0, 1.0);
-    CPositionDetailPtr p = makeEntry(FUTURES, "SHFE", "cu2605", 2, 12.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0);
     double commission = 0;
     ASSERT_TRUE(CPositionDetailHelper::calcCommission(*p, commission, fee));
     EXPECT_DOUBLE_EQ(6.0, commission);
@@ -195,7 +191,7 @@ TEST(PositionMarginTest, OlderEntryPaysNoOpeningCommission) {
 }
 
 TEST(PositionCombinationTest, EntryOutsideACombinationHasNoReference) {
-    CPositionDetailPtr p = makeEntry(FUTURES, "DCE", "m2605", 2, 3000.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_FUTURE, "DCE", "m2605", 2, 3000.0);
     p->m_eFutureTradeType = FUTURE_TRADE_COMMON;
     EXPECT_FALSE(CPositionDetailHelper::getCombineRefPosition(*p, boost::make_shared<CAccountData>()));
 }
@@ -203,7 +199,7 @@ TEST(PositionCombinationTest, EntryOutsideACombinationHasNoReference) {
 class PositionStoreTest : public testkit::StoreFixture {};
 
 TEST_F(PositionStoreTest, SplitMovesTheRestUnderTheNextFreeTradeId) {
-    CAccountDataPtr store = makeStore(FUTURES, "fut-split");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fut-split");
     store->setData(makeFeeWithoutRates("SHFE", "cu2605", 10));
     struct Case {
         const char* tradeId;
@@ -213,7 +209,7 @@ TEST_F(PositionStoreTest, SplitMovesTheRestUnderTheNextFreeTradeId) {
                  {"T200", {"T200"}, "T200_0"},
                  {"T300_4", {"T300_4", "T300_5"}, "T300_6"}};
     for (const Case& c : cases) {
-        CPositionDetailPtr entry = makeEntry(FUTURES, "SHFE", "cu2605", 10, 12.0);
+        CPositionDetailPtr entry = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 10, 12.0);
         entry->m_accountInfo = store->getAccountInfo();
         entry->m_strOpenDate = "20260105";
         for (const std::string& id : c.taken) {
@@ -233,8 +229,8 @@ TEST_F(PositionStoreTest, SplitMovesTheRestUnderTheNextFreeTradeId) {
 }
 
 TEST_F(PositionStoreTest, SplitAtTheWholeVolumeDoesNothing) {
-    CAccountDataPtr store = makeStore(FUTURES, "fut-nosplit");
-    CPositionDetailPtr entry = makeEntry(FUTURES, "SHFE", "cu2605", 10, 12.0);
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fut-nosplit");
+    CPositionDetailPtr entry = makeEntry(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 10, 12.0);
     EXPECT_FALSE(CPositionDetailHelper::splitPosition(store, entry, 10));
     EXPECT_FALSE(CPositionDetailHelper::splitPosition(store, entry, 11));
     EXPECT_EQ(10, entry->m_nVolume);
@@ -242,7 +238,7 @@ TEST_F(PositionStoreTest, SplitAtTheWholeVolumeDoesNothing) {
 }
 
 TEST_F(PositionStoreTest, CombinationEntryFindsTheOtherLegsEntry) {
-    CAccountDataPtr store = makeStore(FUTURES, "fut-ref");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "fut-ref");
     CCombinePositionDetailPtr other = boost::make_shared<CCombinePositionDetail>();
     other->m_accountInfo = store->getAccountInfo();
     other->m_strExchangeID = "DCE";
@@ -254,13 +250,13 @@ TEST_F(PositionStoreTest, CombinationEntryFindsTheOtherLegsEntry) {
     other->m_strOpenDate = "20260105";
     other->m_strTradeID = "T2";
     store->setData(other);
-    CPositionDetailPtr otherEntry = makeEntry(FUTURES, "DCE", "m2609", 3, 3100.0, '1');
+    CPositionDetailPtr otherEntry = makeEntry(BROKER_TYPE_FUTURE, "DCE", "m2609", 3, 3100.0, '1');
     otherEntry->m_accountInfo = store->getAccountInfo();
     otherEntry->m_strOpenDate = "20260105";
     otherEntry->m_strTradeID = "T2";
     store->setData(otherEntry);
 
-    CPositionDetailPtr entry = makeEntry(FUTURES, "DCE", "m2605", 3, 3000.0);
+    CPositionDetailPtr entry = makeEntry(BROKER_TYPE_FUTURE, "DCE", "m2605", 3, 3000.0);
     entry->m_accountInfo = store->getAccountInfo();
     entry->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;
     entry->m_strComTradeID = "C9";
@@ -273,17 +269,17 @@ TEST_F(PositionStoreTest, CombinationEntryFindsTheOtherLegsEntry) {
 }
 
 TEST_F(PositionStoreTest, StockConnectEntryTakesTheBareSellingRate) {
-    CAccountDataPtr store = makeStore(HGT, "hgt-rate");
+    CAccountDataPtr store = makeStore(BROKER_TYPE_HGT, "hgt-rate");
     CExchangeRateInfoPtr rate = boost::make_shared<CExchangeRateInfo>();
     rate->m_dSellRate = 0.85;
     rate->m_dSellFloatRatio = 0.03;
     store->setData(rate);
-    CPositionDetailPtr p = makeEntry(HGT, "HGT", "00700", 100, 300.0);
+    CPositionDetailPtr p = makeEntry(BROKER_TYPE_HGT, "HGT", "00700", 100, 300.0);
     p->m_accountInfo = store->getAccountInfo();
     CPositionDetailHelper::getPositionRate(p);
     EXPECT_DOUBLE_EQ(0.85, p->m_dExchangeRate);
 
-    CPositionDetailPtr stock = makeEntry(STOCK, "SH", "600000", 100, 10.0);
+    CPositionDetailPtr stock = makeEntry(BROKER_TYPE_STOCK, "SH", "600000", 100, 10.0);
     stock->m_dExchangeRate = 1.0;
     CPositionDetailHelper::getPositionRate(stock);
     EXPECT_DOUBLE_EQ(1.0, stock->m_dExchangeRate);

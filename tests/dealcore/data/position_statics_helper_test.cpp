@@ -19,14 +19,12 @@ namespace {
 using testkit::makeAccountInfo;
 using testkit::makePrice;
 
-const int FUTURES = 1;
-const int STOCK = 2;
 const char* const DAY = "20260105";
 
 CPositionStaticsPtr statics(int brokerType, const std::string& market, const std::string& code, int volume,
                             double openPrice, double cost, int direction = '0') {
     CPositionStaticsPtr s = boost::make_shared<CPositionStatics>();
-    s->m_accountInfo = makeAccountInfo(brokerType, "acc", brokerType == FUTURES ? 20001 : 10001);
+    s->m_accountInfo = makeAccountInfo(brokerType, "acc", brokerType == BROKER_TYPE_FUTURE ? 20001 : 10001);
     s->m_strExchangeID = market;
     s->m_strInstrumentID = code;
     s->m_nDirection = direction;
@@ -56,7 +54,7 @@ void refresh(const CPositionStaticsPtr& s, const CPriceDataPtr& q, int multiple 
 }
 
 TEST(PositionStaticsTest, QuoteOfAnotherDayIsIgnoredAndAnEmptyDayIsUsed) {
-    CPositionStaticsPtr s = statics(STOCK, "SH", "600000", 100, 9.0, 900.0);
+    CPositionStaticsPtr s = statics(BROKER_TYPE_STOCK, "SH", "600000", 100, 9.0, 900.0);
     refresh(s, quote("SH", "600000", 10.0, "20260102"));
     EXPECT_DOUBLE_EQ(0.0, s->m_dLastPrice);
     refresh(s, quote("SH", "600000", 10.0, ""));
@@ -65,13 +63,13 @@ TEST(PositionStaticsTest, QuoteOfAnotherDayIsIgnoredAndAnEmptyDayIsUsed) {
 }
 
 TEST(PositionStaticsTest, PriceIsCutToWholeStepsAfterOneStepIsAdded) {
-    CPositionStaticsPtr s = statics(STOCK, "SH", "600000", 1, 3.0, 3.0);
+    CPositionStaticsPtr s = statics(BROKER_TYPE_STOCK, "SH", "600000", 1, 3.0, 3.0);
     refresh(s, quote("SH", "600000", 3.1415949));
     EXPECT_NEAR(3.14160, s->m_dInstrumentValue, 1e-9);
 }
 
 TEST(PositionStaticsTest, FuturesKeepTheirSettlementPrice) {
-    CPositionStaticsPtr s = statics(FUTURES, "SHFE", "cu2605", 2, 12.0, 240.0);
+    CPositionStaticsPtr s = statics(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0, 240.0);
     s->m_dSettlementPrice = 11.0;
     refresh(s, quote("SHFE", "cu2605", 10.5), 10);
     EXPECT_DOUBLE_EQ(11.0, s->m_dSettlementPrice);
@@ -83,7 +81,7 @@ TEST(PositionStaticsTest, FuturesKeepTheirSettlementPrice) {
 }
 
 TEST(PositionStaticsTest, ShortFuturesThatGainedShowPositiveProfits) {
-    CPositionStaticsPtr s = statics(FUTURES, "SHFE", "cu2605", 2, 12.0, 240.0, '1');
+    CPositionStaticsPtr s = statics(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 2, 12.0, 240.0, '1');
     refresh(s, quote("SHFE", "cu2605", 10.0), 10);
     EXPECT_NEAR(40.0, s->m_dFloatProfit, 1e-3);
     EXPECT_NEAR(40.0, s->m_dPositionProfit, 1e-3);
@@ -91,11 +89,11 @@ TEST(PositionStaticsTest, ShortFuturesThatGainedShowPositiveProfits) {
 }
 
 TEST(PositionStaticsTest, RepoIsValuedAtOneHundredAndStandardBondNotAtAll) {
-    CPositionStaticsPtr repo = statics(STOCK, "SH", "204001", 10, 100.0, 1000.0);
+    CPositionStaticsPtr repo = statics(BROKER_TYPE_STOCK, "SH", "204001", 10, 100.0, 1000.0);
     refresh(repo, quote("SH", "204001", 2.5));
     EXPECT_NEAR(1000.0, repo->m_dInstrumentValue, 1e-3);
 
-    CPositionStaticsPtr bond = statics(STOCK, "SH", "888880", 10, 100.0, 1000.0);
+    CPositionStaticsPtr bond = statics(BROKER_TYPE_STOCK, "SH", "888880", 10, 100.0, 1000.0);
     bond->m_dInstrumentValue = 123.0;
     bond->m_dPositionProfit = 7.0;
     refresh(bond, quote("SH", "888880", 101.0));
@@ -104,16 +102,16 @@ TEST(PositionStaticsTest, RepoIsValuedAtOneHundredAndStandardBondNotAtAll) {
 }
 
 TEST(PositionStaticsTest, ZeroVolumeProfitsByAccountType) {
-    CPositionStaticsPtr stock = statics(STOCK, "SH", "600000", 0, 0.0, 50.0);
+    CPositionStaticsPtr stock = statics(BROKER_TYPE_STOCK, "SH", "600000", 0, 0.0, 50.0);
     refresh(stock, quote("SH", "600000", 10.0));
     EXPECT_DOUBLE_EQ(-50.0, stock->m_dPositionProfit);
-    CPositionStaticsPtr futures = statics(FUTURES, "SHFE", "cu2605", 0, 0.0, 50.0);
+    CPositionStaticsPtr futures = statics(BROKER_TYPE_FUTURE, "SHFE", "cu2605", 0, 0.0, 50.0);
     refresh(futures, quote("SHFE", "cu2605", 10.0), 10);
     EXPECT_DOUBLE_EQ(0.0, futures->m_dPositionProfit);
 }
 
 TEST(PositionStaticsTest, UnusableQuoteFallsBackAndMarginFollowsThePrice) {
-    CPositionStaticsPtr s = statics(STOCK, "SH", "600000", 100, 9.0, 900.0);
+    CPositionStaticsPtr s = statics(BROKER_TYPE_STOCK, "SH", "600000", 100, 9.0, 900.0);
     s->m_dSettlementPrice = 10.0;
     CPriceDataPtr q = quote("SH", "600000", 0.0);
     refresh(s, q, 1, boost::make_shared<CCalcInfo>());
@@ -122,13 +120,13 @@ TEST(PositionStaticsTest, UnusableQuoteFallsBackAndMarginFollowsThePrice) {
     refresh(s, quote("SH", "600000", 12.0), 1, boost::make_shared<CCalcInfo>());
     EXPECT_DOUBLE_EQ(120.0, s->m_dUsedMargin);
 
-    CPositionStaticsPtr fresh = statics(STOCK, "SH", "600000", 100, 9.0, 900.0);
+    CPositionStaticsPtr fresh = statics(BROKER_TYPE_STOCK, "SH", "600000", 100, 9.0, 900.0);
     refresh(fresh, quote("SH", "600000", 12.0), 1, boost::make_shared<CCalcInfo>());
     EXPECT_DOUBLE_EQ(100.0, fresh->m_dUsedMargin);  // no old price to scale from
 }
 
 TEST(PositionStaticsTest, BondInterestIsAddedOnlyToAFreshQuotePrice) {
-    CPositionStaticsPtr s = statics(STOCK, "SH", "010107", 10, 100.0, 1000.0);
+    CPositionStaticsPtr s = statics(BROKER_TYPE_STOCK, "SH", "010107", 10, 100.0, 1000.0);
     CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "010107", 1);
     fee->m_instrumentDetail->m_dAccruedInterest = 1.5;
     CPositionStaticsHelper::refreshByPrice(*s, quote("SH", "010107", 100.0), fee, CCalcInfoPtr(), DAY);
@@ -140,7 +138,7 @@ TEST(PositionStaticsTest, BondInterestIsAddedOnlyToAFreshQuotePrice) {
 }
 
 TEST(PositionStaticsTest, KeyWritesCodesInDecimal) {
-    CAccountInfoPtr account = makeAccountInfo(FUTURES, "acc");
+    CAccountInfoPtr account = makeAccountInfo(BROKER_TYPE_FUTURE, "acc");
     EXPECT_EQ(account->getKey() + "____SHFE____cu2605____48____49____1",
               CPositionStaticsHelper::genKey(account, "SHFE", "cu2605", '0', '1', true));
     EXPECT_EQ("____SH____600000____49____49____0",
@@ -148,7 +146,7 @@ TEST(PositionStaticsTest, KeyWritesCodesInDecimal) {
 }
 
 TEST(PositionStaticsTest, ClearResetsSumsButKeepsPrices) {
-    CPositionStaticsPtr s = statics(STOCK, "SH", "600000", 100, 9.0, 900.0);
+    CPositionStaticsPtr s = statics(BROKER_TYPE_STOCK, "SH", "600000", 100, 9.0, 900.0);
     s->m_dLastPrice = 10.0;
     s->m_dFrozenMargin = 5.0;
     s->m_nOpenTimes = 3;

@@ -7,8 +7,9 @@
 #include "recstore/records/CAssetsThresholdItem.h"
 #include "recstore/records/CAssetsWeightInfo.h"
 #include "recstore/records/CStopLossRangeItem.h"
-#include "support/Records.h"
-#include "support/helpers5_LogCapture.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/LogCapture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

@@ -11,8 +11,9 @@
 #include "keepsake/PersistService.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
-#include "support/Records.h"
-#include "support/core5_PersistFile.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/PersistFile.h"
 
 namespace zavodurez {
 namespace {
@@ -34,8 +35,8 @@ std::string idOf(const IDataPtr& d) {
 
 class RecordListsTest : public ::testing::Test {
 protected:
-    static persist::CPersistService* service() { return testkit::Core5PersistFile::service(); }
-    testkit::Core5PersistFile m_file;
+    static persist::CPersistService* service() { return testkit::PersistFile::service(); }
+    testkit::PersistFile m_file;
 };
 
 TEST_F(RecordListsTest, PagedWritesHoldAHeadAndPagesOf5000) {

@@ -7,7 +7,8 @@
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "support/Records.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
 
 namespace zavodurez {
 namespace {

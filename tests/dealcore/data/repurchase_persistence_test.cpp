@@ -8,9 +8,9 @@
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "keepsake/PersistService.h"
-#include "support/StoreFixture.h"
-#include "support/core5_PersistFile.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/StoreFixture.h"
+#include "kit/PersistFile.h"
+#include "kit/LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -21,7 +21,7 @@ class RepoPersistenceTest : public testkit::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        m_file.reset(new testkit::Core5PersistFile());
+        m_file.reset(new testkit::PersistFile());
     }
     void TearDown() override {
         m_file.reset();
@@ -56,10 +56,10 @@ protected:
     static std::string repoKey(const CAccountDataPtr& store, const CPositionDetailPtr& p) {
         return "repurchase-" + store->getAccountInfo()->getKey() + "-" + p->getKey();
     }
-    static persist::CPersistService* service() { return testkit::Core5PersistFile::service(); }
+    static persist::CPersistService* service() { return testkit::PersistFile::service(); }
     static double preBalance(const CAccountDataPtr& store) { return store->getAccountDetail()->m_dPreBalance; }
 
-    std::unique_ptr<testkit::Core5PersistFile> m_file;
+    std::unique_ptr<testkit::PersistFile> m_file;
 };
 
 TEST_F(RepoPersistenceTest, SecondDealSoonAfterTheFirstKeepsTheFirstsInterest) {
@@ -81,7 +81,7 @@ TEST_F(RepoPersistenceTest, SecondDealSoonAfterTheFirstKeepsTheFirstsInterest) {
 TEST_F(RepoPersistenceTest, StoredInterestThatIsTinyOrUnsetIsNotAdded) {
     CAccountDataPtr store = subAccount("repo-tiny");
     CPositionDetailPtr p = repoPosition(store, "204001", "");
-    for (double stored : {0.00001, DBL_MAX}) {
+    for (double stored : {0.00001, INVALID_DOUBLE}) {
         service()->writeData(TABLE, repoKey(store, p), BSON("price" << stored), false);
         ASSERT_TRUE(DataHelper::saveRepurchase(p, repoDeal(store, "204001", "20151231", 3.65, 1000000, 10)));
         EXPECT_DOUBLE_EQ(100.0, service()->readData(TABLE, repoKey(store, p)).getField("price").Double());

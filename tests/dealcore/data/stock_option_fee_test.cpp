@@ -7,7 +7,8 @@
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/COptionRateDetail.h"
-#include "support/Records.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
 
 namespace zavodurez {
 namespace {

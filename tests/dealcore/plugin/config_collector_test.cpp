@@ -12,8 +12,9 @@
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
-#include "support/Records.h"
-#include "support/StoreFixture.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/StoreFixture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

@@ -10,9 +10,9 @@
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CExchangeDetail.h"
-#include "support/CategoryInstallation.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/CategoryInstallation.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

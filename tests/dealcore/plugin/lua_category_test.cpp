@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/plugin/LuaCategory.h"
-#include "support/CategoryInstallation.h"
-#include "support/helpers5_LogCapture.h"
+#include "kit/CategoryInstallation.h"
+#include "kit/LogCapture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

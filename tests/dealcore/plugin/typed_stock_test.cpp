@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "Dealcore/base/plugin/TypedStock.h"
-#include "support/Records.h"
-#include "support/StoreFixture.h"
-#include "support/helpers5_LogCapture.h"
+#include "support/records/FeeBuilders.h"
+#include "support/records/RecordBuilders.h"
+#include "kit/StoreFixture.h"
+#include "kit/LogCapture.h"
 #include "toolbox/DateTime.h"
 
 using namespace zavodurez;

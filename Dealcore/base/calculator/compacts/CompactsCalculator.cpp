@@ -12,6 +12,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "keepsake/PersistService.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkCompacts.h"
@@ -25,11 +26,11 @@ namespace {
 const char* const SEQ_TABLE = "ZwTradeData";
 const char* const SEQ_KEY = "compactCalculatorSeq";
 const char* const SEQ_FIELD = "SeqNum";
-const int COMPACT_FINANCING = '0';
-const int COMPACT_LENDING = '1';
 const double DAYS_PER_YEAR = 360.0;
 
-bool accruesInterest(int status) { return status == '0' || status == '1' || status == '2'; }
+bool accruesInterest(int status) {
+    return status == COMPACT_STATUS_OPEN || status == COMPACT_STATUS_PART_REPAID || status == COMPACT_STATUS_REPAID;
+}
 
 }  // namespace
 
@@ -66,12 +67,12 @@ double CompactsCalculator::compactPrice(const CPriceData& price) {
 }
 
 double CompactsCalculator::roundToCents(double x) {
-    return static_cast<double>(static_cast<int64_t>(x * 100 + 0.5 + 1e-5)) / 100;
+    return static_cast<double>(static_cast<int64_t>(x * 100 + 0.5 + PRICE_TOLERANCE)) / 100;
 }
 
 double CompactsCalculator::rawInterest(const CStkCompacts& c, int days) {
-    if (c.m_eCompactType == COMPACT_FINANCING) return c.m_dYearRate * c.m_dRealCompactBalance * days / DAYS_PER_YEAR;
-    if (c.m_eCompactType == COMPACT_LENDING) {
+    if (c.m_eCompactType == COMPACT_TYPE_FINANCING) return c.m_dYearRate * c.m_dRealCompactBalance * days / DAYS_PER_YEAR;
+    if (c.m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING) {
         if (c.m_nBusinessVol == 0) return 0.0;
         return c.m_dBusinessBalance / c.m_nBusinessVol * c.m_nRealCompactVol * c.m_dYearRate * days / DAYS_PER_YEAR;
     }
@@ -101,7 +102,7 @@ void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || !accruesInterest(compact->m_eCompactStatus)) continue;
-        if (compact->m_eCompactType != COMPACT_FINANCING && compact->m_eCompactType != COMPACT_LENDING) continue;
+        if (compact->m_eCompactType != COMPACT_TYPE_FINANCING && compact->m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING) continue;
         const double interest = roundToCents(rawInterest(*compact, days));
         compact->m_dCompactInterest += interest;
         compact->m_dRealCompactInterest += interest;

@@ -1,16 +1,11 @@
 #include "Dealcore/base/data/center/AccountStatCalculator.h"
 
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/COrderDetail.h"
 #include "toolbox/StringUtil.h"
 
 namespace zavodurez {
-
-namespace {
-const int ORDER_STATUS_NOT_COUNTED = '9';
-const int ORDER_STATUS_PART_CANCELLED = '5';
-const int ORDER_STATUS_CANCELLED = '6';
-}  // namespace
 
 void AccountStatCalculator::updateOrderDetail(boost::shared_ptr<COrderDetail> order) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -19,8 +14,8 @@ void AccountStatCalculator::updateOrderDetail(boost::shared_ptr<COrderDetail> or
     const std::string orderKey = order->getKey();
     const std::string accountKey = order->m_accountInfo->getKey();
     const int status = order->m_nOrderStatus;
-    m_orderTallies[accountKey][instrumentKey].update(orderKey, status == ORDER_STATUS_NOT_COUNTED ? 0 : 1);
-    const bool cancelled = status == ORDER_STATUS_PART_CANCELLED || status == ORDER_STATUS_CANCELLED;
+    m_orderTallies[accountKey][instrumentKey].update(orderKey, status == ENTRUST_STATUS_REJECTED ? 0 : 1);
+    const bool cancelled = status == ENTRUST_STATUS_CANCELED_5 || status == ENTRUST_STATUS_CANCELED_6;
     m_cancelTallies[accountKey][instrumentKey].update(orderKey, cancelled ? 1 : 0);
 }
 

@@ -17,6 +17,7 @@
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/center/PortfolioManager.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
@@ -35,8 +36,6 @@ namespace {
 
 typedef boost::shared_lock<boost::shared_mutex> ReadLock;
 typedef boost::unique_lock<boost::shared_mutex> WriteLock;
-
-const int EXCHANGE_STATUS_CONTINUOUS = '2';
 
 // "[<address>] [<function>] ": the prefix of the data centre's own lines.
 std::string linePrefix(const void* self, const char* function) {
@@ -300,7 +299,7 @@ bool DataCenter::isAnyMarketTrading() const {
     std::lock_guard<std::recursive_mutex> lock(m_exchangeStatusMutex);
     for (const auto& entry : m_mapExchangeStatus) {
         const boost::shared_ptr<CExchangeStatus>& s = entry.second;
-        if (!s || s->m_eExchangeStatus != EXCHANGE_STATUS_CONTINUOUS || !s->m_strProductID.empty() ||
+        if (!s || s->m_eExchangeStatus != EXCHANGE_CONTINUOUS || !s->m_strProductID.empty() ||
             !s->m_strInstrumentID.empty())
             continue;
         YV_LOG_INFO(boost::format("%1%%2%") % linePrefix(this, "zavodurez::DataCenter::isAnyMarketTrading") %

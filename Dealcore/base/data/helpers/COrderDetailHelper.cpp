@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Dealcore/ZwConstants.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/LogTextFormat.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -21,7 +22,6 @@ namespace zavodurez {
 namespace {
 
 // A completion time above this marks completed order information.
-const double COMPLETE_TIME_EPSILON = 1e-5;
 // Secondary (submit) states above this one are final for futures-like accounts.
 const int SECONDARY_STATUS_FINAL_ABOVE = '3';
 
@@ -46,7 +46,7 @@ std::string COrderDetailHelper::key(const CAccountInfoPtr& account, int first, i
            KEY_SPLITTER + third;
 }
 
-bool COrderDetailHelper::completed(const COrderInfo& info) { return info.m_dCompleteTime > COMPLETE_TIME_EPSILON; }
+bool COrderDetailHelper::completed(const COrderInfo& info) { return info.m_dCompleteTime > PRICE_TOLERANCE; }
 
 bool COrderDetailHelper::completed(const COrderDetail& order) {
     if (!order.m_accountInfo) return false;

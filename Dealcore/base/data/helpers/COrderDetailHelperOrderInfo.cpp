@@ -8,6 +8,7 @@
 #include "Dealcore/base/data/helpers/CStkDataHelper.h"
 #include "Dealcore/base/data/helpers/CStockOptionDataHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CInstrumentDetail.h"
@@ -27,8 +28,6 @@ const char* const STATUS_REPORTED = "2";
 const char* const STATUS_REPORTED_NAME = "已报";
 const char* const BUY_NAME = "买入";
 const char* const SELL_NAME = "卖出";
-const int ORDER_STATUS_REPORTED = '2';
-const int SECONDARY_STATUS_UNTRADED = '3';
 
 bool usable(const COrderInfoPtr& info) { return info && info->m_orderResp; }
 
@@ -102,9 +101,9 @@ COrderDetailPtr COrderDetailHelper::getOrderDetailByOrderInfo(const COrderInfoPt
     order->m_nHedgeFlag = info->m_nHedgeFlag;
     order->m_dLimitPrice = info->m_dPrice;
     order->m_nVolumeTotalOriginal = info->m_nOrderNum;
-    order->m_nSecondaryStatus = SECONDARY_STATUS_UNTRADED;
+    order->m_nSecondaryStatus = SECONDARY_STATUS_FROM_ORDER_INFO;
     order->m_strOrderSysID.clear();
-    order->m_nOrderStatus = ORDER_STATUS_REPORTED;
+    order->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
     order->m_nVolumeTraded = 0;
     order->m_nVolumeTotal = info->m_nOrderNum;
     order->m_orderTag = info->m_zwTag;

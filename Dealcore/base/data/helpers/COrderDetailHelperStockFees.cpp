@@ -6,6 +6,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/TypedStock.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
@@ -15,16 +16,13 @@ namespace zavodurez {
 
 namespace {
 
-// Codes of this category (new issues and their kin) neither freeze money nor commission.
-const int CATEGORY_NO_FREEZE = 1062;
 // A reverse repo is priced per 100 of face value.
 const int REPO_UNIT_VALUE = 100;
-const int OFFSET_BUY = '0';
-const int OFFSET_SELL = '1';
-const int ENTRUST_NO_MONEY = '6';
 
+// Codes of the new-share subscription category (new issues and their kin) neither freeze money
+// nor commission.
 bool isNoFreezeCategory(const std::string& market, const std::string& code) {
-    return isTypedStock(CATEGORY_NO_FREEZE, market, code, "");
+    return isTypedStock(CATEGORY_NEW_SHARE_SUBSCRIPTION, market, code, "");
 }
 
 // A unit of at most 0 shares means one share per transfer-fee unit.
@@ -64,13 +62,13 @@ double COrderDetailHelper::calcFrozenMargin(int volume, const CStkExchangeRateLi
                                             EEntrustTypes entrustType) {
     if (!rate) return 0.0;
     bool repo = isReverseRepoCode(market, code);
-    if (repo && offset == OFFSET_SELL) return static_cast<double>(volume) * REPO_UNIT_VALUE;
-    if (repo && offset == OFFSET_BUY) return 0.0;
+    if (repo && offset == OFFSET_CLOSE) return static_cast<double>(volume) * REPO_UNIT_VALUE;
+    if (repo && offset == OFFSET_OPEN) return 0.0;
     if (!repo && isNoFreezeCategory(market, code)) return 0.0;
-    if (priceType == BROKER_PRICE_7) return offset == OFFSET_SELL ? static_cast<double>(volume) * REPO_UNIT_VALUE : 0.0;
-    if (priceType == BROKER_PRICE_FUND_SUBSCRIBE) return offset == OFFSET_BUY ? static_cast<double>(volume) : 0.0;
+    if (priceType == BROKER_PRICE_7) return offset == OFFSET_CLOSE ? static_cast<double>(volume) * REPO_UNIT_VALUE : 0.0;
+    if (priceType == BROKER_PRICE_FUND_SUBSCRIBE) return offset == OFFSET_OPEN ? static_cast<double>(volume) : 0.0;
     if (priceType == BROKER_PRICE_FUND_MERGE_SPLIT) return 0.0;
-    if (offset == OFFSET_BUY && entrustType != ENTRUST_NO_MONEY) return volume * price;
+    if (offset == OFFSET_OPEN && entrustType != ENTRUST_FINANCING) return volume * price;
     return 0.0;
 }
 
@@ -78,7 +76,7 @@ double COrderDetailHelper::calcFrozenMargin(int volume, const CCustomHGTExchange
                                             EOffset_Flag_Type offset, EBrokerPriceType, const std::string&,
                                             const std::string&, EEntrustTypes entrustType, double exchangeRate) {
     if (!rate) return 0.0;
-    if (offset == OFFSET_BUY && entrustType != ENTRUST_NO_MONEY) return volume * price * exchangeRate;
+    if (offset == OFFSET_OPEN && entrustType != ENTRUST_FINANCING) return volume * price * exchangeRate;
     return 0.0;
 }
 
@@ -88,12 +86,12 @@ double COrderDetailHelper::calcFrozenCommission(int volume, const CStkExchangeRa
     if (!rate || volume == 0) return 0.0;
     repairTransFeeUnit(*rate);
     bool repo = isReverseRepoCode(market, code);
-    if (repo && offset == OFFSET_SELL) return repoCommission(volume, *rate);
-    if (repo && offset == OFFSET_BUY) return 0.0;
+    if (repo && offset == OFFSET_CLOSE) return repoCommission(volume, *rate);
+    if (repo && offset == OFFSET_OPEN) return 0.0;
     if (!repo && isNoFreezeCategory(market, code)) return 0.0;
-    if (priceType == BROKER_PRICE_7) return offset == OFFSET_SELL ? repoCommission(volume, *rate) : 0.0;
+    if (priceType == BROKER_PRICE_7) return offset == OFFSET_CLOSE ? repoCommission(volume, *rate) : 0.0;
     if (priceType == BROKER_PRICE_FUND_MERGE_SPLIT) return 0.0;
-    if (offset != OFFSET_BUY) return 0.0;
+    if (offset != OFFSET_OPEN) return 0.0;
     const double amount = volume * price;
     const double base = std::max(amount * rate->m_dCommissionRate, ((volume + 1) / 100) * rate->m_dMinCommission);
     return transFeeUnits(volume, *rate) * rate->m_dTransFee + base + rate->m_dBidStampTax * amount;
@@ -102,7 +100,7 @@ double COrderDetailHelper::calcFrozenCommission(int volume, const CStkExchangeRa
 double COrderDetailHelper::calcFrozenCommission(int volume, const CCustomHGTExchangeRateLimitPtr& rate, double price,
                                                 EOffset_Flag_Type offset, EBrokerPriceType, const std::string&,
                                                 const std::string&, double exchangeRate) {
-    if (!rate || volume == 0 || offset != OFFSET_BUY) return 0.0;
+    if (!rate || volume == 0 || offset != OFFSET_OPEN) return 0.0;
     const double charge = hgtBuyCharge(*rate, volume * price);
     return std::max(charge * exchangeRate, rate->m_dMinCommission * exchangeRate);
 }
@@ -129,14 +127,14 @@ double COrderDetailHelper::calcDealCommission(const CStkExchangeRateLimitPtr& ra
     const int offset = deal->m_nOffsetFlag;
     const double commission = std::max(amount * rate->m_dCommissionRate, rate->m_dMinCommission);
     // A repo or '7' deal pays only the commission, and none when nothing was traded.
-    const double repoResult = offset == OFFSET_SELL && !isZero(amount) ? commission : 0.0;
+    const double repoResult = offset == OFFSET_CLOSE && !isZero(amount) ? commission : 0.0;
     double result = 0.0;
     if (isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID)) {
         result = repoResult;
     } else if (deal->m_eBrokerPriceType == BROKER_PRICE_7) {
         return repoResult;
-    } else if (offset == OFFSET_BUY || offset == OFFSET_SELL) {
-        const double tax = offset == OFFSET_BUY ? rate->m_dBidStampTax : rate->m_dAskStampTax;
+    } else if (offset == OFFSET_OPEN || offset == OFFSET_CLOSE) {
+        const double tax = offset == OFFSET_OPEN ? rate->m_dBidStampTax : rate->m_dAskStampTax;
         result = transFeeUnits(volume, *rate) * rate->m_dTransFee + commission + amount * tax;
     }
     YV_LOG(logger, level,
@@ -162,9 +160,9 @@ double COrderDetailHelper::calcDealCommission(const CCustomHGTExchangeRateLimitP
     const double amount = deal->m_dTradeAmount;
     const CCustomHGTExchangeRateLimit& r = *rate;
     double result = 0.0;
-    if (deal->m_nOffsetFlag == OFFSET_BUY) {
+    if (deal->m_nOffsetFlag == OFFSET_OPEN) {
         result = std::max(hgtBuyCharge(r, amount), r.m_dMinCommission);
-    } else if (deal->m_nOffsetFlag == OFFSET_SELL) {
+    } else if (deal->m_nOffsetFlag == OFFSET_CLOSE) {
         double fees = (r.m_dBothSidesRate + r.m_dAskStampTax + r.m_dAskExtraRate1 + r.m_dAskExtraRate2) * amount +
                       r.m_dAskFixedFee;
         double commission = cappedCommission(amount * r.m_dAskCommissionRate, r.m_dMinCommission, r.m_dMaxCommission);

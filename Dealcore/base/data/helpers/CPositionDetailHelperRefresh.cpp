@@ -1,6 +1,7 @@
 // Revaluation, margins, exchange rates, combination legs and splitting of position entries.
 #include <cmath>
 
+#include "Dealcore/DebugCategories.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
@@ -27,7 +28,6 @@ namespace zavodurez {
 
 namespace {
 
-const int DEBUG_CATEGORY_POSITION = 103;
 
 // This platform reports its profit rate against the open price.
 const int PLATFORM_PRICE_RATIO_PROFIT = 10002;
@@ -48,9 +48,9 @@ double CPositionDetailHelper::getSettlementPrice(const CPositionDetail& p) {
 void CPositionDetailHelper::refreshByPrice(CPositionDetail& p, const CPriceDataPtr& quote, const CInstrumentFeePtr& fee,
                                            const CCalcInfoPtr& calcInfo) {
     static const char* const kFunction = "zavodurez::CPositionDetailHelper::refreshByPrice";
-    YV_DBGLOGF(DEBUG_CATEGORY_POSITION, "%s", kFunction);
+    YV_DBGLOGF(DBG_PRICE, "%s", kFunction);
     if (!hasInstrument(fee) || !quote || !p.m_accountInfo) return;
-    YV_DBGLOGF(DEBUG_CATEGORY_POSITION, "%s, %s, price date %s, last price %5.2f, settlement price %5.2f", kFunction,
+    YV_DBGLOGF(DBG_PRICE, "%s, %s, price date %s, last price %5.2f, settlement price %5.2f", kFunction,
                p.toString().c_str(), quote->m_strTradingDay.c_str(), quote->m_dLastPrice, quote->m_dSettlementPrice);
     const int broker = brokerTypeOf(p);
     if (broker == BROKER_TYPE_FUTURE && !quote->m_strTradingDay.empty() && quote->m_strTradingDay != p.m_strTradingDay)

@@ -30,7 +30,6 @@ namespace {
 const double PLACEHOLDER_UPPER_LIMIT = 100000.0;
 const double PLACEHOLDER_TOLERANCE = 0.0001;
 const int NIGHT_SESSION_START = 180000;
-const int SECONDS_PER_DAY = 86400;
 const int EPOCH_DATE = 19700101;
 
 
@@ -76,7 +75,7 @@ CInstrumentDetailPtr findInstrument(const std::string& market, const std::string
 int nightAdjusted(int second) {
     int date = 0, time = 0;
     utils::d8_secondToDateTime(second, date, time);
-    return time >= NIGHT_SESSION_START ? second - SECONDS_PER_DAY : second;
+    return time >= NIGHT_SESSION_START ? static_cast<int>(second - utils::kSecondsPerDay) : second;
 }
 
 }  // namespace

@@ -53,16 +53,16 @@ int CStockOptionDataHelper::getExchangeTypeByMarket(const std::string& market) {
 
 std::string CStockOptionDataHelper::getMarketByExchangeType(const std::string& exchangeType) {
     switch (firstChar(exchangeType)) {
-        case '1': return "SHO";
-        case '2': return "SZ";
+        case '1': return MARKET_SH_OPTION;
+        case '2': return MARKET_SZ;
         default: return "";
     }
 }
 
 std::string CStockOptionDataHelper::getMarketByExchType4Stock(const std::string& exchangeType) {
     switch (firstChar(exchangeType)) {
-        case '1': return "SH";
-        case '2': return "SZ";
+        case '1': return MARKET_SH;
+        case '2': return MARKET_SZ;
         default: return "";
     }
 }

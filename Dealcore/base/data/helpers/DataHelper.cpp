@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "Dealcore/ZwConstants.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/store/TypedRecords.h"
 #include "recstore/records/CAccountInfo.h"
@@ -18,16 +20,16 @@
 namespace zavodurez {
 
 std::string DataHelper::switchMarketName(const std::string& market) {
-    if (market == "SSE") return "SH";
-    if (market == "SZSE") return "SZ";
-    if (market == "SC") return "SF";
-    if (market == "ZC") return "ZF";
-    if (market == "DC") return "DF";
-    if (market == "SF") return "CFFEX";
+    if (market == MARKET_NAME_SSE) return MARKET_SH;
+    if (market == MARKET_NAME_SZSE) return MARKET_SZ;
+    if (market == MARKET_FEED_SHFE) return MARKET_SHFE;
+    if (market == MARKET_FEED_CZCE) return MARKET_CZCE;
+    if (market == MARKET_FEED_DCE) return MARKET_DCE;
+    if (market == MARKET_SHFE) return EXCHANGE_CFFEX;
     return market;
 }
 
-bool DataHelper::isInvalidNetValue(double v) { return std::fabs(v) - 1e300 > 1e-5; }
+bool DataHelper::isInvalidNetValue(double v) { return std::fabs(v) - 1e300 > PRICE_TOLERANCE; }
 
 bool DataHelper::isArbitrage(const std::string& code) { return code.find('&') != std::string::npos; }
 
@@ -90,8 +92,6 @@ bool DataHelper::isSuperAccount(const boost::shared_ptr<CAccountInfo>& account) 
 
 namespace {
 
-const int SECONDS_PER_DAY = 86400;
-
 // The text as a date YYYYMMDD when it is wholly decimal digits.
 bool parseDate(const std::string& text, int& date) {
     if (text.empty() || text.size() > 8) return false;
@@ -111,7 +111,7 @@ std::string DataHelper::getRepurchaseExpireDate(const boost::shared_ptr<CDealDet
     int date = 0;
     if (term < 0 || !parseDate(deal->m_strTradeDate, date)) return std::string();
     const int64_t seconds =
-        utils::d8_datetimeToSecond(date, 0) + static_cast<int64_t>(days + term) * SECONDS_PER_DAY;
+        utils::d8_datetimeToSecond(date, 0) + static_cast<int64_t>(days + term) * utils::kSecondsPerDay;
     int expiry = 0, time = 0;
     utils::d8_secondToDateTime(seconds, expiry, time);
     return std::to_string(expiry);

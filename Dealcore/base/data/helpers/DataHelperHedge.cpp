@@ -11,6 +11,7 @@
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
@@ -30,7 +31,6 @@ namespace zavodurez {
 namespace {
 
 const char* const kHedgeLogName = "zavodurez::DataHelper::createFakeCmdForHedge";
-constexpr double kPriceTolerance = 0.00001;
 
 enum BasketHedgeKind { HEDGE_BY_RATIO = 0, HEDGE_BY_VALUE_PER_CONTRACT = 1, HEDGE_FIXED_COUNT = 2, HEDGE_KIND_NONE = -1 };
 
@@ -72,7 +72,7 @@ int contractsByRatio(const COrderCommand& c, const CBasketHedgeParam& h, double 
     const double price = quote ? CPriceDataHelper::getPrice(quote, h.m_ePriceType, h.m_eOperationType)
                                : CPriceDataHelper::getLastPrice(platform, h.m_strExchangeID, h.m_strInstrumentID);
     const int multiple = instrument ? instrument->m_nVolumeMultiple : 0;
-    if (!instrument || multiple == 0 || price == INVALID_DOUBLE || std::fabs(price) < kPriceTolerance) {
+    if (!instrument || multiple == 0 || price == INVALID_DOUBLE || std::fabs(price) < PRICE_TOLERANCE) {
         YV_LOG_ERROR(boost::format("[%1%] make fake hedge param error : cmd_id = %2%, hedge_type = %3%, total_money = "
                                    "%4%, last_price = %5%, hedge_ratio = %6%, volume_multiple ptr = %7% (%8%).") %
                      kHedgeLogName % c.m_nID % h.m_nHedgeKind % total % price % h.m_dRatio % instrument.get() % multiple);

@@ -98,7 +98,7 @@ void addPositionMargin(int platform, double& totalCurrent, MarginTables& t, cons
             ProductPool& pool = t.products[p.m_nHedgeFlag][p.m_strProductID];
             addBySide(p.m_nDirection, margin, pool.longPosition, pool.shortPosition);
         }
-    } else if (exchange == "DCE") {
+    } else if (exchange == EXCHANGE_DCE) {
         if (addToHedgePool(p, margin, t.hedges)) return;
         if (!p.m_bIsToday) {
             ProductPool& pool = t.products[p.m_nHedgeFlag][p.m_strProductID];
@@ -106,7 +106,7 @@ void addPositionMargin(int platform, double& totalCurrent, MarginTables& t, cons
         } else {
             addAmount(totalCurrent, margin);
         }
-    } else if (exchange == "CZCE") {
+    } else if (exchange == EXCHANGE_CZCE) {
         if (addToHedgePool(p, margin, t.hedges)) return;
         SidePair& pool = t.czcePositions[p.m_nHedgeFlag][p.m_strInstrumentID];
         addBySide(p.m_nDirection, margin, pool.first, pool.second);
@@ -193,7 +193,7 @@ void addOrderMargin(const OrderFacts& o, int platform, double& totalFrozen, Marg
             ProductPool& pool = t.products[o.hedge][o.product];
             addBySide(o.direction, o.frozen, pool.longFrozen, pool.shortFrozen);
         }
-    } else if (o.exchange == "CZCE") {
+    } else if (o.exchange == EXCHANGE_CZCE) {
         if (t.exempt.count(o.instrument) || isSpreadCode(o.exchange, o.instrument)) {
             addAmount(totalFrozen, o.frozen);
         } else {
@@ -379,7 +379,7 @@ void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std:
         if (!order || COrderDetailHelper::completed(*order)) continue;
         const COrderDetail& o = *order;
         std::string leg1, leg2, prefix;
-        if (o.m_nOffsetFlag == OFFSET_OPEN || o.m_strExchangeID == "SHFE" || !account ||
+        if (o.m_nOffsetFlag == OFFSET_OPEN || o.m_strExchangeID == EXCHANGE_SHFE || !account ||
             !isArbitrage(o.m_strExchangeID, o.m_strInstrumentID, leg1, leg2, prefix)) {
             addAmount(out, o.m_dFrozenCommission);
             continue;

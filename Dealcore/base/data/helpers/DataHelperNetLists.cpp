@@ -12,9 +12,11 @@
 #include <boost/algorithm/string.hpp>
 #include <boost/format.hpp>
 
+#include "Dealcore/DebugCategories.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/PriceTick.h"
@@ -31,11 +33,10 @@ namespace zavodurez {
 
 namespace {
 
-constexpr int64_t kDayMs = 86400000LL;
+constexpr int64_t kDayMs = utils::kSecondsPerDay * 1000;
 constexpr int64_t kCalendarStartMs = 631123200000LL;  // 1990-01-01 00:00 at UTC+8
 constexpr int64_t kCalendarEndMs = 2147483646000LL;
 constexpr int kProgressCode = 10000;
-constexpr int kStockListDebugCategory = 105;
 constexpr int kIpoListingDate = 19700101;
 constexpr char kNoExpiry[] = "99999999";
 constexpr char kHgtPriceStepRow[] = "99999";
@@ -186,7 +187,7 @@ void fillStockRow(const bson::BSONObj& row, const std::vector<int64_t>& days, CI
     readNumber(row, "6", p6);
     d.m_dPreClose = d.m_dPriceTick * p2;
     d.m_dReferencePrice = d.m_dPreClose;
-    if (std::fabs(p5) <= 1e-5) {
+    if (std::fabs(p5) <= PRICE_TOLERANCE) {
         d.m_dUpStopPrice = 100000.0;
         d.m_dDownStopPrice = 0.0;
     } else {
@@ -205,7 +206,7 @@ void fillStockRow(const bson::BSONObj& row, const std::vector<int64_t>& days, CI
         readStrictInt(row, "35", interest);
         d.m_dAccruedInterest = interest / 1000.0;
         if (interest > 0)
-            YV_DBGLOG(kStockListDebugCategory,
+            YV_DBGLOG(DBG_STOCK_LIST,
                       boost::format("META_FIELD_STOCK_LIST_AMOUNT_INTEREST : exchange = %1%, code %2% %3%") %
                           exchange % d.m_strInstrumentID % interest);
     }

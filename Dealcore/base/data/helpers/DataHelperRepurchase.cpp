@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Dealcore/DebugCategories.h"
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/cost/CostData.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/TypedRecords.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
@@ -27,7 +29,6 @@ namespace zavodurez {
 namespace {
 
 const char* const REPO_TABLE = "ZwLoanRepurchaseImpawnData";
-const int REPO_DEBUG_CATEGORY = 94;
 // Size of an empty BSON document: a stored document no larger holds nothing.
 const int EMPTY_DOCUMENT_SIZE = 5;
 const double OPEN_PRICE_WITHOUT_VOLUME = 100.0;
@@ -99,17 +100,17 @@ bool expiryOf(const CDealDetailPtr& deal, std::string& expiry, const char* opera
 
 std::string getStandBandCode(std::string market, int platformId) {
     if (!DataHelper::isSPXIpwanPos(platformId)) {
-        if (market == "SH") return "888880";
-        if (market == "SZ") return isTwinSecuritiesPlatform(platformId) ? "900000" : "131990";
+        if (isShMarket(market)) return "888880";
+        if (isSzMarket(market)) return isTwinSecuritiesPlatform(platformId) ? "900000" : "131990";
         return std::string();
     }
     if (isSpxStandardPlatform(platformId)) {
-        if (market == "SH") return "888880";
-        if (market == "SZ") return "131990";
+        if (isShMarket(market)) return "888880";
+        if (isSzMarket(market)) return "131990";
         return std::string();
     }
-    if (market == "SH") return "SHRQ88";
-    if (market == "SZ") return "SZRQ88";
+    if (isShMarket(market)) return "SHRQ88";
+    if (isSzMarket(market)) return "SZRQ88";
     return std::string();
 }
 
@@ -118,8 +119,8 @@ std::string getGovernmentLoanRepurchasePositionCode(std::string market, std::str
 }
 
 std::string getGovernmentLoanRepurchasePositionName(std::string market, std::string code, int platformId) {
-    if (market == "SH" && isShReverseRepoCode(code)) return "新标准券";
-    if (market == "SZ" && isSzReverseRepoCode(code)) return DataHelper::isSPXIpwanPos(platformId) ? "国标准券" : "标准券";
+    if (isShMarket(market) && isShReverseRepoCode(code)) return "新标准券";
+    if (isSzMarket(market) && isSzReverseRepoCode(code)) return DataHelper::isSPXIpwanPos(platformId) ? "国标准券" : "标准券";
     return std::string();
 }
 
@@ -129,14 +130,14 @@ std::string DataHelper::getPledgeLoanRepurchaseImpawnCode(std::string market, in
 }
 
 std::string DataHelper::getPledgeCode(std::string market, std::string code, boost::shared_ptr<CAccountData> account) {
-    if (market == "SZ") return code;
+    if (isSzMarket(market)) return code;
     if (!account || !account->m_funcGetPledgeCode) return std::string();
     return account->m_funcGetPledgeCode(market, code);
 }
 
 std::string DataHelper::getCodeByPledgeCode(std::string market, std::string code,
                                             boost::shared_ptr<CAccountData> account) {
-    if (market == "SZ") return code;
+    if (isSzMarket(market)) return code;
     if (!account || !account->m_funcGetCodeByPledgeCode) return std::string();
     return account->m_funcGetCodeByPledgeCode(market, code);
 }
@@ -163,7 +164,7 @@ double DataHelper::getRepurchasePrice(boost::shared_ptr<CDealDetail> deal) {
     if (term < 0) return 0.0;
     // A yearly percentage on a 365-day year, cut (not rounded) to the cent.
     const double x = deal->m_dPrice * deal->m_dTradeAmount * term / 36500;
-    const long long n = truncToInt64(x * 100 + 0.00001);
+    const long long n = truncToInt64(x * 100 + PRICE_TOLERANCE);
     return static_cast<double>(n / 100) + static_cast<double>(n % 100) / 100;
 }
 
@@ -192,13 +193,13 @@ bool DataHelper::saveRepurchase(boost::shared_ptr<CPositionDetail> position, boo
     const bson::BSONObj stored = service->readData(REPO_TABLE, key);
     if (stored.objsize() > EMPTY_DOCUMENT_SIZE && stored.hasField("price")) {
         const double earlier = stored.getField("price").numberDouble();
-        if (!isUnsetValue(earlier) && earlier > 0.00001) interest += earlier;
+        if (!isUnsetValue(earlier) && earlier > PRICE_TOLERANCE) interest += earlier;
     }
     builder.append("price", interest);
     const bson::BSONObj doc = builder.obj();
     service->asyncWriteData(REPO_TABLE, key, doc, false);
     YV_LOG_DEBUG(boost::format("saveRepurchase %1% persistKey : %2% ") % accountKey % key);
-    YV_DBGLOG(REPO_DEBUG_CATEGORY, boost::format("DataHelper::saveRepurchase : %1%") % doc.toString());
+    YV_DBGLOG(DBG_PLEDGE, boost::format("DataHelper::saveRepurchase : %1%") % doc.toString());
     return true;
 }
 
@@ -232,7 +233,7 @@ void clearExpiredRepoPositions(const CAccountDataPtr& account, const std::string
     for (const CPositionDetailPtr& p : positions) {
         if (!p || !isReverseRepoCode(p->m_strExchangeID, p->m_strInstrumentID)) continue;
         if (!p->m_strExpireDate.empty() && p->m_strExpireDate > date) continue;
-        p->m_dOpenPrice = std::fabs(static_cast<double>(p->m_nVolume)) > 0.00001 ? p->m_dOpenCost / p->m_nVolume
+        p->m_dOpenPrice = std::fabs(static_cast<double>(p->m_nVolume)) > PRICE_TOLERANCE ? p->m_dOpenCost / p->m_nVolume
                                                                                    : OPEN_PRICE_WITHOUT_VOLUME;
         p->m_nVolume = 0;
         p->m_nCanUseVolume = 0;
@@ -245,12 +246,12 @@ void clearExpiredRepoPositions(const CAccountDataPtr& account, const std::string
         if (account->getData(CPositionDetail::TYPE_ID, key)) {
             YV_LOG_INFO(boost::format("DataHelper::repurchaseDataChange : %1% %2% %3% %4% %5%") % key % p->m_nVolume %
                         p->m_dMarketValue % p->m_dInstrumentValue % p->m_dOpenCost);
-            YV_DBGLOG(REPO_DEBUG_CATEGORY,
+            YV_DBGLOG(DBG_PLEDGE,
                       boost::format("DataHelper::repurchaseDataChange : %1% after expire reduce %2% %3% %4% %5%") % key %
                           p->m_nVolume % p->m_dMarketValue % p->m_dInstrumentValue % p->m_dOpenCost);
         } else {
             YV_LOG_INFO(boost::format("DataHelper::repurchaseDataChange : %1% Cannot found in datacenter!") % key);
-            YV_DBGLOG(REPO_DEBUG_CATEGORY,
+            YV_DBGLOG(DBG_PLEDGE,
                       boost::format("DataHelper::repurchaseDataChange : %1% Cannot found in datacenter!") % key);
         }
     }
@@ -263,7 +264,7 @@ void DataHelper::repurchaseDataChange(boost::shared_ptr<CAccountData> account, s
     CAccountInfoPtr info = account->getAccountInfo();
     const std::string accountKey = info ? info->getKey() : std::string();
     if (info)
-        YV_DBGLOG(REPO_DEBUG_CATEGORY, boost::format("DataHelper::repurchaseDataChange %1%: %2%") % accountKey % date);
+        YV_DBGLOG(DBG_PLEDGE, boost::format("DataHelper::repurchaseDataChange %1%: %2%") % accountKey % date);
     try {
         clearExpiredRepoPositions(account, date);
     } catch (const std::exception&) {
@@ -292,12 +293,12 @@ void DataHelper::repurchaseDataChange(boost::shared_ptr<CAccountData> account, s
                 readDouble(doc, "price", interest,
                            "persist_ipawn_test : repurchaseDataChange error 2 bson parse price error %1%");
                 if (expiry > date) continue;
-                YV_DBGLOG(REPO_DEBUG_CATEGORY,
+                YV_DBGLOG(DBG_PLEDGE,
                           boost::format("DataHelper::repurchaseDataChange : %1% %2% %3% position not empty") %
                               accountKey % code % expiry);
                 CAccountDetailPtr detail = account->getAccountDetail();
                 if (info && !isSuperAccount(info) && detail) detail->m_dPreBalance += interest;
-                YV_DBGLOG(REPO_DEBUG_CATEGORY, boost::format("DataHelper::repurchaseDataChange : %1% remove repurchase %2%") %
+                YV_DBGLOG(DBG_PLEDGE, boost::format("DataHelper::repurchaseDataChange : %1% remove repurchase %2%") %
                                                    accountKey % record.first);
                 if (!service->removeData(REPO_TABLE, record.first))
                     YV_LOG_ERROR(boost::format("persist_ipawn_test : repurchaseDataChange error 2 delete from persist error"));
@@ -314,7 +315,7 @@ bool DataHelper::removePledgeDebtbyDateChange(boost::shared_ptr<CAccountData> ac
     CAccountInfoPtr info = account ? account->getAccountInfo() : CAccountInfoPtr();
     const std::string accountKey = info ? info->getKey() : std::string();
     if (info)
-        YV_DBGLOG(REPO_DEBUG_CATEGORY,
+        YV_DBGLOG(DBG_PLEDGE,
                   boost::format("DataHelper::removePledgedebtbyDateChange %1%: %2%") % accountKey % date);
     // Without an account its records cannot be told from another account's.
     if (!account) return true;
@@ -333,7 +334,7 @@ bool DataHelper::removePledgeDebtbyDateChange(boost::shared_ptr<CAccountData> ac
             readText(doc, "date", expiry,
                      "persist_ipawn_test : removePledgedebtbyDateChange error 2 bson parse date error %1%");
             if (expiry > date) continue;
-            YV_DBGLOG(REPO_DEBUG_CATEGORY,
+            YV_DBGLOG(DBG_PLEDGE,
                       boost::format("DataHelper::removePledgedebtbyDateChange : %1% remove repurchase %2%") % accountKey %
                           record.first);
             if (!service->removeData(REPO_TABLE, record.first))

@@ -1,10 +1,11 @@
 // Operation, status, range and unit rules, broker-kind rules and the terminal-information
 // helpers of DataHelper. No state; any thread.
-#include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
@@ -16,7 +17,8 @@ namespace zavodurez {
 
 namespace {
 
-const double TOLERANCE = 1e-5;
+// Where a range without a bound on a side ends.
+const double RANGE_OPEN_END = std::numeric_limits<double>::max();
 
 struct OperationRule {
     const char* text;
@@ -130,18 +132,18 @@ ESideFlag DataHelper::getSideFlag(int brokerType, EEntrustBS direction, ECovered
 }
 
 bool DataHelper::isValueInRange(double value, const CValueRange& range) {
-    if (range.m_nCompare1 == 4) return std::fabs(value - range.m_dValue1) <= TOLERANCE;
-    const double lower = range.m_nCompare1 == VALUE_COMPARE_NONE ? -DBL_MAX : range.m_dValue1;
-    const double upper = range.m_nCompare2 == VALUE_COMPARE_NONE ? DBL_MAX : range.m_dValue2;
-    const bool aboveLower = range.m_nCompare1 == 3 ? value - lower >= -TOLERANCE : value - lower > TOLERANCE;
-    const bool belowUpper = range.m_nCompare2 == 3 ? value - upper <= TOLERANCE : value - upper < -TOLERANCE;
+    if (range.m_nCompare1 == 4) return std::fabs(value - range.m_dValue1) <= PRICE_TOLERANCE;
+    const double lower = range.m_nCompare1 == VALUE_COMPARE_NONE ? -RANGE_OPEN_END : range.m_dValue1;
+    const double upper = range.m_nCompare2 == VALUE_COMPARE_NONE ? RANGE_OPEN_END : range.m_dValue2;
+    const bool aboveLower = range.m_nCompare1 == 3 ? value - lower >= -PRICE_TOLERANCE : value - lower > PRICE_TOLERANCE;
+    const bool belowUpper = range.m_nCompare2 == 3 ? value - upper <= PRICE_TOLERANCE : value - upper < -PRICE_TOLERANCE;
     return aboveLower && belowUpper;
 }
 
 bool DataHelper::isSameRange(const CValueRange& a, const CValueRange& b) {
     if (a.m_nCompare2 != b.m_nCompare2) return false;
     const auto same = [](double x, double y) {
-        return std::fabs(x - y) <= TOLERANCE || (isInvalidNetValue(x) && isInvalidNetValue(y));
+        return std::fabs(x - y) <= PRICE_TOLERANCE || (isInvalidNetValue(x) && isInvalidNetValue(y));
     };
     return same(a.m_dValue1, b.m_dValue1) && same(a.m_dValue2, b.m_dValue2);
 }

@@ -4,9 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "recstore/RecordEnums.h"
+
 namespace zavodurez {
 
-inline bool isFinalAnswerStatus(char s) { return s == '5' || s == '6' || s == '8' || s == '9'; }
+inline bool isFinalAnswerStatus(char s) {
+    return s == ENTRUST_STATUS_CANCELED_5 || s == ENTRUST_STATUS_CANCELED_6 || s == ENTRUST_STATUS_FINAL_8 ||
+           s == ENTRUST_STATUS_REJECTED;
+}
 
 inline bool isNewerAnswer(const std::string& statusA, double quantityA, const std::string& statusB,
                           double quantityB) {
@@ -15,11 +21,11 @@ inline bool isNewerAnswer(const std::string& statusA, double quantityA, const st
     if (statusB.empty()) return !statusA.empty();
     if (statusA.empty()) return false;
     if (quantityB > quantityA) return false;
-    if (quantityA - quantityB > 1e-5) return true;
+    if (quantityA - quantityB > PRICE_TOLERANCE) return true;
     const char a = statusA[0], b = statusB[0];
     if (a == b) return false;
-    if (b == '3' || b == '4') return false;
-    if (a == '3' || a == '4') return true;
+    if (b == ENTRUST_STATUS_3 || b == ENTRUST_STATUS_4) return false;
+    if (a == ENTRUST_STATUS_3 || a == ENTRUST_STATUS_4) return true;
     return a > b;
 }
 

@@ -30,6 +30,14 @@ constexpr char EXCHANGE_SHFE[] = "SHFE";
 constexpr char EXCHANGE_DCE[] = "DCE";
 constexpr char EXCHANGE_CZCE[] = "CZCE";
 constexpr char EXCHANGE_CFFEX[] = "CFFEX";
+// Other spellings that outside systems send, turned into the service's codes by
+// DataHelper::switchMarketName: the stock exchanges' own abbreviations and the feed's
+// futures codes.
+constexpr char MARKET_NAME_SSE[] = "SSE";
+constexpr char MARKET_NAME_SZSE[] = "SZSE";
+constexpr char MARKET_FEED_SHFE[] = "SC";
+constexpr char MARKET_FEED_CZCE[] = "ZC";
+constexpr char MARKET_FEED_DCE[] = "DC";
 
 // Prefix tests of literal prefixes, their length known at compile time (these run per order
 // and per instrument of a category, so they stay free of strlen and allocation).

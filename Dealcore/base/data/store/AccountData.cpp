@@ -8,6 +8,7 @@
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
+#include "Dealcore/DebugCategories.h"
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
@@ -47,11 +48,6 @@ typedef std::lock_guard<std::recursive_mutex> DataLock;
 typedef std::shared_lock<std::shared_mutex> InfoReadLock;
 typedef std::unique_lock<std::shared_mutex> InfoWriteLock;
 
-
-// Debug category of the price path.
-const int DBG_PRICE = 103;
-// Debug category of the settlement-price look-up.
-const int DBG_SETTLEMENT = 111;
 
 const char* const FN_SET_INITIALIZED = "zavodurez::CAccountData::setInitialized";
 const char* const FN_LAST_SETTLEMENT = "zavodurez::CAccountData::getLastSettlement";
@@ -615,10 +611,8 @@ void CAccountData::onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detai
     if (!detail || !detail->m_accountInfo) return;
     const int status = isAccountDetailTrustable(detail, detail->m_accountInfo->m_eLoginStatus) ? 0 : 1;
     if (m_detailStatus.exchange(status) == status) return;
-    if (!utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_INFO)) return;
-    std::ostringstream prefix;
-    prefix << "[" << static_cast<const void*>(this) << "] [zavodurez::CAccountData::onAccountDetailUpdate] ";
-    YV_LOG_INFO(boost::format("%1%%2%") % prefix.str() %
+    YV_LOG_INFO(boost::format("[%1%] [zavodurez::CAccountData::onAccountDetailUpdate] %2%") %
+                static_cast<const void*>(this) %
                 (boost::format("%1% status %2% : m_dBalance: %3%, m_dPreBalance: %4%, m_dAvailable: %5%, "
                                "m_dAssureAsset: %6%, m_dEntrustAsset: %7%") %
                  detail->getKey() % status % detail->m_dBalance % detail->m_dPreBalance % detail->m_dAvailable %
@@ -792,11 +786,9 @@ void CAccountData::updatePrice() {
         batch = m_priceQueue.takeChanged();
     }
     if (batch.empty()) return;
-    if (utils::dbgLogOn(DBG_PRICE)) {
-        const std::string list = priceListText(batch);
-        YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice %1%: %2%") % getAccountDisplayId() % list);
-        YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice : %1%") % list);
-    }
+    YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice %1%: %2%") % getAccountDisplayId() %
+                             priceListText(batch));
+    YV_DBGLOG(DBG_PRICE, boost::format("CAccountData::updatePrice : %1%") % priceListText(batch));
     CAccountDataPtr self = shared_from_this();
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     // Not marked as applied: the same quote must still count as new once trading starts.

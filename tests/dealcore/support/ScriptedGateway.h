@@ -1,4 +1,0 @@
-#pragma once
-// Former name of a kit header, kept while tests written against it are merged; new tests
-// include the kit header named below.
-#include "kit/ScriptedGateway.h"
