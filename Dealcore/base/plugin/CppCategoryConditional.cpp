@@ -36,7 +36,8 @@ double previousClose(const CInstrumentDetail& instrument) {
     boost::shared_ptr<CPriceData> quote = gateway ? gateway->queryQuote(QUOTE_PLATFORM_ID, instrument.m_strExchangeID,
                                                                         instrument.m_strInstrumentID)
                                                   : boost::shared_ptr<CPriceData>();
-    if (quote && quote->m_dPreClosePrice != INVALID_DOUBLE && !isZero(quote->m_dPreClosePrice)) return quote->m_dPreClosePrice;
+    if (quote && quote->m_dPreClosePrice != INVALID_DOUBLE && !isZero(quote->m_dPreClosePrice))
+        return quote->m_dPreClosePrice;
     return instrument.m_dPreClose;
 }
 

@@ -52,10 +52,10 @@ TEST_F(CompactBailTest, BailFollowsTheContractKind) {
     const Case cases[] = {
         {"lending owes 1000 at 10.0", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, 10.0, 0, 0, 1000,
          5000.0},
-        {"lending without a latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, 0.0, 0, 0, 1000,
-         4000.0},
-        {"lending with an unset latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, INVALID_DOUBLE, 0,
-         0, 1000, 4000.0},
+        {"lending without a latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0, 0.0, 0, 0,
+         1000, 4000.0},
+        {"lending with an unset latest price", COMPACT_TYPE_SECURITIES_LENDING, COMPACT_STATUS_OPEN, 0, 0, 0,
+         INVALID_DOUBLE, 0, 0, 1000, 4000.0},
         // 50 pending at the order price 8.0, and the owed balance.
         {"financing", COMPACT_TYPE_FINANCING, COMPACT_STATUS_OPEN, 100, 20, 30, 10.0, 0, 2000, 0, 1200.0},
         // Being opened: the dealt balance, whatever the kind; lending prices at the latest.

@@ -66,7 +66,8 @@ TEST(DealCommissionTest, UnsetCloseTodayRateFailsTheSplitWithZero) {
     EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(BROKER_TYPE_FUTURE, "SHFE", 10, 4), commission, fee));
     EXPECT_DOUBLE_EQ(0.0, commission);
     double untouched = -1;
-    EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(BROKER_TYPE_FUTURE, "SHFE", 10, 4), untouched, CInstrumentFeePtr()));
+    EXPECT_FALSE(CDealDetailHelper::calcCommission(closingDeal(BROKER_TYPE_FUTURE, "SHFE", 10, 4), untouched,
+                                                   CInstrumentFeePtr()));
     EXPECT_DOUBLE_EQ(-1, untouched);
 }
 
@@ -138,7 +139,8 @@ TEST_F(DealStoreTest, StockConnectRateOfTodayAndOfEarlierDays) {
     CDealDetailHelper::getDealRate(older);
     EXPECT_DOUBLE_EQ(0.83, older->m_dExchangeRate);
 
-    CDealDetailPtr futures = testkit::makeDeal(makeAccountInfo(BROKER_TYPE_FUTURE, "f"), "T3", "S3", 1, "SHFE", "cu2605");
+    CDealDetailPtr futures =
+        testkit::makeDeal(makeAccountInfo(BROKER_TYPE_FUTURE, "f"), "T3", "S3", 1, "SHFE", "cu2605");
     futures->m_dExchangeRate = 1.0;
     CDealDetailHelper::getDealRate(*futures);
     EXPECT_DOUBLE_EQ(1.0, futures->m_dExchangeRate);
@@ -231,8 +233,9 @@ TEST_F(DealToPositionTest, ReverseRepoIsValuedAtOneHundredAndExpires) {
 TEST_F(DealToPositionTest, MultipleTradeIdAndMargin) {
     addInstrument("HGT", "00700", 100);
     CPositionDetailPtr hgt = boost::make_shared<CPositionDetail>();
-    CDealDetailHelper::toPositionDetail(openingDeal(BROKER_TYPE_HGT, "HGT", "00700", 100), hgt, feeWithRates("HGT", "00700", 100),
-                                        "", CCalcInfoPtr(), CAccountDataPtr(), "", "");
+    CDealDetailHelper::toPositionDetail(openingDeal(BROKER_TYPE_HGT, "HGT", "00700", 100), hgt,
+                                        feeWithRates("HGT", "00700", 100), "", CCalcInfoPtr(), CAccountDataPtr(), "",
+                                        "");
     EXPECT_DOUBLE_EQ(1000.0, hgt->m_dInstrumentValue);
     EXPECT_EQ("", hgt->m_strTradeID);
 

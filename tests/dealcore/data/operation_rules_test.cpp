@@ -111,7 +111,8 @@ TEST(OperationRules, SameRangeComparesValuesAndTheSecondComparisonOnly) {
     EXPECT_TRUE(DataHelper::isSameRange(range(1.0, 0, 2.0, 1), range(1.000001, 3, 2.0, 1)));  // first kinds differ
     EXPECT_FALSE(DataHelper::isSameRange(range(1.0, 0, 2.0, 1), range(1.0, 0, 2.0, 3)));
     EXPECT_FALSE(DataHelper::isSameRange(range(1.0, 0, 2.0, 1), range(1.1, 0, 2.0, 1)));
-    EXPECT_TRUE(DataHelper::isSameRange(range(INVALID_DOUBLE, 0, INVALID_DOUBLE, -1), range(-INVALID_DOUBLE, 0, INVALID_DOUBLE, -1)));
+    EXPECT_TRUE(DataHelper::isSameRange(range(INVALID_DOUBLE, 0, INVALID_DOUBLE, -1),
+                                        range(-INVALID_DOUBLE, 0, INVALID_DOUBLE, -1)));
     EXPECT_FALSE(DataHelper::isSameRange(range(INVALID_DOUBLE, 0, 2.0, 1), range(1.0, 0, 2.0, 1)));
 }
 

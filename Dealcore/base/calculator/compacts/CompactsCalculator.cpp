@@ -71,7 +71,8 @@ double CompactsCalculator::roundToCents(double x) {
 }
 
 double CompactsCalculator::rawInterest(const CStkCompacts& c, int days) {
-    if (c.m_eCompactType == COMPACT_TYPE_FINANCING) return c.m_dYearRate * c.m_dRealCompactBalance * days / DAYS_PER_YEAR;
+    if (c.m_eCompactType == COMPACT_TYPE_FINANCING)
+        return c.m_dYearRate * c.m_dRealCompactBalance * days / DAYS_PER_YEAR;
     if (c.m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING) {
         if (c.m_nBusinessVol == 0) return 0.0;
         return c.m_dBusinessBalance / c.m_nBusinessVol * c.m_nRealCompactVol * c.m_dYearRate * days / DAYS_PER_YEAR;
@@ -102,7 +103,9 @@ void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || !accruesInterest(compact->m_eCompactStatus)) continue;
-        if (compact->m_eCompactType != COMPACT_TYPE_FINANCING && compact->m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING) continue;
+        if (compact->m_eCompactType != COMPACT_TYPE_FINANCING &&
+            compact->m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
+            continue;
         const double interest = roundToCents(rawInterest(*compact, days));
         compact->m_dCompactInterest += interest;
         compact->m_dRealCompactInterest += interest;

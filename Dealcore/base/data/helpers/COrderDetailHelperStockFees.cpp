@@ -65,7 +65,8 @@ double COrderDetailHelper::calcFrozenMargin(int volume, const CStkExchangeRateLi
     if (repo && offset == OFFSET_CLOSE) return static_cast<double>(volume) * REPO_UNIT_VALUE;
     if (repo && offset == OFFSET_OPEN) return 0.0;
     if (!repo && isNoFreezeCategory(market, code)) return 0.0;
-    if (priceType == BROKER_PRICE_7) return offset == OFFSET_CLOSE ? static_cast<double>(volume) * REPO_UNIT_VALUE : 0.0;
+    if (priceType == BROKER_PRICE_7)
+        return offset == OFFSET_CLOSE ? static_cast<double>(volume) * REPO_UNIT_VALUE : 0.0;
     if (priceType == BROKER_PRICE_FUND_SUBSCRIBE) return offset == OFFSET_OPEN ? static_cast<double>(volume) : 0.0;
     if (priceType == BROKER_PRICE_FUND_MERGE_SPLIT) return 0.0;
     if (offset == OFFSET_OPEN && entrustType != ENTRUST_FINANCING) return volume * price;

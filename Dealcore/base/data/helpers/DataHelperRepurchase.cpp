@@ -120,7 +120,8 @@ std::string getGovernmentLoanRepurchasePositionCode(std::string market, std::str
 
 std::string getGovernmentLoanRepurchasePositionName(std::string market, std::string code, int platformId) {
     if (isShMarket(market) && isShReverseRepoCode(code)) return "新标准券";
-    if (isSzMarket(market) && isSzReverseRepoCode(code)) return DataHelper::isSPXIpwanPos(platformId) ? "国标准券" : "标准券";
+    if (isSzMarket(market) && isSzReverseRepoCode(code))
+        return DataHelper::isSPXIpwanPos(platformId) ? "国标准券" : "标准券";
     return std::string();
 }
 

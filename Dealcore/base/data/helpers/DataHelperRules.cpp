@@ -135,8 +135,10 @@ bool DataHelper::isValueInRange(double value, const CValueRange& range) {
     if (range.m_nCompare1 == 4) return std::fabs(value - range.m_dValue1) <= PRICE_TOLERANCE;
     const double lower = range.m_nCompare1 == VALUE_COMPARE_NONE ? -RANGE_OPEN_END : range.m_dValue1;
     const double upper = range.m_nCompare2 == VALUE_COMPARE_NONE ? RANGE_OPEN_END : range.m_dValue2;
-    const bool aboveLower = range.m_nCompare1 == 3 ? value - lower >= -PRICE_TOLERANCE : value - lower > PRICE_TOLERANCE;
-    const bool belowUpper = range.m_nCompare2 == 3 ? value - upper <= PRICE_TOLERANCE : value - upper < -PRICE_TOLERANCE;
+    const bool aboveLower =
+        range.m_nCompare1 == 3 ? value - lower >= -PRICE_TOLERANCE : value - lower > PRICE_TOLERANCE;
+    const bool belowUpper =
+        range.m_nCompare2 == 3 ? value - upper <= PRICE_TOLERANCE : value - upper < -PRICE_TOLERANCE;
     return aboveLower && belowUpper;
 }
 
