@@ -15,7 +15,11 @@ rows=0
 # working tree. Each row plants into it and puts the file back afterwards.
 copy="$scratch/tree"
 mkdir -p "$copy"
-(cd "$root" && git ls-files -co --exclude-standard -z -- Dealcore | xargs -0 cp --parents -t "$copy")
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$root" && git ls-files -co --exclude-standard -z -- Dealcore | xargs -0 cp --parents -t "$copy")
+else
+    cp -r "$root/Dealcore" "$copy/"
+fi
 
 # row CHECK EXPECT FILE TEXT: plant TEXT at the end of FILE (relative to the copy) and run
 # CHECK; EXPECT is "fails" (the planted line must be named) or "passes".
