@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "recstore/EnumTexts.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/TypeManager.h"
 
@@ -92,4 +93,10 @@ bool registerTables() {
 const bool s_tablesRegistered = registerTables();
 
 }  // namespace
+
+std::string operationTypeText(int operation) {
+    for (const EnumRow& row : kOperationTypes)
+        if (row.value == operation) return row.text;
+    return "";
+}
 }  // namespace zavodurez

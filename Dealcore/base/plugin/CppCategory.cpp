@@ -6,10 +6,12 @@
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/luawrapper/InitLua.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
+#include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/TypeManager.h"
 #include "toolbox/Clock.h"
+#include "toolbox/DecimalText.h"
 #include "toolbox/Singleton.h"
 #include "toolbox/TextCodec.h"
 
@@ -148,9 +150,7 @@ void CppCategory::removeCategories(const std::function<bool(int)>& test) {
 
 void CppCategory::genCategoryIdList() {
     Lock lock(m_mutexCategory);
-    m_vecCategoryId.clear();
-    m_vecCategoryId.reserve(m_mapCategory.size());
-    for (const CategoryMap::value_type& entry : m_mapCategory) m_vecCategoryId.push_back(entry.first);
+    m_vecCategoryId = keysInOrder(m_mapCategory);
 }
 
 CppCategory::CategoryMap CppCategory::getCategories() const {
@@ -206,9 +206,7 @@ bool CppCategory::readIdsText(const std::string& text, std::vector<int>& ids) co
         return false;
     }
     ids.clear();
-    bson::BSONElement e = doc["ids"];
-    if (e.type() == bson::Array)
-        for (const bson::BSONElement& item : e.Array()) ids.push_back(item.isNumber() ? item.numberInt() : 0);
+    readBsonArrayField(doc, "ids", ids);
     return true;
 }
 
@@ -218,22 +216,18 @@ bool CppCategory::queryNameAndType(const char* function, int id, std::string& na
     if (!callLua(function, name, "queryCategoryName", idText, connectionText())) return false;
     if (!callLua(function, typeText, "queryCategoryType", idText, connectionText())) return false;
     utils::safeUtf82Gbk(name);
-    try {
-        size_t used = 0;
-        const int value = std::stoi(typeText, &used);
-        if (used != typeText.size()) throw std::invalid_argument(typeText);
-        tradeType = value;
-    } catch (...) {
+    if (!utils::parseDecimalInt(typeText, tradeType)) {
         ZW_CATEGORY_LOG(utils::LOG_LEVEL_ERROR, function, boost::format("execute function run unknown error when luabind"));
         return false;
     }
     return true;
 }
 
+// The line names the operation itself, so it goes without the engine's usual beginning.
 void CppCategory::logReloadFailure(const char* function) const {
-    ZW_CATEGORY_LOG(utils::LOG_LEVEL_ERROR, function,
-                    boost::format("%1% fail: my_sql : ip = %2%, port = %3%, db = %4%") % function %
-                        m_mysqlConf.m_strHost % m_mysqlConf.m_nPort % m_mysqlConf.m_strDbName);
+    YV_LOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
+           boost::format("%1% fail: my_sql : ip = %2%, port = %3%, db = %4%") % function % m_mysqlConf.m_strHost %
+               m_mysqlConf.m_nPort % m_mysqlConf.m_strDbName);
 }
 
 }  // namespace zavodurez

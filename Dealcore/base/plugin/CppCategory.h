@@ -6,12 +6,18 @@
 // utils::CSingletonT<CppCategory>::instance.
 //
 // Every operation runs on its caller's thread. Each table has its own recursive mutex, held for
-// the whole of an operation on it; the Lua state is used only under m_mutexLua. Lock order:
-// conditional records before the Lua state, the Lua state before the category table, the
-// logic-expression or conditional table before the nest topology, and the logic-expression
-// table before the conditional table and the category table (nested membership tests).
+// the whole of an operation on it; the Lua state is used only under m_mutexLua. Lock order
+// (ranks of CategoryLockRanks.h, checked in debug builds): the logic-expression table, then the
+// conditional records, then the Lua state, then the category table, then the nest topology;
+// the grouping and factory-code tables come last. So the conditional records come before the
+// Lua state, the Lua state before the category table, the logic-expression or conditional
+// table before the nest topology, and the logic-expression table before the conditional table
+// and the category table. The membership tests read published copies of the logic-expression
+// and conditional tables and take neither lock, so a script running under the Lua state may
+// ask any membership back ("isStockInCppCategory").
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/plugin/CategoryLockRanks.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCategoryInfo.h"
 #include "recstore/records/CConditionalCategory.h"
@@ -26,6 +33,7 @@
 #include "recstore/records/CSysCategoryGroup.h"
 #include "toolbox/Bson.h"
 #include "toolbox/CMySQLConf.h"
+#include "toolbox/RankedMutex.h"
 
 struct lua_State;
 
@@ -110,6 +118,8 @@ public:
     void updateCustomCategory();
     void updateFactoryCode(const bson::BSONObj& config);
     std::string getFactoryCode(const std::string& key) const;
+    // The code under the key into `code`; false, `code` untouched, when there is none.
+    bool getFactoryCode(const std::string& key, std::string& code) const;
     std::map<std::string, std::string> getFactoryCodes() const;
     // True when the topology, with the updated category's list replaced, has no cycle
     // reachable from the start id.
@@ -144,8 +154,10 @@ public:
     void writeLogicGroupingCategoryTable(int id, int mode);
 
 private:
-    typedef std::recursive_mutex Mutex;
-    typedef std::lock_guard<std::recursive_mutex> Lock;
+    typedef utils::RankedMutex Mutex;
+    typedef std::lock_guard<utils::RankedMutex> Lock;
+    typedef std::map<int, CConditionalCategoryPtr> ConditionalMap;
+    typedef std::map<int, std::vector<std::string> > LogicExpressionMap;
 
     void addCategory(int id, const std::string& name, const std::string& code, int sysType, int tradeType);
     void removeCategory(int id);
@@ -189,37 +201,44 @@ private:
     // Name and trade type of a category from the script; false when either fails.
     bool queryNameAndType(const char* function, int id, std::string& name, int& tradeType) const;
     void logReloadFailure(const char* function) const;
+    // Publish the tables' copies for the membership tests; under the table's lock.
+    void publishConditional();
+    void publishLogicGroups();
     std::string connectionText() const { return m_mysqlConf.toParam(); }
 
     utils::CMySQLConf m_mysqlConf;
 
     // Category table and the futures-product maps.
     std::map<std::string, int> m_mapExchangeBaseId;
-    mutable Mutex m_mutexCategory;
+    mutable Mutex m_mutexCategory{CATEGORY_LOCK_CATEGORY, "category table"};
     CategoryMap m_mapCategory;
     std::vector<int> m_vecCategoryId;
     std::map<std::string, int> m_mapProductCategoryId;
     std::map<std::string, int> m_mapExchangeMaxId;
 
-    mutable Mutex m_mutexGrouping;
+    mutable Mutex m_mutexGrouping{CATEGORY_LOCK_GROUPING, "grouping table"};
     std::map<int, CSysCategoryGroupPtr> m_mapGroupingCategory;
 
-    mutable Mutex m_mutexConditional;
-    std::map<int, CConditionalCategoryPtr> m_mapConditionalCategory;
+    mutable Mutex m_mutexConditional{CATEGORY_LOCK_CONDITIONAL, "conditional records"};
+    ConditionalMap m_mapConditionalCategory;
+    // The copy the membership tests read, published under m_mutexConditional at every change.
+    std::shared_ptr<const ConditionalMap> m_conditionalView = std::make_shared<const ConditionalMap>();
 
-    mutable Mutex m_mutexLogicGroup;
-    std::map<int, std::vector<std::string> > m_mapLogicGroupExpression;
+    mutable Mutex m_mutexLogicGroup{CATEGORY_LOCK_LOGIC_GROUP, "logic-expression table"};
+    LogicExpressionMap m_mapLogicGroupExpression;
+    // The copy the membership tests read, published under m_mutexLogicGroup at every change.
+    std::shared_ptr<const LogicExpressionMap> m_logicGroupView = std::make_shared<const LogicExpressionMap>();
 
-    mutable Mutex m_mutexLua;
+    mutable Mutex m_mutexLua{CATEGORY_LOCK_LUA, "Lua state"};
     lua_State* m_luaState = nullptr;
 
     // Configured futures products by category id (guarded by m_mutexCategory).
     std::map<int, std::string> m_mapFtProductConfig;
 
-    mutable Mutex m_mutexFactoryCode;
+    mutable Mutex m_mutexFactoryCode{CATEGORY_LOCK_FACTORY_CODE, "factory codes"};
     std::map<std::string, std::string> m_mapFactoryCode;
 
-    Mutex m_mutexNestTopology;
+    Mutex m_mutexNestTopology{CATEGORY_LOCK_NEST_TOPOLOGY, "nest topology"};
     std::map<int, std::vector<int> > m_mapNestTopology;
     std::map<int, int> m_mapNestVisit;  // 0 unseen, -1 on the search path, 1 done
 };

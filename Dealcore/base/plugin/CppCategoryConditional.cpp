@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include <boost/make_shared.hpp>
 
@@ -12,12 +13,14 @@
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
+#include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"
 #include "Dealcore/base/plugin/LuaCategory.h"
 #include "recstore/records/CPriceData.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
+#include "toolbox/DecimalText.h"
 #include "toolbox/Singleton.h"
 #include "toolbox/TextCodec.h"
 
@@ -45,9 +48,8 @@ double previousClose(const CInstrumentDetail& instrument) {
 double daysToExpiry(const CInstrumentDetail& instrument) {
     std::string date = instrument.m_strExpireDate;
     date.erase(std::remove_if(date.begin(), date.end(), [](char c) { return c == '-' || c == ' '; }), date.end());
-    char* end = nullptr;
-    const long value = std::strtol(date.c_str(), &end, 10);
-    const int day = (date.empty() || *end != '\0' || value > INT32_MAX || value < INT32_MIN) ? 0 : static_cast<int>(value);
+    int day = 0;
+    if (!utils::parseDecimalInt(date, day)) day = 0;
     boost::shared_ptr<IPrimitive> gateway = coreGateway();
     const int64_t now = gateway ? gateway->getCurrentTime() : 0;
     return static_cast<double>((utils::d8_datetimeToSecond(day, 0) - now) / utils::kSecondsPerDay);
@@ -69,6 +71,7 @@ void CppCategory::readConditionalCategoryIds() {
         {
             Lock lock(m_mutexConditional);
             m_mapConditionalCategory.clear();
+            publishConditional();
         }
         removeNestCategoryTopology(&CppCategory::isConditionCategoryId);
         removeCategories(&CppCategory::isConditionCategoryId);
@@ -112,6 +115,7 @@ void CppCategory::updateConditionalCategory(int id, std::string conf) {
             throw std::invalid_argument("description");
         Lock lock(m_mutexConditional);
         m_mapConditionalCategory[id] = record;
+        publishConditional();
         if (isNestCategoryId(record->m_nBaseCategoryId))
             addNestCategoryTopology(id, std::vector<int>(1, record->m_nBaseCategoryId));
     } catch (...) {
@@ -123,20 +127,15 @@ void CppCategory::updateConditionalCategory(int id, std::string conf) {
 
 std::vector<int> CppCategory::getAllConditionalCategoryIds() const {
     Lock lock(m_mutexConditional);
-    std::vector<int> ids;
-    for (const std::map<int, CConditionalCategoryPtr>::value_type& entry : m_mapConditionalCategory)
-        ids.push_back(entry.first);
-    return ids;
+    return keysInOrder(m_mapConditionalCategory);
 }
 
 bool CppCategory::isStockInConditionalCategory(const std::string& market, const std::string& code,
                                                const std::string& name, int id) const {
     if (!isConditionCategoryId(id)) return false;
-    CConditionalCategoryPtr record;
-    {
-        Lock lock(m_mutexConditional);
-        record = findCategoryInfo(m_mapConditionalCategory, id, CConditionalCategoryPtr());
-    }
+    // The published copy, not the table's lock: a script running under the Lua state asks this.
+    const CConditionalCategoryPtr record =
+        findCategoryInfo(*std::atomic_load(&m_conditionalView), id, CConditionalCategoryPtr());
     boost::shared_ptr<DataCenter> dc = coreDataCenter();
     CInstrumentDetailPtr instrument = dc ? dc->getInstrument(market, code) : CInstrumentDetailPtr();
     if (!record || !instrument) return false;
@@ -220,6 +219,11 @@ void CppCategory::writeConditionalCategoryTable() {
     }
     ZW_CATEGORY_LOG(utils::LOG_LEVEL_ERROR, function,
                     boost::format("update Conditional category done use time=%1$.2f msec") % (utils::clockMSec() - start));
+}
+
+void CppCategory::publishConditional() {
+    m_mutexConditional.assertHeld();
+    std::atomic_store(&m_conditionalView, std::make_shared<const ConditionalMap>(m_mapConditionalCategory));
 }
 
 void CppCategory::writeCategoryConditionIndexTable() {

@@ -1,6 +1,7 @@
 // The category engine's custom categories, factory codes and nested-category topology.
 #include <boost/make_shared.hpp>
 
+#include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"
 
@@ -51,8 +52,14 @@ void CppCategory::updateFactoryCode(const bson::BSONObj& config) {
 }
 
 std::string CppCategory::getFactoryCode(const std::string& key) const {
+    std::string code;
+    getFactoryCode(key, code);
+    return code;
+}
+
+bool CppCategory::getFactoryCode(const std::string& key, std::string& code) const {
     Lock lock(m_mutexFactoryCode);
-    return findCategoryInfo(m_mapFactoryCode, key, std::string());
+    return assignIfFound(m_mapFactoryCode, key, code);
 }
 
 std::map<std::string, std::string> CppCategory::getFactoryCodes() const {
@@ -83,6 +90,7 @@ bool CppCategory::testUpdateNestCategoryTopologyCircular(int startId, int update
 }
 
 bool CppCategory::dfsDirectedTopology(int id, int updatedId, const std::vector<int>& newList) {
+    m_mutexNestTopology.assertHeld();
     int& mark = m_mapNestVisit[id];
     if (mark == -1) return false;
     if (mark == 1) return true;

@@ -2,10 +2,12 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CExchangeDetail.h"
+#include "toolbox/DecimalText.h"
 #include "toolbox/TextCodec.h"
 
 namespace zavodurez {
@@ -75,10 +77,7 @@ void CppCategory::adjustFtProductCategories() {
     for (const DataCenter::ExchangeMap::value_type& entry : dc->getMapExchange()) {
         if (!entry.second) continue;
         const std::string exchange = entry.second->m_strExchangeID;
-        std::vector<CInstrumentDetailPtr> instruments;
-        for (const DataCenter::InstrumentMap::value_type& i : dc->getExchangeInstruments(exchange))
-            instruments.push_back(i.second);
-        updateInstrumentList(exchange, instruments);
+        updateInstrumentList(exchange, valuesInOrder(dc->getExchangeInstruments(exchange)));
     }
 }
 
@@ -129,9 +128,8 @@ void CppCategory::initLuaStateForTS() {
         for (bson::BSONObjIterator it(doc); it.more();) {
             bson::BSONElement e = it.next();
             const std::string field = e.fieldName();
-            size_t used = 0;
-            const int id = std::stoi(field, &used);
-            if (used != field.size()) throw std::invalid_argument(field);
+            int id = 0;
+            if (!utils::parseDecimalInt(field, id)) throw std::invalid_argument(field);
             Lock lock(m_mutexCategory);
             m_mapFtProductConfig.emplace(id, e.type() == bson::String ? e.String() : std::string());
         }
@@ -144,10 +142,13 @@ bool CppCategory::isStockInCategory_ftProductFromConfig(const std::string& marke
                                                         const std::string& /*name*/, int categoryId) const {
     CInstrumentDetailPtr instrument = knownInstrument(market, code);
     if (!instrument) return false;
-    Lock lock(m_mutexCategory);
-    std::map<int, std::string>::const_iterator it = m_mapFtProductConfig.find(categoryId);
+    std::string product;
+    {
+        Lock lock(m_mutexCategory);
+        assignIfFound(m_mapFtProductConfig, categoryId, product);
+    }
     // An id the script does not configure holds no product.
-    return it != m_mapFtProductConfig.end() && !it->second.empty() && it->second == instrument->m_strProductID;
+    return !product.empty() && product == instrument->m_strProductID;
 }
 
 bool CppCategory::isStockInCategoryForTS(const std::string& market, const std::string& code, const std::string& name,

@@ -3,6 +3,7 @@
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
+#include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"
 #include "recstore/records/CSysCategoryLogicGroup.h"
@@ -71,10 +72,7 @@ void CppCategory::updateGroupingCategory(int id, std::string conf) {
 
 std::vector<int> CppCategory::getAllGroupingCategoryIds() const {
     Lock lock(m_mutexGrouping);
-    std::vector<int> ids;
-    for (const std::map<int, CSysCategoryGroupPtr>::value_type& entry : m_mapGroupingCategory)
-        ids.push_back(entry.first);
-    return ids;
+    return keysInOrder(m_mapGroupingCategory);
 }
 
 void CppCategory::writeGroupingCategoryTable() {
@@ -107,6 +105,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int mode) {
         removeNestCategoryTopology(id);
         Lock lock(m_mutexLogicGroup);
         m_mapLogicGroupExpression.erase(id);
+        publishLogicGroups();
     } else if (id < 0) {
         std::string text;
         // A reload that cannot read the ids keeps the expressions it has.
@@ -120,6 +119,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int mode) {
             {
                 Lock lock(m_mutexLogicGroup);
                 m_mapLogicGroupExpression.clear();
+                publishLogicGroups();
             }
             removeNestCategoryTopology(&CppCategory::isLogicGroupCategoryId);
         }
@@ -157,6 +157,7 @@ void CppCategory::updateLogicGroupingCategory(int id, std::string conf) {
         std::vector<std::string> tokens = utils::ExpressionHandler::preHandle(expression);
         Lock lock(m_mutexLogicGroup);
         m_mapLogicGroupExpression[id] = tokens;
+        publishLogicGroups();
         addNestCategoryTopology(id, nested);
     } catch (...) {
         ZW_CATEGORY_LOG(utils::LOG_LEVEL_ERROR, "zavodurez::CppCategory::updateLogicGroupingCategory",
@@ -165,12 +166,14 @@ void CppCategory::updateLogicGroupingCategory(int id, std::string conf) {
     }
 }
 
+void CppCategory::publishLogicGroups() {
+    m_mutexLogicGroup.assertHeld();
+    std::atomic_store(&m_logicGroupView, std::make_shared<const LogicExpressionMap>(m_mapLogicGroupExpression));
+}
+
 std::vector<int> CppCategory::getAllLogicGroupingCategoryIds() const {
     Lock lock(m_mutexLogicGroup);
-    std::vector<int> ids;
-    for (const std::map<int, std::vector<std::string> >::value_type& entry : m_mapLogicGroupExpression)
-        ids.push_back(entry.first);
-    return ids;
+    return keysInOrder(m_mapLogicGroupExpression);
 }
 
 void CppCategory::writeLogicGroupingCategoryTable(int id, int mode) {

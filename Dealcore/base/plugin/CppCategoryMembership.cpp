@@ -1,6 +1,7 @@
 // The category engine's membership tests, chosen by the category id's range.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Dealcore/base/plugin/CppCategory.h"
@@ -70,10 +71,10 @@ bool CppCategory::isStockInCategory_group(const std::string& market, const std::
 bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const std::string& code,
                                                const std::string& name, int categoryId) const {
     if (LogicGroupEvaluation::running(categoryId)) return false;
-    Lock lock(m_mutexLogicGroup);
     LogicGroupEvaluation evaluation(categoryId);
-    std::vector<std::string> tokens =
-        findCategoryInfo(m_mapLogicGroupExpression, categoryId, std::vector<std::string>());
+    // The published copy, not the table's lock: a script running under the Lua state asks this.
+    const std::vector<std::string> tokens =
+        findCategoryInfo(*std::atomic_load(&m_logicGroupView), categoryId, std::vector<std::string>());
     return utils::ExpressionHandler::handle(tokens, [&](const std::string& token) {
         return handleCallBack_logicGroupCategory(token, market, code, name);
     });

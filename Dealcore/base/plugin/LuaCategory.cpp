@@ -1,14 +1,14 @@
 #include "Dealcore/base/plugin/LuaCategory.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "Dealcore/base/luawrapper/InitLua.h"
 #include "Dealcore/base/luawrapper/LuaCallGuard.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "toolbox/Clock.h"
+#include "toolbox/DecimalText.h"
 #include "toolbox/TextCodec.h"
 
 namespace zavodurez {
@@ -19,27 +19,12 @@ const char* const LUA_CATEGORY_SCRIPT = "../luaScripts/risk/luaCategoryID.lua";
 
 bool hasValue(const std::string& text) { return !text.empty() && text != "null"; }
 
-// The whole text as a decimal number; throws for anything else (a trailing exponent letter
-// or sign included).
+// The whole text as a decimal number; throws for anything else (a blank, a hexadecimal text,
+// "inf", "nan", or a trailing exponent letter or sign included).
 double wholeNumber(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || errno == ERANGE) throw std::invalid_argument(text);
+    double value = 0.0;
+    if (!utils::parseDecimalDouble(text, value)) throw std::invalid_argument(text);
     return value;
-}
-
-// Pairs of a flat array (key, value, key, value ...): a non-text value is "", a non-text key
-// repeats the previous key, a trailing key is dropped, a repeated key keeps its first value.
-void readPairs(const bson::BSONElement& e, std::map<std::string, std::string>& out) {
-    if (e.type() != bson::Array) return;
-    std::vector<bson::BSONElement> items = e.Array();
-    std::string key;
-    for (size_t i = 0; i + 1 < items.size(); i += 2) {
-        if (items[i].type() == bson::String) key = items[i].String();
-        out.emplace(key, items[i + 1].type() == bson::String ? items[i + 1].String() : std::string());
-    }
 }
 
 #define ZW_LUA_CATEGORY_LOG(level, function, fmtExpr)                                              \
@@ -117,9 +102,7 @@ std::vector<int> LuaCategory::getLuaCategoryIDs() {
     guardedLuaCall(this, function, L, [&]() {
         const std::string text = luabind::call_function<std::string>(L, "getLuaCategoryIds");
         bson::BSONObj doc = bson::fromjson(text);
-        bson::BSONElement content = doc["content"];
-        if (content.type() != bson::Array) return;
-        for (const bson::BSONElement& e : content.Array()) ids.push_back(e.isNumber() ? e.numberInt() : 0);
+        bsonArrayToIntList(doc["content"], ids);
     });
     return ids;
 }
@@ -211,8 +194,8 @@ bool LuaCategory::updateAHVersusStock() {
                 const std::string text = luabind::call_function<std::string>(L, "queryHGTVersusStock", connection);
                 bson::BSONObj doc = utils::utf8StringToBson(text);
                 std::map<std::string, std::string> aToH, hToA;
-                readPairs(doc["AtoH"], aToH);
-                readPairs(doc["HtoA"], hToA);
+                bsonArrayToTextMap(doc["AtoH"], aToH);
+                bsonArrayToTextMap(doc["HtoA"], hToA);
                 m_mapAtoH.swap(aToH);
                 m_mapHtoA.swap(hToA);
             });

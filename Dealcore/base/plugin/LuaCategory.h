@@ -3,7 +3,8 @@
 // category script "../luaScripts/risk/luaCategoryID.lua", behind one Lua state of its own.
 // Reached through utils::CSingletonT<LuaCategory>::instance. One recursive mutex guards the
 // state and the two maps and is held for the whole of every public operation, script calls
-// included; any thread. Before init (or after a script that failed to load) there is no
+// included; any thread. It ranks after every lock of the category engine, which asks it
+// under its own locks. Before init (or after a script that failed to load) there is no
 // state and every script operation returns its failure value without touching Lua.
 #include <map>
 #include <mutex>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/plugin/CategoryLockRanks.h"
 #include "toolbox/CMySQLConf.h"
+#include "toolbox/RankedMutex.h"
 
 struct lua_State;
 
@@ -32,7 +35,7 @@ public:
     // The ids of "getLuaCategoryIds"'s "content" array; empty on any failure.
     std::vector<int> getLuaCategoryIDs();
     bool isStockInLuaCategory(std::string market, std::string code, std::string name, int categoryId);
-    // Value queries: false for an answer "" or "null", or one that is not a whole number text.
+    // Value queries: false for an answer "" or "null", or one that is not wholly a decimal number.
     bool getRemainYear(const std::string& market, const std::string& code, double& value);
     bool getModifiedduration(const std::string& market, const std::string& code, double& value);
     bool getPurchaseStartDate(const std::string& market, const std::string& code, double& value);
@@ -45,14 +48,14 @@ public:
     bool getAHVersusStock(const std::string& key, std::string& partner);
 
 private:
-    typedef std::lock_guard<std::recursive_mutex> Lock;
+    typedef std::lock_guard<utils::RankedMutex> Lock;
 
     bool queryValue(const char* function, const char* luaName, const std::string& market, const std::string& code,
                     double& value);
     std::string connectionText() const { return m_mysqlConf.toParam(); }
 
     utils::CMySQLConf m_mysqlConf;
-    std::recursive_mutex m_mutex;
+    utils::RankedMutex m_mutex{CATEGORY_LOCK_LUA_CATEGORY, "Lua-category state"};
     lua_State* m_luaState = nullptr;
     std::map<std::string, std::string> m_mapAtoH;
     std::map<std::string, std::string> m_mapHtoA;

@@ -6,6 +6,7 @@
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/plugin/CategoryClassifiers.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/LogCenter.h"
@@ -61,11 +62,6 @@ private:
     std::string yearAhead() { return dateText(today() + 10000); }
     std::string monthAhead() { return dateText(today() % 10000 / 100 < 12 ? today() + 100 : today() + 8900); }
 
-    bool sh(std::initializer_list<const char*> prefixes) const { return isShMarket(m) && beginsAny(c, prefixes); }
-    bool sz(std::initializer_list<const char*> prefixes) const { return isSzMarket(m) && beginsAny(c, prefixes); }
-    bool sz100To109() const { return isSzMarket(m) && codeBeginsThenIn(c, "10", '0', '9'); }
-    bool sz100To107() const { return isSzMarket(m) && isCodePrefix100To107(c); }
-    bool nameBegins(const char* prefix) const { return codeBeginsText(n, prefix); }
 
     bool szStockWithIpoDaysUnset() {
         return isSzMarket(m) && isStockCode(m, c) && instrument() &&
@@ -78,23 +74,12 @@ private:
     bool notUnsetStock() { return !szStockWithIpoDaysUnset(); }
     bool notUnsetBond() { return !szBondWithIpoDaysUnset(); }
 
-    bool fixedIncome() const {
-        if (!isShOrSzMarket(m)) return false;
-        return sh({"010", "019", "020", "140", "130", "120", "129", "100", "110", "112", "113", "126"}) ||
-               sz100To109() || sz({"111", "115", "117", "118"}) || (isSzMarket(m) && isCodePrefix12Digit(c)) ||
-               isGovernmentLoanRepurchaseCode(c) || isStandardBondCode(m, c) || isShSzCode5118Or1590Group(m, c) ||
-               isShCode511(m, c);
-    }
     bool expiresWithinAYear() { return instrument() && instrument()->m_strExpireDate < yearAhead(); }
-    bool shShortBond() const { return sh({"010", "019", "020", "140", "130"}); }
     bool mainContract(int kind) {
         return instrument() && instrument()->m_nMainContract == kind && isFutureExchangeName(m);
     }
-    bool spread(const char* exchange, const char* prefix) const {
-        return m == exchange && codeBeginsText(c, prefix) && c.find('&') != std::string::npos;
-    }
     bool shFundFamily() {
-        return isShEtfMarketCode(m, c) || (isShMarket(m) && isShSzCode5118Or1590Group(m, c)) || sh({"501"}) ||
+        return isShEtfMarketCode(m, c) || (isShMarket(m) && isShSzCode5118Or1590Group(m, c)) || isShCode501(m, c) ||
                isShCode502(m, c);
     }
     bool szFundFamily() {
@@ -118,63 +103,59 @@ bool TypedQuery::belongs(int id) {
         case 1002: return isShCode60OrSzCode00Or30(m, c) && notUnsetStock();
         case 1003: return isShCode60(m, c);
         case 1004: return isSzCode00Or30(m, c) && notUnsetStock();
-        case 1005: return sz({"000", "001"}) && notUnsetStock();
-        case 1006: return sz({"002", "003", "004"}) && notUnsetStock();
-        case 1007: return sz({"30"}) && notUnsetStock();
+        case 1005: return isSzCode000Or001(m, c) && notUnsetStock();
+        case 1006: return isSzCode002To004(m, c) && notUnsetStock();
+        case 1007: return isSzCode30(m, c) && notUnsetStock();
         case 1008: return isShCode90OrSzCode20(m, c) && notUnsetStock();
         case 1009: return isShCode90(m, c);
         case 1010: return isSzCode20(m, c) && notUnsetStock();
-        case 1011: return isStockCode(m, c) && nameBegins("ST");
-        case 1012: return isStockCode(m, c) && nameBegins("*ST");
-        case 1013:
-            return isStockCode(m, c) && nameBegins("S") && (n.size() == 1 || (n[1] != '*' && n[1] != 'S' && n[1] != 'T'));
-        case 1014: return isStockCode(m, c) && nameBegins("SST");
-        case 1015: return isStockCode(m, c) && nameBegins("S*ST");
-        case 1016: return sh({"010", "019"}) || (sz100To107() && notUnsetBond());
-        case 1017: return sh({"010", "019"});
-        case 1018: return sz100To107() && notUnsetBond();
-        case 1019: return sh({"020"}) || (sz({"108"}) && notUnsetBond());
-        case 1020: return sh({"020"});
-        case 1021: return sz({"108"}) && notUnsetBond();
+        case 1011: return isStockCode(m, c) && isNameST(n);
+        case 1012: return isStockCode(m, c) && isNameStarST(n);
+        case 1013: return isStockCode(m, c) && isNameSOnly(n);
+        case 1014: return isStockCode(m, c) && isNameSST(n);
+        case 1015: return isStockCode(m, c) && isNameSStarST(n);
+        case 1016: return isShCode010Or019(m, c) || (isSzCode100To107(m, c) && notUnsetBond());
+        case 1017: return isShCode010Or019(m, c);
+        case 1018: return isSzCode100To107(m, c) && notUnsetBond();
+        case 1019: return isShCode020(m, c) || (isSzCode108(m, c) && notUnsetBond());
+        case 1020: return isShCode020(m, c);
+        case 1021: return isSzCode108(m, c) && notUnsetBond();
         case 1022: return isStandardBondCode(m, c);
         case 1023: return isShStandardBondCode(m, c);
         case 1024: return isSzStandardBondCode(m, c);
         case 1025: return isShCode140Or130(m, c) || (isSzCode109(m, c) && notUnsetBond());
         case 1026: return isShCode140Or130(m, c);
         case 1027: return isSzCode109(m, c) && notUnsetBond();
-        case 1028: return sh({"120", "129"}) || (sz({"111"}) && notUnsetBond());
-        case 1029: return sh({"120", "129"});
-        case 1030: return sz({"111"}) && notUnsetBond();
-        case 1031:
-            return (isShMarket(m) && isCodePrefix122Group(c)) ||
-                   (isSzMarket(m) && isCodePrefix112Or12Digit(c) && notUnsetBond());
-        case 1032: return isShMarket(m) && isCodePrefix122Group(c);
-        case 1033: return isSzMarket(m) && isCodePrefix112Or12Digit(c) && notUnsetBond();
-        case 1034: return sh({"125"}) || (sz({"118", "117"}) && notUnsetBond());
-        case 1035:
-            return (isShMarket(m) && isCodePrefix100Group(c)) ||
-                   (isSzMarket(m) && isCodePrefix12Digit(c) && notUnsetBond());
-        case 1036: return isShMarket(m) && isCodePrefix100Group(c);
-        case 1037: return isSzMarket(m) && isCodePrefix12Digit(c) && notUnsetBond();
-        case 1038: return sh({"126"}) || (sz({"115"}) && notUnsetBond());
-        case 1039: return sh({"126"});
-        case 1040: return sz({"115"}) && notUnsetBond();
+        case 1028: return isShCode120Or129(m, c) || (isSzCode111(m, c) && notUnsetBond());
+        case 1029: return isShCode120Or129(m, c);
+        case 1030: return isSzCode111(m, c) && notUnsetBond();
+        case 1031: return isShCode122Group(m, c) || (isSzCode112Or12x(m, c) && notUnsetBond());
+        case 1032: return isShCode122Group(m, c);
+        case 1033: return isSzCode112Or12x(m, c) && notUnsetBond();
+        case 1034: return isShCode125(m, c) || (isSzCode117Or118(m, c) && notUnsetBond());
+        case 1035: return isShCode100Group(m, c) || (isSzCode12x(m, c) && notUnsetBond());
+        case 1036: return isShCode100Group(m, c);
+        case 1037: return isSzCode12x(m, c) && notUnsetBond();
+        case 1038: return isShCode126(m, c) || (isSzCode115(m, c) && notUnsetBond());
+        case 1039: return isShCode126(m, c);
+        case 1040: return isSzCode115(m, c) && notUnsetBond();
         case 1041: return isGovernmentLoanRepurchaseCode(c);
         case 1042: return isCodePrefix201To204(c);
         case 1043: return isSzReverseRepoCode(c);
-        case 1044: return expiresWithinAYear() && (shShortBond() || (sz100To109() && notUnsetBond()));
-        case 1045: return expiresWithinAYear() && shShortBond();
-        case 1046: return expiresWithinAYear() && sz100To109() && notUnsetBond();
-        case 1047: return sh({"500", "5058"}) || sz({"184"});
-        case 1048: return sh({"500", "5058"});
-        case 1049: return sz({"184"});
+        case 1044:
+            return expiresWithinAYear() && (isShCode010Group(m, c) || (isSzCode100To109(m, c) && notUnsetBond()));
+        case 1045: return expiresWithinAYear() && isShCode010Group(m, c);
+        case 1046: return expiresWithinAYear() && isSzCode100To109(m, c) && notUnsetBond();
+        case 1047: return isShCode500Or5058(m, c) || isSzCode184(m, c);
+        case 1048: return isShCode500Or5058(m, c);
+        case 1049: return isSzCode184(m, c);
         case 1050: return isShEtfMarketCode(m, c) || isSzEtfMarketCode(m, c);
         case 1051: return isShEtfMarketCode(m, c);
         case 1052: return isSzEtfMarketCode(m, c);
-        case 1053: return sh({"501"}) || isSzCode16(m, c);
+        case 1053: return isShCode501OrSzCode16(m, c);
         case 1054: return isShCode502OrSzCode150Or151(m, c);
-        case 1055: return fixedIncome();
-        case 1056: return isShOrSzMarket(m) && !fixedIncome();
+        case 1055: return isShSzBondLikeCode(m, c);
+        case 1056: return isShSzNonBondLikeCode(m, c);
         case 1057: return isShSzCode5118Or1590Group(m, c);
         case 1058: return (isShCode60OrSzCode00Or30(m, c) || isShCode90OrSzCode20(m, c)) && isNamePrefixN(n);
         case 1059: return shFundFamily() || szFundFamily();
@@ -184,7 +165,7 @@ bool TypedQuery::belongs(int id) {
         case 1063: return isShSzCode5198Or1590(m, c);
         case 1064: return isShCode5118Group(m, c);
         case 1065:
-            return isListedFundCode(m, c) || isOfMarket(m) || sh({"500", "5058"}) || sz({"184"}) || isEtfCode(m, c) ||
+            return isListedFundCode(m, c) || isOfMarket(m) || isShCode500Or5058OrSzCode184(m, c) || isEtfCode(m, c) ||
                    isSzCode16(m, c) || isSzCode150Or151(m, c) || isShSzCode5118Or1590Group(m, c);
         case 1066: return isBondCode(m, c) && notUnsetBond();
         case 1067: {
@@ -197,26 +178,26 @@ bool TypedQuery::belongs(int id) {
         case 1070: return isShCode58(m, c);
         case 1071: return isSzCode03(m, c);
         case 1072:
-        case 1073: return beginsAny(c, {"018", "028", "038"});
-        case 1075: return isBondCode(m, c) && nameBegins("ST");
+        case 1073: return isCodePrefix018Group(c);
+        case 1075: return isBondCode(m, c) && isNameST(n);
         case 1076: return isCode513030GroupOr159920(m, c);
         case 1077: return isShCode513030Group(m, c);
         case 1078: return isSzCode159920(m, c);
         case 1079: return isShSzCode160125Group(m, c);
         case 1081: return isSzCode160125Group(m, c);
         case 1082:
-        case 1083: return sh({"128", "132"});
-        case 1085: return isShCode60(m, c) || (sz({"000", "001"}) && notUnsetStock());
+        case 1083: return isShCode128Or132(m, c);
+        case 1085: return isShCode60(m, c) || (isSzCode000Or001(m, c) && notUnsetStock());
         case 1086: return isShCode700Or760Or742(m, c);
         case 1087: return isShCode704Or764Or753(m, c);
-        case 1088: return sh({"741", "791", "736"});
-        case 1089: return sh({"747", "797"});
-        case 1090: return sh({"744", "794", "756"});
+        case 1088: return isShCode741Group(m, c);
+        case 1089: return isShCode747Or797(m, c);
+        case 1090: return isShCode744Group(m, c);
         case 1091:
-        case 1094: return sh({"740", "790", "734"});
+        case 1094: return isShCode740Group(m, c);
         case 1092:
-        case 1095: return sh({"743", "793", "755"});
-        case 1093: return sh({"741", "791", "736", "747", "797", "744", "794", "756"});
+        case 1095: return isShCode743Group(m, c);
+        case 1093: return isShCode741Or747Or744Group(m, c);
         case 1096: return szStockWithIpoDaysUnset();
         case 1097: return szBondWithIpoDaysUnset();
         case 1098: return isShCode502(m, c) || isSzCode150Or151(m, c);
@@ -224,11 +205,11 @@ bool TypedQuery::belongs(int id) {
         case 1100: return isSzCode150Or151(m, c);
         case 1101: return isStockCode(m, c);
         case 1102: return instrument() && isStockCode(m, c) && instrument()->m_nSuspendedType == SUSPENDED;
-        case 1103: return codeBegins(c, "SHXGED");
-        case 1104: return codeBegins(c, "SZXGED");
-        case 1105: return codeBegins(c, "SHXGED") || codeBegins(c, "SZXGED");
+        case 1103: return isCodePrefixSHXGED(c);
+        case 1104: return isCodePrefixSZXGED(c);
+        case 1105: return isCodePrefixSHXGED(c) || isCodePrefixSZXGED(c);
         case 1106: return isShSzCode518Or159934(m, c);
-        case 1107: return isShMarket(m) && (c == "511010" || c == "511020");
+        case 1107: return isShCode511010Or511020(m, c);
         case 1501: return isShoMarket(m);
         case 1601: return isNeeqMarket(m);
         case 1701: return isHgtMarket(m);
@@ -250,9 +231,9 @@ bool TypedQuery::belongs(int id) {
             return instrument() && !instrument()->m_strExpireDate.empty() &&
                    instrument()->m_strExpireDate.substr(0, 6) == dateText(today()).substr(0, 6) &&
                    isCommodityExchangeName(m);
-        case 2301: return spread(EXCHANGE_DCE, "SP ");
-        case 2302: return spread(EXCHANGE_DCE, "SPC");
-        case 2303: return spread(EXCHANGE_CZCE, "SPD");
+        case 2301: return m == EXCHANGE_DCE && isSpreadCodeSP(c);
+        case 2302: return m == EXCHANGE_DCE && isSpreadCodeSPC(c);
+        case 2303: return m == EXCHANGE_CZCE && isSpreadCodeSPD(c);
         case 10001:
             return (isShCode60OrSzCode00Or30(m, c) || isShCode90OrSzCode20(m, c)) &&
                    ((instrument() && instrument()->m_nDayCountFromIPO <= NEWLY_LISTED_DAYS) || isNamePrefixN(n));

@@ -61,6 +61,22 @@ TEST(RCTypeKeyDecoding, KeyTextsAndTheirParts) {
     EXPECT_FALSE(H::decodeCRCTypeKey("a____2____3____4", scope, kind, object, sub));
     EXPECT_EQ(log.count("decodeCRCTypeKey error"), 1);
 
+    // Every number field is the whole part in decimal: no blank, no plus sign, nothing after it.
+    struct Strict {
+        const char* key;
+        bool ok;
+    } strict[] = {
+        {" 3____9____-1____-1", false}, {"+3____9____-1____-1", false}, {"3 ____9____-1____-1", false},
+        {"3____ 9____-1____-1", false}, {"3____+9____-1____-1", false}, {"3____9____-1____+1", false},
+        {"3____9____-1____1 ", false},  {"3____0x9____-1____1", false}, {"3____9____ x ____-1", true},
+    };
+    for (const Strict& c : strict) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(H::decodeCRCTypeKey(c.key, scope, kind, object, sub), c.ok);
+    }
+    EXPECT_ANY_THROW(H::decodeCRCTypeKeyScopeType(" 3____9"));
+    EXPECT_ANY_THROW(H::decodeCRCTypeKeyScopeType("+3____9"));
+
     EXPECT_EQ(H::decodeCRCTypeKeyScopeType("12____5____x____1"), 12);
     EXPECT_EQ(H::decodeCRCTypeKeyScopeType("3_x"), 3);
     EXPECT_ANY_THROW(H::decodeCRCTypeKeyScopeType("_3"));
@@ -117,8 +133,11 @@ TEST(RCRuleTexts, ValueRangesConditionsAndOperationRules) {
     EXPECT_EQ(H::genConditionText(RC_CONDITION_NONE, true), "无");
     EXPECT_EQ(H::genConditionText(RC_CONDITION_MET, false), "不满足");
 
-    // An operation rule set: market kind 0, buy and sell, no categories.
+    // An operation rule set: market kind 0, buy and sell, no categories, a date limit on
+    // without dates.
     COperationRuleSetPtr set = boost::make_shared<COperationRuleSet>();
+    set->m_timeRange = boost::make_shared<CTimeRangeLimit>();
+    set->m_timeRange->m_bDateLimitOn = true;
     COperationTypedStockRCPtr rule = boost::make_shared<COperationTypedStockRC>();
     rule->m_nMarketKind = 0;
     rule->m_nOperations = 0x1 | 0x8;
@@ -134,8 +153,12 @@ TEST(RCRuleTexts, ValueRangesConditionsAndOperationRules) {
     H::RuleKeyMap map = H::genRCTypeFromProductRC(product, H::CategoryTable(), "p");
     EXPECT_EQ(map["21____4"]["2____4____1____0"]->m_strDescription, "[ 证券: 允许买入 卖出  ] ");
     EXPECT_EQ(map["21____4"]["2____4____1____1"]->m_strDescription, "[ 未知类型: 不允许交易 ] ");
-    // Date limit on without dates: same text, flag kept.
-    EXPECT_EQ(map["21____4"]["2____4____1____0"]->m_nConditionFlag, 0);
+    // Date limit on without dates: the text of no limit, and the flag kept as it was; with
+    // every limit off the flag is cleared.
+    EXPECT_EQ(map["21____4"]["2____4____1____0"]->m_strCondition, "日期: -, 时间: -, 条件: 无限制");
+    EXPECT_EQ(map["21____4"]["2____4____1____0"]->m_nConditionFlag, 1);
+    EXPECT_EQ(map["21____4"]["2____4____1____1"]->m_strCondition, "日期: -, 时间: -, 条件: 无限制");
+    EXPECT_EQ(map["21____4"]["2____4____1____1"]->m_nConditionFlag, 0);
 }
 
 TEST(RCRuleTexts, BlackWhiteListsAndAssetRules) {

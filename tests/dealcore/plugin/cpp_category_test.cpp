@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -8,11 +11,16 @@
 
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
 #include "Dealcore/base/plugin/CppCategory.h"
+#include "Dealcore/base/plugin/LuaCategory.h"
+#include "recstore/RecordConstants.h"
+#include "recstore/records/CPriceData.h"
+#include "toolbox/DateTime.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "kit/CategoryInstallation.h"
 #include "kit/StoreFixture.h"
 #include "kit/LogCapture.h"
+#include "support/Wait.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;
@@ -134,6 +142,11 @@ TEST_F(CategoryEngine, FailedCustomReloadKeepsTheCategoriesAndAGoodOneRemovesThe
     EXPECT_TRUE(engine()->getCategory(10005));
     EXPECT_TRUE(engine()->getCategory(10007));
     EXPECT_EQ(log.count("fail: my_sql : ip = db.local, port = 3307, db = rc"), 1);
+    // The line names the operation itself, without the engine's "[address] [function]" beginning.
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "zavodurez::CppCategory::updateCustomCategory fail: my_sql : ip = db.local, port = 3307, db = rc"),
+              1);
     engine()->updateCustomCategory();  // lists 10007 only
     EXPECT_FALSE(engine()->getCategory(10005));
     EXPECT_TRUE(engine()->getCategory(10007));
@@ -298,4 +311,257 @@ TEST(CategorySingleton, ConcurrentFirstUseBuildsOneEngine) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(std::set<CppCategory*>(seen.begin(), seen.end()).size(), 1u);
     utils::CSingletonT<CppCategory>::release();
+}
+
+// A writer that holds the conditional records while it calls the script, beside a script that
+// runs under the Lua state and asks conditional memberships back: the two used to take the
+// two locks in opposite orders and hang for good. Both run many rounds; the wait is bounded,
+// so a return of the fault fails the run instead of hanging it.
+TEST_F(CategoryEngine, ConditionalWriterAndScriptCallBacksNeverDeadlock) {
+    const int kConditionals = 16;
+    std::string probes = "rc.probes = {";
+    for (int i = 0; i < kConditionals; ++i) probes += "{'SH', '600000', '', " + std::to_string(50001 + i) + "}, ";
+    m_install.riskControlFixture(std::string(kStoredCategories) + probes + "}\n");
+    engine()->init(m_conf);
+    // Conditionals whose base is a Lua category: the writer calls the script under their lock.
+    for (int i = 0; i < kConditionals; ++i)
+        engine()->updateConditionalCategory(50001 + i, R"({"description": {"m_nBaseCategoryId": 20000}})");
+    ASSERT_EQ(engine()->getAllConditionalCategoryIds().size(), static_cast<size_t>(kConditionals));
+
+    const int kRounds = 30;
+    std::atomic<int> finished(0);
+    std::thread writer([&]() {
+        for (int round = 0; round < kRounds; ++round) engine()->writeConditionalCategoryTable();
+        ++finished;
+    });
+    std::thread script([&]() {
+        for (int round = 0; round < kRounds; ++round) engine()->writeCategoryIndexTable();
+        ++finished;
+    });
+    if (!testsupport::waitUntil([&]() { return finished == 2; }, std::chrono::minutes(1))) {
+        // The two threads hang inside the engine: neither joining nor tearing down can end.
+        std::fprintf(stderr, "deadlock: the conditional writer and the script call-backs hang\n");
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    writer.join();
+    script.join();
+
+    const auto calls = m_install.riskControlCalls();
+    auto count = [&](const std::string& name) {
+        return std::count_if(calls.begin(), calls.end(), [&](const std::vector<std::string>& c) { return c[0] == name; });
+    };
+    EXPECT_EQ(count("updateConditionalCategoryTableFromLuaCategory"), kRounds * kConditionals);
+    // The base 20000 is a Lua category the test script does not hold: no member.
+    EXPECT_EQ(count("isStockInCppCategory"), kRounds * kConditionals);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                         std::vector<std::string>{"isStockInCppCategory", "SH", "600000", "50001", "false"}),
+              kRounds);
+}
+
+// Each condition kind's figure, against a range that holds it and one just beside it.
+TEST_F(CategoryEngine, ConditionalFiguresByKindAndMarket) {
+    m_install.luaCategoryFixture(R"lua(
+lc.values["remainSH010107"] = "2.5"; lc.values["remainSHFEcu2601"] = "2.5"
+lc.values["durationSH010107"] = "4.25"
+lc.values["purchaseSH010107"] = "20260110"; lc.values["purchaseSHO10000001"] = "20260110"
+lc.issuers["SH010107"] = {"I7", "财政部"}; lc.issuers["SZ000001"] = {"I9", ""}
+)lua");
+    utils::CSingletonT<LuaCategory>::instance()->init(m_conf);
+
+    CInstrumentDetailPtr share = makeInstrument("SH", "600000");
+    share->m_dFloatVolumn = 1000;
+    share->m_dTotalVolumn = 3000;
+    share->m_dPreClose = 20;
+    share->m_nDayCountFromIPO = 30;
+    CInstrumentDetailPtr connect = makeInstrument("HGT", "00700");
+    connect->m_dFloatVolumn = 1000;
+    connect->m_dTotalVolumn = 5000;
+    connect->m_dPreClose = 2;
+    connect->m_nDayCountFromIPO = 30;
+    CInstrumentDetailPtr future = futures("SHFE", "cu2601", "cu");
+    future->m_strExpireDate = "2026-01-15";
+    CInstrumentDetailPtr unquoted = makeInstrument("SZ", "000001");
+    unquoted->m_dFloatVolumn = 100;
+    unquoted->m_dPreClose = 7;
+    m_dataCenter->setInstrumentDetail(kMarkets, {share, connect, future, unquoted, makeInstrument("SH", "010107"),
+                                                 makeInstrument("SHO", "10000001")});
+    boost::shared_ptr<CPriceData> quote = boost::make_shared<CPriceData>();
+    quote->m_dPreClosePrice = 10;
+    m_gateway->setQuote(10000, "SH", "600000", quote);
+    boost::shared_ptr<CPriceData> unset = boost::make_shared<CPriceData>();
+    unset->m_dPreClosePrice = INVALID_DOUBLE;
+    m_gateway->setQuote(10000, "HGT", "00700", unset);
+    m_gateway->setNow(utils::d8_datetimeToSecond(20260105, 0));
+
+    struct Case {
+        int kind;
+        const char* market;
+        const char* code;
+        double lo, hi;
+        bool member;
+        const char* issuer;
+    } cases[] = {
+        {2001, "SH", "600000", 1000, 1000, true, nullptr},    {2001, "SH", "600000", 1001, 2000, false, nullptr},
+        {2001, "HGT", "00700", 0, 0, true, nullptr},          {2001, "HGT", "00700", 1000, 1000, false, nullptr},  // no float figure
+        {2002, "HGT", "00700", 5000, 5000, true, nullptr},    {2002, "SHFE", "cu2601", 0, 0, true, nullptr},
+        {2004, "SH", "600000", 10000, 10000, true, nullptr},  {2004, "SH", "600000", 20000, 20000, false, nullptr},  // the quote's close
+        {2004, "HGT", "00700", 2000, 2000, true, nullptr},    {2004, "SZ", "000001", 700, 700, true, nullptr},       // no usable quote
+        {2005, "SH", "600000", 30000, 30000, true, nullptr},  {2005, "HGT", "00700", 10000, 10000, true, nullptr},
+        {2901, "SH", "600000", 30, 30, true, nullptr},        {2901, "HGT", "00700", 0, 0, true, nullptr},
+        {2902, "SHFE", "cu2601", 10, 10, true, nullptr},      {2902, "SHFE", "cu2601", 11, 20, false, nullptr},
+        {2902, "SH", "600000", 0, 0, true, nullptr},          {2903, "SH", "010107", 2.5, 2.5, true, nullptr},
+        {2903, "SH", "010107", 3, 4, false, nullptr},         {2903, "SHFE", "cu2601", 0, 10, false, nullptr},       // futures: never
+        {2903, "SH", "600000", 0, 10, false, nullptr},        {2904, "SH", "010107", 4.25, 4.25, true, nullptr},     // no value: never
+        {2909, "SH", "010107", 20260110, 20260110, true, nullptr}, {2909, "SHO", "10000001", 0, 30000000, false, nullptr},
+        {2905, "SH", "600000", 0, 0, true, nullptr},          {2905, "SH", "600000", 1, 1, false, nullptr},
+        {2908, "SH", "010107", 0, 0, true, "财政部"}, {2908, "SH", "010107", 5, 5, true, "I7"},
+        {2908, "SH", "010107", 0, 0, false, "I8"},   {2908, "SZ", "000001", 0, 0, true, "I9"},
+        {2908, "SZ", "000001", 0, 0, false, ""},
+    };
+    int id = 50100;
+    for (const Case& c : cases) {
+        ++id;
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.market + " " + c.code);
+        const std::string conf =
+            std::string(R"({"description": {"m_nBaseCategoryId": 1, "m_nConditionKind": )") + std::to_string(c.kind) +
+            R"(, "m_strIssuer": ")" + (c.issuer ? c.issuer : "") +
+            R"(", "m_valueRange": {"_typeId": 20071, "m_nValueKind": 1, "m_dValue1": )" + std::to_string(c.lo) +
+            R"(, "m_nCompare1": 3, "m_dValue2": )" + std::to_string(c.hi) + R"(, "m_nCompare2": 3}}})";
+        engine()->updateConditionalCategory(id, conf);
+        ASSERT_EQ(engine()->getAllConditionalCategoryIds().back(), id);
+        EXPECT_EQ(engine()->isStockInConditionalCategory(c.market, c.code, "", id), c.member);
+        EXPECT_EQ(engine()->isStockInCppCategory(c.market, c.code, "", id), c.member);
+    }
+}
+
+TEST_F(CategoryEngine, ConditionalReloadAndMemberListsReachTheScript) {
+    m_install.riskControlFixture(std::string(kStoredCategories) + R"lua(
+rc.conditionalIds = {'{"ids": [50003, 50001, 50002, 50004]}', 'FAIL', '{"ids": [50001]}'}
+rc.conditional["50001"] = '{"description": {"m_nBaseCategoryId": 2102, "m_nConditionKind": 2003, "m_valueRange": {"_typeId": 20071, "m_nValueKind": 1, "m_dValue1": 0.0, "m_nCompare1": 4}}}'
+rc.conditional["50002"] = '{"description": {"m_nBaseCategoryId": 20000}}'
+rc.conditional["50003"] = '{"description": {"m_nBaseCategoryId": 70009, "m_nConditionKind": 2003}}'
+rc.conditional["50004"] = '{"description": {"m_nBaseCategoryId": 2102}}'
+rc.names["50001"] = "铜条件"; rc.types["50001"] = "1"
+rc.names["50002"] = "脚本条件"; rc.types["50002"] = "0"
+rc.names["50003"] = "嵌套条件"; rc.types["50003"] = "1"
+rc.names["50004"] = "坏类型"; rc.types["50004"] = " 1"
+)lua");
+    engine()->init(m_conf);
+    engine()->updateConditionalCategory(50099, R"({"description": {"m_nBaseCategoryId": 2102}})");
+    ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    engine()->readConditionalCategoryIds();
+    // A type text that is not wholly an integer leaves its id out of both tables; the earlier
+    // record not in the list is gone.
+    EXPECT_EQ(engine()->getAllConditionalCategoryIds(), (std::vector<int>{50001, 50002, 50003}));
+    ASSERT_TRUE(engine()->getCategory(50001));
+    EXPECT_EQ(engine()->getCategory(50001)->m_strName, "铜条件");
+    EXPECT_EQ(engine()->getCategory(50001)->m_eSysType, CATEGORY_SYS_CONDITIONAL);
+    EXPECT_EQ(engine()->getCategory(50001)->m_eTradeType, 1);
+    EXPECT_FALSE(engine()->getCategory(50004));
+    EXPECT_FALSE(engine()->getCategory(50099));
+    // A nested base enters the topology: replacing 70009's list by one naming 50003 is a cycle.
+    EXPECT_FALSE(engine()->testUpdateNestCategoryTopologyCircular(50003, 70009, {50003}));
+    EXPECT_TRUE(engine()->testUpdateNestCategoryTopologyCircular(50001, 70009, {50003}));
+
+    m_install.clearCalls();
+    engine()->writeConditionalCategoryTable();
+    engine()->writeCategoryConditionIndexTable();
+    const std::vector<std::vector<std::string> > written = m_install.riskControlCalls();
+    const std::string conn = m_conf.toParam();
+    const std::vector<std::vector<std::string> > expected{
+        {"updateConditionalCategoryTable", "50001",
+         R"([["1", "cu2601", "SHFE", "cu2601", "20260115", "1", "上海期货交易所"], )"
+         R"(["1", "cu2602", "SHFE", "cu2602", "20260115", "1", "上海期货交易所"]])",
+         conn},
+        {"updateConditionalCategoryTableFromLuaCategory", conn, "20000", "50002"},
+        {"updateConditionalCategoryTable", "50003", "[]", conn},
+        {"updateConditionalCategoryIndexTable", conn},
+    };
+    EXPECT_EQ(written, expected);
+
+    // A failed id query keeps what there is, with its line; a good one replaces it.
+    engine()->readConditionalCategoryIds();
+    EXPECT_EQ(log.count("CServiceWebConfig reloadUserGroups fail: my_sql : ip=db.local, port=3307, db=rc."), 1);
+    EXPECT_EQ(engine()->getAllConditionalCategoryIds().size(), 3u);
+    engine()->readConditionalCategoryIds();
+    EXPECT_EQ(engine()->getAllConditionalCategoryIds(), std::vector<int>{50001});
+    EXPECT_FALSE(engine()->getCategory(50002));
+    EXPECT_TRUE(engine()->testUpdateNestCategoryTopologyCircular(50003, 70009, {50003}));
+}
+
+TEST_F(CategoryEngine, LogicGroupingReloadsRemovalsAndMemberLists) {
+    m_install.riskControlFixture(std::string(kStoredCategories) + R"lua(
+rc.logicIds = {'{"ids": [70001, 70002]}', 'FAIL'}
+rc.names["70001"] = "铜或豆油"; rc.types["70001"] = "1"
+rc.names["70002"] = "港股通"; rc.types["70002"] = "0"
+rc.grouping["70001"] = '{"m_logicCategory": ["2102", "||", "2211"]}'
+rc.grouping["70002"] = '{"m_logicCategory": ["1701"]}'
+)lua");
+    engine()->init(m_conf);
+    engine()->readLogicGroupingCategoryIds(-1, 1);
+    EXPECT_EQ(engine()->getAllLogicGroupingCategoryIds(), (std::vector<int>{70001, 70002}));
+    ASSERT_TRUE(engine()->getCategory(70001));
+    EXPECT_EQ(engine()->getCategory(70001)->m_strName, "铜或豆油");
+    EXPECT_EQ(engine()->getCategory(70001)->m_eSysType, CATEGORY_SYS_LOGIC_GROUP);
+    EXPECT_EQ(engine()->getCategory(70002)->m_eTradeType, 0);
+    EXPECT_TRUE(engine()->isStockInCppCategory("DCE", "y2601", "", 70001));
+    EXPECT_TRUE(engine()->isStockInCppCategory("HGT", "00700", "", 70002));
+
+    m_install.clearCalls();
+    engine()->writeLogicGroupingCategoryTable(-1, 1);
+    engine()->writeLogicGroupingCategoryTable(70002, 0);
+    std::vector<std::vector<std::string> > calls = m_install.riskControlCalls();
+    ASSERT_EQ(CategoryInstallation::names(calls), std::vector<std::string>(3, "updateGroupingCategoryTable"));
+    EXPECT_EQ(calls[0][1], "70001");
+    for (const char* row : {R"(["1", "y2601", "DCE", "y2601", "20260115", "1", "大连商品交易所"])",
+                            R"(["1", "cu2601", "SHFE", "cu2601", "20260115", "1", "上海期货交易所"])",
+                            R"(["1", "cu2602", "SHFE", "cu2602", "20260115", "1", "上海期货交易所"])"})
+        EXPECT_NE(calls[0][2].find(row), std::string::npos) << row;
+    EXPECT_EQ(std::count(calls[0][2].begin(), calls[0][2].end(), '['), 4);  // three rows
+    EXPECT_EQ(calls[1][1], "70002");
+    EXPECT_EQ(calls[1][2].find(R"([["7", "00700", "HGT", )"), 0u);  // the logic writer's type code of HGT
+    EXPECT_EQ(calls[1][2].find("99999"), std::string::npos);
+    EXPECT_EQ(calls[2], (std::vector<std::string>{"updateGroupingCategoryTable", "70002", "[]", m_conf.toParam()}));
+
+    // Mode 0 forgets the one id everywhere; another mode with the id reads it back.
+    engine()->readLogicGroupingCategoryIds(70002, 0);
+    EXPECT_EQ(engine()->getAllLogicGroupingCategoryIds(), std::vector<int>{70001});
+    EXPECT_FALSE(engine()->getCategory(70002));
+    EXPECT_FALSE(engine()->isStockInCppCategory("HGT", "00700", "", 70002));
+    engine()->readLogicGroupingCategoryIds(70002, 1);
+    EXPECT_TRUE(engine()->isStockInCppCategory("HGT", "00700", "", 70002));
+
+    // A failed full reload keeps the expressions.
+    ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    engine()->readLogicGroupingCategoryIds(-1, 1);
+    EXPECT_EQ(log.count("[CppCategory::reloadLogicGroupingCategoryIds] zavodurez::CppCategory::readLogicGroupingCategoryIds "
+                        "fail: my_sql : ip = db.local, port = 3307, db = rc"),
+              1);
+    EXPECT_EQ(engine()->getAllLogicGroupingCategoryIds(), (std::vector<int>{70001, 70002}));
+}
+
+TEST_F(CategoryEngine, SystemCodeGroupReachesTheScriptWithItsLines) {
+    m_install.riskControlFixture(kStoredCategories);
+    engine()->init(m_conf);
+    m_install.clearCalls();
+    ScopedLogCapture log(utils::LOG_LEVEL_INFO);
+    engine()->writeSysCodeGroup();
+    const auto calls = m_install.riskControlCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"updateSysCodeGroup", genSysCodeGroupJson(), m_conf.toParam()}));
+    EXPECT_NE(calls[0][1].find(R"(["0", "600000", "SH", )"), std::string::npos);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "done updateSysCodeGroup"), 1);  // a bare line
+    EXPECT_EQ(log.count("] write sys group done use time="), 1);
+
+    // A script without the function: the failure is logged and the bare line is not written.
+    m_install.script("config/configForRiskControl.lua", "function updateCategoryIndexTable() end");
+    utils::CSingletonT<CppCategory>::release();
+    engine()->init(m_conf);
+    ScopedLogCapture failed(utils::LOG_LEVEL_INFO);
+    engine()->writeSysCodeGroup();
+    EXPECT_EQ(failed.count("done updateSysCodeGroup"), 0);
+    EXPECT_EQ(failed.count("run script error"), 1);
+    EXPECT_EQ(failed.count("write sys group done use time="), 1);
 }

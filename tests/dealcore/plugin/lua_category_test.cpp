@@ -92,3 +92,31 @@ TEST_F(LuaCategories, ScriptThatFailsToLoadLeavesNoState) {
     EXPECT_TRUE(lua()->getLuaCategoryIDs().empty());
     EXPECT_EQ(log.count("execute function run"), 0);
 }
+
+TEST_F(LuaCategories, ValueAnswersAreTakenOnlyAsWholeDecimalNumbers) {
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"12", true, 12},      {"-0.25", true, -0.25}, {"2.5E-1", true, 0.25}, {"1e3", true, 1000},
+        {"0x10", false, 0},    {" 12", false, 0},      {"12 ", false, 0},      {"+12", false, 0},
+        {"inf", false, 0},     {"nan", false, 0},      {"1e", false, 0},       {"1E+", false, 0},
+        {"7-", false, 0},      {"1,5", false, 0},
+    };
+    std::string fixture;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        fixture += "lc.values['remainSHC" + std::to_string(i) + "'] = [[" + cases[i].text + "]]\n";
+    m_install.luaCategoryFixture(fixture);
+    lua()->init(utils::CMySQLConf());
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+        double value = 77;
+        EXPECT_EQ(lua()->getRemainYear("SH", "C" + std::to_string(i), value), c.taken);
+        EXPECT_EQ(value, c.taken ? c.value : 77);
+        // A refused text is a failure of the conversion, logged as one.
+        EXPECT_EQ(log.count("execute function run unknown error when luabind"), c.taken ? 0 : 1);
+    }
+}

@@ -8,6 +8,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
+#include "recstore/EnumTexts.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/COrderUserParam.h"
 #include "recstore/records/CValueRange.h"
@@ -21,29 +22,21 @@ namespace {
 const double RANGE_OPEN_END = std::numeric_limits<double>::max();
 
 struct OperationRule {
-    const char* text;
     bool open, buy, isLong;
 };
 
-// Indexed by EOperationType.
+// Indexed by EOperationType; the display texts live with the record library's enumeration.
 const OperationRule OPERATION_RULES[] = {
-    {"开多", true, true, true},          {"平昨多", false, false, true},        {"平今多", false, false, true},
-    {"开空", true, false, false},        {"平昨空", false, true, false},        {"平今空", false, true, false},
-    {"平多(平今优先)", false, false, true}, {"平多(平昨优先)", false, false, true}, {"平空(平今优先)", false, true, false},
-    {"平空(平昨优先)", false, true, false}, {"开空(平今优先)", false, false, true}, {"开空(平昨优先)", false, false, true},
-    {"开多(平今优先)", false, true, false}, {"开多(平昨优先)", false, true, false}, {"平多", false, false, true},
-    {"平空", false, false, false},       {"开仓", false, false, false},         {"平仓", false, false, false},
-    {"买入", true, true, false},         {"卖出", false, false, false},         {"融资买入", true, true, false},
-    {"融券卖出", false, false, false},   {"买券还券", false, true, false},      {"直接还券", false, false, false},
-    {"卖券还款", false, false, false},   {"直接还款", false, false, false},     {"基金申购", false, true, false},
-    {"基金赎回", false, false, false},   {"基金合并", false, true, false},      {"基金分拆", false, false, false},
-    {"质押入库", false, false, false},   {"质押出库", false, false, false},     {"买入开仓", true, true, false},
-    {"卖出平仓", false, false, false},   {"卖出开仓", false, false, false},     {"买入平仓", false, true, false},
-    {"备兑开仓", false, false, false},   {"备兑平仓", false, true, false},      {"认购行权", false, true, false},
-    {"认沽行权", false, false, false},   {"证券锁定", false, false, false},     {"证券解锁", false, false, false},
-    {"定价买入", false, false, false},   {"定价卖出", false, false, false},     {"确认买入", false, false, false},
-    {"确认卖出", false, false, false},   {"互报确认买入", false, false, false}, {"互报确认卖出", false, false, false},
-    {"限价买入", true, true, false},     {"限价卖出", false, false, false},
+    {true, true, true},    {false, false, true},  {false, false, true},  {true, false, false},  {false, true, false},
+    {false, true, false},  {false, false, true},  {false, false, true},  {false, true, false},  {false, true, false},
+    {false, false, true},  {false, false, true},  {false, true, false},  {false, true, false},  {false, false, true},
+    {false, false, false}, {false, false, false}, {false, false, false}, {true, true, false},   {false, false, false},
+    {true, true, false},   {false, false, false}, {false, true, false},  {false, false, false}, {false, false, false},
+    {false, false, false}, {false, true, false},  {false, false, false}, {false, true, false},  {false, false, false},
+    {false, false, false}, {false, false, false}, {true, true, false},   {false, false, false}, {false, false, false},
+    {false, true, false},  {false, false, false}, {false, true, false},  {false, true, false},  {false, false, false},
+    {false, false, false}, {false, false, false}, {false, false, false}, {false, false, false}, {false, false, false},
+    {false, false, false}, {false, false, false}, {false, false, false}, {true, true, false},   {false, false, false},
 };
 const int OPERATION_COUNT = sizeof(OPERATION_RULES) / sizeof(OPERATION_RULES[0]);
 
@@ -73,10 +66,7 @@ bool DataHelper::isLong(EOperationType operation) {
     return rule && rule->isLong;
 }
 
-std::string operationValueToString(int operation) {
-    const OperationRule* rule = operationRule(operation);
-    return rule ? rule->text : "";
-}
+std::string operationValueToString(int operation) { return operationTypeText(operation); }
 
 bool DataHelper::isCommandCompleted(EOrderCommandStatus status) {
     return status == COMMAND_REJECTED || status == COMMAND_COMPLETED || status == COMMAND_CANCELED ||

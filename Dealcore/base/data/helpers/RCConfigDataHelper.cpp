@@ -10,6 +10,7 @@
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/TypeManager.h"
+#include "toolbox/DecimalText.h"
 #include "toolbox/LogCenter.h"
 #include "toolbox/NumberFormat.h"
 #include "toolbox/TextCodec.h"
@@ -26,11 +27,10 @@ const int RC_NAME_TRADER_TYPE = 1;
 const int UNGROUPED_ID_UNSET = 2147483647;
 const int UNGROUPED_ID_NONE = -1;
 
-// The whole text as a decimal integer.
+// The whole text as a decimal integer ("-" and digits only); throws for anything else.
 int strictInt(const std::string& text) {
-    size_t used = 0;
-    const int value = std::stoi(text, &used);
-    if (used != text.size()) throw std::invalid_argument(text);
+    int value = 0;
+    if (!utils::parseDecimalInt(text, value)) throw std::invalid_argument(text);
     return value;
 }
 
