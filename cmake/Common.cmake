@@ -5,9 +5,12 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-deprecated-declarat
 # Debian builds luabind in its C++11 form (unique_ptr registrations): every unit must see the same.
 add_compile_definitions(BOOST_BIND_GLOBAL_PLACEHOLDERS BOOST_ALLOW_DEPRECATED_HEADERS LUA_COMPAT_ALL LUABIND_USE_CXX11)
 
+# float-cast-overflow is outside "undefined": a NaN or huge double converted to an integer must
+# fail the tests as any other undefined behaviour does.
 if(TS_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(TS_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -7,8 +7,10 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/calculator/MarketRecords.h"
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CDealDetailHelper.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
@@ -25,6 +27,22 @@
 namespace zavodurez {
 
 using namespace calc;
+
+namespace {
+
+// A record whose reported numbers cannot enter a figure is filed as it came, with one line, and
+// enters nothing: the account's figures stay as they were.
+template <class Record>
+bool fileLeftOut(const CAccountDataPtr& account, const boost::shared_ptr<Record>& record, const char* field,
+                 const char* function) {
+    if (!field) return false;
+    YV_LOG_WARN(boost::format("%1% : %2% filed without entering the figures, %3% out of range") % function %
+                record->getKey() % field);
+    account->updateData(record, false);
+    return true;
+}
+
+}  // namespace
 
 Calculator::Calculator() : Calculator(boost::make_shared<PositionCalculator>()) {}
 
@@ -50,6 +68,8 @@ void Calculator::updateOrder(AccountPtr account, COrderDetailPtr order) {
     const bool batch = !isStockLikeBroker(kind);
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
+    if (order && fileLeftOut(account, order, unusableOrderNumber(*order), "zavodurez::Calculator::updateOrder"))
+        return;
     if (batch) account->startCacheDatas();
     COrderDetailPtr previous;
     if (order) account->getTypedData(order->getKey(), previous);
@@ -69,12 +89,12 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
     // Only the instrument's orders, through the store's index: a question costs what the
     // instrument has, not what the account has.
     std::vector<IDataPtr> instrumentOrders;
-    account->getInstrumentOrders(market, code, instrumentOrders);
+    calc::instrumentOrders(*account, market, code, instrumentOrders);
     for (const IDataPtr& record : instrumentOrders) {
         const COrderDetail* order = dynamic_cast<const COrderDetail*>(record.get());
         if (!order) continue;
         const COrderDetail& o = *order;
-        if (COrderDetailHelper::completed(o) ||
+        if (COrderDetailHelper::completed(o) || unusableOrderNumber(o) ||
             o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
             continue;
         if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)
@@ -115,6 +135,7 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
                                       deal->getKey() % deal->m_nVolume % deal->m_dTradeAmount);
         return 0;
     }
+    if (deal && fileLeftOut(account, deal, unusableDealNumber(*deal), "zavodurez::Calculator::updateDeal")) return 0;
     if (batch) account->startCacheDatas();
     if (pledgeRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::updateDeal : %1% vol %2% amt %3% %4%") % deal->getKey() %

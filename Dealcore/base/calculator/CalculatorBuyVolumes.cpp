@@ -10,6 +10,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
@@ -103,7 +104,8 @@ int64_t releasableVolume(Calculator& calculator, const CAccountDataPtr& self, co
 
     int64_t released = 0;
     forEachRecord<COrderDetail>(account, [&](const COrderDetail& o) {
-        if (o.m_nOffsetFlag == OFFSET_PLEDGE_OUT && o.m_strExchangeID == market && o.m_strInstrumentID == code)
+        if (o.m_nOffsetFlag == OFFSET_PLEDGE_OUT && isSameMarket(o.m_strExchangeID, market) &&
+            o.m_strInstrumentID == code)
             released += o.m_nVolumeTotalOriginal;
     });
 

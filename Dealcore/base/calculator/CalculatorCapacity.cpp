@@ -54,13 +54,13 @@ CStkExchangeRateLimitPtr stockRateWithDefaults(const CInstrumentFeePtr& fee, con
 }
 
 int64_t sharesBought(double money, double price, const CStkExchangeRateLimit& rate) {
-    const int n = rate.m_dMinTransFee > 0 ? rate.m_dMinTransFee : 1;
+    const int n = rate.m_dMinTransFee >= 1 ? saturateToInt32(rate.m_dMinTransFee, 1) : 1;
     const int unit = rate.m_nTradeUnit;
     if (unit == 0) return 0;
     // A transfer fee block started by the last shares is held back when a block spans several.
     const int heldBackBlocks = 1 - 1 / n;
     const double perShare = (1.0 + rate.m_dCommissionRate + rate.m_dBidStampTax) * price + rate.m_dTransFee / n;
-    const long long units = truncToInt64((money - heldBackBlocks * rate.m_dTransFee) / perShare / unit);
+    const long long units = saturateToInt64((money - heldBackBlocks * rate.m_dTransFee) / perShare / unit, 0);
     if (units <= 0) return 0;
     if (units > UNKNOWN / unit) return UNKNOWN - 1;
     return units * unit;
@@ -73,6 +73,9 @@ using namespace volumes;
 namespace {
 
 const char* const kCanOpenError = "get canOpen error %s, %s, %d";
+
+// The price as the whole number the error line prints; beyond the int range its nearest end.
+int priceAsWhole(double price) { return saturateToInt32(price, 0); }
 
 }  // namespace
 
@@ -109,21 +112,30 @@ bool Calculator::canOpen(AccountPtr account, std::string market, std::string cod
         if (!CInstrumentFeeHelper::calcFrozen(market, leg1, leg2, account, direction, OFFSET_OPEN, hedgeFlag, 1,
                                               frozen)) {
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, kCanOpenError, market.c_str(), code.c_str(),
-                      static_cast<int>(price));
+                      priceAsWhole(price));
             return false;
         }
         if (isZero(frozen)) return true;
-        volume = truncToInt64(money / frozen);
+        if (!std::isfinite(frozen)) {
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, kCanOpenError, market.c_str(), code.c_str(),
+                      priceAsWhole(price));
+            return false;
+        }
+        volume = saturateToInt64(money / frozen, 0);
         return volume >= 0;
     }
 
     CInstrumentFeePtr fee = account->getInstrumentFee(market, code);
-    if (!fee || price == INVALID_DOUBLE ||
-        !CInstrumentFeeHelper::calcFrozen(fee, direction, OFFSET_OPEN, hedgeFlag, price, 1, frozen)) {
+    // A price below zero, unset or not finite prices nothing (0 is a market order's price).
+    const bool pricable = std::isfinite(price) && !isUnsetValue(price) && !isLessThanZero(price);
+    if (!fee || !pricable ||
+        !CInstrumentFeeHelper::calcFrozen(fee, direction, OFFSET_OPEN, hedgeFlag, price, 1, frozen) ||
+        !std::isfinite(frozen)) {
+        // One error line per question; the fee record's text (kilobytes) only for debugging.
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, kCanOpenError, market.c_str(), code.c_str(),
-                  static_cast<int>(price));
+                  priceAsWhole(price));
         if (fee)
-            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s, %d", fee->toString().c_str(),
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "%s, %d", fee->toString().c_str(),
                       account->initialized() ? 1 : 0);
         // A unit that cannot be priced bounds nothing we know of: the caller answers unknown.
         return false;
@@ -138,10 +150,10 @@ bool Calculator::canOpen(AccountPtr account, std::string market, std::string cod
         // Opening on the smaller side adds no margin up to the difference.
         if (direction != biggerSide) money += std::fabs(longSum - shortSum);
     }
-    volume = truncToInt64(money / frozen);
+    volume = saturateToInt64(money / frozen, 0);
     if (volume <= 0)
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "get canOpen error %s, %s, %f, %d", market.c_str(),
-                  code.c_str(), price, static_cast<int>(volume));
+                  code.c_str(), price, saturateToInt32(static_cast<double>(volume), 0));
     return true;
 }
 

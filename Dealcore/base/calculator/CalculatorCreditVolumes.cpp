@@ -9,6 +9,7 @@
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -33,12 +34,7 @@ namespace {
 const double CASH_SCALE = 100.0;
 
 // Toward zero to 64 bits; beyond the range the nearest end, NaN nothing.
-int64_t toVolume(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (x <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(x);
-}
+int64_t toVolume(double x) { return saturateToInt64(x, 0); }
 
 // The trade unit of the security's stock fee setting (an unset or 0 unit is filled in with the
 // market's minimum unit); 0 without a setting.
@@ -55,7 +51,8 @@ int tradeUnit(CAccountData& account, const std::string& market, const std::strin
 int64_t pendingReturns(CAccountData& account, const std::string& market, const std::string& code) {
     int64_t pending = 0;
     forEachRecord<COrderDetail>(account, [&](const COrderDetail& o) {
-        if (COrderDetailHelper::completed(o) || o.m_strExchangeID != market || o.m_strInstrumentID != code) return;
+        if (COrderDetailHelper::completed(o) || !isSameMarket(o.m_strExchangeID, market) || o.m_strInstrumentID != code)
+            return;
         const bool returns = (o.m_eEntrustType == ENTRUST_CREDIT_NORMAL &&
                               o.m_eBrokerPriceType == BROKER_PRICE_PENDING_RETURN) ||
                              (o.m_eEntrustType == ENTRUST_SLO && o.m_nOffsetFlag == OFFSET_OPEN);
@@ -137,7 +134,7 @@ int64_t Calculator::getCompact(AccountPtr account, std::string market, std::stri
     const std::string tradeDate = sameDayRule ? account->getTradeDate() : std::string();
     int64_t owed = 0;
     forEachRecord<CStkCompacts>(*account, [&](const CStkCompacts& c) {
-        if (c.m_strExchangeID != market || c.m_strInstrumentID != code ||
+        if (!isSameMarket(c.m_strExchangeID, market) || c.m_strInstrumentID != code ||
             c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
             return;
         if (sameDayRule && std::to_string(c.m_nOpenDate) == tradeDate) return;

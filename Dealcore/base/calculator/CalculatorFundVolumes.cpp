@@ -6,6 +6,7 @@
 #include "Dealcore/DebugCategories.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
@@ -29,7 +30,7 @@ CStructuredFundInfoPtr fundRecord(const std::string& market, const std::string& 
     if (!global) return CStructuredFundInfoPtr();
     for (const IDataPtr& record : global->getVector(CStructuredFundInfo::TYPE_ID)) {
         CStructuredFundInfoPtr fund = boost::dynamic_pointer_cast<CStructuredFundInfo>(record);
-        if (fund && fund->m_strInstrumentID == code && fund->m_strExchangeID == market) return fund;
+        if (fund && fund->m_strInstrumentID == code && isSameMarket(fund->m_strExchangeID, market)) return fund;
     }
     return CStructuredFundInfoPtr();
 }

@@ -9,6 +9,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CAccountDetailHelper.h"
 #include "Dealcore/base/data/helpers/CDealDetailHelper.h"
@@ -68,7 +69,14 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 // all its orders and positions; `loss` gets the (non-positive) losses of the positions.
 void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccountDetail& d, double& loss) {
     const std::vector<IDataPtr> positions = account->getVector(CPositionDetail::TYPE_ID);
-    const std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
+    // Orders whose reported numbers cannot enter a figure are left out of every sum.
+    std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
+    orders.erase(std::remove_if(orders.begin(), orders.end(),
+                                [](const IDataPtr& record) {
+                                    const COrderDetail* o = dynamic_cast<const COrderDetail*>(record.get());
+                                    return o && unusableOrderNumber(*o);
+                                }),
+                 orders.end());
     const std::vector<IDataPtr> none;
     DataHelper::calcSingleMargin(positions, orders, none, d.m_dFrozenMargin, d.m_dCurrMargin,
                                  FUTURES_MARGIN_MODE, account);
@@ -512,7 +520,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         double sum = 0.0;
         for (const auto& entry : deals) {
             CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-            if (!deal) continue;
+            if (!deal || unusableDealNumber(*deal)) continue;
             if (hgt) CDealDetailHelper::getDealRate(deal);
             if (deal->m_dComssion == INVALID_DOUBLE) continue;
             sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
@@ -523,7 +531,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
     double lendingFrozen = 0.0, lendingCommission = 0.0;
     for (const auto& entry : account->getMapDataRef(COrderDetail::TYPE_ID)) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-        if (!order) continue;
+        if (!order || unusableOrderNumber(*order)) continue;
         const bool completed = COrderDetailHelper::completed(*order);
         if (completed && order->m_nVolumeTraded == 0) continue;
         CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);

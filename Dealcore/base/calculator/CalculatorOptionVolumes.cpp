@@ -5,6 +5,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 #include "recstore/records/CAccountDetail.h"
@@ -21,7 +22,8 @@ CCoveredStockPositionPtr Calculator::getCoveredPosition(AccountPtr account, cons
     if (!account) return CCoveredStockPositionPtr();
     for (const IDataPtr& record : account->getVector(CCoveredStockPosition::TYPE_ID)) {
         CCoveredStockPositionPtr covered = boost::dynamic_pointer_cast<CCoveredStockPosition>(record);
-        if (covered && covered->m_strExchangeID == market && covered->m_strInstrumentID == code) return covered;
+        if (covered && isSameMarket(covered->m_strExchangeID, market) && covered->m_strInstrumentID == code)
+            return covered;
     }
     return CCoveredStockPositionPtr();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/calculator/MarketRecords.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
@@ -79,7 +80,7 @@ int64_t Calculator::getPosition(AccountPtr account, std::string market, std::str
     int64_t older = 0, today = 0;
     // The store's instrument index hands over the instrument's positions without a walk over all.
     std::vector<IDataPtr> positions;
-    account->getInstrumentPositions(market, code, positions);
+    calc::instrumentPositions(*account, market, code, positions);
     for (const IDataPtr& record : positions) {
         const CPositionDetail* position = dynamic_cast<const CPositionDetail*>(record.get());
         if (!position) continue;
@@ -106,7 +107,7 @@ int64_t Calculator::getPositionVolume(AccountPtr account, std::string market, st
     CAccountData::Lock lock(account);
     int64_t volume = 0, frozenSum = 0;
     std::vector<IDataPtr> positions;
-    account->getInstrumentPositions(market, code, positions);
+    calc::instrumentPositions(*account, market, code, positions);
     for (const IDataPtr& record : positions)
         if (const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(record.get())) {
             volume += p->m_nVolume;
@@ -136,7 +137,7 @@ int64_t Calculator::getStructFundVol(AccountPtr account, std::string market, std
     if (!account) return 0;
     CAccountData::Lock lock(account);
     std::vector<IDataPtr> positions;
-    account->getInstrumentPositions(market, code, positions);
+    calc::instrumentPositions(*account, market, code, positions);
     for (const IDataPtr& record : positions) {
         const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(record.get());
         if (!p) continue;

@@ -4,6 +4,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/calculator/MarketRecords.h"
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -28,7 +29,7 @@ const char* const FN_BATCH = "zavodurez::Calculator::updatePrice";
 // The store's positions of the quote's instrument that have a side, in key order.
 std::vector<CPositionDetailPtr> quotedPositions(CAccountData& account, const CPriceData& price) {
     std::vector<IDataPtr> records;
-    account.getInstrumentPositions(price.m_strExchangeID, price.m_strInstrumentID, records);
+    instrumentPositions(account, price.m_strExchangeID, price.m_strInstrumentID, records);
     std::vector<CPositionDetailPtr> positions;
     positions.reserve(records.size());
     for (const IDataPtr& record : records) {
@@ -103,7 +104,7 @@ void Calculator::doUpdateCompactPrice(AccountPtr account, CPriceDataPtr price) {
     if (!account || !price) return;
     for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         CStkCompactsPtr compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
-        if (!compact || compact->m_strExchangeID != price->m_strExchangeID ||
+        if (!compact || !isSameMarket(compact->m_strExchangeID, price->m_strExchangeID) ||
             compact->m_strInstrumentID != price->m_strInstrumentID || isClosedCompact(compact))
             continue;
         compact->m_dLastPrice = CompactsCalculator::compactPrice(*price);

@@ -10,6 +10,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/CDealDetailHelper.h"
@@ -86,8 +87,8 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
     getTypedMap(account, orders);
     for (const auto& entry : orders) {
         const COrderDetailPtr& order = entry.second;
-        if (COrderDetailHelper::completed(*order) || order->m_strExchangeID != market ||
-            order->m_strInstrumentID != code)
+        if (COrderDetailHelper::completed(*order) || !isSameMarket(order->m_strExchangeID, market) ||
+            order->m_strInstrumentID != code || unusableOrderNumber(*order))
             continue;
         bool recomputed = false;
         if (isZero(order->m_dFrozenCommission)) {
@@ -105,7 +106,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
 
     for (const auto& entry : account->getMapData(CDealDetail::TYPE_ID)) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-        if (!deal || deal->m_strExchangeID != market || deal->m_strInstrumentID != code) continue;
+        if (!deal || !isSameMarket(deal->m_strExchangeID, market) || deal->m_strInstrumentID != code) continue;
         const double before = deal->m_dComssion;
         CDealDetailHelper::calcCommission(deal, deal->m_dComssion, fee);
         if (deal->m_dComssion == before) continue;
@@ -252,7 +253,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
         int held = 0;
         for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
             CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
-            if (p && p->m_nVolume > 0 && p->m_strExchangeID == deal->m_strExchangeID &&
+            if (p && p->m_nVolume > 0 && isSameMarket(p->m_strExchangeID, deal->m_strExchangeID) &&
                 p->m_strInstrumentID == deal->m_strInstrumentID && p->m_nHedgeFlag == deal->m_nHedgeFlag &&
                 p->m_nDirection != deal->m_nDirection)
                 held += p->m_nVolume;

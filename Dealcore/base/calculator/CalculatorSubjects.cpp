@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
@@ -24,7 +25,8 @@ CStkSubjectsPtr Calculator::getSubject(AccountPtr account, std::string market, s
     CAccountData::Lock lock(account);
     for (const auto& entry : account->getMapDataRef(CStkSubjects::TYPE_ID)) {
         CStkSubjectsPtr subject = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
-        if (subject && subject->m_strExchangeID == market && subject->m_strInstrumentID == code) return subject;
+        if (subject && isSameMarket(subject->m_strExchangeID, market) && subject->m_strInstrumentID == code)
+            return subject;
     }
     return CStkSubjectsPtr();
 }

@@ -52,7 +52,7 @@ int64_t Calculator::getSingleOpVolume_by_6_status_close(AccountPtr account, std:
     int frozen = 0;
     const int64_t pos = getPosition(account, market, code, direction, hedgeFlag, offsetFlag, &frozen);
     // More frozen than closable leaves nothing to close, not a negative volume.
-    return capNonNegative(pos - frozen, volumeLimit);
+    return capNonNegative(subtractSaturated(pos, frozen), volumeLimit);
 }
 
 int64_t Calculator::getSingleOpVolume_by_4_status_close(AccountPtr account, std::string market, std::string code,
@@ -62,8 +62,9 @@ int64_t Calculator::getSingleOpVolume_by_4_status_close(AccountPtr account, std:
     int64_t total = 0;
     for (int status : order) {
         offsetFlag = status;
-        total += std::min(volumeLimit, getSingleOpVolume_by_6_status_close(account, market, code, hedgeFlag, direction,
-                                                                           offsetFlag, volumeLimit));
+        // Each status answers 0 or more, within the limit (a limit below 0 answers 0).
+        total = addKnown(total, getSingleOpVolume_by_6_status_close(account, market, code, hedgeFlag, direction,
+                                                                    offsetFlag, volumeLimit));
         if (total > 0) break;
     }
     return total;
@@ -79,8 +80,9 @@ int64_t Calculator::getSingleOpVolume_by_2_status(AccountPtr account, std::strin
     CAccountDetailPtr detail = account->getAccountDetail();
     if (detail && isPositive(detail->m_dAvailable)) {
         int64_t volume = 0;
-        if (canOpen(account, market, code, direction, hedgeFlag, price, detail->m_dAvailable, volume))
-            return std::min(volume, volumeLimit);
+        // An open unit that cannot be priced leaves the volume unknown, as for the plain opens.
+        if (!canOpen(account, market, code, direction, hedgeFlag, price, detail->m_dAvailable, volume)) return UNKNOWN;
+        return capNonNegative(volume, volumeLimit);
     }
     return closable;
 }
@@ -183,7 +185,7 @@ int64_t Calculator::getOpVolume(AccountPtr account, std::string market, std::str
                 offsetFlag = countsLikeShares(brokerType) ? OFFSET_CLOSE : OFFSET_CLOSE_YESTERDAY;
                 int frozen = 0;
                 const int64_t pos = getPosition(account, market, code, direction, hedgeFlag, offsetFlag, &frozen);
-                result = capNonNegative(pos - frozen, volumeLimit);
+                result = capNonNegative(subtractSaturated(pos, frozen), volumeLimit);
             }
             break;
         case OPT_FUND_SUBSCRIBE:
@@ -345,7 +347,7 @@ int64_t Calculator::getOpVolume_new3Board(AccountPtr account, std::string market
         offsetFlag = OFFSET_CLOSE;
         int frozen = 0;
         const int64_t pos = getPosition(account, market, code, ENTRUST_SELL, hedgeFlag, OFFSET_CLOSE, &frozen);
-        result = capNonNegative(pos - frozen, volumeLimit);
+        result = capNonNegative(subtractSaturated(pos, frozen), volumeLimit);
     }
     if (applyInstrumentLimits) result = applyOrderSize(*account, market, code, result);
     return result;

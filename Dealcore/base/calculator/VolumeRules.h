@@ -55,11 +55,21 @@ void forEachRecord(CAccountData& account, Fn fn) {
         if (const T* record = dynamic_cast<const T*>(entry.second.get())) fn(*record);
 }
 
-// The sum of two leg volumes in which an unknown leg is left out.
+// The sum of two leg volumes in which an unknown leg is left out. A sum beyond the range stops
+// at its end, short of the unknown volume.
 inline int64_t addKnown(int64_t a, int64_t b) {
     if (b == UNKNOWN) return a;
     if (a == UNKNOWN) return b;
-    return a + b;
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return a > 0 ? UNKNOWN - 1 : std::numeric_limits<int64_t>::min();
+    return sum == UNKNOWN ? UNKNOWN - 1 : sum;
+}
+
+// a - b without overflow: beyond the range the nearest end, short of the unknown volume.
+inline int64_t subtractSaturated(int64_t a, int64_t b) {
+    int64_t d = 0;
+    if (__builtin_sub_overflow(a, b, &d)) return b < 0 ? UNKNOWN - 1 : std::numeric_limits<int64_t>::min();
+    return d == UNKNOWN ? UNKNOWN - 1 : d;
 }
 
 // The account's fee record of the security; when it has none, a new one carrying the data

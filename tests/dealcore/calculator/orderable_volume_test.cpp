@@ -2,6 +2,8 @@
 // store's getSingleOpVolume (capped, order-size limits on) and getCanOrderVolume (uncapped,
 // composite legs added). No figure reaches the host as DBL_MAX.
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "VolumeFixture.h"
+#include "kit/LogCapture.h"
 #include "recstore/records/CCoveredStockPosition.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CExchangeRateInfo.h"
@@ -83,6 +86,91 @@ TEST_F(FuturesHoldingTest, CanOrderAddsTheLegsThatSingleOperationsAnswerOneAtATi
     EXPECT_EQ(8.0, noFunds->getCanOrderVolume("SHFE", "cu2605", 10, '1', 70000.0))
         << "an open leg without a figure is left out of the sum";
     EXPECT_EQ(NONE, noFunds->getCanOrderVolume("SHFE", "cu2605", 0, '1', 70000.0));
+}
+
+TEST_F(FuturesHoldingTest, PositionsAnswerUnderEitherTextOfTheirExchange) {
+    struct Case {
+        const char* filed;
+        const char* asked;
+    } cases[] = {
+        {"SHFE", "SF"}, {"SF", "SHFE"}, {"DCE", "DF"}, {"DF", "DCE"}, {"CZCE", "ZF"}, {"CFFEX", "IF"}, {"SHFE", "SHFE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filed) + " asked as " + c.asked);
+        CAccountDataPtr store = holding(std::string("vol-spelling-") + c.filed + "-" + c.asked, c.filed);
+        int direction = 0, offset = 0;
+        EXPECT_EQ(3, ask(store, 1, 100, direction, offset, c.asked)) << "older long";
+        EXPECT_EQ(5, ask(store, 2, 100, direction, offset, c.asked)) << "today's long";
+        EXPECT_EQ(5, ask(store, 6, 100, direction, offset, c.asked));
+        EXPECT_EQ(8.0, store->getCanOrderVolume(c.asked, "cu2605", 6, '1', 70000.0));
+    }
+}
+
+TEST_F(FuturesHoldingTest, ALimitBelowZeroAnswersZeroAndAnyLimitAnswersWithinTheRange) {
+    CAccountDataPtr store = holding("vol-limits");
+    for (int operation = 1; operation <= 13; ++operation) {
+        if (operation == 3) continue;  // an open: this account has no money
+        SCOPED_TRACE(operation);
+        int direction = 0, offset = 0;
+        EXPECT_EQ(0, ask(store, operation, -5, direction, offset));
+        EXPECT_EQ(0.0, store->getSingleOpVolume("SHFE", "cu2605", operation, '1', 70000.0, -5));
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double limit;
+        double volume;
+    } limits[] = {
+        {4, 4},  {-5, 0},       {-inf, 0}, {-std::numeric_limits<double>::max(), 0}, {std::nan(""), 5},
+        {std::numeric_limits<double>::max(), 5}, {inf, 5}, {9223372036854775807.0, 5},
+    };
+    for (const Case& c : limits) {
+        SCOPED_TRACE(c.limit);
+        EXPECT_EQ(c.volume, store->getSingleOpVolume("SHFE", "cu2605", 6, '1', 70000.0, c.limit));
+    }
+}
+
+TEST_F(OrderableVolumeTest, OpensClosingFirstAnswerUnknownWhenNothingClosesAndTheUnitCannotBePriced) {
+    const double inf = std::numeric_limits<double>::infinity();
+    CAccountDataPtr noFee = account(1, "vol-2s-nofee", 100000.0);
+    CAccountDataPtr priced = account(1, "vol-2s-priced", 100000.0);
+    futuresFee(priced, "DCE", "m2609", 12345.6, "m");
+    struct Case {
+        const char* name;
+        CAccountDataPtr store;
+        double price;
+        double volume;
+    } cases[] = {
+        {"priced", priced, 3000.0, 8},
+        {"no fee record", noFee, 3000.0, NONE},
+        {"unset price", priced, INVALID_DOUBLE, NONE},
+        {"NaN price", priced, std::nan(""), NONE},
+        {"infinite price", priced, inf, NONE},
+        {"negative price", priced, -3000.0, NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The plain opens and the opens that close first answer alike.
+        for (int operation : {0, 3, 10, 11, 12, 13}) {
+            SCOPED_TRACE(operation);
+            EXPECT_EQ(c.volume, c.store->getSingleOpVolume("DCE", "m2609", operation, '1', c.price, 1000));
+        }
+        for (int operation : {0, 3}) {
+            SCOPED_TRACE(operation);
+            EXPECT_EQ(c.volume, c.store->getCanOrderVolume("DCE", "m2609", operation, '1', c.price));
+        }
+    }
+}
+
+TEST_F(OrderableVolumeTest, AQuestionThatCannotBePricedWritesOneErrorLine) {
+    CAccountDataPtr store = account(1, "vol-log", 100000.0);
+    futuresFee(store, "DCE", "m2609", 12345.6, "m");
+    for (int operation : {0, 10}) {
+        SCOPED_TRACE(operation);
+        testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+        EXPECT_EQ(NONE, store->getSingleOpVolume("DCE", "m2609", operation, '1', std::nan(""), 1000));
+        EXPECT_EQ(1u, log.lines().size());
+        EXPECT_EQ(1, log.count("get canOpen error DCE, m2609"));
+    }
 }
 
 TEST_F(OrderableVolumeTest, FourStatusAndTwoStatusSchemesFallBackInTheirOrder) {

@@ -218,6 +218,35 @@ TEST_F(FuturesSumsTest, CombinationLegsArePairedForTheSmallerVolume) {
     EXPECT_DOUBLE_EQ(1000.0, leg0->m_dMargin);
 }
 
+TEST_F(FuturesSumsTest, UnsetLegMarginsEnterNoCombinationSum) {
+    struct Case {
+        const char* name;
+        int volume0, volume1;
+        double margin0, margin1;
+        double current;
+    };
+    const Case cases[] = {
+        {"both set", 2, 2, 1000, 900, 1000},
+        {"2 and 2, both unset", 2, 2, INVALID_DOUBLE, INVALID_DOUBLE, 0},
+        {"2 and 2, one unset", 2, 2, INVALID_DOUBLE, 900, 900},
+        // The 2 contracts left of the first leg keep its margin unset: nothing is charged for them.
+        {"3 and 1, the larger leg unset", 3, 1, INVALID_DOUBLE, 900, 900},
+        // Shares 300 against unset; the 2 left are charged 2/3 of 900.
+        {"3 and 1, the smaller leg unset", 3, 1, 900, INVALID_DOUBLE, 900},
+        {"3 and 1, both unset", 3, 1, INVALID_DOUBLE, INVALID_DOUBLE, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPositionDetailPtr leg0 = position("DCE", "m", "m2605", LONG, c.volume0, c.margin0, true);
+        CPositionDetailPtr leg1 = position("DCE", "m", "m2609", SHORT, c.volume1, c.margin1, true);
+        fileCombination(leg0, leg1, "U" + std::to_string(++n) + "_0");
+        const Totals t = margin({leg0, leg1}, {});
+        EXPECT_DOUBLE_EQ(c.current, t.current);
+        EXPECT_DOUBLE_EQ(0.0, t.frozen);
+    }
+}
+
 TEST_F(FuturesSumsTest, CombinationLegWithoutPartnerIsASinglePosition) {
     CPositionDetailPtr lone = position("DCE", "m", "m2605", LONG, 2, 700, true);
     lone->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;

@@ -90,3 +90,50 @@ TEST(DecimalPlaces, TableWithOutOfRangeRule) {
     };
     for (const Case& c : cases) EXPECT_EQ(countDecimalPlaces(c.x), c.places) << c.x;
 }
+
+TEST(PriceUsability, FiniteSetNonZeroAndAboveZeroUnlessASpread) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double price;
+        bool usable, usableForSpread;
+    } cases[] = {
+        {10.5, true, true},
+        {1e-4, true, true},
+        {0.0, false, false},
+        {1e-6, false, false},
+        {-5.0, false, true},
+        {INVALID_DOUBLE, false, false},
+        {std::nan(""), false, false},
+        {inf, false, false},
+        {-inf, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        EXPECT_EQ(c.usable, isPriceUsable(c.price));
+        EXPECT_EQ(c.usableForSpread, isPriceUsable(c.price, true));
+    }
+}
+
+TEST(TolerantArithmetic, SaturatingConversionsNeverLeaveTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x;
+        long long to64;
+        int to32;
+    } cases[] = {
+        {12.9, 12, 12},
+        {-12.9, -12, -12},
+        {std::numeric_limits<double>::max(), LLONG_MAX, INT_MAX},
+        {-std::numeric_limits<double>::max(), LLONG_MIN, INT_MIN},
+        {inf, LLONG_MAX, INT_MAX},
+        {-inf, LLONG_MIN, INT_MIN},
+        {1e19, LLONG_MAX, INT_MAX},
+        {3e9, 3000000000LL, INT_MAX},
+        {std::nan(""), -7, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(c.to64, saturateToInt64(c.x, -7));
+        EXPECT_EQ(c.to32, saturateToInt32(c.x, -7));
+    }
+}

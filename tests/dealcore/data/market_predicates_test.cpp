@@ -71,6 +71,26 @@ TEST(MarketPredicates, BothSpellingsCaseSensitive) {
     }
 }
 
+TEST(MarketPredicates, TwoTextsNameOneExchange) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"SF", "SHFE", true},  {"SHFE", "SF", true},   {"DF", "DCE", true},   {"DCE", "DF", true},
+        {"ZF", "CZCE", true},  {"CZCE", "ZF", true},   {"IF", "CFFEX", true}, {"CFFEX", "IF", true},
+        {"SHFE", "SHFE", true}, {"SH", "SH", true},    {"", "", true},        {"SF", "DCE", false},
+        {"SHFE", "DF", false}, {"IF", "SHFE", false},  {"SH", "SZ", false},   {"sf", "SHFE", false},
+        {"SF", "", false},     {"SHFE", "SHFE ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(c.same, isSameMarket(c.a, c.b));
+    }
+    EXPECT_EQ(nullptr, otherMarketSpelling("SH"));
+    EXPECT_STREQ("SHFE", otherMarketSpelling("SF"));
+}
+
 TEST(MarketNames, ExchangeToMarketAndSwitchMarketName) {
     const std::pair<const char*, const char*> toMarket[] = {
         {"SHFE", "SF"}, {"DCE", "DF"},  {"CZCE", "ZF"}, {"CFFEX", "IF"}, {"NYBOT", "WP"}, {"CBOT", "WP"},

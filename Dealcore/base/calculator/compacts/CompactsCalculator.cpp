@@ -67,7 +67,10 @@ double CompactsCalculator::compactPrice(const CPriceData& price) {
 }
 
 double CompactsCalculator::roundToCents(double x) {
-    return static_cast<double>(static_cast<int64_t>(x * 100 + 0.5 + PRICE_TOLERANCE)) / 100;
+    // Beyond the cents a 64-bit count holds (or not finite) the amount stays as it is.
+    const double cents = x * 100 + 0.5 + PRICE_TOLERANCE;
+    if (!(std::fabs(cents) < 9.2e18)) return x;
+    return static_cast<double>(static_cast<int64_t>(cents)) / 100;
 }
 
 double CompactsCalculator::rawInterest(const CStkCompacts& c, int days) {

@@ -8,6 +8,7 @@
 
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/compacts/CompactsRules.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
@@ -92,7 +93,7 @@ int returnVolume(const DealPtr& deal, std::vector<CompactPtr>& contracts, const 
     for (const CompactPtr& c : contracts) {
         if (!c) continue;
         const bool takes = c->m_strInstrumentID == deal->m_strInstrumentID &&
-                           c->m_strExchangeID == deal->m_strExchangeID &&
+                           isSameMarket(c->m_strExchangeID, deal->m_strExchangeID) &&
                            c->m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING &&
                            (c->m_eCompactStatus == COMPACT_STATUS_OPEN || c->m_eCompactStatus == COMPACT_STATUS_PART_REPAID);
         const bool sameDay = sameDayRule && std::to_string(c->m_nOpenDate) == tradeDate;
@@ -206,7 +207,7 @@ int CompactsCalculator::getComVolume(AccountPtr account, std::string market, std
     if (!account) return volume;
     for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
         const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
-        if (c && c->m_eCompactType == COMPACT_TYPE_FINANCING && c->m_strExchangeID == market &&
+        if (c && c->m_eCompactType == COMPACT_TYPE_FINANCING && isSameMarket(c->m_strExchangeID, market) &&
             c->m_strInstrumentID == code)
             volume += c->m_nBusinessVol;
     }

@@ -231,7 +231,7 @@ std::vector<IDataPtr> CostData::foldedDeals(const boost::shared_ptr<CAccountData
     CAccountData::Lock lock(account);
     for (const auto& entry : account->getMapDataRef(CDealDetail::TYPE_ID)) {
         CDealDetailPtr d = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-        if (!d || d->m_strExchangeID != exchangeId || d->m_strInstrumentID != code) continue;
+        if (!d || !isSameMarket(d->m_strExchangeID, exchangeId) || d->m_strInstrumentID != code) continue;
         if (!hasCosts(brokerTypeOf(*d)) || !isCalclated(tradeKeyOf(*d))) continue;
         list.push_back(d);
     }

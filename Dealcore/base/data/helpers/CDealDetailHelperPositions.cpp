@@ -82,7 +82,8 @@ COrderDetailPtr CDealDetailHelper::getOrderDetail(const CDealDetailPtr& deal, co
     CAccountData::Lock lock(store);
     for (const auto& entry : store->getMapDataRef(COrderDetail::TYPE_ID)) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-        if (order && order->m_strExchangeID == deal->m_strExchangeID && order->m_strOrderSysID == deal->m_strOrderSysID)
+        if (order && isSameMarket(order->m_strExchangeID, deal->m_strExchangeID) &&
+            order->m_strOrderSysID == deal->m_strOrderSysID)
             return order;
     }
     return COrderDetailPtr();

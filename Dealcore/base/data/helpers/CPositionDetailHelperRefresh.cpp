@@ -41,7 +41,7 @@ bool hasInstrument(const CInstrumentFeePtr& fee) { return fee && fee->m_instrume
 
 double CPositionDetailHelper::getSettlementPrice(const CPositionDetail& p) {
     if (brokerTypeOf(p) == BROKER_TYPE_FUTURE) return p.m_dLastPrice;
-    if (!isPriceUsable(p.m_dSettlementPrice)) return p.m_dLastPrice;
+    if (!isPriceUsable(p.m_dSettlementPrice, isSpreadInstrumentCode(p.m_strInstrumentID))) return p.m_dLastPrice;
     return p.m_dSettlementPrice;
 }
 
@@ -58,7 +58,7 @@ void CPositionDetailHelper::refreshByPrice(CPositionDetail& p, const CPriceDataP
     if (isUnsetValue(quote->m_dLastPrice))
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "price info %s", quote->toString().c_str());
 
-    const bool pricedFromQuote = isPriceUsable(quote->m_dLastPrice);
+    const bool pricedFromQuote = isPriceUsable(quote->m_dLastPrice, isSpreadInstrumentCode(p.m_strInstrumentID));
     if (pricedFromQuote) {
         p.m_dLastPrice = truncateToTolerance(quote->m_dLastPrice);
         if (broker != BROKER_TYPE_FUTURE) p.m_dSettlementPrice = p.m_dLastPrice;
@@ -195,7 +195,9 @@ bool CPositionDetailHelper::calcMargin(const CPositionDetail& p, double& margin,
     if (!fee) return false;
     double price = p.m_dPreSettlementPrice;
     if (p.m_bIsToday && !calcInfo) {
-        price = isPriceUsable(p.m_dPreSettlementPrice) ? p.m_dPreSettlementPrice : p.m_dLastPrice;
+        price = isPriceUsable(p.m_dPreSettlementPrice, isSpreadInstrumentCode(p.m_strInstrumentID))
+                    ? p.m_dPreSettlementPrice
+                    : p.m_dLastPrice;
     } else if (p.m_bIsToday) {
         switch (calcInfo->m_eMarginPriceType) {
             case '1':

@@ -65,10 +65,11 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
     const int broker = s.m_accountInfo->m_nBrokerType;
     const std::string& market = s.m_strExchangeID;
     const std::string& code = s.m_strInstrumentID;
+    const bool spread = isSpreadInstrumentCode(code);
     const CInstrumentDetail& instrument = *fee->m_instrumentDetail;
 
-    const double oldPrice = isPriceUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
-    const bool quoted = isPriceUsable(quote->m_dLastPrice);
+    const double oldPrice = isPriceUsable(s.m_dSettlementPrice, spread) ? s.m_dSettlementPrice : s.m_dLastPrice;
+    const bool quoted = isPriceUsable(quote->m_dLastPrice, spread);
     if (quoted)
         s.m_dLastPrice = quote->m_dLastPrice;
     else
@@ -89,14 +90,14 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
     }
 
     double price = isReverseRepoCode(market, code) ? REVERSE_REPO_PRICE : s.m_dSettlementPrice;
-    if (!isPriceUsable(price)) price = s.m_dLastPrice;
-    if (!isPriceUsable(price)) price = quote->m_dPreSettlementPrice;
-    if (!isPriceUsable(price)) price = quote->m_dPreClosePrice;
-    if (!isPriceUsable(price)) return;
+    if (!isPriceUsable(price, spread)) price = s.m_dLastPrice;
+    if (!isPriceUsable(price, spread)) price = quote->m_dPreSettlementPrice;
+    if (!isPriceUsable(price, spread)) price = quote->m_dPreClosePrice;
+    if (!isPriceUsable(price, spread)) return;
     if (DataHelper::isVaroviIpwanPos(s.m_accountInfo->m_nPlatformId) && isReverseRepoCode(market, code))
         price = REVERSE_REPO_PRICE;
     if (isStandardBondCode(market, code)) price = 0;
-    if (!isPriceUsable(price)) return;
+    if (!isPriceUsable(price, spread)) return;
     price = truncateToTolerance(price);
 
     const double volume = s.m_nPosition;
@@ -116,8 +117,8 @@ void CPositionStaticsHelper::refreshByPrice(CPositionStatics& s, const CPriceDat
     }
 
     // The margin follows the price; without a usable old price there is nothing to scale by.
-    const double newPrice = isPriceUsable(s.m_dSettlementPrice) ? s.m_dSettlementPrice : s.m_dLastPrice;
-    if (calcInfo && isPriceUsable(oldPrice) && !isUnsetValue(newPrice))
+    const double newPrice = isPriceUsable(s.m_dSettlementPrice, spread) ? s.m_dSettlementPrice : s.m_dLastPrice;
+    if (calcInfo && isPriceUsable(oldPrice, spread) && !isUnsetValue(newPrice))
         s.m_dUsedMargin = s.m_dUsedMargin * newPrice / oldPrice;
 
     if (broker != BROKER_TYPE_STOCK_OPTION && s.m_nDirection == ENTRUST_SELL) {

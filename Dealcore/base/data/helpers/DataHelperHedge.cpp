@@ -78,7 +78,7 @@ int contractsByRatio(const COrderCommand& c, const CBasketHedgeParam& h, double 
                      kHedgeLogName % c.m_nID % h.m_nHedgeKind % total % price % h.m_dRatio % instrument.get() % multiple);
         return 0;
     }
-    const int num = static_cast<int>(h.m_dRatio * total / (multiple * price));
+    const int num = saturateToInt32(h.m_dRatio * total / (multiple * price), 0);
     YV_LOG_INFO(boost::format("[%1%] make fake hedge param : cmd_id = %2%, hedge_type = %3%, total_money = %4%, "
                               "last_price = %5%, volume_multiple = %6%, hedge_ratio = %7%, num = %8%.") %
                 kHedgeLogName % c.m_nID % h.m_nHedgeKind % total % price % multiple % h.m_dRatio % num);
@@ -122,7 +122,8 @@ COrderCommandPtr DataHelper::createFakeCmdForHedge(const COrderCommandPtr& comma
             break;
         case HEDGE_BY_VALUE_PER_CONTRACT:
             // a zero amount per contract gives no count rather than a division by zero
-            param->m_nNum = hedge.m_dAmountPerContract == 0.0 ? 0 : static_cast<int>(total / hedge.m_dAmountPerContract);
+            param->m_nNum =
+                hedge.m_dAmountPerContract == 0.0 ? 0 : saturateToInt32(total / hedge.m_dAmountPerContract, 0);
             YV_LOG_INFO(boost::format("[%1%] make fake hedge param : cmd_id = %2%, hedge_type = %3%, total_money = %4%, "
                                       "hedge_ratio = %5%, num = %6%.") %
                         kHedgeLogName % fake->m_nID % hedge.m_nHedgeKind % total % hedge.m_dAmountPerContract %

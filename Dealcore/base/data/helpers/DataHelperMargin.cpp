@@ -69,6 +69,12 @@ void addAmount(double& total, double amount) {
     if (!isUnsetValue(amount)) total += amount;
 }
 
+// `part` contracts' share of a margin held by `volume` contracts. An unset margin is tested
+// before it is scaled (scaled, it would no longer read as unset) and stays unset.
+double shareOf(double margin, int part, int volume) {
+    return isUnsetValue(margin) ? INVALID_DOUBLE : part * margin / volume;
+}
+
 void addBySide(int direction, double amount, double& longSide, double& shortSide) {
     if (direction == ENTRUST_BUY)
         addAmount(longSide, amount);
@@ -122,7 +128,7 @@ void addRemainder(int platform, double& totalCurrent, MarginTables& t, const CPo
     if (rest <= 0) return;
     CPositionDetailPtr copy = boost::dynamic_pointer_cast<CPositionDetail>(p.copy());
     copy->m_nVolume = rest;
-    copy->m_dMargin = rest * p.m_dMargin / p.m_nVolume;
+    copy->m_dMargin = shareOf(p.m_dMargin, rest, p.m_nVolume);
     CPositionDetailHelper::refreshBase(*copy, account->getInstrumentFee(copy->m_strExchangeID, copy->m_strInstrumentID),
                                        account->getCalcInfo());
     addPositionMargin(platform, totalCurrent, t, *copy);
@@ -157,8 +163,8 @@ void addPositions(const std::vector<IDataPtr>& positions, int platform, double& 
         }
         const std::string prefix = p.m_strComTradeID.substr(0, p.m_strComTradeID.find('_'));
         SidePair& pool = t.legs[p.m_nHedgeFlag][prefix];
-        const double own = m * p.m_dMargin / p.m_nVolume;
-        const double other = m * q.m_dMargin / q.m_nVolume;
+        const double own = shareOf(p.m_dMargin, m, p.m_nVolume);
+        const double other = shareOf(q.m_dMargin, m, q.m_nVolume);
         if (p.m_nLegId == 0) {
             addAmount(pool.first, own);
             addAmount(pool.second, other);

@@ -28,6 +28,21 @@ inline long long truncToInt64(double x) {
     return static_cast<long long>(x);
 }
 
+// Conversions that saturate: beyond the range the nearest end of it, NaN `nanValue`. For
+// volumes and counts taken from outside figures, where the hardware conversion is undefined.
+inline long long saturateToInt64(double x, long long nanValue) {
+    if (std::isnan(x)) return nanValue;
+    if (x >= 9223372036854775807.0) return LLONG_MAX;
+    if (x <= -9223372036854775808.0) return LLONG_MIN;
+    return static_cast<long long>(x);
+}
+inline int saturateToInt32(double x, int nanValue) {
+    if (std::isnan(x)) return nanValue;
+    if (x >= 2147483647.0) return INT_MAX;
+    if (x <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(x);
+}
+
 // A value counts as positive when it exceeds the tolerance.
 inline bool isPositive(double v) { return v > PRICE_TOLERANCE; }
 // a counts as greater than b when the difference exceeds the tolerance.
@@ -35,8 +50,11 @@ inline bool isGreaterThan(double a, double b) { return a - b > PRICE_TOLERANCE; 
 inline bool isLessThanZero(double x) { return x < -PRICE_TOLERANCE; }
 inline bool isZero(double x) { return std::fabs(x) <= PRICE_TOLERANCE; }
 inline bool isUnsetValue(double x) { return x == INVALID_DOUBLE; }
-// A price that is set and usable: neither unset nor zero.
-inline bool isPriceUsable(double p) { return !isUnsetValue(p) && !isZero(p); }
+// A price that is set and usable: finite, neither unset nor zero, and above zero, except the
+// price of a spread (a difference of two legs), which may be below zero.
+inline bool isPriceUsable(double p, bool spread = false) {
+    return std::isfinite(p) && !isUnsetValue(p) && !isZero(p) && (spread || p > 0);
+}
 inline bool isEqualWithin(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 inline bool isIntegerWithin(double x, double tolerance) {
     return std::fabs(x - static_cast<double>(truncToInt32(x))) < tolerance;

@@ -76,6 +76,27 @@ inline bool isCzceMarket(const std::string& m) { return m == MARKET_CZCE || m ==
 inline bool isCommodityFutureMarket(const std::string& m) { return isDceMarket(m) || isCzceMarket(m) || isShfeMarket(m); }
 inline bool isCffexMarket(const std::string& m) { return m == MARKET_CFFEX || m == EXCHANGE_CFFEX; }
 inline bool isFutureMarket(const std::string& m) { return isCommodityFutureMarket(m) || isCffexMarket(m); }
+// The other text that names the same futures exchange ("SHFE" for "SF", "SF" for "SHFE"), or
+// nullptr when the market has one text only.
+inline const char* otherMarketSpelling(const std::string& m) {
+    static const char* const kPairs[][2] = {{MARKET_SHFE, EXCHANGE_SHFE},
+                                            {MARKET_DCE, EXCHANGE_DCE},
+                                            {MARKET_CZCE, EXCHANGE_CZCE},
+                                            {MARKET_CFFEX, EXCHANGE_CFFEX}};
+    for (const auto& pair : kPairs) {
+        if (m == pair[0]) return pair[1];
+        if (m == pair[1]) return pair[0];
+    }
+    return nullptr;
+}
+// Whether two market texts name one exchange: equal texts, or a futures exchange's short code
+// and its name ("SF" and "SHFE"). Every comparison of two market texts goes through this.
+inline bool isSameMarket(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const char* other = otherMarketSpelling(a);
+    return other && b == other;
+}
+
 // The futures exchanges by their own names only ("CFFEX", "SHFE", "DCE", "CZCE").
 inline bool isCommodityExchangeName(const std::string& m) {
     return m == EXCHANGE_SHFE || m == EXCHANGE_DCE || m == EXCHANGE_CZCE;
@@ -99,6 +120,9 @@ inline std::string exchangeToMarket(const std::string& exchange) {
 }
 
 // --- security codes ---
+// A spread instrument: two legs joined by "&"; its price is a difference and may be below zero.
+inline bool isSpreadInstrumentCode(const std::string& c) { return c.find('&') != std::string::npos; }
+
 // --- code-only tests: repos ---
 inline bool isShReverseRepoCode(const std::string& c) { return codeBegins(c, "204"); }
 inline bool isSzReverseRepoCode(const std::string& c) { return codeBegins(c, "131") && c != "131990"; }

@@ -1,3 +1,4 @@
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 
 #include <cfloat>
@@ -751,7 +752,17 @@ void CAccountData::updatePrice(IDataPtr data) {
     if (!data) return;
     YV_DBGLOG(DBG_PRICE, boost::format("on updatePrice : %1%, %2%") % getAccountDisplayId() % data->toString());
     boost::shared_ptr<CPriceData> price = boost::dynamic_pointer_cast<CPriceData>(data);
-    if (!price || !isPriceUsable(price->m_dLastPrice)) return;
+    if (!price) return;
+    if (const char* field = unusableQuotePrice(*price)) {
+        // Before the first trade a quote has no last price: usual, so not worth a warning.
+        const double last = price->m_dLastPrice;
+        const bool untraded = std::string(field) == "m_dLastPrice" && (isUnsetValue(last) || isZero(last));
+        const int level = untraded ? utils::LOG_LEVEL_DEBUG : utils::LOG_LEVEL_WARN;
+        YV_LOG(utils::LOGGER_STD, level,
+               boost::format("zavodurez::CAccountData::updatePrice : %1% quote %2% %3% dropped, %4% not usable") %
+                   getAccountDisplayId() % price->m_strExchangeID % price->m_strInstrumentID % field);
+        return;
+    }
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE) {
         if (boost::shared_ptr<CInstrumentDetail> detail =
