@@ -54,4 +54,19 @@ int signalProcessesFull(const std::string& fullPath, int sig);
 // Reaps every remembered child that has ended.
 void reapChildren();
 
+// One process for good: its id and its start time (clock ticks since boot, from
+// /proc/<pid>/stat), so that an id the system has given to another process since is never
+// taken for it.
+struct ProcessIdentity {
+    unsigned int pid = kInvalidPid;
+    unsigned long long startTicks = 0;
+};
+
+// The identity of process `pid` as it runs now; startTicks 0 when there is no such process.
+ProcessIdentity identityOf(unsigned int pid);
+// True when the process still runs (a zombie does not; an ended child is reaped).
+bool isRunning(const ProcessIdentity& p);
+// Sends `sig` to the process when it still runs; true when sent.
+bool signalProcess(const ProcessIdentity& p, int sig);
+
 }  // namespace utils
