@@ -34,12 +34,13 @@ typedef testsupport::DaemonProtocolClient ProtocolClient;
 
 // How a program is started beyond its arguments: where its error and standard output go
 // (empty: inherited), its file-size limit in bytes (negative: inherited) and its umask
-// (negative: inherited).
+// (negative: inherited), and variables added to its environment ("NAME=value").
 struct Launch {
     std::string errFile;
     std::string outFile;
     long fileSizeLimit = -1;
     int umaskValue = -1;
+    std::vector<std::string> env;
 };
 
 // Starts `program` with `args` in directory `cwd`; the child's pid.
@@ -55,6 +56,7 @@ inline pid_t runIn(const std::string& cwd, const std::string& program, const std
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (how.umaskValue >= 0) umask(static_cast<mode_t>(how.umaskValue));
+        for (const std::string& e : how.env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

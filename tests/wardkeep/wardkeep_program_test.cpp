@@ -348,4 +348,31 @@ TEST_F(WardkeepProgramTest, OperatorsFindTheProblemsInTheLog) {
     }
 }
 
+// The guard runs on the monotonic clock: a wall clock stepped back an hour neither stops the
+// watch nor holds up a restart.
+TEST_F(WardkeepProgramTest, AWallClockSteppedBackDoesNotStopTheGuard) {
+    const std::string step = dir.root.string() + "/clock-stepped";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    wardtest::Launch how;
+    // The step comes from a library preloaded in front of the daemon (and so of any sanitizer
+    // runtime it has).
+    how.env = {std::string("LD_PRELOAD=") + TS_CLOCK_STEP_SHIM, "TS_CLOCK_STEP_FILE=" + step,
+               std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+                   "verify_asan_link_order=0"};
+    auto c = startGuarding(wardtest::freePort(), how);
+    ASSERT_TRUE(c);
+    const utils::ProcessIdentity first = guardedNow();
+    ASSERT_NE(0u, first.pid);
+    dir.write("clock-stepped", "");
+    ASSERT_TRUE(utils::signalProcess(first, SIGKILL));
+    EXPECT_TRUE(waitUntil([&] {
+        const utils::ProcessIdentity now = guardedNow();
+        return now.pid != 0 && now.pid != first.pid;
+    })) << "the guarded program was not started again after the clock stepped back";
+    bool ok = false;
+    bson::BSONObj error;
+    c->logoutClient(1, ok, &error);
+    EXPECT_TRUE(ok) << error.toString();
+}
+
 }  // namespace
