@@ -61,9 +61,15 @@ CInstallLock::Outcome CInstallLock::acquire(const std::string& userDataDir, cons
     }
     const std::string path = userDataDir + "/" + kFileName;
     // Never through a link: the lock file is ours or nothing.
-    int f = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kLockMode);
+    int f = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kLockMode);
     if (f < 0) {
         why = "cannot open the lock file " + path + ": " + std::strerror(errno) + "; the daemon does not start.";
+        return FAILED;
+    }
+    struct stat lockStat;
+    if (fstat(f, &lockStat) != 0 || !S_ISREG(lockStat.st_mode)) {
+        close(f);
+        why = "the lock file " + path + " is not a regular file; the daemon does not start.";
         return FAILED;
     }
     if (flock(f, LOCK_EX | LOCK_NB) != 0) {
