@@ -162,21 +162,37 @@ std::vector<std::string> prepareLogFiles(log4cxx::helpers::Properties& props) {
 }
 
 // A log that cannot be written (a full disk, a file-size limit) never ends the process: the
-// failure is told once, on the error output and to whatever appender still works.
+// failure is told once, at once on the error output, and to whatever appender still works by
+// the next line written (never from inside the failing appender, which holds log4cxx locks).
 std::atomic<bool> g_logFailureTold{false};
-thread_local bool t_inLogFailure = false;
+std::atomic<bool> g_logFailurePending{false};
+std::mutex g_logFailureMutex;
+std::string g_logFailureLine;  // guarded by g_logFailureMutex
 
 void tellLogFailureOnce(const std::string& what) {
-    if (t_inLogFailure || g_logFailureTold.exchange(true)) return;
-    t_inLogFailure = true;
+    if (g_logFailureTold.exchange(true)) return;
     const std::string line = "log write failed: " + what + "; the program goes on, later log failures are not told";
     std::cerr << line << std::endl;
+    {
+        std::lock_guard<std::mutex> lk(g_logFailureMutex);
+        g_logFailureLine = line;
+    }
+    g_logFailurePending.store(true);
+}
+
+// After a line was written: the failure line to the appenders, once.
+void announceLogFailure() {
+    if (!g_logFailurePending.exchange(false)) return;
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lk(g_logFailureMutex);
+        line = g_logFailureLine;
+    }
     try {
         log4cxx::Logger::getLogger(LOGGER_STD)->forcedLog(log4cxx::Level::getError(), line,
                                                            log4cxx::spi::LocationInfo::getLocationUnavailable());
     } catch (...) {
     }
-    t_inLogFailure = false;
 }
 
 
@@ -318,6 +334,7 @@ void writeLog(const char* logger, int level, const std::string& text, const char
     } catch (...) {
         tellLogFailureOnce("unknown failure");
     }
+    if (g_logFailurePending.load(std::memory_order_relaxed)) announceLogFailure();
 }
 
 void yvStdLogNew(const char* logger, int level, const char* fmt, ...) {

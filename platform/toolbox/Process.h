@@ -1,5 +1,7 @@
 #pragma once
-// Starting, finding and ending local programs (the daemon's guard uses these).
+// Starting, finding and ending local programs. The daemon's guard starts programs here and
+// watches and signals only those it started, as ProcessIdentity; the calls by program file
+// below reach every process of the user running that file.
 //
 // Programs are started by fork and exec with an argument vector: no shell takes part, so
 // nothing in the arguments is interpreted beyond the quoting rule of splitCommandLine. A

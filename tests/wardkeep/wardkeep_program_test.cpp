@@ -272,7 +272,7 @@ TEST_F(WardkeepProgramTest, AFullLogDiskNeverEndsTheDaemon) {
         }
         client.reset();
         kill(pid, SIGTERM);
-        EXPECT_EQ(0, wardtest::exitCodeOf(pid, 15000));
+        EXPECT_EQ(0, wardtest::exitCodeOf(pid, 15000)) << wardtest::fileText(how.errFile);
         pid = -1;
     }
     if (!skipped.empty()) GTEST_SKIP() << skipped;
