@@ -6,11 +6,15 @@
 
 #include "Wardkeep/DaemonLog.h"
 #include "toolbox/LogCenter.h"
+#include "toolbox/SafeFile.h"
 #include "toolbox/StringUtil.h"
 
 namespace daemon {
 
 namespace {
+
+// A configuration is a few pages of XML.
+const std::size_t kMaxFileBytes = 4u << 20;
 
 // A missing attribute reads as an empty text (and so as 0 for a number).
 std::string attr(const TiXmlElement* e, const char* name) {
@@ -40,7 +44,9 @@ std::string CDaemonConfig::pathFromCommandLine(const std::string& commandLine) {
 bool CDaemonConfig::load(const std::string& path) {
     configPath = utils::trimQuotation(path);
     TiXmlDocument doc(configPath);
-    if (!doc.LoadFile()) {
+    std::string text;
+    if (!utils::readRegularFile(configPath, text, kMaxFileBytes) ||
+        (doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING), doc.Error())) {
         daemonLog(utils::LLV_ERROR, "Daemon load config file error !");
         return false;
     }
@@ -63,8 +69,10 @@ bool CDaemonConfig::load(const std::string& path) {
                 if (end && *end == '\0' && v >= 0 && v <= kMaxKillGraceSeconds)
                     killGraceSeconds = v;
                 else
-                    daemonLog(utils::LLV_ERROR, "kill_grace_seconds \"%s\" is not a number of seconds in 0..%g, %g is used.",
-                              grace.c_str(), kMaxKillGraceSeconds, killGraceSeconds);
+                    problems.push_back((boost::format("kill_grace_seconds \"%1%\" is not a number of seconds in 0..%2%, "
+                                                      "%3% is used.") %
+                                        grace % kMaxKillGraceSeconds % killGraceSeconds)
+                                           .str());
             }
         }
         forEachItem(root, "GuardedProcesses", "Process", [this](const TiXmlElement* e) {

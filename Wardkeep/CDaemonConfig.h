@@ -31,8 +31,9 @@ public:
     CDaemonConfig(const CDaemonConfig&) = delete;
     CDaemonConfig& operator=(const CDaemonConfig&) = delete;
 
-    // Reads the file at `path` (surrounding quotes removed). True when the file was read to
-    // its end; on false the members already read keep their values. Logs its failures.
+    // Reads the file at `path` (surrounding quotes removed; a regular file reached without a
+    // link). True when the file was read to its end; on false the members already read keep
+    // their values. Logs its failures; bad values go to `problems`.
     bool load(const std::string& path);
 
     // The configuration path of a command line (program name excluded): the text before
@@ -54,6 +55,8 @@ public:
     std::string configPath;
     std::map<std::string, std::string> servers;  // tag -> address
     int version = kNoVersion;
+    // Lines about bad values, for the log once it is set up (load runs before it).
+    std::vector<std::string> problems;
 };
 
 }  // namespace daemon

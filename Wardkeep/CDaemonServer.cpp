@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
 #include <future>
+#include <sstream>
 
 #include <boost/asio/placeholders.hpp>
 #include <boost/asio/post.hpp>
@@ -32,6 +34,7 @@ namespace daemon {
 namespace fs = boost::filesystem;
 
 const char* const CDaemonServer::kBrokerProgram = "ZwBroker.exe";
+const char* const CDaemonServer::kGuardedFile = "guarded.pids";
 const double CDaemonServer::kWaitStepSeconds = 0.1;
 
 namespace {
@@ -45,6 +48,11 @@ const mode_t kSecretMode = 0600;
 // Files the installation's programs read.
 const mode_t kPublicMode = 0644;
 const std::size_t kSecretBytes = 32;
+// A list of a few program ids.
+const std::size_t kMaxGuardedFileBytes = 64 * 1024;
+
+// The world may read the log: arguments (passwords among them) print masked, as secrets do.
+const char* masked(const std::string& args) { return args.empty() ? "" : "***"; }
 
 // Removes `p` and everything below it without following symbolic links: a link is removed
 // as a link. Returns the number of entries removed; throws on failure.
@@ -72,7 +80,7 @@ bool insideOf(const fs::path& inner, const fs::path& outer) {
 
 CDaemonServer::CDaemonServer()
     : work(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(ioService.get_executor())),
-      watchTimer(new boost::asio::deadline_timer(ioService)),
+      watchTimer(new boost::asio::steady_timer(ioService)),
       programDir(utils::getAppDir()) {}
 
 CDaemonServer::~CDaemonServer() {
@@ -84,28 +92,24 @@ CDaemonServer::~CDaemonServer() {
     rpcServer.reset();
 }
 
-std::string CDaemonServer::programPath(const std::string& name) const {
-    auto found = realPaths.find(name);
-    return found != realPaths.end() ? found->second : programDir + "/" + name;
-}
-
-void CDaemonServer::resolvePrograms() {
-    realPaths.clear();
-    for (const GuardedProcess& p : config->processes) {
-        if (p.name.empty() || p.name.find('/') != std::string::npos || p.name == "." || p.name == "..") {
-            daemonLog(utils::LLV_ERROR, "Program \"%s\" leads outside the program folder %s, refused.", p.name.c_str(),
-                      programDir.c_str());
-            realPaths[p.name] = std::string();
-            continue;
-        }
-        // A program reached through a link runs as the file the link leads to: the checks
-        // compare that file.
-        char* real = realpath((programDir + "/" + p.name).c_str(), nullptr);
-        if (real) {
-            realPaths[p.name] = real;
-            std::free(real);
-        }
+bool CDaemonServer::programPath(const std::string& name, std::string& path, std::string& why) const {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        why = "it leads outside the program folder " + programDir;
+        return false;
     }
+    path = programDir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;  // the start names what is wrong
+    // A program reached through a link runs as the file the link leads to now: the guard
+    // checks and signals the process it started, whatever file that is.
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) {
+        why = "the link " + path + " does not resolve: " + std::strerror(errno);
+        return false;
+    }
+    path = real;
+    std::free(real);
+    return true;
 }
 
 std::string CDaemonServer::userDataPath(const std::string& rest) const { return userDataDir + "/" + rest; }
@@ -116,7 +120,6 @@ bool CDaemonServer::init(CDaemonConfig* cfg) {
     daemonLog(utils::LLV_INFO, "init equal %d", cfg ? 0 : 1);
     if (!cfg) return false;
     config = cfg;
-    resolvePrograms();
     if (cfg->listenPort < 1 || cfg->listenPort > kMaxPort) {
         daemonLog(utils::LLV_ERROR, "listen_port %d is outside 1..%d, the daemon does not start.", cfg->listenPort,
                   kMaxPort);
@@ -168,6 +171,7 @@ void CDaemonServer::runPortal() {
     int date = 0, time = 0;
     now(date, time);
     if (time >= kDailyRestartTime) lastResetDate = date;
+    loadLeftovers();
     killAllServices([this] { removeBrokerCache(); });
     ioService.run();
 }
@@ -184,6 +188,8 @@ bool CDaemonServer::waitPortal(int ms) {
 void CDaemonServer::shutdown() {
     boost::asio::post(ioService, [this] {
         killAllServices([this] {
+            // Clients wait for a new start instead of knocking at a closed port.
+            utils::XMLConfig::setConfig(userDataPath(kAddrFile), {{"binded", "false"}});
             if (rpcServer) rpcServer->stop();
             watchTimer->cancel();
             startTimer.cancel();
@@ -321,7 +327,10 @@ bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const
                   static_cast<int>(clients.size()));
         if (clients.empty()) killAllServices([this] {
             // A client that came during the kill keeps the daemon.
-            if (config->exitWhenNoClient && clients.empty()) std::_Exit(0);
+            if (config->exitWhenNoClient && clients.empty()) {
+                utils::XMLConfig::setConfig(userDataPath(kAddrFile), {{"binded", "false"}});
+                std::_Exit(0);
+            }
         });
     }
     return bson::BSONObj();
@@ -329,26 +338,47 @@ bson::BSONObj CDaemonServer::cbDisconnect(const bson::BSONObj&, long long, const
 
 // Guard ----------------------------------------------------------------------------------
 
-unsigned int CDaemonServer::startOne(const std::string& name, const std::string& args) {
-    const std::string path = programPath(name);
-    std::string why = "it leads outside the program folder";
-    unsigned int pid = path.empty() ? utils::kInvalidPid : utils::startProcessWithOutQuotation(path, args, &why);
-    if (pid == utils::kInvalidPid)
+RunningProcess CDaemonServer::startOne(const std::string& name, const std::string& args) {
+    RunningProcess r{name, args, utils::kInvalidPid, std::string()};
+    std::string why;
+    if (programPath(name, r.path, why)) r.pid = utils::startProcessWithOutQuotation(r.path, args, &why);
+    if (r.pid == utils::kInvalidPid) {
         daemonLog(utils::LLV_ERROR, "Program \"%s\" can not be started: %s.", name.c_str(), why.c_str());
-    return pid;
+        return r;
+    }
+    r.startTicks = utils::identityOf(r.pid).startTicks;
+    return r;
 }
 
-std::set<std::string> CDaemonServer::guardedPaths() const {
-    std::set<std::string> paths;
-    if (config)
-        for (const GuardedProcess& p : config->processes)
-            if (!programPath(p.name).empty()) paths.insert(programPath(p.name));
-    return paths;
+void CDaemonServer::saveStarted() {
+    std::string text;
+    for (const std::vector<RunningProcess>* list : {&running, &dying})
+        for (const RunningProcess& r : *list)
+            if (r.pid != utils::kInvalidPid && r.startTicks != 0)
+                text += std::to_string(r.pid) + " " + std::to_string(r.startTicks) + " " + r.path + "\n";
+    std::string why;
+    if (!utils::replaceFileContents(userDataPath(kGuardedFile), text, kSecretMode, &why))
+        daemonLog(utils::LLV_ERROR, "Daemon can not keep the ids of its programs: %s", why.c_str());
 }
 
-void CDaemonServer::armTimer(boost::asio::deadline_timer& timer,
+void CDaemonServer::loadLeftovers() {
+    std::string text;
+    if (!utils::readRegularFile(userDataPath(kGuardedFile), text, kMaxGuardedFileBytes)) return;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        RunningProcess r{std::string(), std::string(), utils::kInvalidPid, std::string()};
+        if (!(fields >> r.pid >> r.startTicks)) continue;
+        std::getline(fields >> std::ws, r.path);
+        r.name = r.path;
+        // Only a process that still is the one started then: its id may have been given again.
+        if (utils::isRunning(r.identity())) dying.push_back(r);
+    }
+}
+
+void CDaemonServer::armTimer(boost::asio::steady_timer& timer,
                              void (CDaemonServer::*pass)(const boost::system::error_code&)) {
-    timer.expires_from_now(boost::posix_time::milliseconds(static_cast<long>(kWaitStepSeconds * 1000)));
+    timer.expires_after(std::chrono::milliseconds(static_cast<long>(kWaitStepSeconds * 1000)));
     timer.async_wait(boost::bind(pass, this, boost::asio::placeholders::error));
 }
 
@@ -359,16 +389,17 @@ void CDaemonServer::startAllServices() {
     }
     daemonLog(utils::LLV_INFO, "Start all services.");
     for (const GuardedProcess& p : config->processes) {
-        unsigned int pid = startOne(p.name, p.args);
-        if (pid == utils::kInvalidPid) {
+        RunningProcess r = startOne(p.name, p.args);
+        if (r.pid == utils::kInvalidPid) {
             daemonLog(utils::LLV_INFO, "Start program \"%s\" with param \"%s\" FAILED.", p.name.c_str(),
-                      p.args.c_str());
+                      masked(p.args));
             continue;
         }
-        daemonLog(utils::LLV_INFO, "Start program (pid=%d) \"%s\" with param \"%s\".", static_cast<int>(pid),
-                  p.name.c_str(), p.args.c_str());
-        running.push_back(RunningProcess{p.name, p.args, pid});
+        daemonLog(utils::LLV_INFO, "Start program (pid=%d) \"%s\" with param \"%s\".", static_cast<int>(r.pid),
+                  p.name.c_str(), masked(p.args));
+        running.push_back(r);
     }
+    saveStarted();
     startPasses = 0;
     startWaiting = true;
     daemonLog(utils::LLV_INFO, "Check services started.");
@@ -380,7 +411,7 @@ void CDaemonServer::checkStarted(const boost::system::error_code& ec) {
     startWaiting = false;
     const RunningProcess* waiting = nullptr;
     for (const RunningProcess& r : running) {
-        if (!utils::isProcessAlive(r.pid, programPath(r.name))) {
+        if (!utils::isRunning(r.identity())) {
             waiting = &r;
             break;
         }
@@ -405,6 +436,8 @@ void CDaemonServer::killAllServices(const boost::function<void()>& then) {
     if (then) afterKill.push_back(then);
     if (killing) return;
     daemonLog(utils::LLV_INFO, "Kill all services.");
+    for (const RunningProcess& r : running)
+        if (r.pid != utils::kInvalidPid) dying.push_back(r);
     running.clear();
     startTimer.cancel();
     startWaiting = false;
@@ -412,9 +445,9 @@ void CDaemonServer::killAllServices(const boost::function<void()>& then) {
     killedHard = grace <= 0;
     hardPasses = 0;
     int signalled = 0;
-    for (const std::string& path : guardedPaths()) {
-        daemonLog(utils::LLV_INFO, "Kill program \"%s\".", path.c_str());
-        signalled += killedHard ? utils::killProcessesFull(path) : utils::signalProcessesFull(path, SIGTERM);
+    for (const RunningProcess& r : dying) {
+        daemonLog(utils::LLV_INFO, "Kill program \"%s\".", r.path.c_str());
+        signalled += utils::signalProcess(r.identity(), killedHard ? SIGKILL : SIGTERM) ? 1 : 0;
     }
     if (signalled == 0) {
         finishKill();
@@ -428,35 +461,35 @@ void CDaemonServer::killAllServices(const boost::function<void()>& then) {
 
 void CDaemonServer::checkKilled(const boost::system::error_code& ec) {
     if (ec) return;
-    const std::set<std::string> paths = guardedPaths();
-    const std::string* alive = nullptr;
-    std::string msg;
-    for (const std::string& path : paths) {
-        if (utils::isProcessAliveFull(path, msg)) {
-            alive = &path;
+    const RunningProcess* alive = nullptr;
+    for (const RunningProcess& r : dying) {
+        if (utils::isRunning(r.identity())) {
+            alive = &r;
             break;
         }
-        daemonLog(utils::LLV_INFO, "Process %s is already dead.", path.c_str());
+        daemonLog(utils::LLV_INFO, "Process %s is already dead.", r.path.c_str());
     }
     if (!alive) {
         finishKill();
         return;
     }
-    daemonLog(utils::LLV_INFO, "Process %s is not dead yet, wait, msg = %s.", alive->c_str(), msg.c_str());
+    const std::string msg = "pid " + std::to_string(alive->pid) + " runs " + alive->path;
+    daemonLog(utils::LLV_INFO, "Process %s is not dead yet, wait, msg = %s.", alive->path.c_str(), msg.c_str());
     const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - killBegan;
     if (!killedHard) {
         if (waited.count() >= config->killGraceSeconds) {
-            daemonLog(utils::LLV_INFO, "Process %s did not end within %g s of SIGTERM, SIGKILL.", alive->c_str(),
+            daemonLog(utils::LLV_INFO, "Process %s did not end within %g s of SIGTERM, SIGKILL.", alive->path.c_str(),
                       config->killGraceSeconds);
-            for (const std::string& path : paths) utils::killProcessesFull(path);
+            for (const RunningProcess& r : dying) utils::signalProcess(r.identity(), SIGKILL);
             killedHard = true;
         }
     } else if (++hardPasses >= kMaxWaitPasses) {
-        daemonLog(utils::LLV_ERROR, "Process %s is still alive, stop waiting, msg = %s.", alive->c_str(), msg.c_str());
+        daemonLog(utils::LLV_ERROR, "Process %s is still alive, stop waiting, msg = %s.", alive->path.c_str(),
+                  msg.c_str());
         finishKill();
         return;
     } else {
-        utils::killProcessesFull(*alive);
+        utils::signalProcess(alive->identity(), SIGKILL);
     }
     daemonLog(utils::LLV_INFO, "Check services dead.");
     armTimer(killTimer, &CDaemonServer::checkKilled);
@@ -464,6 +497,9 @@ void CDaemonServer::checkKilled(const boost::system::error_code& ec) {
 
 void CDaemonServer::finishKill() {
     killing = false;
+    dying.clear();
+    saveStarted();
+    utils::reapChildren();
     // A continuation may begin a new kill; the rest then waits for that one.
     while (!afterKill.empty() && !killing) {
         boost::function<void()> next = afterKill.front();
@@ -476,27 +512,30 @@ void CDaemonServer::postWatch(const boost::system::error_code& ec) {
     if (!watchTimer || ec) return;
     using namespace boost::placeholders;
     daemonLog(utils::LLV_INFO, "Daemon timer post watch.");
-    watchTimer->expires_from_now(boost::posix_time::milliseconds(kWatchIntervalMs));
+    watchTimer->expires_after(std::chrono::milliseconds(kWatchIntervalMs));
     watchTimer->async_wait(boost::bind(&CDaemonServer::doWatch, this, boost::asio::placeholders::error));
 }
 
 void CDaemonServer::doWatch(const boost::system::error_code& ec) {
     daemonLog(utils::LLV_INFO, "Daemon do watch.");
     checkDailyRestart();
+    bool restarted = false;
     for (RunningProcess& r : running) {
         if (r.pid == utils::kInvalidPid) {
             daemonLog(utils::LLV_INFO, "Invalid pid with process \"%s\".", r.name.c_str());
-        } else if (utils::isProcessAlive(r.pid, programPath(r.name))) {
+        } else if (utils::isRunning(r.identity())) {
             daemonLog(utils::LLV_DEBUG, "Old program (pid=%d) \"%s\" still alive.", static_cast<int>(r.pid),
                       r.name.c_str());
         } else {
             if (r.name == kBrokerProgram) removeBrokerCache();
-            unsigned int pid = startOne(r.name, r.args);
+            RunningProcess again = startOne(r.name, r.args);
             daemonLog(utils::LLV_INFO, "Old program (pid=%d) \"%s\" terminiated, restart (pid=%d).",
-                      static_cast<int>(r.pid), r.name.c_str(), static_cast<int>(pid));
-            r.pid = pid;
+                      static_cast<int>(r.pid), r.name.c_str(), static_cast<int>(again.pid));
+            r = again;
+            restarted = true;
         }
     }
+    if (restarted) saveStarted();
     postWatch(ec);
 }
 

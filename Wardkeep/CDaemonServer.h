@@ -9,7 +9,13 @@
 // state only through runOnPortal (tests) and shutdown.
 //
 // The waits for started programs to run and for killed ones to end are timer passes on the
-// portal thread, never sleeps: requests of every client are served while they last.
+// portal thread, never sleeps: requests of every client are served while they last. Every
+// timer runs on the monotonic clock: a step of the wall clock neither stops nor hurries the
+// guard (only the daily restart reads the wall clock).
+//
+// Only processes the daemon started are ever signalled, by id and start time: those of
+// `running`, and those a daemon of this installation started before and left running (it
+// ended without stopping them), which it keeps in "<userdata>/guarded.pids".
 #include "Wardkeep/DaemonNamespace.h"
 
 #include <chrono>
@@ -20,24 +26,29 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/deadline_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/function.hpp>
 #include <boost/system/error_code.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "Wardkeep/CDaemonConfig.h"
 #include "daemonclient/rpc_Daemon_server.h"
+#include "toolbox/Process.h"
 
 namespace daemon {
 
 // A guarded program started by the daemon; pid is utils::kInvalidPid when it could not be
-// started.
+// started. `path` is the program file it was started from (a link resolved at that start),
+// `startTicks` its start time (see utils::ProcessIdentity).
 struct RunningProcess {
     std::string name;
     std::string args;
     unsigned int pid;
+    std::string path;
+    unsigned long long startTicks = 0;
+    utils::ProcessIdentity identity() const { return utils::ProcessIdentity{pid, startTicks}; }
 };
 
 class CDaemonServer : public Daemon::rpc_Daemon_server {
@@ -51,6 +62,8 @@ public:
     // which a wait gives up (the start wait; the kill wait after SIGKILL).
     static const double kWaitStepSeconds;
     static constexpr int kMaxWaitPasses = 50;
+    // File in the user data where the ids of the started programs are kept.
+    static const char* const kGuardedFile;  // "guarded.pids"
 
     CDaemonServer();
     // Stops the portal thread if it still runs; guarded programs are left as they are.
@@ -68,7 +81,8 @@ public:
     // Waits for the portal thread at most `ms` (negative: without limit); true when it has
     // ended or never started.
     bool waitPortal(int ms);
-    // From any thread: kills the guarded programs on the portal thread, then stops it.
+    // From any thread: kills the guarded programs on the portal thread, marks the address file
+    // unbound, then stops it.
     void shutdown();
 
     // The five protocol methods (portal thread).
@@ -88,9 +102,9 @@ public:
     // Starts every guarded program and arms the start wait; while a kill runs, the start
     // follows its end.
     void startAllServices();
-    // SIGTERM to every guarded program, SIGKILL to those still running after the configured
-    // grace period; `then` runs once they have all ended (or the wait gave up). Calls
-    // during a kill join it.
+    // SIGTERM to every program the daemon started, SIGKILL to those still running after the
+    // configured grace period; `then` runs once they have all ended (or the wait gave up).
+    // Calls during a kill join it.
     void killAllServices(const boost::function<void()>& then = boost::function<void()>());
     void postWatch(const boost::system::error_code& ec);
     void doWatch(const boost::system::error_code& ec);
@@ -115,17 +129,19 @@ public:
 
 private:
     void runPortal();
-    // Starts one guarded program; kInvalidPid on failure.
-    unsigned int startOne(const std::string& name, const std::string& args);
-    // Real path of the configured program (links resolved once, at init); empty for a name
-    // that leads out of the program folder.
-    std::string programPath(const std::string& name) const;
-    void resolvePrograms();
-    void armTimer(boost::asio::deadline_timer& timer, void (CDaemonServer::*pass)(const boost::system::error_code&));
+    // Starts one guarded program (its link resolved now); the entry has kInvalidPid on
+    // failure, which is logged in one line with the reason.
+    RunningProcess startOne(const std::string& name, const std::string& args);
+    // The program file of a configured name, a link resolved as it points now; false (and
+    // `why`) for a name that leads out of the program folder or a link that does not resolve.
+    bool programPath(const std::string& name, std::string& path, std::string& why) const;
+    void armTimer(boost::asio::steady_timer& timer, void (CDaemonServer::*pass)(const boost::system::error_code&));
     void checkStarted(const boost::system::error_code& ec);
     void checkKilled(const boost::system::error_code& ec);
     void finishKill();
-    std::set<std::string> guardedPaths() const;
+    // The started programs of `running` and of `dying` into kGuardedFile, and back.
+    void saveStarted();
+    void loadLeftovers();
     std::string userDataPath(const std::string& rest) const;
     // Today's date and time of day from the toolbox clock.
     static void now(int& date, int& time);
@@ -134,9 +150,9 @@ private:
     boost::asio::io_context ioService;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     boost::thread portalThread;
-    std::unique_ptr<boost::asio::deadline_timer> watchTimer;
-    boost::asio::deadline_timer startTimer{ioService};
-    boost::asio::deadline_timer killTimer{ioService};
+    std::unique_ptr<boost::asio::steady_timer> watchTimer;
+    boost::asio::steady_timer startTimer{ioService};
+    boost::asio::steady_timer killTimer{ioService};
     int startPasses = 0;
     bool startWaiting = false;
     // The kill in progress: since when, whether SIGKILL went out, passes since then, and
@@ -146,12 +162,13 @@ private:
     int hardPasses = 0;
     std::chrono::steady_clock::time_point killBegan;
     std::deque<boost::function<void()>> afterKill;
+    // Started programs being killed, and those left over by an earlier daemon (killed first).
+    std::vector<RunningProcess> dying;
     CDaemonConfig* config = nullptr;
     std::set<std::string> clients;
     std::vector<RunningProcess> running;
     std::map<std::string, std::string> registry;
     std::map<std::string, std::string> peerTags;
-    std::map<std::string, std::string> realPaths;  // configured name -> real path ("" refused)
 
     std::string programDir;
     std::string userDataDir = "../userdata";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace daemon {
@@ -25,9 +26,34 @@ std::string holderOf(int fd) {
 
 CInstallLock::~CInstallLock() {
     if (fd >= 0) close(fd);
+    if (dirFd >= 0) close(dirFd);
 }
 
-CInstallLock::Outcome CInstallLock::acquire(const std::string& userDataDir, std::string& why) {
+CInstallLock::Outcome CInstallLock::lockProgramDir(const std::string& programDir, std::string& why) {
+    char* real = realpath(programDir.c_str(), nullptr);
+    const std::string path = real ? std::string(real) : programDir;
+    std::free(real);
+    int d = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) {
+        why = "cannot open the program folder " + path + ": " + std::strerror(errno) + "; the daemon does not start.";
+        return FAILED;
+    }
+    if (flock(d, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(d);
+        if (err == EWOULDBLOCK) {
+            why = "another daemon runs from the program folder " + path + "; this one exits and changes nothing.";
+            return HELD_BY_ANOTHER;
+        }
+        why = "cannot lock the program folder " + path + ": " + std::strerror(err) + "; the daemon does not start.";
+        return FAILED;
+    }
+    dirFd = d;
+    return TAKEN;
+}
+
+CInstallLock::Outcome CInstallLock::acquire(const std::string& userDataDir, const std::string& programDir,
+                                            std::string& why) {
     struct stat st;
     if (stat(userDataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         why = "the userdata folder " + userDataDir + " is missing; the daemon does not start.";
@@ -35,9 +61,15 @@ CInstallLock::Outcome CInstallLock::acquire(const std::string& userDataDir, std:
     }
     const std::string path = userDataDir + "/" + kFileName;
     // Never through a link: the lock file is ours or nothing.
-    int f = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kLockMode);
+    int f = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kLockMode);
     if (f < 0) {
         why = "cannot open the lock file " + path + ": " + std::strerror(errno) + "; the daemon does not start.";
+        return FAILED;
+    }
+    struct stat lockStat;
+    if (fstat(f, &lockStat) != 0 || !S_ISREG(lockStat.st_mode)) {
+        close(f);
+        why = "the lock file " + path + " is not a regular file; the daemon does not start.";
         return FAILED;
     }
     if (flock(f, LOCK_EX | LOCK_NB) != 0) {
@@ -51,6 +83,11 @@ CInstallLock::Outcome CInstallLock::acquire(const std::string& userDataDir, std:
         why = "cannot lock " + path + ": " + std::strerror(err) + "; the daemon does not start.";
         close(f);
         return FAILED;
+    }
+    const Outcome dirLock = lockProgramDir(programDir, why);
+    if (dirLock != TAKEN) {
+        close(f);
+        return dirLock;
     }
     const std::string pid = std::to_string(getpid());
     // Only the next one's error line needs the pid; the lock holds without it.

@@ -1,7 +1,9 @@
 #pragma once
-// One daemon per installation: an exclusive lock on "<userdata>/daemon.lock", held for the
-// life of the process (the system drops it when the process ends, however it ends). The
-// file holds the pid of the holder, for the error line of the next one.
+// One daemon per installation: an exclusive lock on "<userdata>/daemon.lock" and one on the
+// program folder itself, by its absolute path with links resolved (so a second daemon
+// started from another working directory, with another "../userdata", is refused too), held
+// for the life of the process (the system drops them when the process ends, however it
+// ends). The lock file holds the pid of the holder, for the error line of the next one.
 #include "Wardkeep/DaemonNamespace.h"
 
 #include <string>
@@ -19,12 +21,16 @@ public:
     CInstallLock(const CInstallLock&) = delete;
     CInstallLock& operator=(const CInstallLock&) = delete;
 
-    // Takes the lock of the installation whose user data folder is `userDataDir`; on any
-    // other outcome `why` is the line to report and nothing has been written.
-    Outcome acquire(const std::string& userDataDir, std::string& why);
+    // Takes the locks of the installation whose user data folder is `userDataDir` and whose
+    // programs are in `programDir`; on any other outcome `why` is the line to report and
+    // nothing has been written.
+    Outcome acquire(const std::string& userDataDir, const std::string& programDir, std::string& why);
 
 private:
+    Outcome lockProgramDir(const std::string& programDir, std::string& why);
+
     int fd = -1;
+    int dirFd = -1;
 };
 
 }  // namespace daemon

@@ -53,14 +53,28 @@ void CDaemonClient::init(const std::string& addrFile) {
         utils::sleep(kAddrPollSeconds);
     }
     host = kLocalHost;
+    addrPath = addrFile;
     m_client.reset(new net::RPCClient(ioService, host, static_cast<unsigned short>(lastPort)));
-    // The daemon admits only peers of its installation: those that can read its secret.
-    net::RPCClientConfig cfg;
-    const std::string folder = boost::filesystem::path(addrFile).parent_path().string();
-    cfg.peerSecret = Daemon::readPeerSecret(folder.empty() ? std::string(".") : folder);
-    if (cfg.peerSecret.empty())
+    rereadDaemon();
+}
+
+void CDaemonClient::rereadDaemon() {
+    // The daemon admits only peers of its installation: those that can read its secret, which
+    // is new at each start of the daemon.
+    net::RPCClientConfig cfg = m_client->config();
+    const std::string folder = boost::filesystem::path(addrPath).parent_path().string();
+    const std::string secret = Daemon::readPeerSecret(folder.empty() ? std::string(".") : folder);
+    if (secret.empty() && !secretMissingTold.exchange(true))
         YV_LOG_ERROR(boost::format("no peer secret readable in %1%/%2%: the daemon will refuse this program") %
                      (folder.empty() ? std::string(".") : folder) % Daemon::PEER_SECRET_FILE);
+    if (!secret.empty()) secretMissingTold = false;
+    cfg.peerSecret = secret;
+    // A daemon started again may listen on another port.
+    std::map<std::string, std::string> values;
+    if (utils::XMLConfig::getConfig(addrPath, {kBinded, kRealPort}, values) && values[kBinded] == "true") {
+        const int port = std::atoi(values[kRealPort].c_str());
+        if (port > 0 && port <= 65535) cfg.address = host + ":" + std::to_string(port);
+    }
     m_client->setConfig(cfg);
 }
 
@@ -80,6 +94,9 @@ void CDaemonClient::onConnect(const bson::BSONObj& result, const bson::BSONObj& 
     if (!net::isEmptyDoc(error)) {
         connected = false;
         loggedIn = false;
+        // Refused for an old secret or lost with a daemon that ended: the next attempt uses
+        // what the daemon's files say now.
+        rereadDaemon();
         utils::sleep(kRetrySeconds);
         subscribeConnect();
         return;

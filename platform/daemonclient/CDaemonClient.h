@@ -41,7 +41,9 @@ public:
     // with a port above 0, then creates the RPC client for 127.0.0.1 and that port. Does
     // not connect. Call once.
     void init(const std::string& addrFile);
-    // Starts the client's thread and the connection; logs in on every connection made.
+    // Starts the client's thread and the connection; logs in on every connection made. After a
+    // refusal or a loss it reads the daemon's secret and port again, so a daemon started
+    // again (with a new secret) takes it back.
     // Needs init.
     void start();
     // Waits at most kConnectWaitMs for a connection; its state at the end.
@@ -54,6 +56,9 @@ public:
 
 private:
     void subscribeConnect();
+    // Takes the peer secret and the port from the daemon's files as they are now (the daemon
+    // makes a new secret at each start); for the next connection attempt.
+    void rereadDaemon();
     void onConnect(const bson::BSONObj& result, const bson::BSONObj& error, int flag);
 
     boost::asio::io_context ioService;
@@ -62,6 +67,8 @@ private:
     std::atomic<bool> connected{false};
     std::atomic<bool> loggedIn{false};
     std::string host;
+    std::string addrPath;
+    std::atomic<bool> secretMissingTold{false};
 };
 
 }  // namespace zavodurez

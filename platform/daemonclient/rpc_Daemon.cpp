@@ -2,7 +2,8 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
+
+#include "toolbox/SafeFile.h"
 
 namespace Daemon {
 
@@ -22,10 +23,12 @@ const char* const FIELD_SUCCESS = "success";
 const char* const PEER_SECRET_FILE = "daemon.secret";
 
 std::string readPeerSecret(const std::string& folder) {
-    std::ifstream in(folder + "/" + PEER_SECRET_FILE, std::ios::binary);
-    std::string secret;
-    if (in) std::getline(in, secret, '\0');
-    return in.bad() ? std::string() : secret;
+    // A secret is a line of hex digits; never read through a link or from a FIFO.
+    const std::size_t kMaxSecretBytes = 4096;
+    std::string text;
+    if (!utils::readRegularFile(folder + "/" + PEER_SECRET_FILE, text, kMaxSecretBytes)) return std::string();
+    const std::size_t nul = text.find('\0');
+    return nul == std::string::npos ? text : text.substr(0, nul);
 }
 
 bson::BSONObj notLoginedError() { return BSON("error" << "not logined"); }

@@ -6,13 +6,79 @@
 #include <fstream>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <iostream>
+
+#include <map>
+
+#include <log4cxx/appenderskeleton.h>
 #include <log4cxx/basicconfigurator.h>
+#include <log4cxx/helpers/bytearrayinputstream.h>
+#include <log4cxx/helpers/optionconverter.h>
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/consoleappender.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/propertyconfigurator.h>
 #include <log4cxx/spi/location/locationinfo.h>
+
+#include "toolbox/SafeFile.h"
+
+namespace utils {
+namespace detail {
+// Tells the first failure of the log once (defined below).
+void tellLogFailure(const std::string& what);
+}  // namespace detail
+}  // namespace utils
+
+namespace toolbox_log {
+
+namespace helpers = log4cxx::helpers;  // the log4cxx object macros name it unqualified
+
+// Stands in for an appender of the set-up: a failure of that appender (log4cxx throws from a
+// write to a full disk) costs its line and is told once, and the logger's other appenders
+// still get the line.
+class FailSafeAppender : public log4cxx::AppenderSkeleton {
+public:
+    DECLARE_LOG4CXX_OBJECT(FailSafeAppender)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(FailSafeAppender)
+    LOG4CXX_CAST_ENTRY_CHAIN(AppenderSkeleton)
+    END_LOG4CXX_CAST_MAP()
+
+    FailSafeAppender() = default;
+    explicit FailSafeAppender(const log4cxx::AppenderPtr& inner) : m_inner(inner) { setName(inner->getName()); }
+
+    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool& pool) override {
+        try {
+            m_inner->doAppend(event, pool);
+        } catch (const std::exception& e) {
+            utils::detail::tellLogFailure(e.what());
+        } catch (...) {
+            utils::detail::tellLogFailure("unknown failure");
+        }
+    }
+    void close() override {
+        try {
+            m_inner->close();
+        } catch (...) {
+        }
+    }
+    bool requiresLayout() const override { return false; }
+
+private:
+    log4cxx::AppenderPtr m_inner;
+};
+
+IMPLEMENT_LOG4CXX_OBJECT(FailSafeAppender)
+
+}  // namespace toolbox_log
 
 namespace utils {
 
@@ -43,6 +109,110 @@ log4cxx::LoggerPtr loggerOf(const char* name) {
     return log4cxx::Logger::getLogger(name ? name : LOGGER_STD);
 }
 
+// Log files the set-up names are made here, never through a link and with this mode; log4cxx
+// then appends to the regular file found.
+const mode_t kLogFileMode = 0644;
+const mode_t kLogFolderMode = 0755;
+const std::size_t kMaxLogConfigBytes = 1u << 20;
+
+std::string narrow(const log4cxx::LogString& s) {
+    std::string out;
+    log4cxx::helpers::Transcoder::encode(s, out);
+    return out;
+}
+
+// "log4j.appender.NAME.File" (any case of "file", either prefix).
+bool isAppenderFileKey(const std::string& key) {
+    for (const char* prefix : {"log4j.appender.", "log4cxx.appender."}) {
+        const std::string p(prefix);
+        if (key.compare(0, p.size(), p) != 0) continue;
+        const std::string rest = key.substr(p.size());
+        const size_t dot = rest.find('.');
+        if (dot == std::string::npos || dot == 0 || rest.find('.', dot + 1) != std::string::npos) return false;
+        std::string option = rest.substr(dot + 1);
+        for (char& c : option) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return option == "file";
+    }
+    return false;
+}
+
+// Makes every log file of the set-up safely; a file that cannot be (a link, a FIFO, no
+// room for it) is taken out of the set-up, so that its appender writes nothing. The lines to
+// report once logging runs.
+std::vector<std::string> prepareLogFiles(log4cxx::helpers::Properties& props) {
+    std::vector<std::string> refused;
+    for (const log4cxx::LogString& k : props.propertyNames()) {
+        const std::string key = narrow(k);
+        if (!isAppenderFileKey(key)) continue;
+        const std::string path = narrow(log4cxx::helpers::OptionConverter::substVars(props.getProperty(k), props));
+        if (path.empty()) continue;
+        // log4cxx makes the missing folders of a log file; so does this, before it.
+        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+            (void)mkdir(path.substr(0, slash).c_str(), kLogFolderMode);
+        std::string why;
+        const int fd = openRegularForAppend(path, kLogFileMode, &why);
+        if (fd >= 0) {
+            close(fd);
+            continue;
+        }
+        props.setProperty(k, log4cxx::LogString());
+        refused.push_back("log file refused, its appender writes nothing: " + why);
+    }
+    return refused;
+}
+
+// A log that cannot be written (a full disk, a file-size limit) never ends the process: the
+// failure is told once, at once on the error output, and to whatever appender still works by
+// the next line written (never from inside the failing appender, which holds log4cxx locks).
+std::atomic<bool> g_logFailureTold{false};
+std::atomic<bool> g_logFailurePending{false};
+std::mutex g_logFailureMutex;
+std::string g_logFailureLine;  // guarded by g_logFailureMutex
+
+void tellLogFailureOnce(const std::string& what) {
+    if (g_logFailureTold.exchange(true)) return;
+    const std::string line = "log write failed: " + what + "; the program goes on, later log failures are not told";
+    std::cerr << line << std::endl;
+    {
+        std::lock_guard<std::mutex> lk(g_logFailureMutex);
+        g_logFailureLine = line;
+    }
+    g_logFailurePending.store(true);
+}
+
+// After a line was written: the failure line to the appenders, once.
+void announceLogFailure() {
+    if (!g_logFailurePending.exchange(false)) return;
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lk(g_logFailureMutex);
+        line = g_logFailureLine;
+    }
+    try {
+        log4cxx::Logger::getLogger(LOGGER_STD)->forcedLog(log4cxx::Level::getError(), line,
+                                                           log4cxx::spi::LocationInfo::getLocationUnavailable());
+    } catch (...) {
+    }
+}
+
+
+// Puts every appender of the set-up behind a FailSafeAppender (one for each appender, however
+// many loggers share it).
+void makeAppendersFailSafe() {
+    std::vector<log4cxx::LoggerPtr> loggers = log4cxx::LogManager::getCurrentLoggers();
+    loggers.push_back(log4cxx::Logger::getRootLogger());
+    std::map<log4cxx::Appender*, log4cxx::AppenderPtr> wrapped;
+    for (const log4cxx::LoggerPtr& logger : loggers) {
+        for (const log4cxx::AppenderPtr& a : logger->getAllAppenders()) {
+            if (log4cxx::cast<toolbox_log::FailSafeAppender>(a)) continue;
+            log4cxx::AppenderPtr& safe = wrapped[a.get()];
+            if (!safe) safe = std::make_shared<toolbox_log::FailSafeAppender>(a);
+            logger->removeAppender(a);
+            logger->addAppender(safe);
+        }
+    }
+}
+
 std::string vformat(const char* fmt, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
@@ -57,6 +227,10 @@ std::string vformat(const char* fmt, va_list ap) {
 }
 
 }  // namespace
+
+namespace detail {
+void tellLogFailure(const std::string& what) { tellLogFailureOnce(what); }
+}  // namespace detail
 
 CLogCenter::CLogCenter() : m_bEnabled(true) {}
 
@@ -99,16 +273,38 @@ void CLogCenter::setConLogAll(bool on) {
 }
 
 bool CLogCenter::init(const std::string& path, bool) {
-    std::ifstream probe(path);
-    if (path.empty() || !probe.good()) {
+    std::string text;
+    if (path.empty() || !readRegularFile(path, text, kMaxLogConfigBytes)) {
         YV_LOG_WARN(boost::format("log configuration \"%1%\" cannot be read, logging to the console") % path);
         return false;
     }
+    // Past a file-size limit a write fails with an error instead of ending the process.
+    struct sigaction old;
+    if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGXFSZ, SIG_IGN);
+    log4cxx::helpers::Properties props;
+    try {
+        log4cxx::helpers::ByteList bytes(text.begin(), text.end());
+        props.load(log4cxx::helpers::InputStreamPtr(new log4cxx::helpers::ByteArrayInputStream(bytes)));
+    } catch (const std::exception& e) {
+        YV_LOG_WARN(boost::format("log configuration \"%1%\" cannot be read (%2%), logging to the console") % path %
+                    e.what());
+        return false;
+    }
+    const std::vector<std::string> refused = prepareLogFiles(props);
     g_explicitConfig.store(true);
     // Replaces whatever was set up before (the console default included), so that no
     // appender is attached twice.
     log4cxx::LogManager::resetConfiguration();
-    log4cxx::PropertyConfigurator::configure(log4cxx::File(path));
+    try {
+        log4cxx::PropertyConfigurator::configure(props);
+        makeAppendersFailSafe();
+    } catch (const std::exception& e) {
+        tellLogFailureOnce(e.what());
+    }
+    for (const std::string& line : refused) {
+        std::cerr << line << std::endl;
+        writeLog(LOGGER_STD, LOG_LEVEL_ERROR, line);
+    }
     return true;
 }
 
@@ -127,11 +323,18 @@ void writeLog(const char* logger, int level, const std::string& text, const char
               int line) {
     log4cxx::LoggerPtr l = loggerOf(logger);
     log4cxx::LevelPtr lv = log4cxx::Level::toLevel(level);
-    if (file) {
-        l->forcedLog(lv, text, log4cxx::spi::LocationInfo(file, file, func ? func : "", line));
-    } else {
-        l->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+    try {
+        if (file) {
+            l->forcedLog(lv, text, log4cxx::spi::LocationInfo(file, file, func ? func : "", line));
+        } else {
+            l->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+        }
+    } catch (const std::exception& e) {
+        tellLogFailureOnce(e.what());
+    } catch (...) {
+        tellLogFailureOnce("unknown failure");
     }
+    if (g_logFailurePending.load(std::memory_order_relaxed)) announceLogFailure();
 }
 
 void yvStdLogNew(const char* logger, int level, const char* fmt, ...) {

@@ -67,7 +67,12 @@ public:
     // replacing any earlier set-up. When the path names no readable file it logs a warning
     // and keeps the current set-up (by default the console at info level, or the level of
     // the environment variable TS_LOG_LEVEL), returning false. The flag asks for a watch of
-    // the file (ignored).
+    // the file (ignored). The files and the log files it names are opened only as regular
+    // files reached without a link; a log file is made with mode 0644 whatever the umask,
+    // and one that cannot be made so is left out (said on the error output and in the log).
+    // A failing log (a full disk, a file-size limit: SIGXFSZ is ignored from here on) never
+    // ends the process: the first failure is told once on the error output, and to any
+    // appender that still works, and the line is lost.
     bool init(const std::string& path, bool watch);
     void appendDate();
     void start();

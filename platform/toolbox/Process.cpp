@@ -44,15 +44,26 @@ std::string exeOf(pid_t pid) {
     return exe;
 }
 
-// State letter of /proc/<pid>/stat; 0 when the process does not exist.
-char stateOf(pid_t pid) {
+// State letter and start time of /proc/<pid>/stat; state 0 when the process does not exist.
+char statOf(pid_t pid, unsigned long long* startTicks = nullptr) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(in, line)) return 0;
     size_t close = line.rfind(')');  // the command name may hold blanks and parentheses
     if (close == std::string::npos || close + 2 >= line.size()) return 0;
+    if (startTicks) {
+        // Fields after the name: state is the 3rd field of the line, the start time the 22nd.
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 22 && rest >> field; ++i) {
+        }
+        unsigned long long ticks = 0;
+        *startTicks = rest >> ticks ? ticks : 0;
+    }
     return line[close + 2];
 }
+
+char stateOf(pid_t pid) { return statOf(pid); }
 
 bool ownedByUs(pid_t pid) {
     struct stat st;
@@ -255,6 +266,7 @@ unsigned int startProcessWithOutQuotation(const std::string& path, const std::st
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         closeInheritedDescriptors();
         execv(path.c_str(), argv.data());
         int err = errno;
@@ -334,6 +346,28 @@ void reapChildren() {
         else
             ++it;
     }
+}
+
+ProcessIdentity identityOf(unsigned int pid) {
+    ProcessIdentity id;
+    id.pid = pid;
+    if (pid == kInvalidPid || pid == 0 || pid > static_cast<unsigned int>(INT_MAX)) return id;
+    unsigned long long ticks = 0;
+    char state = statOf(static_cast<pid_t>(pid), &ticks);
+    if (state != 0 && state != 'Z') id.startTicks = ticks;
+    return id;
+}
+
+bool isRunning(const ProcessIdentity& p) {
+    if (p.startTicks == 0 || p.pid == kInvalidPid || p.pid == 0 || p.pid > static_cast<unsigned int>(INT_MAX))
+        return false;
+    if (reapOne(static_cast<pid_t>(p.pid))) return false;
+    return identityOf(p.pid).startTicks == p.startTicks;
+}
+
+bool signalProcess(const ProcessIdentity& p, int sig) {
+    if (!isRunning(p)) return false;
+    return kill(static_cast<pid_t>(p.pid), sig) == 0;
 }
 
 }  // namespace utils

@@ -1,5 +1,7 @@
 #pragma once
-// Starting, finding and ending local programs (the daemon's guard uses these).
+// Starting, finding and ending local programs. The daemon's guard starts programs here and
+// watches and signals only those it started, as ProcessIdentity; the calls by program file
+// below reach every process of the user running that file.
 //
 // Programs are started by fork and exec with an argument vector: no shell takes part, so
 // nothing in the arguments is interpreted beyond the quoting rule of splitCommandLine. A
@@ -53,5 +55,20 @@ int signalProcessesFull(const std::string& fullPath, int sig);
 
 // Reaps every remembered child that has ended.
 void reapChildren();
+
+// One process for good: its id and its start time (clock ticks since boot, from
+// /proc/<pid>/stat), so that an id the system has given to another process since is never
+// taken for it.
+struct ProcessIdentity {
+    unsigned int pid = kInvalidPid;
+    unsigned long long startTicks = 0;
+};
+
+// The identity of process `pid` as it runs now; startTicks 0 when there is no such process.
+ProcessIdentity identityOf(unsigned int pid);
+// True when the process still runs (a zombie does not; an ended child is reaped).
+bool isRunning(const ProcessIdentity& p);
+// Sends `sig` to the process when it still runs; true when sent.
+bool signalProcess(const ProcessIdentity& p, int sig);
 
 }  // namespace utils

@@ -72,4 +72,68 @@ bool replaceFileContents(const std::string& path, const std::string& text, mode_
     return r;
 }
 
+bool readRegularFile(const std::string& path, std::string& text, std::size_t maxBytes, std::string* why) {
+    text.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(why, "cannot open " + path);
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        close(fd);
+        if (why) *why = path + " is not a regular file";
+        return false;
+    }
+    if (ok && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        close(fd);
+        if (why) *why = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    char buf[4096];
+    while (ok) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > maxBytes) {
+            errno = EFBIG;
+            ok = false;
+        }
+    }
+    const int err = errno;
+    close(fd);
+    if (ok) return true;
+    text.clear();
+    errno = err;
+    return fail(why, "cannot read " + path);
+}
+
+int openRegularForAppend(const std::string& path, mode_t mode, std::string* why) {
+    const int common = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    bool made = true;
+    int fd = open(path.c_str(), common | O_CREAT | O_EXCL, mode);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = open(path.c_str(), common);
+    }
+    if (fd < 0) {
+        fail(why, "cannot open " + path);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (why) *why = path + " is not a regular file";
+        return -1;
+    }
+    // A file made here gets the mode asked for, not what the umask left of it.
+    if (made) (void)fchmod(fd, mode);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace utils

@@ -18,4 +18,14 @@ std::string randomHexText(std::size_t bytes);
 // False (and nothing left behind) when the file cannot be written; `why` then says why.
 bool replaceFileContents(const std::string& path, const std::string& text, mode_t mode, std::string* why = nullptr);
 
+// Reads a small file whole: opened without following a link at its name, without waiting
+// (a FIFO or a device planted there is refused, not waited on), and only when it is a
+// regular file of at most `maxBytes`. False (`text` cleared) otherwise; `why` then says why.
+bool readRegularFile(const std::string& path, std::string& text, std::size_t maxBytes, std::string* why = nullptr);
+
+// Opens `path` for appending, creating it with `mode` (exactly, whatever the umask) when it
+// is missing; never through a link at its name, and only a regular file. The descriptor
+// (close-on-exec), or -1 with `why` set.
+int openRegularForAppend(const std::string& path, mode_t mode, std::string* why = nullptr);
+
 }  // namespace utils

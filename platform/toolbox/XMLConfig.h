@@ -3,7 +3,8 @@
 // file is one). The file holds a root element `Config` with `Global` as its child; a file
 // whose root is `Global` itself is read as well.
 //
-// Stateless: every call opens the file afresh. A write replaces the file in one rename, so
+// Stateless: every call opens the file afresh, and reads it only when it is a regular file
+// reached without a link (a FIFO or a link planted at its name reads as no file). A write replaces the file in one rename, so
 // a reader in another process sees either the old or the new file, never a part of one
 // (through an exclusive temporary file, never through a link: see SafeFile.h); mode 0644.
 // Writers of one file in one process must not run at the same time.

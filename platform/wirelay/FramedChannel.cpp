@@ -26,6 +26,11 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 }
 }  // namespace
 
+std::size_t FramedChannel::frameCost(std::size_t len) {
+    // The frame's bytes, its queue entry, its write buffers and the shared tail's allocation.
+    return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
+}
+
 boost::asio::io_context*& soleServiceOfThisThread() {
     static thread_local boost::asio::io_context* service = nullptr;
     return service;
@@ -43,12 +48,14 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
 
 FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
                              const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
-                             std::size_t maxSendQueue)
-    : m_strand(strand),
+                             std::size_t maxSendQueue, const std::shared_ptr<SendBudget>& total)
+    : m_ownBudget(maxSendQueue),
+      m_totalBudget(total),
+      m_strand(strand),
       m_sslContext(ssl),
       m_socket(io),
       m_nMaxFrame(effectiveFrameBound(maxFrame)),
-      m_nMaxQueued(maxSendQueue),
+      m_nMaxFrameGiven(m_nMaxFrame),
       m_lastRecv(std::chrono::steady_clock::now()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
@@ -153,7 +160,13 @@ void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& re
     auto frame = std::make_shared<const std::string>(pkg->encode());
     m_nQueuedBytes.fetch_add(frame->size());
     m_strCloseAfterWrite = reason;
-    queueFrame(byReference(nullptr, 0, frame));
+    OutFrame f = byReference(nullptr, 0, frame);
+    const std::size_t cost = frameCost(frame->size());
+    // The last word to a peer is sent whatever the bounds say.
+    m_ownBudget.used.fetch_add(cost);
+    if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
+    f.charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
+    queueFrame(std::move(f));
 }
 
 void FramedChannel::doRead() {
@@ -266,20 +279,34 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
                     peerAddress() % MAX_FRAME_BYTES_LIMIT);
         return false;
     }
-    const std::size_t queued = m_nQueuedBytes.fetch_add(len) + len;
-    if (m_nMaxQueued > 0 && queued > m_nMaxQueued) {
-        m_nQueuedBytes.fetch_sub(len);
+    // Counted as the memory it holds here, against this connection's bound and the server's.
+    const std::size_t cost = frameCost(len);
+    std::size_t held = 0;
+    if (!m_ownBudget.take(cost, held)) {
         if (!m_bOverBound.exchange(true)) {
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes wait to be sent, above the bound of "
-                                      "%3% (the peer does not read)") %
-                        peerAddress() % queued % m_nMaxQueued);
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes of memory wait to be sent, above "
+                                      "the bound of %3% (the peer does not read)") %
+                        peerAddress() % held % m_ownBudget.limit);
             close("send queue above its bound");
         }
         return false;
     }
+    if (m_totalBudget && !m_totalBudget->take(cost, held)) {
+        m_ownBudget.used.fetch_sub(cost);
+        if (!m_bOverBound.exchange(true)) {
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: the send queues of the server would hold %2% "
+                                      "bytes of memory, above their total bound of %3% (this peer holds %4%)") %
+                        peerAddress() % held % m_totalBudget->limit % m_ownBudget.used.load());
+            close("send queues above their total bound");
+        }
+        return false;
+    }
+    Charge charge(&m_ownBudget, m_totalBudget.get(), cost);
+    m_nQueuedBytes.fetch_add(len);
     if (headLen > len) headLen = len;
     if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
     OutFrame f = byReference(data, headLen, tail);
+    f.charge = std::move(charge);
     // On the strand already (an answer from a handler, a pong): no hand-off.
     if (m_strand->running_in_this_thread()) {
         queueFrame(std::move(f));
@@ -430,12 +457,15 @@ void FramedChannel::doWrite() {
         for (const auto& f : self->m_inflight) written += f.size();
         self->m_nQueuedBytes.fetch_sub(written);
         if (self->m_bClosed) {
-            self->m_inflight.clear();
-            self->m_outBuffers.clear();
+            // A cut peer gives its memory back now, not when the connection object goes.
+            std::vector<OutFrame>().swap(self->m_inflight);
+            std::vector<boost::asio::const_buffer>().swap(self->m_outBuffers);
             return;
         }
         if (ec) {
             self->closeNow("write failed: " + ec.message());
+            std::vector<OutFrame>().swap(self->m_inflight);
+            std::vector<boost::asio::const_buffer>().swap(self->m_outBuffers);
             return;
         }
         self->m_inflight.clear();

@@ -5,6 +5,7 @@
 // socket with nothing queued, written there under the send mutex; send() and close() may be
 // called from any thread. The callbacks
 // are dropped at close, so holders of the channel never form a cycle with it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -39,6 +40,22 @@ struct FanOutFrame {
     SharedFrame tail;  // bytes[headBytes, end), or null
 };
 
+// Memory that send queues hold, counted against a bound (0: none); one for each channel and
+// one shared by every connection of a server. Any thread.
+struct SendBudget {
+    explicit SendBudget(std::size_t bound = 0) : limit(bound) {}
+    std::atomic<std::size_t> used{0};
+    std::size_t limit;
+    // Takes `n`; false (nothing taken) when that would pass the bound; `now` is what the
+    // budget would have held.
+    bool take(std::size_t n, std::size_t& now) {
+        now = used.fetch_add(n) + n;
+        if (limit == 0 || now <= limit) return true;
+        used.fetch_sub(n);
+        return false;
+    }
+};
+
 // The I/O service the calling thread alone runs (the engine's connection threads), else null:
 // a synchronous call there could never see its answer.
 boost::asio::io_context*& soleServiceOfThisThread();
@@ -55,9 +72,13 @@ public:
 
     // ssl: null for plain TCP; else the context of the TLS side. maxSendQueue: bytes that may
     // wait to be sent (0: no bound); a send past it closes the channel.
+    // A frame queued is counted as memory (its bytes and its bookkeeping) against that bound
+    // and against `total` (a server's budget of all its connections; may be null); the memory
+    // is given back as soon as the frame is written or dropped.
     FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
                   const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
-                  std::size_t maxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES);
+                  std::size_t maxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES,
+                  const std::shared_ptr<SendBudget>& total = std::shared_ptr<SendBudget>());
     ~FramedChannel();
 
     boost::asio::ip::tcp::socket& socket() { return m_socket; }
@@ -88,6 +109,11 @@ public:
     void setCallerWrites(bool on) { m_bCallerWrites = on; }
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
+    // Memory the frames queued on this channel hold.
+    std::size_t queuedMemory() const { return m_ownBudget.used.load(); }
+    // On the strand: the largest frame read from now on (the bound given at construction at most).
+    void setMaxFrameBytes(std::size_t bytes) { m_nMaxFrame = std::min(bytes, m_nMaxFrameGiven); }
+    void restoreMaxFrameBytes() { m_nMaxFrame = m_nMaxFrameGiven; }
     // On the strand, before startReading: closes the channel when a frame begun stays
     // incomplete, or no frame at all is complete, for `seconds` (0: never).
     void setPartialFrameTimeout(int seconds) { m_nPartialSeconds = seconds; }
@@ -115,7 +141,37 @@ private:
     void consumeFrames();
     // A queued frame and how much of it is already written: its first bytes (where it differs
     // from its copies on other connections) by value, the rest shared.
+    // Memory a queued frame holds, given back to both budgets when the frame goes.
+    class Charge {
+    public:
+        Charge() = default;
+        Charge(SendBudget* own, SendBudget* total, std::size_t n) : m_own(own), m_total(total), m_n(n) {}
+        Charge(Charge&& o) noexcept : m_own(o.m_own), m_total(o.m_total), m_n(o.m_n) { o.m_n = 0; }
+        Charge& operator=(Charge&& o) noexcept {
+            if (this != &o) {
+                release();
+                m_own = o.m_own;
+                m_total = o.m_total;
+                m_n = o.m_n;
+                o.m_n = 0;
+            }
+            return *this;
+        }
+        ~Charge() { release(); }
+
+    private:
+        void release() {
+            if (m_n == 0) return;
+            if (m_own) m_own->used.fetch_sub(m_n);
+            if (m_total) m_total->used.fetch_sub(m_n);
+            m_n = 0;
+        }
+        SendBudget* m_own = nullptr;
+        SendBudget* m_total = nullptr;
+        std::size_t m_n = 0;
+    };
     struct OutFrame {
+        Charge charge;
         char head[FanOutFrame::MAX_HEAD_BYTES];
         std::size_t headLen = 0;
         SharedFrame shared;
@@ -128,6 +184,8 @@ private:
     // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
+    // Memory a queued frame of `len` bytes holds.
+    static std::size_t frameCost(std::size_t len);
     void queueFrame(OutFrame frame);
     void doWrite();
     // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
@@ -142,12 +200,15 @@ private:
     void takeHandedOverLocked();
     void armPartialFrameCheck();
 
+    // Ahead of the queues: the frames give their memory back to it as they go.
+    SendBudget m_ownBudget;
+    std::shared_ptr<SendBudget> m_totalBudget;
     StrandPtr m_strand;
     boost::shared_ptr<boost::asio::ssl::context> m_sslContext;  // outlives the stream using it
     boost::asio::ip::tcp::socket m_socket;
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>> m_tls;
     std::size_t m_nMaxFrame;
-    std::size_t m_nMaxQueued;
+    std::size_t m_nMaxFrameGiven;
     std::atomic<std::size_t> m_nQueuedBytes{0};
     std::vector<char> m_in;
     std::size_t m_nInLen = 0;

@@ -1,7 +1,9 @@
 #include "wirelay/RPCServer.h"
 
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
 #include <shared_mutex>
 
 #include <boost/asio/bind_executor.hpp>
@@ -44,6 +46,10 @@ public:
     std::size_t m_nMaxFrame = DEFAULT_MAX_FRAME_BYTES;
     std::size_t m_nMaxSendQueue = DEFAULT_MAX_SEND_QUEUE_BYTES;
     std::size_t m_nMaxConnections = DEFAULT_MAX_CONNECTIONS;
+    std::size_t m_nMaxUnadmitted = DEFAULT_MAX_UNADMITTED;
+    int m_nHelloSeconds = DEFAULT_HELLO_SECONDS;
+    // Shared by the connections; replaced (atomically) by setTotalSendQueueBound.
+    std::shared_ptr<SendBudget> m_totalBudget = std::make_shared<SendBudget>(DEFAULT_MAX_TOTAL_SEND_QUEUE_BYTES);
     int m_nPartialFrameSeconds = DEFAULT_PARTIAL_FRAME_SECONDS;
     std::string m_strPeerSecret;  // empty: every peer is admitted at once
     std::vector<boost::asio::io_context*> m_connServices;  // empty: m_io
@@ -57,8 +63,13 @@ public:
     std::shared_mutex m_procMutex;
     RPCRequestProcessor* m_processor;
 
+    // Every open connection; the admitted ones and those waiting to present the secret are
+    // counted apart, so that the waiting ones never take an admitted one's place.
     mutable std::mutex m_connMutex;
     std::set<NetConnectionPtr> m_conns;
+    std::size_t m_nAdmittedCount = 0;
+    std::size_t m_nWaitingCount = 0;
+    std::deque<boost::weak_ptr<NetConnection>> m_waiting;  // waiting ones, oldest first (and stale entries)
 
     void detach() {
         std::unique_lock<std::shared_mutex> lock(m_procMutex);
@@ -70,7 +81,8 @@ public:
         boost::asio::io_context& io =
             m_connServices.empty() ? m_io : *m_connServices[m_nNextService++ % m_connServices.size()];
         auto strand = boost::make_shared<boost::asio::io_context::strand>(io);
-        auto channel = boost::make_shared<FramedChannel>(io, strand, m_ssl, m_nMaxFrame, m_nMaxSendQueue);
+        auto channel = boost::make_shared<FramedChannel>(io, strand, m_ssl, m_nMaxFrame, m_nMaxSendQueue,
+                                                        std::atomic_load(&m_totalBudget));
         auto self = shared_from_this();
         m_acceptor.async_accept(channel->socket(),
                                 boost::asio::bind_executor(m_acceptStrand, [self, channel](const boost::system::error_code& ec) {
@@ -119,20 +131,35 @@ public:
             return;
         }
         auto conn = boost::make_shared<NetConnection>(channel);
-        std::size_t open = 0;
+        const bool asksSecret = !m_strPeerSecret.empty();
+        std::string why;
+        NetConnectionPtr evicted;
         {
             std::lock_guard<std::mutex> lock(m_connMutex);
-            open = m_conns.size();
-            if (m_nMaxConnections == 0 || open < m_nMaxConnections) m_conns.insert(conn);
+            if (asksSecret)
+                takeWaitingPlaceLocked(conn, evicted);
+            else
+                why = takeAdmittedPlaceLocked(conn);
         }
-        if (m_nMaxConnections > 0 && open >= m_nMaxConnections) {
-            const std::string why = "the server has " + std::to_string(open) + " connections open, its limit";
+        if (evicted) {
+            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: it has not presented the peer secret and its "
+                                      "place among the %2% waiting ones is taken by a newer one") %
+                        evicted->peerAddress() % m_nMaxUnadmitted);
+            evicted->m_channel->close("its place among the waiting connections was taken");
+        }
+        if (!why.empty()) {
             YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % channel->peerAddress() % why);
             refuse(channel, why);
             return;
         }
         channel->setPartialFrameTimeout(m_nPartialFrameSeconds);
-        if (m_strPeerSecret.empty()) admit(conn);
+        if (!asksSecret) {
+            admit(conn);
+        } else {
+            // Until the secret: a hello-sized frame at most, and a short time for it.
+            channel->setMaxFrameBytes(HELLO_MAX_FRAME_BYTES);
+            armHelloDeadline(conn);
+        }
         boost::weak_ptr<ServerCore> weak = shared_from_this();
         boost::weak_ptr<NetConnection> weakConn = conn;
         channel->startReading(
@@ -148,6 +175,54 @@ public:
             });
     }
 
+    // Under m_connMutex: a place among the admitted connections; the refusal text when full.
+    std::string takeAdmittedPlaceLocked(const NetConnectionPtr& conn) {
+        if (m_nMaxConnections > 0 && m_nAdmittedCount >= m_nMaxConnections)
+            return "the server has " + std::to_string(m_nAdmittedCount) + " connections open, its limit";
+        m_conns.insert(conn);
+        ++m_nAdmittedCount;
+        conn->m_bAdmitted = true;
+        return std::string();
+    }
+    // Under m_connMutex: a place among the connections waiting to present the secret. When
+    // they are all taken the one that has waited longest gives its place up (it is closed):
+    // a peer with the secret presents it at once, so idle strangers never keep one out.
+    void takeWaitingPlaceLocked(const NetConnectionPtr& conn, NetConnectionPtr& evicted) {
+        auto stale = [this](const boost::weak_ptr<NetConnection>& w) {
+            NetConnectionPtr c = w.lock();
+            return !c || c->isAdmitted() || m_conns.count(c) == 0;
+        };
+        while (!m_waiting.empty() && stale(m_waiting.front())) m_waiting.pop_front();
+        if (m_nMaxUnadmitted > 0 && m_nWaitingCount >= m_nMaxUnadmitted) {
+            while (!m_waiting.empty() && !evicted) {
+                NetConnectionPtr oldest = m_waiting.front().lock();
+                m_waiting.pop_front();
+                if (oldest && !oldest->isAdmitted() && m_conns.erase(oldest)) evicted = oldest;
+            }
+            if (evicted) --m_nWaitingCount;
+        }
+        m_conns.insert(conn);
+        m_waiting.push_back(conn);
+        ++m_nWaitingCount;
+    }
+
+    // On the strand: a peer that has not presented the secret in time is closed.
+    void armHelloDeadline(const NetConnectionPtr& conn) {
+        if (m_nHelloSeconds <= 0) return;
+        auto timer = boost::make_shared<boost::asio::steady_timer>(conn->m_channel->strand().context());
+        timer->expires_after(std::chrono::seconds(m_nHelloSeconds));
+        boost::weak_ptr<NetConnection> weak = conn;
+        const int seconds = m_nHelloSeconds;
+        timer->async_wait(boost::asio::bind_executor(
+            conn->m_channel->strand(), [weak, timer, seconds](const boost::system::error_code& ec) {
+                auto c = weak.lock();
+                if (ec || !c || c->isAdmitted() || !c->isOpen()) return;
+                const std::string why = "no peer secret within " + std::to_string(seconds) + " s";
+                YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % c->peerAddress() % why);
+                c->m_channel->closeNow(why);
+            }));
+    }
+
     // On the channel's strand: tells the peer why, then closes.
     static void refuse(const boost::shared_ptr<FramedChannel>& channel, const std::string& why) {
         auto pkg = boost::make_shared<NetPackage>(0, PACKAGE_REFUSED);
@@ -155,11 +230,8 @@ public:
         channel->sendAndClose(pkg, "refused: " + why);
     }
 
-    // On the strand: the connection may call and be told (its "onConnected").
-    void admit(const NetConnectionPtr& conn) {
-        conn->m_bAdmitted = true;
-        callEvent(FUNC_ON_CONNECTED, conn);
-    }
+    // On the strand: the connection (with its place taken) may call and be told (its "onConnected").
+    void admit(const NetConnectionPtr& conn) { callEvent(FUNC_ON_CONNECTED, conn); }
 
     // On the strand: the first package where a secret is asked for.
     void checkHello(const NetConnectionPtr& conn, const NetPackagePtr& pkg) {
@@ -170,8 +242,18 @@ public:
         else if (!sameSecret(secret.String(), m_strPeerSecret))
             why = "wrong peer secret";
         if (why.empty()) {
-            admit(conn);
-            return;
+            {
+                std::lock_guard<std::mutex> lock(m_connMutex);
+                if (m_conns.count(conn) == 0) return;  // closed meanwhile
+                --m_nWaitingCount;
+                m_conns.erase(conn);
+                why = takeAdmittedPlaceLocked(conn);
+            }
+            if (why.empty()) {
+                conn->m_channel->restoreMaxFrameBytes();
+                admit(conn);
+                return;
+            }
         }
         YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % conn->peerAddress() % why);
         refuse(conn->m_channel, why);
@@ -181,6 +263,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_connMutex);
             if (!m_conns.erase(conn)) return;
+            --(conn->m_bAdmitted ? m_nAdmittedCount : m_nWaitingCount);
         }
         YV_LOG_DEBUG(boost::format("wirelay: connection %1% closed: %2%") % conn->peerAddress() % reason);
         // A peer never admitted was never reported connected.
@@ -314,6 +397,17 @@ void RPCServer::setMaxFrameBytes(std::size_t bytes) {
 void RPCServer::setSendQueueBound(std::size_t bytes) { m_core->m_nMaxSendQueue = bytes; }
 
 void RPCServer::setMaxConnections(std::size_t count) { m_core->m_nMaxConnections = count; }
+
+void RPCServer::setMaxUnadmitted(std::size_t count) { m_core->m_nMaxUnadmitted = count; }
+
+void RPCServer::setHelloTimeout(int seconds) { m_core->m_nHelloSeconds = seconds < 0 ? 0 : seconds; }
+
+void RPCServer::setTotalSendQueueBound(std::size_t bytes) {
+    // Connections accepted before keep counting against the budget they were given.
+    std::atomic_store(&m_core->m_totalBudget, std::make_shared<detail::SendBudget>(bytes));
+}
+
+std::size_t RPCServer::queuedMemory() const { return std::atomic_load(&m_core->m_totalBudget)->used.load(); }
 
 void RPCServer::setPeerSecret(const std::string& secret) { m_core->m_strPeerSecret = secret; }
 

@@ -36,9 +36,22 @@ public:
     // Bytes that may wait to be sent on one connection (0: no bound); a peer past it is
     // disconnected with a log line. For connections accepted afterwards.
     void setSendQueueBound(std::size_t bytes);
-    // Open connections taken at most (0: no bound); the next peer is told it is refused
-    // (WIRE_ERR_REFUSED) and closed, with a log line.
+    // Bytes of memory the send queues of all connections may hold together (0: no bound); the
+    // connection whose frame would take them past it is cut with a log line, and what it held
+    // is given back. For connections accepted afterwards.
+    void setTotalSendQueueBound(std::size_t bytes);
+    // Memory the send queues of all connections hold now (frames and their bookkeeping).
+    std::size_t queuedMemory() const;
+    // Admitted connections taken at most (0: no bound); the next peer is told it is refused
+    // (WIRE_ERR_REFUSED) and closed, with a log line. Where a peer secret is asked, peers
+    // that have not presented it are counted apart (setMaxUnadmitted) and never take these.
     void setMaxConnections(std::size_t count);
+    // Where a peer secret is asked: connections waiting to present it held at most (past it
+    // the one that has waited longest is closed for the newcomer), and the seconds each has for
+    // it (then closed); each with a log line. Before a peer has presented it, only a frame of
+    // HELLO_MAX_FRAME_BYTES is read from it.
+    void setMaxUnadmitted(std::size_t count);
+    void setHelloTimeout(int seconds);
     // Seconds a connection may hold a frame begun but not complete, or stay without any
     // complete frame since it was made (0: no limit); it is then closed with a log line.
     void setPartialFrameTimeout(int seconds);

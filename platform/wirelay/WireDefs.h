@@ -78,6 +78,17 @@ constexpr std::size_t DEFAULT_MAX_FRAME_BYTES = MAX_FRAME_BYTES_LIMIT;
 constexpr std::size_t DEFAULT_MAX_SEND_QUEUE_BYTES = 64u * 1024u * 1024u;
 // Open connections a server takes by default (0: no bound); the next one is refused.
 constexpr std::size_t DEFAULT_MAX_CONNECTIONS = 512;
+// Bytes of memory that the send queues of all connections of one server may hold together by
+// default (0: no bound); the connection whose frame would take them past it is cut.
+constexpr std::size_t DEFAULT_MAX_TOTAL_SEND_QUEUE_BYTES = 512u * 1024u * 1024u;
+// Connections that have not presented the peer secret yet, where one is asked, held at most
+// by default (a newcomer past it takes the place of the one that has waited longest): they
+// are counted apart from the admitted ones and never take their places.
+constexpr std::size_t DEFAULT_MAX_UNADMITTED = 32;
+// Seconds a connection has to present the peer secret, by default.
+constexpr int DEFAULT_HELLO_SECONDS = 5;
+// Largest frame read from a peer before it has presented the secret: a hello is a few bytes.
+constexpr std::size_t HELLO_MAX_FRAME_BYTES = 1024;
 // Seconds a server connection may hold a frame it has begun but not completed, or stay
 // without any complete frame since it was accepted, by default (0: no limit).
 constexpr int DEFAULT_PARTIAL_FRAME_SECONDS = 30;

@@ -177,3 +177,30 @@ TEST_F(ProcessTest, KillEndsOnlyProcessesOfThatExactFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process is known by its id and start time: an id given to another process since (here a
+// start time that is not its own) is never taken for it, nor signalled.
+TEST_F(ProcessTest, AnIdentityNamesOneProcessForGood) {
+    unsigned int pid = utils::startProcessWithOutQuotation(program("known"), "");
+    ASSERT_NE(utils::kInvalidPid, pid);
+    const utils::ProcessIdentity self = utils::identityOf(pid);
+    EXPECT_EQ(pid, self.pid);
+    ASSERT_NE(0u, self.startTicks);
+    EXPECT_TRUE(utils::isRunning(self));
+
+    const utils::ProcessIdentity other{pid, self.startTicks + 1};
+    EXPECT_FALSE(utils::isRunning(other));
+    EXPECT_FALSE(utils::signalProcess(other, SIGKILL));
+    EXPECT_TRUE(utils::isRunning(self));
+    EXPECT_FALSE(utils::isRunning(utils::ProcessIdentity{}));
+    EXPECT_EQ(0u, utils::identityOf(utils::kInvalidPid).startTicks);
+
+    EXPECT_TRUE(utils::signalProcess(self, SIGKILL));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isRunning(self); }));
+    EXPECT_TRUE(waitUntil([&] { return !procExists(pid); }));  // reaped, no zombie
+    EXPECT_FALSE(utils::signalProcess(self, SIGKILL));
+}
+
+}  // namespace

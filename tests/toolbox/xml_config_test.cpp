@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -104,6 +105,38 @@ TEST_F(XMLConfigTest, LinksArePlacedOverNeverWrittenThrough) {
     // No temporary file of ours is left behind.
     for (boost::filesystem::directory_iterator it(dir.userdata()), end; it != end; ++it)
         EXPECT_EQ(std::string::npos, it->path().filename().string().find(".tmp-")) << it->path();
+}
+
+}  // namespace
+
+namespace {
+
+// Only a regular file reached without a link is read: a FIFO planted at the name does not
+// hang the reader, a link is not followed; a write replaces either with a regular file.
+TEST_F(XMLConfigTest, OnlyARegularFileIsRead) {
+    const std::string elsewhere = dir.write("config/elsewhere.xml", "<Config><Global binded=\"true\"/></Config>");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); }},
+        {"link", [&] { boost::filesystem::create_symlink(elsewhere, path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boost::filesystem::remove(path);
+        c.plant();
+        std::map<std::string, std::string> v;
+        EXPECT_FALSE(XMLConfig::getConfig(path, {"binded"}, v));
+        EXPECT_TRUE(v.empty());
+        ASSERT_TRUE(XMLConfig::setConfig(path, {{"binded", "false"}}));
+        struct stat st;
+        ASSERT_EQ(0, lstat(path.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        ASSERT_TRUE(XMLConfig::getConfig(path, {"binded"}, v));
+        EXPECT_EQ("false", v["binded"]);
+    }
+    EXPECT_NE(std::string::npos, slurp(elsewhere).find("binded=\"true\""));
 }
 
 }  // namespace

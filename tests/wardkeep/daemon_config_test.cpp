@@ -1,5 +1,7 @@
 #include "WardkeepTestKit.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "Wardkeep/CDaemonConfig.h"
@@ -144,6 +146,27 @@ TEST_F(DaemonConfigTest, KillGraceSecondsDefaultsAndRefusesNonsense) {
                                                              c.attribute + "/></Any>");
         ASSERT_TRUE(fresh.load(file)) << c.attribute;
         EXPECT_DOUBLE_EQ(c.expected, fresh.killGraceSeconds) << c.attribute;
+    }
+}
+
+// The configuration is read only as a regular file reached without a link: a FIFO planted at
+// its path does not hang the start, a link is not followed; both read as a missing file.
+TEST_F(DaemonConfigTest, OnlyARegularFileIsRead) {
+    const std::string real = dir.write("config/real.xml", "<Any><ConfigVersion version_id=\"1\"/></Any>");
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    } cases[] = {
+        {"link", [&](const std::string& p) { wardtest::fs::create_symlink(real, p); }},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string planted = dir.config() + "/" + c.what + ".xml";
+        c.plant(planted);
+        CDaemonConfig fresh;
+        EXPECT_FALSE(fresh.load(planted));
+        EXPECT_EQ(CDaemonConfig::kNoVersion, fresh.version);
     }
 }
 

@@ -153,6 +153,79 @@ TEST_F(DaemonServerTest, AProgramReachedThroughALinkRunsOnceAndIsKilledOnce) {
     utils::killProcessesFull(real);
 }
 
+// The guard signals only what it started, by id: another copy of a program file that a
+// guarded link leads to (a binary shared with other programs) is left alone.
+TEST_F(DaemonServerTest, OnlyTheProcessesItStartedAreSignalled) {
+    wardtest::TempInstall shared;
+    const std::string binary = shared.install(TS_STAND_IN_PROGRAM, "shared_tool");
+    wardtest::fs::create_symlink(binary, dir.bin() + "/tool");
+    cfg.processes.push_back(daemon::GuardedProcess{"tool", ""});
+    const unsigned int bystander = utils::startProcessWithOutQuotation(binary, "");
+    ASSERT_NE(utils::kInvalidPid, bystander);
+    const utils::ProcessIdentity other = utils::identityOf(bystander);
+
+    startServer();
+    ProtocolClient& c = loggedIn();
+    ASSERT_EQ(1u, pids().size());
+    const utils::ProcessIdentity started = utils::identityOf(pids().at(0));
+    ASSERT_TRUE(utils::isRunning(started));
+    c.close();
+    EXPECT_TRUE(waitUntil([&] { return !utils::isRunning(started); }));
+    EXPECT_TRUE(waitUntil([&] { return pids().empty(); }));
+    EXPECT_TRUE(utils::isRunning(other)) << "a process the daemon did not start was signalled";
+    utils::signalProcess(other, SIGKILL);
+}
+
+// A guarded link is resolved at each start: a link repointed is followed at the next start,
+// one that does not resolve is refused with one line (no start, no restart on every tick), and
+// one that resolves later than the daemon's start runs once.
+TEST_F(DaemonServerTest, AGuardedLinkIsResolvedAtEachStart) {
+    const std::string first = dir.install(TS_STAND_IN_PROGRAM, "first_target");
+    const std::string later = dir.bin() + "/later_target";
+    wardtest::fs::create_symlink(first, dir.bin() + "/moving");
+    wardtest::fs::create_symlink(later, dir.bin() + "/late");  // nothing there yet
+    wardtest::fs::create_symlink(dir.bin() + "/nowhere", dir.bin() + "/broken");
+    cfg.processes = {{"moving", ""}, {"late", ""}, {"broken", ""}};
+    testsupport::ScopedLogCapture log;
+    startServer();
+    dir.install(TS_STAND_IN_PROGRAM, "later_target");
+    ProtocolClient& c = loggedIn();
+    std::string msg;
+    ASSERT_EQ(2u, pids().size());
+    EXPECT_TRUE(utils::isProcessAliveFull(first, msg));
+    EXPECT_TRUE(utils::isProcessAliveFull(later, msg));
+    EXPECT_EQ(1, log.count("Program \"broken\" can not be started: the link " + dir.bin() +
+                           "/broken does not resolve: No such file or directory."))
+        << testing::PrintToString(log.lines());
+    // Ticks of the watch see both running: neither is started again.
+    const std::vector<unsigned int> before = pids();
+    const int ticks = log.count("Daemon do watch.");
+    ASSERT_TRUE(waitUntil([&] { return log.count("Daemon do watch.") >= ticks + 3; }));
+    EXPECT_EQ(before, pids());
+
+    const std::string second = dir.install(TS_STAND_IN_PROGRAM, "second_target");
+    wardtest::fs::remove(dir.bin() + "/moving");
+    wardtest::fs::create_symlink(second, dir.bin() + "/moving");
+    net::IRPCParamBuilderPtr b = c.createParamBuilder();
+    b->setMethod(Daemon::METHOD_RESTART_SERVERS);
+    b->finish();
+    EXPECT_TRUE(Daemon::readSuccess(c.request(Daemon::METHOD_RESTART_SERVERS, b, 0)));
+    EXPECT_TRUE(utils::isProcessAliveFull(second, msg));
+    EXPECT_TRUE(waitUntil([&] { return !utils::isProcessAliveFull(first, msg); }));
+    EXPECT_EQ(2, log.count("does not resolve"));  // once for each start of all programs
+    for (const std::string& p : {first, later, second}) utils::killProcessesFull(p);
+}
+
+// Arguments may hold passwords and the log may be read by anyone: they print masked.
+TEST_F(DaemonServerTest, ProgramArgumentsPrintMasked) {
+    guard("prog", "--user admin --password hunter2");
+    testsupport::ScopedLogCapture log;
+    startServer();
+    loggedIn();
+    ASSERT_TRUE(waitUntil([&] { return log.count("with param \"***\".") == 1; })) << testing::PrintToString(log.lines());
+    for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("hunter2")) << line;
+}
+
 TEST_F(DaemonServerTest, PortOutsideTheRangeIsRefused) {
     for (int port : {0, 70000, -1}) {
         cfg.listenPort = port;

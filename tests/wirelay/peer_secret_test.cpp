@@ -1,6 +1,7 @@
 // A server that asks for a peer secret admits only the peers that present it first.
 #include <atomic>
 
+#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include "RpcFixture.h"
@@ -83,6 +84,59 @@ TEST_F(PeerSecret, APeerWithoutItIsRefusedWithAClearError) {
     EXPECT_EQ(m_calls.load(), 0);
     EXPECT_EQ(m_connected.load(), 0);
     EXPECT_EQ(m_lost.load(), 0);
+    EXPECT_TRUE(wiretest::waitUntil([&] { return m_server->connections().empty(); }));
+}
+
+// Idle connections that never present the secret are counted apart from the admitted ones:
+// more of them than the server takes at all still leave the peers with the secret served.
+TEST_F(PeerSecret, IdleStrangersNeverTakeThePlacesOfAdmittedPeers) {
+    constexpr int STRANGERS = 530;  // above the default limit of admitted connections
+    ASSERT_GT(static_cast<std::size_t>(STRANGERS), DEFAULT_MAX_CONNECTIONS);
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idle;
+    for (int i = 0; i < STRANGERS; ++i) {
+        idle.emplace_back(new boost::asio::ip::tcp::socket(m_io->io()));
+        boost::system::error_code ec;
+        idle.back()->connect({boost::asio::ip::make_address("127.0.0.1"), m_port}, ec);
+        ASSERT_FALSE(ec) << i << ": " << ec.message();
+    }
+    auto cfg = quickConfig();
+    cfg.peerSecret = "s3cr3t-of-the-installation";
+    for (int n = 0; n < 3; ++n) {
+        auto c = connectedClient(cfg);
+        EXPECT_EQ(c->requestByAlloc("echo", BSON("n" << n))["echo"].Obj()["n"].numberInt(), n);
+    }
+    EXPECT_EQ(m_server->connections().size(), 3u);
+    EXPECT_EQ(m_connected.load(), 3);
+}
+
+// Before the secret only a hello-sized frame is read, and only for a short time.
+TEST_F(PeerSecret, AStrangerGetsAHelloSizedFrameAndAShortTime) {
+    m_server->stop();
+    m_server.reset();
+    RPCFuncTable t;
+    m_port = 0;
+    m_server = boost::make_shared<RPCServer>(m_io->io(), "127.0.0.1", m_port, true, t);
+    m_server->setPeerSecret("s3cr3t-of-the-installation");
+    m_server->setHelloTimeout(1);
+    m_server->start(true);
+    const struct {
+        std::string sent;
+        const char* logged;
+    } cases[] = {
+        {wiretest::paddedFrame(4096).substr(0, 16), "above the bound of 1024"},
+        {std::string(), "no peer secret within 1 s"},
+    };
+    for (const auto& c : cases) {
+        wiretest::WarnLog log;
+        boost::asio::ip::tcp::socket raw(m_io->io());
+        raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+        if (!c.sent.empty()) boost::asio::write(raw, boost::asio::buffer(c.sent));
+        char buf[256];
+        boost::system::error_code ec;
+        while (!ec) raw.read_some(boost::asio::buffer(buf), ec);
+        EXPECT_TRUE(ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset) << ec.message();
+        EXPECT_TRUE(log.any(c.logged)) << c.logged << ": " << log.text();
+    }
     EXPECT_TRUE(wiretest::waitUntil([&] { return m_server->connections().empty(); }));
 }
 
