@@ -51,6 +51,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A subscriber that sees no delivery for this long gives up counting.
 constexpr auto QUIET_END = std::chrono::seconds(3);
+constexpr auto GIVE_UP = std::chrono::seconds(60);
 const char* const DEFAULT_PAYLOAD = "600000:10.5:10.49:10.51:123456789";
 
 std::string payloadText() {
@@ -288,59 +289,47 @@ int publish(unsigned short port, long long count, int depth) {
     return ok ? 0 : 1;
 }
 
-// Deliveries of a subscriber process: each connection counts its own, with the times of its
-// first and last; the total tells the waiter once all expected have come.
+// Deliveries of a subscriber process. Each connection counts its own (no shared counter,
+// no clock read per delivery); a watcher sums them every millisecond and notes when the first
+// came and when the last expected came.
 class Deliveries {
 public:
-    struct PerConnection {
-        long long count = 0;
-        Clock::time_point first, last;
-    };
-    Deliveries(int conns, long long expected) : m_conns(conns), m_nExpected(expected) {}
+    Deliveries(int conns, long long expected) : m_counts(conns), m_nExpected(expected) {}
     // On the connection's thread.
     void hit(int conn) {
-        PerConnection& c = m_conns[conn];
-        c.last = Clock::now();
-        if (c.count++ == 0) c.first = c.last;
-        if (m_nTotal.fetch_add(1, std::memory_order_relaxed) + 1 == m_nExpected) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_cv.notify_all();
-        }
+        auto& c = m_counts[conn].n;
+        c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
-    // Prints "delivered_per_s delivered" once all have come, or none came for QUIET_END.
+    // Prints "delivered_per_s delivered" once all expected have come, or none came for
+    // QUIET_END.
     void waitAndPrint() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        long long seen = -1;
+        long long total = 0, last = 0;
+        const auto start = Clock::now();
+        Clock::time_point first, lastAt, lastChange = start;
         for (;;) {
-            const long long now = m_nTotal.load();
-            if (now >= m_nExpected || (now > 0 && now == seen)) break;
-            seen = now;
-            m_cv.wait_for(lock, QUIET_END);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            total = 0;
+            for (const auto& c : m_counts) total += c.n.load(std::memory_order_relaxed);
+            const auto now = Clock::now();
+            if (total != last) {
+                if (last == 0) first = now;
+                lastAt = now;
+                lastChange = now;
+                last = total;
+            }
+            if (total >= m_nExpected || (total > 0 && now - lastChange > QUIET_END) || now - start > GIVE_UP) break;
         }
-        lock.unlock();
-        // The counting threads may still run (a count short of the expected): their figures
-        // are read after the connections are gone, see finish().
-    }
-    void print() const {
-        long long total = 0;
-        Clock::time_point first = Clock::time_point::max(), last = Clock::time_point::min();
-        for (const auto& c : m_conns) {
-            if (c.count == 0) continue;
-            total += c.count;
-            first = std::min(first, c.first);
-            last = std::max(last, c.last);
-        }
-        const double seconds = total > 0 ? std::chrono::duration<double>(last - first).count() : 0;
+        const double seconds = std::chrono::duration<double>(lastAt - first).count();
         std::printf("%.0f %lld\n", seconds > 0 ? total / seconds : 0.0, total);
         std::fflush(stdout);
     }
 
 private:
-    std::vector<PerConnection> m_conns;
+    struct alignas(64) Count {
+        std::atomic<long long> n{0};
+    };
+    std::vector<Count> m_counts;
     const long long m_nExpected;
-    std::atomic<long long> m_nTotal{0};
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
 };
 
 int subscribe(unsigned short port, int conns, int ioThreads, long long expected) {
@@ -366,10 +355,8 @@ int subscribe(unsigned short port, int conns, int ioThreads, long long expected)
     std::printf("ready\n");
     std::fflush(stdout);
     deliveries.waitAndPrint();
-    for (auto& c : clients) c->close();
-    engine.stop();
-    deliveries.print();
     clients.clear();
+    engine.stop();
     return 0;
 }
 
@@ -501,9 +488,7 @@ int respSubscribe(unsigned short port, int conns, int threads, long long expecte
     }
     stop = true;
     for (auto& w : workers) w.join();
-    if (!ok) return 1;
-    deliveries.print();
-    return 0;
+    return ok ? 0 : 1;
 }
 
 }  // namespace
