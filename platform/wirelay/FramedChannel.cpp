@@ -28,6 +28,9 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 // Bytes of frames copied together into one buffer of a write (fewer, larger buffers).
 constexpr std::size_t GATHER_BYTES = 64 * 1024;
 constexpr std::size_t SMALL_FRAME_BYTES = 2048;
+// Vectors of held frames a thread keeps for its next batches.
+constexpr std::size_t MAX_SPARE_HOLDS = 256;
+constexpr std::size_t MAX_SPARE_FRAMES = 256;
 
 // The SendBatch of this thread: its depth and the channels it holds back.
 struct BatchState {
@@ -50,8 +53,14 @@ struct BatchState {
             }
         held.push_back(Held{c.shared_from_this(), {}});
         hint = held.size();
+        if (!spare.empty()) {
+            held.back().frames.swap(spare.back());
+            spare.pop_back();
+        }
         return held.back().frames;
     }
+    // Emptied vectors of frames kept for the next batches of this thread.
+    std::vector<std::vector<FramedChannel::OutFrame>> spare;
 };
 thread_local BatchState t_batch;
 // A write's small frames copied together (writes are synchronous, one thread at a time).
@@ -70,7 +79,12 @@ SendBatch::~SendBatch() {
     held.swap(t_batch.held);
     t_batch.hint = 0;
     // Other threads start on theirs while this one writes.
-    for (auto& h : held) h.channel->handOver(h.frames);
+    for (auto& h : held) {
+        h.channel->handOver(h.frames);
+        h.frames.clear();
+        if (t_batch.spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES)
+            t_batch.spare.push_back(std::move(h.frames));
+    }
     held.clear();
     for (const auto& c : posts) c->postWrite();
     for (const auto& c : writes) {
@@ -416,7 +430,10 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames) {
             m_nQueuedBytes.fetch_sub(dropped);
             return;
         }
-        for (auto& f : frames) m_handedOver.push_back(std::move(f));
+        if (m_handedOver.empty())
+            m_handedOver.swap(frames);
+        else
+            for (auto& f : frames) m_handedOver.push_back(std::move(f));
         post = !m_bHandOverPosted;
         m_bHandOverPosted = true;
     }
