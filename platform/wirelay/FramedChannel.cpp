@@ -40,7 +40,6 @@ struct BatchState {
     };
     int depth = 0;
     std::vector<boost::shared_ptr<FramedChannel>> writes;  // on a strand running here
-    std::vector<boost::shared_ptr<FramedChannel>> posts;   // of other threads, handed over
     std::vector<Held> held;  // frames for channels of other threads, handed over at the end
     std::size_t hint = 0;    // where the next channel is looked for first (pushes go in turns)
 
@@ -70,11 +69,13 @@ thread_local std::unique_ptr<char[]> t_gather;
 SendBatch::SendBatch() { ++t_batch.depth; }
 
 SendBatch::~SendBatch() {
-    if (--t_batch.depth > 0) return;
+    if (--t_batch.depth == 0) flushGathered();
+}
+
+void SendBatch::flushGathered() {
     // Taken out first: a write that closes a channel may run handlers that send again.
-    std::vector<boost::shared_ptr<FramedChannel>> posts, writes;
+    std::vector<boost::shared_ptr<FramedChannel>> writes;
     std::vector<BatchState::Held> held;
-    posts.swap(t_batch.posts);
     writes.swap(t_batch.writes);
     held.swap(t_batch.held);
     t_batch.hint = 0;
@@ -86,7 +87,6 @@ SendBatch::~SendBatch() {
             t_batch.spare.push_back(std::move(h.frames));
     }
     held.clear();
-    for (const auto& c : posts) c->postWrite();
     for (const auto& c : writes) {
         // A strand entered by a dispatch inside the batch has been left since: its write is
         // posted to it.
@@ -100,12 +100,12 @@ SendBatch::~SendBatch() {
         c->m_bInBatch = false;
         if (!c->m_bWriting) c->doWrite();
     }
-    posts.clear();
     writes.clear();
     // The capacity is kept for the next batch of this thread.
-    if (t_batch.posts.empty()) t_batch.posts.swap(posts);
     if (t_batch.writes.empty()) t_batch.writes.swap(writes);
 }
+
+bool SendBatch::active() { return t_batch.depth > 0; }
 
 boost::asio::io_context*& soleServiceOfThisThread() {
     static thread_local boost::asio::io_context* service = nullptr;
@@ -412,11 +412,8 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         }
     }
     if (!failure.empty()) close(failure);
-    if (!post) return true;
-    if (t_batch.depth > 0)
-        t_batch.posts.push_back(shared_from_this());
-    else
-        postWrite();
+    // Not held back by a SendBatch: the caller may wait for the answer before it ends.
+    if (post) postWrite();
     return true;
 }
 

@@ -40,15 +40,21 @@ struct FanOutFrame {
 };
 
 // While one lives on a thread, the sends made there are gathered: frames for channels whose
-// strand runs on this thread are written when it ends, hand-overs to other threads posted
-// then. Frames read at once and the sends they cause (answers, pushes to many subscribers)
-// go out in few writes. Scopes nest; the outermost ends the gathering.
+// strand runs on this thread are written when it ends, frames for accepted connections of
+// other threads handed over then (a client's requests are never held back). Frames read at
+// once and the sends they cause (answers, pushes to many subscribers) go out in few writes.
+// Scopes nest; the outermost ends the gathering.
 class SendBatch {
 public:
     SendBatch();
     ~SendBatch();
     SendBatch(const SendBatch&) = delete;
     SendBatch& operator=(const SendBatch&) = delete;
+    // Whether this thread gathers now.
+    static bool active();
+    // Sends what this thread gathered so far (before it waits for anything: a synchronous
+    // call from a handler must not hold back what it sent before).
+    static void flushGathered();
 };
 
 // The I/O service the calling thread alone runs (the engine's connection threads), else null:

@@ -636,6 +636,8 @@ bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, co
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
     emitWith(w.handler());
+    // A handler's call: what it sent before goes out now, not once it has returned.
+    if (detail::SendBatch::active()) detail::SendBatch::flushGathered();
     return w.wait(core->m_nSyncBound.load());
 }
 }  // namespace

@@ -241,4 +241,43 @@ TEST_F(SubscriptionPush, PushesSentByHandlersOfRequestsReadAtOnceKeepTheirOrderE
     }
 }
 
+// A handler that pushes and then waits in a synchronous call has sent the push already: a
+// second server, asked by that call, sees the subscriber receive it before it answers.
+TEST_F(SubscriptionPush, AHandlerWaitingInASynchronousCallHasSentWhatItPushedBefore) {
+    Collector pushed;
+    unsigned short otherPort = 0;
+    RPCFuncTable seen;
+    seen["seen"] = [&pushed](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        return BSON("seen" << pushed.waitFor(1, 5));
+    };
+    auto other = boost::make_shared<RPCServer>(m_io->io(), "127.0.0.1", otherPort, true, seen);
+    other->start(true);
+    auto toOther = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", otherPort);
+    toOther->setConfig(quickConfig());
+    toOther->subscribeByAlloc(FUNC_CONNECT, bson::BSONObj());
+
+    RPCFuncTable t;
+    t["sub"] = [this](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subs.push_back(Subscription{c, seq});
+        return bson::BSONObj();
+    };
+    t["relay"] = [this, toOther](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        for (const auto& s : subscriptions()) RPCServer::sendData(BSON("n" << 1), s.seq, s.conn, ANSWER_OK, 0);
+        return toOther->requestByAlloc("seen", bson::BSONObj());
+    };
+    startServer(t);
+    connectedClient()->emitSubscribe("sub", bson::BSONObj(), pushed.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+
+    Collector answer;
+    connectedClient()->emitRequest("relay", bson::BSONObj(), answer.handler());
+    ASSERT_TRUE(answer.waitFor(1));
+    ASSERT_TRUE(answer.calls()[0].ok()) << answer.calls()[0].error.toString();
+    EXPECT_TRUE(answer.calls()[0].result["seen"].trueValue());
+    m_server.reset();  // no handler of it runs any more, then the second server goes
+    other.reset();
+    toOther->close();
+}
+
 }  // namespace
