@@ -24,12 +24,93 @@ constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
     return ep.address().to_string() + ":" + std::to_string(ep.port());
 }
+
+// Bytes of frames copied together into one buffer of a write (fewer, larger buffers).
+constexpr std::size_t GATHER_BYTES = 64 * 1024;
+constexpr std::size_t SMALL_FRAME_BYTES = 2048;
+// Vectors of held frames a thread keeps for its next batches.
+constexpr std::size_t MAX_SPARE_HOLDS = 256;
+constexpr std::size_t MAX_SPARE_FRAMES = 256;
+
+// The SendBatch of this thread: its depth and the channels it holds back.
+struct BatchState {
+    struct Held {
+        boost::shared_ptr<FramedChannel> channel;
+        std::vector<FramedChannel::OutFrame> frames;
+    };
+    int depth = 0;
+    std::vector<boost::shared_ptr<FramedChannel>> writes;  // on a strand running here
+    std::vector<Held> held;  // frames for channels of other threads, handed over at the end
+    std::size_t hint = 0;    // where the next channel is looked for first (pushes go in turns)
+
+    std::vector<FramedChannel::OutFrame>& holdFor(FramedChannel& c) {
+        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++].frames;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (held[i].channel.get() == &c) {
+                hint = i + 1;
+                return held[i].frames;
+            }
+        held.push_back(Held{c.shared_from_this(), {}});
+        hint = held.size();
+        if (!spare.empty()) {
+            held.back().frames.swap(spare.back());
+            spare.pop_back();
+        }
+        return held.back().frames;
+    }
+    // Emptied vectors of frames kept for the next batches of this thread.
+    std::vector<std::vector<FramedChannel::OutFrame>> spare;
+};
+thread_local BatchState t_batch;
+// A write's small frames copied together (writes are synchronous, one thread at a time).
+thread_local std::unique_ptr<char[]> t_gather;
 }  // namespace
 
 std::size_t FramedChannel::frameCost(std::size_t len) {
     // The frame's bytes, its queue entry, its write buffers and the shared tail's allocation.
     return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
 }
+
+SendBatch::SendBatch() { ++t_batch.depth; }
+
+SendBatch::~SendBatch() {
+    if (--t_batch.depth == 0) flushGathered();
+}
+
+void SendBatch::flushGathered() {
+    // Taken out first: a write that closes a channel may run handlers that send again.
+    std::vector<boost::shared_ptr<FramedChannel>> writes;
+    std::vector<BatchState::Held> held;
+    writes.swap(t_batch.writes);
+    held.swap(t_batch.held);
+    t_batch.hint = 0;
+    // Other threads start on theirs while this one writes.
+    for (auto& h : held) {
+        h.channel->handOver(h.frames);
+        h.frames.clear();
+        if (t_batch.spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES)
+            t_batch.spare.push_back(std::move(h.frames));
+    }
+    held.clear();
+    for (const auto& c : writes) {
+        // A strand entered by a dispatch inside the batch has been left since: its write is
+        // posted to it.
+        if (!c->m_strand->running_in_this_thread()) {
+            boost::asio::post(*c->m_strand, [c]() {
+                c->m_bInBatch = false;
+                if (!c->m_bWriting) c->doWrite();
+            });
+            continue;
+        }
+        c->m_bInBatch = false;
+        if (!c->m_bWriting) c->doWrite();
+    }
+    writes.clear();
+    // The capacity is kept for the next batch of this thread.
+    if (t_batch.writes.empty()) t_batch.writes.swap(writes);
+}
+
+bool SendBatch::active() { return t_batch.depth > 0; }
 
 boost::asio::io_context*& soleServiceOfThisThread() {
     static thread_local boost::asio::io_context* service = nullptr;
@@ -192,7 +273,10 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
     m_nInLen += n;
     m_lastRecv = std::chrono::steady_clock::now();
     if (wasEmpty) m_partialSince = m_lastRecv;
-    consumeFrames();
+    {
+        SendBatch batch;
+        consumeFrames();
+    }
     doRead();
 }
 
@@ -264,6 +348,16 @@ void FramedChannel::OutFrame::addBuffers(std::vector<boost::asio::const_buffer>&
     out.push_back(boost::asio::buffer(shared->data() + (offset - headLen), shared->size() - (offset - headLen)));
 }
 
+void FramedChannel::OutFrame::copyTo(char* dst) const {
+    if (offset < headLen) {
+        std::memcpy(dst, head + offset, headLen - offset);
+        dst += headLen - offset;
+        std::memcpy(dst, shared->data(), shared->size());
+        return;
+    }
+    std::memcpy(dst, shared->data() + (offset - headLen), shared->size() - (offset - headLen));
+}
+
 FramedChannel::OutFrame FramedChannel::byReference(const char* head, std::size_t headLen, const SharedFrame& tail) {
     OutFrame f;
     f.shared = tail;
@@ -309,7 +403,12 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     f.charge = std::move(charge);
     // On the strand already (an answer from a handler, a pong): no hand-off.
     if (m_strand->running_in_this_thread()) {
-        queueFrame(std::move(f));
+        queueFrame(std::move(f), t_batch.depth > 0);
+        return true;
+    }
+    // Other threads inside a SendBatch: held until its end, then handed over together.
+    if (t_batch.depth > 0 && !m_bCallerWrites) {
+        t_batch.holdFor(*this).push_back(std::move(f));
         return true;
     }
     // Other threads: where callers write, on a plain socket with nothing waiting before it,
@@ -340,12 +439,36 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         }
     }
     if (!failure.empty()) close(failure);
-    if (!post) return true;
+    // Not held back by a SendBatch: the caller may wait for the answer before it ends.
+    if (post) postWrite();
+    return true;
+}
+
+void FramedChannel::handOver(std::vector<OutFrame>& frames) {
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        if (m_bClosed) {
+            std::size_t dropped = 0;
+            for (const auto& f : frames) dropped += f.size();
+            m_nQueuedBytes.fetch_sub(dropped);
+            return;
+        }
+        if (m_handedOver.empty())
+            m_handedOver.swap(frames);
+        else
+            for (auto& f : frames) m_handedOver.push_back(std::move(f));
+        post = !m_bHandOverPosted;
+        m_bHandOverPosted = true;
+    }
+    if (post) postWrite();
+}
+
+void FramedChannel::postWrite() {
     auto self = shared_from_this();
     boost::asio::post(*m_strand, [self]() {
         if (!self->m_bWriting) self->doWrite();
     });
-    return true;
 }
 
 void FramedChannel::takeHandedOverLocked() {
@@ -374,13 +497,27 @@ std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer
 }
 
 bool FramedChannel::writeNow(std::string& failure) {
+    if (!t_gather) t_gather.reset(new char[GATHER_BYTES]);
+    char* const gather = t_gather.get();
     while (!m_out.empty()) {
         m_outBuffers.clear();
-        std::size_t offered = 0;
-        for (auto it = m_out.begin(); it != m_out.end() && m_outBuffers.size() + 2 <= MAX_WRITE_BUFFERS; ++it) {
-            it->addBuffers(m_outBuffers);
-            offered += it->size();
+        // Small frames are copied together into one buffer (a stream of pushes goes out in few
+        // large writes); large ones are written from where they are.
+        std::size_t offered = 0, gathered = 0, segment = 0;
+        for (auto it = m_out.begin(); it != m_out.end() && m_outBuffers.size() + 3 <= MAX_WRITE_BUFFERS; ++it) {
+            const std::size_t size = it->size();
+            if (size <= SMALL_FRAME_BYTES) {
+                if (gathered + size > GATHER_BYTES) break;
+                it->copyTo(gather + gathered);
+                gathered += size;
+            } else {
+                if (gathered > segment) m_outBuffers.push_back(boost::asio::buffer(gather + segment, gathered - segment));
+                segment = gathered;
+                it->addBuffers(m_outBuffers);
+            }
+            offered += size;
         }
+        if (gathered > segment) m_outBuffers.push_back(boost::asio::buffer(gather + segment, gathered - segment));
         std::size_t n = writeSome(m_outBuffers, offered, failure);
         m_outBuffers.clear();
         if (!failure.empty()) {
@@ -402,7 +539,7 @@ bool FramedChannel::writeNow(std::string& failure) {
     return m_out.empty();
 }
 
-void FramedChannel::queueFrame(OutFrame frame) {
+void FramedChannel::queueFrame(OutFrame frame, bool gather) {
     {
         // Frames handed over before this one go first, and no other thread writes while the
         // strand holds frames.
@@ -415,6 +552,11 @@ void FramedChannel::queueFrame(OutFrame frame) {
         return;
     }
     m_out.push_back(std::move(frame));
+    if (gather) {
+        if (!m_bInBatch) t_batch.writes.push_back(shared_from_this());
+        m_bInBatch = true;
+        return;
+    }
     if (!m_bWriting) doWrite();
 }
 

@@ -56,6 +56,24 @@ struct SendBudget {
     }
 };
 
+// While one lives on a thread, the sends made there are gathered: frames for channels whose
+// strand runs on this thread are written when it ends, frames for accepted connections of
+// other threads handed over then (a client's requests are never held back). Frames read at
+// once and the sends they cause (answers, pushes to many subscribers) go out in few writes.
+// Scopes nest; the outermost ends the gathering.
+class SendBatch {
+public:
+    SendBatch();
+    ~SendBatch();
+    SendBatch(const SendBatch&) = delete;
+    SendBatch& operator=(const SendBatch&) = delete;
+    // Whether this thread gathers now.
+    static bool active();
+    // Sends what this thread gathered so far (before it waits for anything: a synchronous
+    // call from a handler must not hold back what it sent before).
+    static void flushGathered();
+};
+
 // The I/O service the calling thread alone runs (the engine's connection threads), else null:
 // a synchronous call there could never see its answer.
 boost::asio::io_context*& soleServiceOfThisThread();
@@ -65,6 +83,8 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
                                                            boost::system::error_code& ec);
 
 class FramedChannel : public boost::enable_shared_from_this<FramedChannel> {
+    friend class SendBatch;
+
 public:
     typedef boost::function<void(const NetPackagePtr&)> PackageFunc;
     typedef boost::function<void(const std::string&)> CloseFunc;
@@ -134,11 +154,6 @@ public:
     std::string remoteHost() const;
     std::string localAddress() const;
 
-private:
-    void captureAddresses();
-    void doRead();
-    void onRead(const boost::system::error_code& ec, std::size_t n);
-    void consumeFrames();
     // A queued frame and how much of it is already written: its first bytes (where it differs
     // from its copies on other connections) by value, the rest shared.
     // Memory a queued frame holds, given back to both budgets when the frame goes.
@@ -179,15 +194,28 @@ private:
         std::size_t size() const { return headLen + shared->size() - offset; }
         // Appends the buffers of the bytes not yet written (two at most).
         void addBuffers(std::vector<boost::asio::const_buffer>& out) const;
+        // Copies the bytes not yet written to dst (size() of them).
+        void copyTo(char* dst) const;
     };
+    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once.
+    void handOver(std::vector<OutFrame>& frames);
+
+private:
+    void captureAddresses();
+    void doRead();
+    void onRead(const boost::system::error_code& ec, std::size_t n);
+    void consumeFrames();
     // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
     // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
     // Memory a queued frame of `len` bytes holds.
     static std::size_t frameCost(std::size_t len);
-    void queueFrame(OutFrame frame);
+    // Strand: queues the frame and writes, or, inside a SendBatch, leaves the write to its end.
+    void queueFrame(OutFrame frame, bool gather = false);
     void doWrite();
+    // Any thread: the strand takes what was handed over and writes.
+    void postWrite();
     // One write of the buffers on the socket (`offered` bytes); the bytes it took, or all of
     // them with the reason in `failure` when the write failed (they go with the channel).
     std::size_t writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
@@ -216,6 +244,8 @@ private:
     std::vector<OutFrame> m_inflight;  // frames of the write in progress
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
+    bool m_bInBatch = false;
+    bool m_bReadWaitArmed = false;  // strand: one wait for readability at a time  // strand: listed for a write at the end of this thread's SendBatch
     bool m_directWrites = false;  // plain socket in non-blocking mode
     bool m_bCallerWrites = false;
     // Guards the four below; held by another thread through its write on the socket, and

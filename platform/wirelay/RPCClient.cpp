@@ -43,7 +43,9 @@ public:
     enum State { IDLE, CONNECTING, CONNECTED, CLOSED };
 
     struct Pending {
-        RPCResultFunc handler;
+        RPCResultFunc handler;  // of a request
+        // Of a subscription: shared, so that each answer takes it without copying the handler.
+        boost::shared_ptr<const RPCResultFunc> shared;
         bool subscribe = false;
         bool timed = false;  // a request with a time-out
         Clock::time_point deadline;
@@ -275,7 +277,7 @@ public:
         const bson::BSONObj callError = callErrorId == WIRE_ERR_CONNECT_FAILED || callErrorId == WIRE_ERR_REFUSED
                                             ? connectError
                                             : wireError(callErrorId, connectError["error_msg"].str());
-        for (auto& p : pending) call(p.second.handler, bson::BSONObj(), callError);
+        for (auto& p : pending) call(p.second.shared ? *p.second.shared : p.second.handler, bson::BSONObj(), callError);
         for (const auto& s : subs) call(s.second, bson::BSONObj(), connectError);
         scheduleReconnect();
     }
@@ -319,6 +321,8 @@ public:
         pkg->setName(name);
         pkg->setBody(params);
         const int secs = subscribe ? 0 : m_nRequestTimeout.load();
+        boost::shared_ptr<const RPCResultFunc> sharedHandler;
+        if (subscribe) sharedHandler = boost::make_shared<const RPCResultFunc>(h);
         boost::shared_ptr<FramedChannel> channel;
         bool arm = false;
         if (!m_bClosing) {
@@ -327,7 +331,10 @@ public:
             if (channel) {
                 // Listed before it is written: the answer cannot come first.
                 Pending& p = m_pending[seq];
-                p.handler = h;
+                if (subscribe)
+                    p.shared = sharedHandler;
+                else
+                    p.handler = h;
                 p.subscribe = subscribe;
                 if (secs > 0) {
                     p.timed = true;
@@ -368,7 +375,10 @@ public:
 
     // Under m_callMutex: removes the pending call, handing its handler out.
     void takeAt(std::map<long long, Pending>::iterator it, RPCResultFunc& handler) {
-        handler.swap(it->second.handler);
+        if (it->second.shared)
+            handler = *it->second.shared;
+        else
+            handler.swap(it->second.handler);
         if (it->second.timed) --m_nTimed;
         m_pending.erase(it);
     }
@@ -454,16 +464,18 @@ public:
     }
 
     void onReply(const NetPackagePtr& pkg) {
-        RPCResultFunc h;
+        RPCResultFunc taken;
+        boost::shared_ptr<const RPCResultFunc> shared;
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
             auto it = m_pending.find(pkg->seq());
             if (it == m_pending.end()) return;  // timed out or unknown
             if (it->second.subscribe)
-                h = it->second.handler;
+                shared = it->second.shared;
             else
-                takeAt(it, h);
+                takeAt(it, taken);
         }
+        const RPCResultFunc& h = shared ? *shared : taken;
         const bson::BSONObj& body = pkg->body();
         bson::BSONElement status = body["status"];
         bson::BSONElement params = body["params"];
@@ -624,6 +636,8 @@ bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, co
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
     emitWith(w.handler());
+    // A handler's call: what it sent before goes out now, not once it has returned.
+    if (detail::SendBatch::active()) detail::SendBatch::flushGathered();
     return w.wait(core->m_nSyncBound.load());
 }
 }  // namespace

@@ -123,23 +123,21 @@ DecodeResult WireFrame::decodeChecked(const char* data, std::size_t len, std::si
     if (!bson::validateBSON(data, frameLen).isOK()) return fail(DECODE_MALFORMED, "invalid BSON frame");
     bson::BSONObj doc(data);
     // One pass over the fields; the first of a name counts, as a lookup by name would have it.
-    bson::BSONElement seq, kind, name, mode, body;
-    for (bson::BSONObjIterator it(doc); it.more();) {
+    // Frames of ours have them in this order: each field is first compared with the name
+    // expected at its place.
+    static const char* const NAMES[] = {"seq", "kind", "name", "mode", "body"};
+    constexpr int FIELDS = 5;
+    bson::BSONElement slots[FIELDS];
+    int place = 0;
+    for (bson::BSONObjIterator it(doc); it.more(); ++place) {
         const bson::BSONElement e = it.next();
         const char* field = e.fieldName();
-        bson::BSONElement* slot = nullptr;
-        if (std::strcmp(field, "seq") == 0)
-            slot = &seq;
-        else if (std::strcmp(field, "kind") == 0)
-            slot = &kind;
-        else if (std::strcmp(field, "name") == 0)
-            slot = &name;
-        else if (std::strcmp(field, "mode") == 0)
-            slot = &mode;
-        else if (std::strcmp(field, "body") == 0)
-            slot = &body;
-        if (slot && slot->eoo()) *slot = e;
+        int found = place < FIELDS && std::strcmp(field, NAMES[place]) == 0 ? place : -1;
+        for (int i = 0; found < 0 && i < FIELDS; ++i)
+            if (std::strcmp(field, NAMES[i]) == 0) found = i;
+        if (found >= 0 && slots[found].eoo()) slots[found] = e;
     }
+    const bson::BSONElement &seq = slots[0], &kind = slots[1], &name = slots[2], &mode = slots[3], &body = slots[4];
     if (seq.type() != bson::NumberLong || kind.type() != bson::NumberInt || name.type() != bson::String ||
         body.type() != bson::Object || (!mode.eoo() && mode.type() != bson::NumberInt))
         return fail(DECODE_MALFORMED, "frame without the package fields");

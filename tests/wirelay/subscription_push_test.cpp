@@ -185,4 +185,99 @@ TEST_F(SubscriptionPush, SmallAndLargeAnswersKeepTheirOrder) {
     }
 }
 
+// Requests read at once whose handlers push to every subscription: the answers and pushes
+// on the requester's own connection keep the order they were sent in, and every other
+// subscriber (served by other threads) gets each push once, in order.
+TEST_F(SubscriptionPush, PushesSentByHandlersOfRequestsReadAtOnceKeepTheirOrderEverywhere) {
+    RPCFuncTable t;
+    t["sub"] = [this](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subs.push_back(Subscription{c, seq});
+        return BSON("subscribed" << 1);
+    };
+    t["pub"] = [this](const bson::BSONObj& p, long long, const NetConnectionPtr&) {
+        for (const auto& s : subscriptions()) RPCServer::sendData(p, s.seq, s.conn, ANSWER_OK, 0);
+        return BSON("done" << p["i"].numberInt());
+    };
+    startServer(t);
+    constexpr int CLIENTS = 6;
+    std::vector<Collector> got(CLIENTS);
+    for (int i = 0; i < CLIENTS; ++i) connectedClient()->emitSubscribe("sub", bson::BSONObj(), got[i].handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == CLIENTS; }));
+
+    // The requester subscribes too, then sends every request in one write.
+    boost::asio::ip::tcp::socket raw(m_io->io());
+    raw.connect({boost::asio::ip::make_address("127.0.0.1"), m_port});
+    constexpr long long SUB_SEQ = 1;
+    NetPackage sub(SUB_SEQ, PACKAGE_SUBSCRIBE);
+    sub.setName("sub");
+    boost::asio::write(raw, boost::asio::buffer(sub.encode()));
+    EXPECT_EQ(readFrame(raw).seq(), SUB_SEQ);
+    constexpr int REQUESTS = 300;
+    std::string all;
+    for (int i = 0; i < REQUESTS; ++i) {
+        NetPackage pub(100 + i, PACKAGE_REQUEST);
+        pub.setName("pub");
+        pub.setBody(BSON("i" << i));
+        all += pub.encode();
+    }
+    boost::asio::write(raw, boost::asio::buffer(all));
+
+    for (int i = 0; i < REQUESTS; ++i) {
+        SCOPED_TRACE(i);
+        NetPackage push = readFrame(raw);
+        EXPECT_EQ(push.seq(), SUB_SEQ);
+        EXPECT_EQ(push.body()["params"].Obj()["i"].numberInt(), i);
+        NetPackage answer = readFrame(raw);
+        EXPECT_EQ(answer.seq(), 100 + i);
+        EXPECT_EQ(answer.body()["params"].Obj()["done"].numberInt(), i);
+    }
+    for (int c = 0; c < CLIENTS; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(got[c].waitFor(1 + REQUESTS));
+        const auto calls = got[c].calls();
+        ASSERT_EQ(calls.size(), static_cast<std::size_t>(1 + REQUESTS));
+        for (int i = 0; i < REQUESTS; ++i) EXPECT_EQ(calls[1 + i].result["i"].numberInt(), i);
+    }
+}
+
+// A handler that pushes and then waits in a synchronous call has sent the push already: a
+// second server, asked by that call, sees the subscriber receive it before it answers.
+TEST_F(SubscriptionPush, AHandlerWaitingInASynchronousCallHasSentWhatItPushedBefore) {
+    Collector pushed;
+    unsigned short otherPort = 0;
+    RPCFuncTable seen;
+    seen["seen"] = [&pushed](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        return BSON("seen" << pushed.waitFor(1, 5));
+    };
+    auto other = boost::make_shared<RPCServer>(m_io->io(), "127.0.0.1", otherPort, true, seen);
+    other->start(true);
+    auto toOther = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", otherPort);
+    toOther->setConfig(quickConfig());
+    toOther->subscribeByAlloc(FUNC_CONNECT, bson::BSONObj());
+
+    RPCFuncTable t;
+    t["sub"] = [this](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subs.push_back(Subscription{c, seq});
+        return bson::BSONObj();
+    };
+    t["relay"] = [this, toOther](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        for (const auto& s : subscriptions()) RPCServer::sendData(BSON("n" << 1), s.seq, s.conn, ANSWER_OK, 0);
+        return toOther->requestByAlloc("seen", bson::BSONObj());
+    };
+    startServer(t);
+    connectedClient()->emitSubscribe("sub", bson::BSONObj(), pushed.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+
+    Collector answer;
+    connectedClient()->emitRequest("relay", bson::BSONObj(), answer.handler());
+    ASSERT_TRUE(answer.waitFor(1));
+    ASSERT_TRUE(answer.calls()[0].ok()) << answer.calls()[0].error.toString();
+    EXPECT_TRUE(answer.calls()[0].result["seen"].trueValue());
+    m_server.reset();  // no handler of it runs any more, then the second server goes
+    other.reset();
+    toOther->close();
+}
+
 }  // namespace
