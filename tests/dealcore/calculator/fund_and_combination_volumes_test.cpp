@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VolumeFixture.h"
+#include "recstore/records/CStructuredFundInfo.h"
 
 namespace zavodurez {
 namespace {
@@ -17,26 +18,38 @@ TEST_F(FundAndCombinationVolumesTest, FundOperationsAreNotClampedToTheOrderSize)
     CAccountDataPtr store = account(BROKER_TYPE_STOCK, "fund-unclamped", 10000.0);
     CInstrumentFeePtr etf = stockFee(store, "SH", "510050", 0.0003, 0.0, 1000, 100);
     CInstrumentFeePtr structured = stockFee(store, "SH", "502000", 0.0, 0.0, 1, 100);
-    for (const CInstrumentFeePtr& fee : {etf, structured}) {
+    CInstrumentFeePtr parent = stockFee(store, "SZ", "160001", 0.0, 0.0, 1, 100);
+    for (const CInstrumentFeePtr& fee : {etf, structured, parent}) {
         fee->m_instrumentDetail->m_nMaxOrderVolume = 500;
         fee->m_instrumentDetail->m_nMinOrderVolume = 100;
     }
     holdStructuredFund(store, "502000", 12345, 777, 1000);
+    // Two sons of half a parent unit each: 3,000 and 2,001 make 4,002 parent units.
+    hold(store, "SZ", "150001", ENTRUST_BUY, 0, false)->m_nStructFundVolume = 3000;
+    hold(store, "SZ", "150002", ENTRUST_BUY, 0, false)->m_nStructFundVolume = 2001;
+    CStructuredFundInfoPtr family = boost::make_shared<CStructuredFundInfo>();
+    family->setSonRatio("150001", 0.5);
+    family->setSonRatio("150002", 0.5);
+    store->m_fnStructFundFamily = [family](const std::string& key) {
+        return key == "SZ160001" ? family : CStructuredFundInfoPtr();
+    };
     struct Case {
         const char* name;
+        const char* market;
         const char* code;
         int operation;
         int64_t volume;
     };
     const Case cases[] = {
-        {"subscription", "510050", OPT_FUND_SUBSCRIBE, 9900},
-        {"split", "502000", OPT_FUND_SPLIT, 12000},
-        {"redemption", "502000", OPT_FUND_REDEMPTION, 777},
+        {"subscription", "SH", "510050", OPT_FUND_SUBSCRIBE, 9900},
+        {"split", "SH", "502000", OPT_FUND_SPLIT, 12000},
+        {"redemption", "SH", "502000", OPT_FUND_REDEMPTION, 777},
+        {"merge", "SZ", "160001", OPT_FUND_MERGE, 4002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int direction = 0, offset = 0;
-        EXPECT_EQ(c.volume, calculator()->getOpVolume(store, "SH", c.code, c.operation, HEDGE_SPECULATION, direction,
+        EXPECT_EQ(c.volume, calculator()->getOpVolume(store, c.market, c.code, c.operation, HEDGE_SPECULATION, direction,
                                                       offset, 0.0, 1000000, true));
     }
 }
