@@ -11,6 +11,9 @@
 namespace zavodurez {
 namespace {
 
+const int OPEN = SUBJECT_STATUS_OPEN;
+const int CLOSED = SUBJECT_STATUS_OPEN + 1;  // any status but open
+
 class CreditOperationVolumesTest : public testkit::CreditFixture {
 protected:
     // A subject of the market and code filed for `accountId` of the store's broker.
@@ -43,9 +46,9 @@ TEST_F(CreditOperationVolumesTest, ACreditBuySpendsTheFinancingMoneyOnlyWhereFin
     };
     // Financing may buy with 50,000, collateral with 20,000, the account has 100,000: at 10.0.
     const Case cases[] = {
-        {"open for financing", true, '0', 5000},
-        {"financing closed", true, '1', 2000},
-        {"no subject", false, '0', 2000},
+        {"open for financing", true, OPEN, 5000},
+        {"financing closed", true, CLOSED, 2000},
+        {"no subject", false, OPEN, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +61,7 @@ TEST_F(CreditOperationVolumesTest, ACreditBuySpendsTheFinancingMoneyOnlyWhereFin
         d->m_dAvailable = 100000.0;
         d->m_dFinEnbuyBalance = 50000.0;
         d->m_dAssureEnbuyBalance = 20000.0;
-        if (c.subject) fileSubject(store, "600000", info->m_strAccountId, c.finStatus, '0');
+        if (c.subject) fileSubject(store, "600000", info->m_strAccountId, c.finStatus, OPEN);
         EXPECT_EQ(c.volume, volume(store, OPT_BUY, 10.0));
     }
 }
@@ -66,14 +69,14 @@ TEST_F(CreditOperationVolumesTest, ACreditBuySpendsTheFinancingMoneyOnlyWhereFin
 TEST_F(CreditOperationVolumesTest, SubjectsByAccountOrTheFirstOfTheMarketAndCode) {
     CAccountDataPtr store = creditStore("subjects");
     CAccountInfoPtr info = store->getAccountInfo();
-    CStkSubjectsPtr later = fileSubject(store, "600000", "zz-other", '1', '0');
-    CStkSubjectsPtr first = fileSubject(store, "600000", "aa-other", '0', '1');
+    CStkSubjectsPtr later = fileSubject(store, "600000", "zz-other", CLOSED, OPEN);
+    CStkSubjectsPtr first = fileSubject(store, "600000", "aa-other", OPEN, CLOSED);
     // Keyed by the account: neither is the account's own.
     EXPECT_FALSE(m_calculator->getSubject(store, "SH", "600000", info->m_strAccountId));
     EXPECT_EQ(first, m_calculator->getSubject(store, "SH", "600000", ""));
     EXPECT_FALSE(m_calculator->getSubject(store, "SH", "600001", ""));
 
-    CStkSubjectsPtr own = fileSubject(store, "600000", info->m_strAccountId, '0', '1');
+    CStkSubjectsPtr own = fileSubject(store, "600000", info->m_strAccountId, OPEN, CLOSED);
     EXPECT_EQ(own, m_calculator->getSubject(store, "SH", "600000", info->m_strAccountId));
     struct Case {
         int kind;
@@ -83,8 +86,8 @@ TEST_F(CreditOperationVolumesTest, SubjectsByAccountOrTheFirstOfTheMarketAndCode
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(c.open, m_calculator->isSubject(store, "SH", "600000", c.kind));
     }
-    own->m_eFinStatus = '1';
-    own->m_eSloStatus = '0';
+    own->m_eFinStatus = CLOSED;
+    own->m_eSloStatus = OPEN;
     EXPECT_FALSE(m_calculator->isSubject(store, "SH", "600000", ENTRUST_FINANCING));
     EXPECT_TRUE(m_calculator->isSubject(store, "SH", "600000", ENTRUST_SLO));
 }
