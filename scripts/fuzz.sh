@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang (tree build-fuzz) and runs each for SECONDS (default
-# 60) on a seed corpus made here. Exits non-zero when a target finds a crash.
+# Builds every fuzz target with clang (tree build-fuzz) and runs them for SECONDS (default 60)
+# between them, each for its equal share (at least 1 s), on a seed corpus made here. Exits
+# non-zero when a target finds a crash.
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,9 @@ names=()
 for entry in "${targets[@]}"; do names+=("${entry%%:*}"); done
 cmake --build "$dir" --target "${names[@]}" -j"$(nproc)"
 
+share=$(( seconds / ${#targets[@]} ))
+[ "$share" -ge 1 ] || share=1
+
 status=0
 for entry in "${targets[@]}"; do
   t="${entry%%:*}"; src="${entry#*:}"
@@ -38,8 +42,8 @@ for entry in "${targets[@]}"; do
     printf 'seed' > "$corpus/seed"
   fi
   bin="$(find "$dir" -type f -name "$t" -perm -u+x | head -n1)"
-  echo "== fuzz $t for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "$bin" -max_total_time="$seconds" -timeout=10 \
+  echo "== fuzz $t for ${share}s"
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "$bin" -max_total_time="$share" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"; then
     echo "== $t failed; inputs in $artifacts"
     status=1

@@ -85,6 +85,17 @@ void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccoun
     DataHelper::calcSubscribFee(account, orders, d.m_dSubscribFee);
 }
 
+// A present state whose own margin or close profit is unset makes that contribution unset
+// (DBL_MAX), so a change with an unset figure on either side leaves the total alone; an absent
+// state, or one that does not count, still contributes zeros.
+void markUnsetSources(double& margin, double& closeProfit, const CPositionDetailPtr& p) {
+    if (!p || p->m_nDirection < 1) return;
+    if (!isSet(p->m_dCloseProfit)) closeProfit = INVALID_DOUBLE;
+    const bool countsMargin =
+        p->m_accountInfo && p->m_nVolume > 0 && !isStockLikeBroker(brokerTypeOf(p->m_accountInfo));
+    if (countsMargin && !isSet(p->m_dMargin)) margin = INVALID_DOUBLE;
+}
+
 // Margin relieved by a combination leg against its other leg, for the volume both cover.
 double legRelief(const CPositionDetail& leg, const CPositionDetail& other) {
     if (leg.m_nVolume <= 0 || other.m_nVolume <= 0) return 0.0;
@@ -435,6 +446,8 @@ void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetail
     PositionFigures before, after;
     calcSinglePosition(after.profit, after.value, after.margin, after.closeProfit, position);
     calcSinglePosition(before.profit, before.value, before.margin, before.closeProfit, previous);
+    markUnsetSources(after.margin, after.closeProfit, position);
+    markUnsetSources(before.margin, before.closeProfit, previous);
     CPositionDetail& reference = position ? *position : *previous;
     applyPositionChange(*detail, before, after, reference);
     const int kind = brokerTypeOf(reference.m_accountInfo);

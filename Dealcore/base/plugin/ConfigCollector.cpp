@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -47,6 +48,20 @@ const int HGT_RATE_PARTS = 14;
 
 // A bad number of a list or per-platform item: reported, and the item skipped.
 void reportBadValue(const std::exception& e) { std::cerr << "get bson value error, " << e.what() << std::endl; }
+// A number that converts but no rate, fee or limit can be: reported as one that does not.
+void reportBadValue() { reportBadValue(boost::bad_lexical_cast()); }
+
+// Rates, fees and standard-bond use limits are finite and not negative (a use limit of 0
+// frees nothing); order limits are above zero.
+bool isUsableRate(double value) { return std::isfinite(value) && value >= 0.0; }
+
+// The text as one number (what readDouble would take, NaN and infinities included).
+bool wholeNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return *end == '\0';
+}
 
 typedef std::pair<std::string, std::string> MarketCode;
 
@@ -159,11 +174,16 @@ void readPtMapValue(const utils::Configuration& config, std::map<Key, Value>& ta
 }
 
 // Product or code -> number, each key also under its upper-cased name; the first key that
-// yields a name wins.
+// yields a name wins. A number that `usable` refuses is reported and its key skipped.
 void readNumberSection(const utils::Configuration& config, const std::string& section, double def,
-                       std::map<std::string, double>& table) {
+                       bool (*usable)(double), std::map<std::string, double>& table) {
     table.clear();
     for (const std::string& key : config.getProperties(section)) {
+        double written = 0.0;
+        if (wholeNumber(config.read(section, key), written) && !usable(written)) {
+            reportBadValue();
+            continue;
+        }
         const double value = config.readDouble(section, key, def);
         table.insert(std::make_pair(key, value));
         table.insert(std::make_pair(utils::toUpper(key), value));
@@ -354,11 +374,11 @@ std::vector<int> ConfigCollector::getStructefundCalcusevolType(int platformId) c
 // --- fees, limits and pairs ---
 
 void ConfigCollector::readSubfeeProductConfig(const ConfigurationPtr& config, Tables& t) {
-    readNumberSection(*config, SECTION_SUB_FEE, 0.0, t.subFees);
+    readNumberSection(*config, SECTION_SUB_FEE, 0.0, isUsableRate, t.subFees);
 }
 
 void ConfigCollector::readStandardBondUseLimit(const ConfigurationPtr& config, Tables& t) {
-    readNumberSection(*config, SECTION_STANDARD_BOND, 1.0, t.standardBondUseLimits);
+    readNumberSection(*config, SECTION_STANDARD_BOND, 1.0, isUsableRate, t.standardBondUseLimits);
 }
 
 void ConfigCollector::readSpecialCombCompactsConfig(const ConfigurationPtr& config, Tables& t) {
@@ -393,6 +413,10 @@ void ConfigCollector::readOrderLimitConfig(const ConfigurationPtr& config, Table
         const std::vector<std::string> parts = utils::splitString(config->read(SECTION_ORDER_LIMIT, key), ",");
         if (parts.size() != 2) continue;
         const OrderLimit limit(boost::lexical_cast<int>(parts[0]), parts[1]);
+        if (limit.first <= 0) {
+            reportBadValue();
+            continue;
+        }
         for (const MarketCode& item : keyItems(key)) t.orderLimits.set(item, limit);
     }
 }
@@ -402,14 +426,21 @@ void ConfigCollector::readRateConfig(const ConfigurationPtr& config, Tables& t) 
     for (const std::string& key : config->getProperties(SECTION_RATE_LIMIT)) {
         const std::vector<std::string> parts = utils::splitString(config->read(SECTION_RATE_LIMIT, key), ",");
         if (parts.size() != STOCK_RATE_PARTS) continue;
+        double values[STOCK_RATE_PARTS - 1];
+        for (int i = 0; i < STOCK_RATE_PARTS - 1; ++i) values[i] = boost::lexical_cast<double>(parts[i]);
+        const int option = boost::lexical_cast<int>(parts[STOCK_RATE_PARTS - 1]);
+        if (!std::all_of(values, values + STOCK_RATE_PARTS - 1, isUsableRate)) {
+            reportBadValue();
+            continue;
+        }
         boost::shared_ptr<CStkExchangeRateLimit> rate(new CStkExchangeRateLimit());
-        rate->m_dCommissionRate = boost::lexical_cast<double>(parts[0]);
-        rate->m_dMinCommission = boost::lexical_cast<double>(parts[1]);
-        rate->m_dTransFee = boost::lexical_cast<double>(parts[2]);
+        rate->m_dCommissionRate = values[0];
+        rate->m_dMinCommission = values[1];
+        rate->m_dTransFee = values[2];
         rate->m_dMinTransFee = truncatedInt(parts[3]);
-        rate->m_dBidStampTax = boost::lexical_cast<double>(parts[4]);
-        rate->m_dAskStampTax = boost::lexical_cast<double>(parts[5]);
-        rate->m_nRateOption = boost::lexical_cast<int>(parts[6]);
+        rate->m_dBidStampTax = values[4];
+        rate->m_dAskStampTax = values[5];
+        rate->m_nRateOption = option;
         for (const MarketCode& item : keyItems(key)) t.rateLimits.set(item, rate);
     }
 
@@ -420,8 +451,14 @@ void ConfigCollector::readRateConfig(const ConfigurationPtr& config, Tables& t) 
     for (const std::string& key : config->getProperties(SECTION_HGT_RATE_LIMIT)) {
         const std::vector<std::string> parts = utils::splitString(config->read(SECTION_HGT_RATE_LIMIT, key), ",");
         if (parts.size() != HGT_RATE_PARTS) continue;
+        double values[HGT_RATE_PARTS];
+        for (int i = 0; i < HGT_RATE_PARTS; ++i) values[i] = boost::lexical_cast<double>(parts[i]);
+        if (!std::all_of(values, values + HGT_RATE_PARTS, isUsableRate)) {
+            reportBadValue();
+            continue;
+        }
         boost::shared_ptr<CCustomHGTExchangeRateLimit> rate(new CCustomHGTExchangeRateLimit());
-        for (int i = 0; i < HGT_RATE_PARTS; ++i) (*rate).*kHgtRates[i] = boost::lexical_cast<double>(parts[i]);
+        for (int i = 0; i < HGT_RATE_PARTS; ++i) (*rate).*kHgtRates[i] = values[i];
         for (const MarketCode& item : keyItems(key)) t.hgtRateLimits.set(item, rate);
     }
 }

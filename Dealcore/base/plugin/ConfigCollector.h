@@ -51,7 +51,9 @@ public:
     static boost::shared_ptr<ConfigCollector> instance();
 
     // Reads the whole configuration text. Unparsable platform ids and per-platform items
-    // are reported on the standard error stream and skipped. A special-combination item with
+    // are reported on the standard error stream and skipped, and so are keys of a rate, fee
+    // or use limit that is NaN, infinite or negative, or of an order limit of 0 or less (the
+    // rest of the text is read). A special-combination item with
     // one code, a limit that is not an integer or a rate that is not a number ends the read
     // with the conversion error (std::out_of_range / boost::bad_lexical_cast); the sections
     // read before it keep their new contents, the later ones their earlier contents.

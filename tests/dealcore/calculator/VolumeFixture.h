@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "recstore/records/CStructuredFundInfo.h"
 #include "kit/StoreFixture.h"
 #include "support/records/FeeBuilders.h"
 
@@ -21,6 +22,7 @@ protected:
         m_core->setCalculator(boost::make_shared<Calculator>());
     }
     void TearDown() override {
+        for (const CStructuredFundInfoPtr& fund : m_funds) m_dataCenter->getGlobalData()->removeData(fund);
         if (!m_instrumentMarkets.empty())
             m_dataCenter->setInstrumentDetail(m_instrumentMarkets, std::vector<CInstrumentDetailPtr>());
         StoreFixture::TearDown();
@@ -80,10 +82,26 @@ protected:
         m_instrumentMarkets.push_back(market);
     }
 
+    // A structured fund of SH split in units of `splitUnit` (known to the data centre until
+    // TearDown), held with its fund volume and frozen fund volume.
+    void holdStructuredFund(const CAccountDataPtr& store, const std::string& code, int volume, int frozen,
+                            int splitUnit) {
+        CPositionDetailPtr held = hold(store, "SH", code, ENTRUST_BUY, 0, false);
+        held->m_nStructFundVolume = volume;
+        held->m_nStructFundFrozenVolume = frozen;
+        CStructuredFundInfoPtr fund = boost::make_shared<CStructuredFundInfo>();
+        fund->m_strExchangeID = "SH";
+        fund->m_strInstrumentID = code;
+        fund->m_nSplitUnit = splitUnit;
+        m_dataCenter->getGlobalData()->setData(fund);
+        m_funds.push_back(fund);
+    }
+
     CalculatorPtr calculator() { return m_core->getCalculator(); }
 
 private:
     std::vector<std::string> m_instrumentMarkets;
+    std::vector<CStructuredFundInfoPtr> m_funds;
 };
 
 }  // namespace testkit

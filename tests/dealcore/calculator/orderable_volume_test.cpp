@@ -387,21 +387,13 @@ TEST_F(OrderableVolumeTest, FundSubscriptionSplitAndRedemption) {
     stockFee(store, "SH", "510050", 0.0003, 0.0, 1000, 100);
     EXPECT_EQ(9900.0, store->getSingleOpVolume("SH", "510050", 26, '1', 0.0, 1000000));
 
-    CPositionDetailPtr held = hold(store, "SH", "502000", '0', 0, false);
-    held->m_nStructFundVolume = 12345;
-    held->m_nStructFundFrozenVolume = 777;
-    CStructuredFundInfoPtr fund = boost::make_shared<CStructuredFundInfo>();
-    fund->m_strExchangeID = "SH";
-    fund->m_strInstrumentID = "502000";
-    fund->m_nSplitUnit = 1000;
-    m_dataCenter->getGlobalData()->setData(fund);
+    holdStructuredFund(store, "502000", 12345, 777, 1000);
     int direction = 0, offset = 0;
     EXPECT_EQ(12000, calculator()->getOpVolume(store, "SH", "502000", 29, '1', direction, offset, 0.0, 1000000, true));
     EXPECT_EQ('1', direction);
     EXPECT_EQ('1', offset);
     EXPECT_EQ(5000.0, store->getSingleOpVolume("SH", "502000", 29, '1', 0.0, 5000));
     EXPECT_EQ(777.0, store->getSingleOpVolume("SH", "502000", 27, '1', 0.0, 5000)) << "the frozen fund volume, unrounded";
-    m_dataCenter->getGlobalData()->removeData(fund);
 
     CAccountDataPtr futures = account(1, "vol-fund-fut");
     calculator()->getOpVolume(futures, "SH", "502000", 27, '1', direction, offset, 0.0, 100, false);
