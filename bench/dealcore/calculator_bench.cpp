@@ -1,11 +1,12 @@
 // The calculator's roads against the size of an account: a price tick of 10 changed quotes
 // whose instruments hold 10 positions, among 1,000 to 100,000 positions; one futures quote,
 // one stock order and one stock deal on stores of 100, 1,000 and 10,000 positions, orders
-// and deals each.
+// and deals each (a deal with the standard log's info lines written and with them off).
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
+#include <log4cxx/logger.h>
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
@@ -20,6 +21,7 @@
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "toolbox/LogCenter.h"
 #include "BenchTick.h"
 
 namespace {
@@ -173,7 +175,7 @@ void BM_StockOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000);
 
-void BM_StockDeal(benchmark::State& state) {
+void stockDeal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, 100, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
@@ -193,6 +195,19 @@ void BM_StockDeal(benchmark::State& state) {
     store->clear();
     state.SetComplexityN(n);
 }
+
+// The standard log's info level on (its lines written, as by default) and off (the lines
+// cost nothing then).
+void BM_StockDeal(benchmark::State& state) { stockDeal(state); }
 BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_StockDealWithInfoOff(benchmark::State& state) {
+    log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);
+    const log4cxx::LevelPtr before = standard->getLevel();
+    standard->setLevel(log4cxx::Level::getWarn());
+    stockDeal(state);
+    standard->setLevel(before);
+}
+BENCHMARK(BM_StockDealWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

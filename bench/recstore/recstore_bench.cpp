@@ -1,4 +1,6 @@
-// BSON round trip of a filled order (toBson, then TypeManager::parse).
+// BSON round trip of a filled order (toBson, then TypeManager::parse); an order's key read
+// again (kept), after its reference changed (built again) and built from the members
+// without the kept text.
 #include <benchmark/benchmark.h>
 
 #include "recstore/TypeManager.h"
@@ -49,5 +51,28 @@ void BM_OrderBsonRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OrderBsonRoundTrip);
+
+void BM_OrderKeyReadAgain(benchmark::State& state) {
+    COrderDetailPtr order = filledOrder();
+    for (auto _ : state) benchmark::DoNotOptimize(order->getKey());
+}
+BENCHMARK(BM_OrderKeyReadAgain);
+
+void BM_OrderKeyAfterItsReferenceChanged(benchmark::State& state) {
+    COrderDetailPtr order = filledOrder();
+    int i = 0;
+    for (auto _ : state) {
+        order->m_strOrderRef = (++i & 1) ? "42" : "43";
+        benchmark::DoNotOptimize(order->getKey());
+    }
+}
+BENCHMARK(BM_OrderKeyAfterItsReferenceChanged);
+
+void BM_OrderKeyBuiltFromTheMembers(benchmark::State& state) {
+    COrderDetailPtr o = filledOrder();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(COrderDetail::genKey(o->m_accountInfo, o->m_nFrontID, o->m_nSessionID, o->m_strOrderRef));
+}
+BENCHMARK(BM_OrderKeyBuiltFromTheMembers);
 
 }  // namespace

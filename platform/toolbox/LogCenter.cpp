@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <shared_mutex>
 #include <vector>
 
 #include <signal.h>
@@ -16,12 +18,19 @@
 #include <map>
 
 #include <log4cxx/appenderskeleton.h>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
 #include <log4cxx/basicconfigurator.h>
 #include <log4cxx/helpers/bytearrayinputstream.h>
 #include <log4cxx/helpers/optionconverter.h>
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/consoleappender.h>
+#include <log4cxx/helpers/fileinputstream.h>
+#include <log4cxx/helpers/pool.h>
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/helpers/writer.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
@@ -80,6 +89,52 @@ IMPLEMENT_LOG4CXX_OBJECT(FailSafeAppender)
 
 }  // namespace toolbox_log
 
+namespace helpers = log4cxx::helpers;  // the log4cxx object macros name it unqualified
+
+// The console appender of the system: log4cxx's own converts every text through the locale on
+// its way to the terminal ('?' for each non-ASCII character under the C locale); this one
+// writes the UTF-8 bytes the text is. Configurations name it in place of ConsoleAppender
+// (CLogCenter::init does so). At global scope: the registration macros name it unqualified.
+class TsUtf8ConsoleAppender : public log4cxx::ConsoleAppender {
+public:
+    DECLARE_LOG4CXX_OBJECT(TsUtf8ConsoleAppender)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(TsUtf8ConsoleAppender)
+    LOG4CXX_CAST_ENTRY_CHAIN(log4cxx::ConsoleAppender)
+    END_LOG4CXX_CAST_MAP()
+
+    void activateOptions(log4cxx::helpers::Pool& p) override;
+};
+
+// Its writer: the text's bytes to standard error or output.
+class TsUtf8ConsoleBytes : public log4cxx::helpers::Writer {
+public:
+    DECLARE_LOG4CXX_OBJECT(TsUtf8ConsoleBytes)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(TsUtf8ConsoleBytes)
+    LOG4CXX_CAST_ENTRY_CHAIN(log4cxx::helpers::Writer)
+    END_LOG4CXX_CAST_MAP()
+
+    explicit TsUtf8ConsoleBytes(FILE* f = stderr) : m_file(f) {}
+    void close(log4cxx::helpers::Pool&) override {}
+    void flush(log4cxx::helpers::Pool&) override { std::fflush(m_file); }
+    void write(const log4cxx::LogString& text, log4cxx::helpers::Pool&) override {
+        std::fwrite(text.data(), 1, text.size(), m_file);
+    }
+
+private:
+    FILE* m_file;
+};
+
+void TsUtf8ConsoleAppender::activateOptions(log4cxx::helpers::Pool& p) {
+    log4cxx::ConsoleAppender::activateOptions(p);
+    const bool out = boost::algorithm::iequals(getTarget(), getSystemOut());
+    setWriter(std::make_shared<TsUtf8ConsoleBytes>(out ? stdout : stderr));
+}
+
+IMPLEMENT_LOG4CXX_OBJECT(TsUtf8ConsoleAppender)
+IMPLEMENT_LOG4CXX_OBJECT(TsUtf8ConsoleBytes)
+
 namespace utils {
 
 const char* const LOGGER_STD = "RIRezOver";
@@ -91,22 +146,138 @@ namespace {
 std::once_flag g_configured;
 std::atomic<bool> g_explicitConfig{false};
 
+// Every appender writes UTF-8, whatever the process locale (the log4cxx default encoding
+// follows the locale and turns every other character into '?' under the C locale).
+const log4cxx::logchar* const UTF8 = LOG4CXX_STR("UTF-8");
+static_assert(std::is_same<log4cxx::LogString, std::string>::value, "log4cxx built with UTF-8 strings");
+
+// The console (standard error) at info level, or the level of TS_LOG_LEVEL.
+void installConsole() {
+    log4cxx::LayoutPtr layout(new log4cxx::PatternLayout(LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p [%c] %m%n")));
+    std::shared_ptr<TsUtf8ConsoleAppender> app(new TsUtf8ConsoleAppender());
+    app->setLayout(layout);
+    app->setTarget(log4cxx::ConsoleAppender::getSystemErr());
+    log4cxx::helpers::Pool pool;
+    app->activateOptions(pool);
+    log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
+    root->addAppender(app);
+    const char* env = std::getenv("TS_LOG_LEVEL");
+    int level = env ? std::atoi(env) : LOG_LEVEL_INFO;
+    root->setLevel(log4cxx::Level::toLevel(level));
+}
+
 void configureDefault() {
     std::call_once(g_configured, [] {
-        if (g_explicitConfig.load()) return;
-        log4cxx::LayoutPtr layout(new log4cxx::PatternLayout(LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p [%c] %m%n")));
-        log4cxx::AppenderPtr app(new log4cxx::ConsoleAppender(layout, LOG4CXX_STR("System.err")));
-        log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
-        root->addAppender(app);
-        const char* env = std::getenv("TS_LOG_LEVEL");
-        int level = env ? std::atoi(env) : LOG_LEVEL_INFO;
-        root->setLevel(log4cxx::Level::toLevel(level));
+        if (!g_explicitConfig.load()) installConsole();
     });
 }
 
-log4cxx::LoggerPtr loggerOf(const char* name) {
+// Loggers resolved once. log4cxx keeps a logger object for the life of the process (a new
+// configuration changes its levels and appenders in place), and isEnabledFor reads those
+// live, so a resolved logger stays right across reloads and level changes. The three names
+// of the system are found by address, any other by its text.
+struct ResolvedLogger {
+    std::atomic<log4cxx::Logger*> logger{nullptr};
+    // Written once under g_resolveMutex and never freed: lines may be written while the
+    // statics of the process are destroyed.
+    log4cxx::LoggerPtr* keep = nullptr;
+};
+ResolvedLogger g_std, g_dbg, g_console;  // constant-initialised: usable from any static set-up
+std::mutex g_resolveMutex;
+
+// Loggers of other names; built on first use for the same reason.
+struct NamedLoggers {
+    std::shared_mutex mutex;
+    std::map<std::string, log4cxx::LoggerPtr, std::less<>> byName;
+};
+NamedLoggers& namedLoggers() {
+    static NamedLoggers* s_named = new NamedLoggers();  // outlives every static user
+    return *s_named;
+}
+
+log4cxx::Logger* resolveSlow(ResolvedLogger& slot, const char* name) {
     configureDefault();
-    return log4cxx::Logger::getLogger(name ? name : LOGGER_STD);
+    std::lock_guard<std::mutex> lk(g_resolveMutex);
+    if (!slot.keep) {
+        slot.keep = new log4cxx::LoggerPtr(log4cxx::Logger::getLogger(name));
+        slot.logger.store(slot.keep->get(), std::memory_order_release);
+    }
+    return slot.keep->get();
+}
+
+log4cxx::Logger* resolveNamed(const char* name) {
+    NamedLoggers& named = namedLoggers();
+    {
+        std::shared_lock<std::shared_mutex> lk(named.mutex);
+        auto it = named.byName.find(name);
+        if (it != named.byName.end()) return it->second.get();
+    }
+    configureDefault();
+    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(name);
+    std::unique_lock<std::shared_mutex> lk(named.mutex);
+    return named.byName.emplace(name, logger).first->second.get();
+}
+
+log4cxx::Logger* loggerOf(const char* name) {
+    ResolvedLogger* slot = nullptr;
+    if (!name || name == LOGGER_STD) {
+        slot = &g_std;
+        name = LOGGER_STD;
+    } else if (name == LOGGER_DBG) {
+        slot = &g_dbg;
+    } else if (name == LOGGER_CONSOLE) {
+        slot = &g_console;
+    } else {
+        return resolveNamed(name);
+    }
+    log4cxx::Logger* l = slot->logger.load(std::memory_order_acquire);
+    return l ? l : resolveSlow(*slot, name);
+}
+
+// The level object of a level number, without building one per call for the standard ones
+// (kept for the whole process: lines may be written while statics are destroyed).
+struct StandardLevels {
+    log4cxx::LevelPtr trace = log4cxx::Level::getTrace(), debug = log4cxx::Level::getDebug(),
+                      info = log4cxx::Level::getInfo(), warn = log4cxx::Level::getWarn(),
+                      error = log4cxx::Level::getError(), fatal = log4cxx::Level::getFatal();
+};
+const log4cxx::LevelPtr& levelOf(int level, log4cxx::LevelPtr& other) {
+    static const StandardLevels* s_levels = new StandardLevels();
+    switch (level) {
+        case LOG_LEVEL_TRACE: return s_levels->trace;
+        case LOG_LEVEL_DEBUG: return s_levels->debug;
+        case LOG_LEVEL_INFO: return s_levels->info;
+        case LOG_LEVEL_WARN: return s_levels->warn;
+        case LOG_LEVEL_ERROR: return s_levels->error;
+        case LOG_LEVEL_FATAL: return s_levels->fatal;
+        default: other = log4cxx::Level::toLevel(level); return other;
+    }
+}
+
+// Makes every appender of the properties write UTF-8: an appender that names no encoding
+// gets it, and the console appender is the system's own.
+void defaultToUtf8(log4cxx::helpers::Properties& props) {
+    const log4cxx::LogString prefix = LOG4CXX_STR("log4j.appender.");
+    std::set<log4cxx::LogString> appenders, encoded;
+    for (const log4cxx::LogString& key : props.propertyNames()) {
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        const log4cxx::LogString rest = key.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        if (dot == log4cxx::LogString::npos) {
+            appenders.insert(rest);
+        } else if (boost::algorithm::iequals(rest.substr(dot + 1), "encoding")) {
+            encoded.insert(rest.substr(0, dot));
+        }
+    }
+    const log4cxx::LogString console = log4cxx::ConsoleAppender::getStaticClass().getName();
+    for (const log4cxx::LogString& name : appenders) {
+        const log4cxx::LogString key = prefix + name;
+        log4cxx::LogString cls = boost::algorithm::trim_copy(props.getProperty(key));
+        const size_t dot = cls.rfind('.');
+        if (boost::algorithm::iequals(dot == log4cxx::LogString::npos ? cls : cls.substr(dot + 1), console))
+            props.setProperty(key, TsUtf8ConsoleAppender::getStaticClass().getName());
+        if (!encoded.count(name)) props.setProperty(key + LOG4CXX_STR(".Encoding"), UTF8);
+    }
 }
 
 // Log files the set-up names are made here, never through a link and with this mode; log4cxx
@@ -189,7 +360,7 @@ void announceLogFailure() {
         line = g_logFailureLine;
     }
     try {
-        log4cxx::Logger::getLogger(LOGGER_STD)->forcedLog(log4cxx::Level::getError(), line,
+        log4cxx::Logger::getLogger(LOGGER_STD)->forcedLogLS(log4cxx::Level::getError(), line,
                                                            log4cxx::spi::LocationInfo::getLocationUnavailable());
     } catch (...) {
     }
@@ -232,15 +403,22 @@ namespace detail {
 void tellLogFailure(const std::string& what) { tellLogFailureOnce(what); }
 }  // namespace detail
 
-CLogCenter::CLogCenter() : m_bEnabled(true) {}
+CLogCenter::CLogCenter() : m_bEnabled(true), m_bFileAllOpen(true), m_bConAllOpen(true) {}
+
+void CLogCenter::noteOpenness() {
+    m_bFileAllOpen.store(m_bFileAll && m_fileOff.empty(), std::memory_order_relaxed);
+    m_bConAllOpen.store(m_bConAll && m_conOff.empty(), std::memory_order_relaxed);
+}
 
 bool CLogCenter::fileLogEnabled(int category) const {
+    if (m_bFileAllOpen.load(std::memory_order_relaxed)) return true;
     std::lock_guard<std::mutex> lk(m_mutex);
     if (m_fileOff.count(category)) return false;
     return m_bFileAll || m_fileOn.count(category) > 0;
 }
 
 bool CLogCenter::conLogEnabled(int category) const {
+    if (m_bConAllOpen.load(std::memory_order_relaxed)) return true;
     std::lock_guard<std::mutex> lk(m_mutex);
     if (m_conOff.count(category)) return false;
     return m_bConAll || m_conOn.count(category) > 0;
@@ -250,6 +428,7 @@ void CLogCenter::setFileLogCategory(int category, bool on) {
     std::lock_guard<std::mutex> lk(m_mutex);
     (on ? m_fileOn : m_fileOff).insert(category);
     (on ? m_fileOff : m_fileOn).erase(category);
+    noteOpenness();
 }
 
 void CLogCenter::setFileLogAll(bool on) {
@@ -257,12 +436,14 @@ void CLogCenter::setFileLogAll(bool on) {
     m_bFileAll = on;
     m_fileOn.clear();
     m_fileOff.clear();
+    noteOpenness();
 }
 
 void CLogCenter::setConLogCategory(int category, bool on) {
     std::lock_guard<std::mutex> lk(m_mutex);
     (on ? m_conOn : m_conOff).insert(category);
     (on ? m_conOff : m_conOn).erase(category);
+    noteOpenness();
 }
 
 void CLogCenter::setConLogAll(bool on) {
@@ -270,6 +451,7 @@ void CLogCenter::setConLogAll(bool on) {
     m_bConAll = on;
     m_conOn.clear();
     m_conOff.clear();
+    noteOpenness();
 }
 
 bool CLogCenter::init(const std::string& path, bool) {
@@ -292,6 +474,8 @@ bool CLogCenter::init(const std::string& path, bool) {
     }
     const std::vector<std::string> refused = prepareLogFiles(props);
     g_explicitConfig.store(true);
+    TsUtf8ConsoleAppender::registerClass();
+    defaultToUtf8(props);
     // Replaces whatever was set up before (the console default included), so that no
     // appender is attached twice.
     log4cxx::LogManager::resetConfiguration();
@@ -308,6 +492,12 @@ bool CLogCenter::init(const std::string& path, bool) {
     return true;
 }
 
+void CLogCenter::initConsole() {
+    configureDefault();
+    log4cxx::LogManager::resetConfiguration();
+    installConsole();
+}
+
 void CLogCenter::appendDate() {}
 
 void CLogCenter::start() {
@@ -316,18 +506,22 @@ void CLogCenter::start() {
 }
 
 bool loggerEnabled(const char* logger, int level) {
-    return loggerOf(logger)->isEnabledFor(log4cxx::Level::toLevel(level));
+    log4cxx::LevelPtr other;
+    return loggerOf(logger)->isEnabledFor(levelOf(level, other));
 }
 
 void writeLog(const char* logger, int level, const std::string& text, const char* file, const char* func,
               int line) {
-    log4cxx::LoggerPtr l = loggerOf(logger);
-    log4cxx::LevelPtr lv = log4cxx::Level::toLevel(level);
+    log4cxx::Logger* l = loggerOf(logger);
+    log4cxx::LevelPtr other;
+    const log4cxx::LevelPtr& lv = levelOf(level, other);
+    // The text is UTF-8 and so is log4cxx's own string: handed over as it is, not decoded
+    // through the locale.
     try {
         if (file) {
-            l->forcedLog(lv, text, log4cxx::spi::LocationInfo(file, file, func ? func : "", line));
+            l->forcedLogLS(lv, text, log4cxx::spi::LocationInfo(file, file, func ? func : "", line));
         } else {
-            l->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+            l->forcedLogLS(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
         }
     } catch (const std::exception& e) {
         tellLogFailureOnce(e.what());

@@ -3,7 +3,8 @@
 //
 // Every statement asks the log centre first (logEnabled, and for debug lines of a numeric
 // category fileLogEnabled), then whether the named log4cxx logger takes the level; only then
-// is the text formatted. The YV_* macros keep that order so a closed gate never evaluates
+// is the text formatted. A logger is looked up by its name once per process and kept: the
+// gates read its live level, so they follow a reloaded configuration and level changes. The YV_* macros keep that order so a closed gate never evaluates
 // the formatting of its arguments.
 //
 // Levels are log4cxx's numbers: 5000 trace, 10000 debug, 20000 info, 30000 warn,
@@ -18,7 +19,9 @@
 //   YV_DBGLOGF(category, "fmt %s", ...)       the same in printf form
 // Never gate a call by hand (if (logOn(...)) yvStdLogNew(...)): the macros gate first and
 // evaluate no argument when the gate is closed. Log texts are UTF-8, like every text of the
-// system; secret fields go through IData::toLogStream, never toStream.
+// system, and reach the log as written whatever the process locale: every appender writes
+// UTF-8 unless its configuration names another encoding. Secret fields go through
+// IData::toLogStream, never toStream.
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -73,13 +76,20 @@ public:
     // A failing log (a full disk, a file-size limit: SIGXFSZ is ignored from here on) never
     // ends the process: the first failure is told once on the error output, and to any
     // appender that still works, and the line is lost.
+    // An appender of the file that names no encoding writes UTF-8.
     bool init(const std::string& path, bool watch);
+    // Replaces any set-up by the default console one.
+    void initConsole();
     void appendDate();
     void start();
     bool started() const { return m_bStarted; }
 
 private:
+    void noteOpenness();  // under m_mutex
+
     std::atomic<bool> m_bEnabled;
+    // Every category open (no set-up asked otherwise): the gates answer without the mutex.
+    std::atomic<bool> m_bFileAllOpen, m_bConAllOpen;
     mutable std::mutex m_mutex;
     bool m_bFileAll = true;
     bool m_bConAll = true;

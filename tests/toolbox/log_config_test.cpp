@@ -7,12 +7,13 @@
 
 #include <functional>
 
+#include <clocale>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <boost/filesystem.hpp>
-#include <log4cxx/basicconfigurator.h>
-#include <log4cxx/logmanager.h>
+#include <log4cxx/logger.h>
 
 #include "support/ScratchDir.h"
 #include "toolbox/LogCenter.h"
@@ -50,9 +51,21 @@ protected:
         fs::current_path(root / "bin");
     }
     void TearDown() override {
-        log4cxx::LogManager::resetConfiguration();
-        log4cxx::BasicConfigurator::configure();
+        utils::logCenter()->initConsole();
         fs::current_path(oldCwd);
+    }
+    // A configuration file of these lines in the scratch directory.
+    std::string config(const std::string& name, const std::string& lines) {
+        const fs::path p = root / name;
+        std::ofstream(p.string()) << lines;
+        return p.string();
+    }
+    // A file appender "<name>" writing bare messages to <root>/<name>.log.
+    std::string fileAppender(const std::string& name, const std::string& extra = "") {
+        const std::string a = "log4j.appender." + name;
+        return a + "=org.apache.log4j.FileAppender\n" + a + ".File=" + (root / (name + ".log")).string() + "\n" + a +
+               ".Append=false\n" + a + ".layout=org.apache.log4j.PatternLayout\n" + a +
+               ".layout.ConversionPattern=%m%n\n" + extra;
     }
     testsupport::ScratchDir dir{"toolbox-log"};
     const fs::path root = dir.root();
@@ -153,6 +166,99 @@ TEST_F(SampleLogConfig, MissingFileKeepsTheCurrentSetUp) {
     EXPECT_FALSE(utils::logCenter()->init((root / "absent.properties").string(), false));
     EXPECT_FALSE(utils::logCenter()->init("", false));
     EXPECT_TRUE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_INFO));
+}
+
+// The gates resolve a logger once and keep it: they must still follow a new configuration
+// and a level set on the logger afterwards, for the system's loggers and any other name.
+TEST_F(SampleLogConfig, GatesFollowAReloadedConfigurationAndLevelChanges) {
+    const char* const other = "gate.other";
+    const std::string first = config("first.properties",
+                                     "log4j.rootLogger=WARN, a\nlog4j.logger.RIRezOver=INFO\n"
+                                     "log4j.logger.YVDbgFile=DEBUG\nlog4j.logger.gate.other=ERROR\n" +
+                                         fileAppender("a"));
+    const std::string second = config("second.properties",
+                                      "log4j.rootLogger=WARN, b\nlog4j.logger.RIRezOver=DEBUG\n"
+                                      "log4j.logger.YVDbgFile=WARN\nlog4j.logger.gate.other=INFO\n" +
+                                          fileAppender("b"));
+    const struct {
+        const char* logger;
+        int level;
+        bool first, second;
+    } cases[] = {
+        {utils::LOGGER_STD, utils::LOG_LEVEL_INFO, true, true},
+        {utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, false, true},
+        {utils::LOGGER_DBG, utils::LOG_LEVEL_DEBUG, true, false},
+        {utils::LOGGER_CONSOLE, utils::LOG_LEVEL_INFO, false, false},  // the root's level
+        {utils::LOGGER_CONSOLE, utils::LOG_LEVEL_WARN, true, true},
+        {other, utils::LOG_LEVEL_WARN, false, true},
+        {other, utils::LOG_LEVEL_ERROR, true, true},
+    };
+    ASSERT_TRUE(utils::logCenter()->init(first, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.logger) + " " + std::to_string(c.level));
+        EXPECT_EQ(utils::loggerEnabled(c.logger, c.level), c.first);
+    }
+    YV_LOG_INFO(boost::format("line %1%") % 1);
+    ASSERT_TRUE(utils::logCenter()->init(second, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.logger) + " " + std::to_string(c.level) + " after the reload");
+        EXPECT_EQ(utils::loggerEnabled(c.logger, c.level), c.second);
+    }
+    YV_LOG_INFO(boost::format("line %1%") % 2);
+    YV_STDLOG(other, utils::LOG_LEVEL_INFO, "line %d", 3);
+    // Lines go to the appenders of the configuration in force.
+    EXPECT_EQ(fileText(root / "a.log"), "line 1\n");
+    EXPECT_EQ(fileText(root / "b.log"), "line 2\nline 3\n");
+
+    // A level set on the logger itself is seen at once.
+    log4cxx::Logger::getLogger(utils::LOGGER_STD)->setLevel(log4cxx::Level::getError());
+    log4cxx::Logger::getLogger(other)->setLevel(log4cxx::Level::getDebug());
+    EXPECT_FALSE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_WARN));
+    EXPECT_TRUE(utils::loggerEnabled(other, utils::LOG_LEVEL_DEBUG));
+    // A name given through another pointer is the same logger.
+    const std::string otherCopy = other;
+    EXPECT_TRUE(utils::loggerEnabled(otherCopy.c_str(), utils::LOG_LEVEL_DEBUG));
+}
+
+// Texts are UTF-8 and reach the log byte for byte under the C locale: through a configured
+// file and a configured console that name no encoding, and through the default console.
+TEST_F(SampleLogConfig, ChineseLineIsWrittenInUtf8WhateverTheLocale) {
+    const std::string line = "任务结束, 部分委托异常";
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+
+    ASSERT_TRUE(utils::logCenter()->init(config("file.properties", "log4j.rootLogger=INFO, f\n" + fileAppender("f")),
+                                         false));
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s", line.c_str());
+    YV_LOG_WARN(boost::format("%1% %2%") % line % 2);
+    EXPECT_EQ(fileText(root / "f.log"), line + "\n" + line + " 2\n");
+
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        std::string expected;
+    } consoles[] = {
+        {"configured console",
+         [&] {
+             ASSERT_TRUE(utils::logCenter()->init(
+                 config("console.properties",
+                        "log4j.rootLogger=INFO, c\nlog4j.appender.c=org.apache.log4j.ConsoleAppender\n"
+                        "log4j.appender.c.Target=System.err\nlog4j.appender.c.layout=org.apache.log4j.PatternLayout\n"
+                        "log4j.appender.c.layout.ConversionPattern=%m%n\n"),
+                 false));
+         },
+         line + "\n"},
+        {"default console", [] { utils::logCenter()->initConsole(); }, "[RIRezOver] " + line + "\n"},
+    };
+    for (const auto& c : consoles) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        testing::internal::CaptureStderr();
+        YV_LOG_INFO(boost::format("%1%") % line);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find(c.expected), std::string::npos) << console;
+    }
+    std::setlocale(LC_ALL, oldLocale.c_str());
 }
 
 }  // namespace

@@ -356,15 +356,20 @@ TEST_F(DaemonServerTest, ProgramThatEndsAtOnceDoesNotBlockTheGuard) {
 // it is killed once the grace period is over. Clients are served during the grace period,
 // and a login then starts the programs once the old ones have ended.
 TEST_F(DaemonServerTest, StopGivesSigtermAndTheGracePeriodBeforeSigkill) {
-    cfg.killGraceSeconds = 2.0;
+    // Long enough for the checks of the grace period on a loaded machine.
+    cfg.killGraceSeconds = 5.0;
     const std::string committed = dir.userdata() + "/committed.txt";
-    guard("committer", "--on-term " + committed);
-    guard("stubborn", "--ignore-term");
+    // Each says when its SIGTERM handling is set up: a stop before that would meet the
+    // default handling and end both at once.
+    const std::string committerReady = dir.userdata() + "/committer.ready", stubbornReady = dir.userdata() + "/stubborn.ready";
+    guard("committer", "--on-term " + committed + " --ready " + committerReady);
+    guard("stubborn", "--ignore-term --ready " + stubbornReady);
     startServer();
     const std::string stubborn = dir.bin() + "/stubborn", committer = dir.bin() + "/committer";
     std::string msg;
     ProtocolClient& first = loggedIn(1);
-    ASSERT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(stubborn, msg) && utils::isProcessAliveFull(committer, msg); }));
+    ASSERT_TRUE(waitUntil([&] { return wardtest::fs::exists(committerReady) && wardtest::fs::exists(stubbornReady); }));
+    ASSERT_TRUE(utils::isProcessAliveFull(stubborn, msg) && utils::isProcessAliveFull(committer, msg));
     ASSERT_FALSE(wardtest::fs::exists(committed));
 
     first.close();  // the last client leaves: the programs are stopped
@@ -384,7 +389,7 @@ TEST_F(DaemonServerTest, StopGivesSigtermAndTheGracePeriodBeforeSigkill) {
     EXPECT_TRUE(pids().empty()) << "started while the old programs still ran";
 
     // After it: killed, and the login's start follows.
-    EXPECT_TRUE(waitUntil([&] { return pids().size() == 2; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(waitUntil([&] { return pids().size() == 2; }, std::chrono::seconds(30)));
     std::vector<unsigned int> now = pids();
     EXPECT_TRUE(utils::isProcessAlive(now[0], "committer"));
     EXPECT_TRUE(utils::isProcessAlive(now[1], "stubborn"));

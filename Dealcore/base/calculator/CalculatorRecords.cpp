@@ -42,15 +42,20 @@ namespace {
 
 const char* const FN_STATICS = "zavodurez::Calculator::updateDealStatics";
 
-// "[<calculator address>] [<operation>] <text>" on the standard log at info level.
-void staticsLog(const void* self, const boost::format& text) {
-    if (!utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_INFO)) return;
+// "[<calculator address>] [<operation>] <text>" on the standard log at info level; through
+// STATICS_LOG, which builds the text only when the level is on.
+void writeStaticsLine(const void* self, const boost::format& text) {
     std::ostringstream line;
     line << "[" << self << "] [" << FN_STATICS << "] " << utils::formatText(text);
     utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line.str());
 }
 
 }  // namespace
+
+#define STATICS_LOG(fmtExpr)                                                                   \
+    do {                                                                                       \
+        if (::utils::logOn(::utils::LOGGER_STD, ::utils::LOG_LEVEL_INFO)) writeStaticsLine(this, fmtExpr); \
+    } while (0)
 
 // --- order info by deal ---
 
@@ -179,7 +184,7 @@ void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool
 void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDealDetailPtr deal, bool bookCloseToday) {
     if (!account || !deal || deal->m_nStaticsFlag == -1) return;
     deal->m_nStaticsFlag = -1;
-    staticsLog(this, boost::format("%1%, %2%, %3%, %4%, %5%") % deal->m_strBizNo % deal->m_strInstrumentID %
+    STATICS_LOG(boost::format("%1%, %2%, %3%, %4%, %5%") % deal->m_strBizNo % deal->m_strInstrumentID %
                          deal->m_nDirection % deal->m_nOffsetFlag % deal->m_nVolume);
     const std::string key = CDealStatics::genKey(deal->m_accountInfo, deal->m_strExchangeID, deal->m_strInstrumentID,
                                                  deal->m_nDirection, deal->m_nOffsetFlag, deal->m_nHedgeFlag);
@@ -205,7 +210,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
     CDealStatics& s = *record;
     CInstrumentFeePtr fee = account->getInstrumentFee(deal->m_strExchangeID, deal->m_strInstrumentID);
     s.m_nVolume += deal->m_nVolume;
-    staticsLog(this, boost::format("volume %1%") % s.m_nVolume);
+    STATICS_LOG(boost::format("volume %1%") % s.m_nVolume);
     const bool hgtDeal = brokerTypeOf(deal->m_accountInfo) == BROKER_TYPE_HGT;
     if (hgtDeal) {
         CDealDetailHelper::getDealRate(deal);
@@ -240,7 +245,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
     }
     // Without commission rates the close-today part cannot be told.
     if (!fee || !fee->m_commissionRate) return;
-    staticsLog(this, boost::format("ref open volume %1% , ref close volume %2%") % open->m_nVolume %
+    STATICS_LOG(boost::format("ref open volume %1% , ref close volume %2%") % open->m_nVolume %
                          open->m_nCloseVolume);
     const CCommissionRateDetail& rates = *fee->m_commissionRate;
     int today = 0;

@@ -21,7 +21,12 @@ std::string CAccountInfo::genKey(int brokerType, int platformId, const std::stri
 }
 
 std::string CAccountInfo::getKey() const {
-    return genKey(m_nBrokerType, m_nPlatformId, m_strBrokerId, m_nAccountType, m_strAccountId, m_strSubAccountId);
+    return m_keyMemo.get(
+        [this] {
+            return genKey(m_nBrokerType, m_nPlatformId, m_strBrokerId, m_nAccountType, m_strAccountId,
+                          m_strSubAccountId);
+        },
+        m_nBrokerType, m_nPlatformId, m_strBrokerId, m_nAccountType, m_strAccountId, m_strSubAccountId);
 }
 
 void CAccountInfo::toStream(std::ostream& os) const { os << getKey(); }

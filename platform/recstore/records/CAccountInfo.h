@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recstore/KeyMemo.h"
 #include "recstore/Record.h"
 
 namespace zavodurez {
@@ -42,6 +43,11 @@ public:
     bool operator<(const CAccountInfo& other) const;
     // Same account: equal keys.
     bool operator==(const CAccountInfo& other) const { return getKey() == other.getKey(); }
+
+private:
+    // The key, built again only when one of its parts changed (every record key of the
+    // account's records starts with it).
+    KeyMemo<int, int, std::string, int, std::string, std::string> m_keyMemo;
 };
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;
 

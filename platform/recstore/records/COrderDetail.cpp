@@ -11,6 +11,9 @@ std::string COrderDetail::genKey(const CAccountInfoPtr& account, int frontId, in
     return joinKey(account, frontId, sessionId, orderRef);
 }
 
-std::string COrderDetail::getKey() const { return genKey(m_accountInfo, m_nFrontID, m_nSessionID, m_strOrderRef); }
+std::string COrderDetail::getKey() const {
+    return m_keyMemo.get([this] { return genKey(m_accountInfo, m_nFrontID, m_nSessionID, m_strOrderRef); },
+                         keyPart(m_accountInfo), m_nFrontID, m_nSessionID, m_strOrderRef);
+}
 
 }  // namespace zavodurez

@@ -1,12 +1,14 @@
 #pragma once
 // COrderDetail: one order as the broker reports it (identity, prices, volumes, status, the
 // task's tag). Plain record; the account store holds it under its lock.
-// Key: account key ____ m_nFrontID ____ m_nSessionID ____ m_strOrderRef.
+// Key: account key ____ m_nFrontID ____ m_nSessionID ____ m_strOrderRef (kept in a KeyMemo:
+// the update path reads it many times per order).
 // Settled names: the entered volume is m_nVolumeTotalOriginal; m_nVolumeTotal is the volume
 // still working as the broker reports it (the untraded remainder); the order tag is
 // m_orderTag; the broker price type is m_eBrokerPriceType.
 #include <string>
 
+#include "recstore/KeyMemo.h"
 #include "recstore/Record.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CZwOrderTag.h"
@@ -59,6 +61,10 @@ public:
     std::string getKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, int frontId, int sessionId,
                               const std::string& orderRef);
+
+private:
+    // The key, built again only when the account key, front, session or reference changed.
+    KeyMemo<std::string, int, int, std::string> m_keyMemo;
 };
 typedef boost::shared_ptr<COrderDetail> COrderDetailPtr;
 

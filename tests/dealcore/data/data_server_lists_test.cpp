@@ -349,8 +349,11 @@ TEST_F(DataServerLists, PhaseThatKeepsFailingEndsTheLoadWithAnError) {
             DataHelper::getStockListFromNet({"SH", "SZ"}, m_exchanges, m_instruments, dates.function(),
                                             lists.function(), none);
             ADD_FAILURE() << "no error";
-        } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), "fatal error");
+        } catch (const char* text) {
+            // the host catches the plain character string
+            EXPECT_STREQ(text, "fatal error");
+        } catch (...) {
+            ADD_FAILURE() << "not a plain character string";
         }
         // what was loaded before the failure stays
         EXPECT_EQ(m_exchanges.size(), 2u);
@@ -363,7 +366,7 @@ TEST_F(DataServerLists, PhaseThatKeepsFailingEndsTheLoadWithAnError) {
 
 TEST_F(DataServerLists, ServerWithoutTradingDayIsAskedABoundedNumberOfTimes) {
     m_dates.reply("CZCE", CannedDataServer::calendar({}));
-    EXPECT_THROW(load({"CZCE"}), DataServerError);
+    EXPECT_THROW(load({"CZCE"}), const char*);
     EXPECT_EQ(m_dates.requests().size(), 60u);
     EXPECT_TRUE(m_lists.requests().empty());
 }

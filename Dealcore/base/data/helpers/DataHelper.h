@@ -29,11 +29,9 @@ class CExchangeDetail;
 class COrderCommand;
 class StockQueryDeliveryResp;
 
-// A data-server list that could not be loaded within its retries; what() is "fatal error".
-class DEALCORE_EXPORT DataServerError : public std::runtime_error {
-public:
-    DataServerError() : std::runtime_error("fatal error") {}
-};
+// What a data-server list load throws when a phase runs out of tries: this plain character
+// string (a `const char*`, not an exception class), the type the hosting program catches.
+extern DEALCORE_EXPORT const char* const DATA_SERVER_LIST_FAILED;  // "fatal error"
 
 class DEALCORE_EXPORT DataHelper {
 public:
@@ -238,7 +236,8 @@ public:
     // Exchange records of the markets (or their futures aliases) with their current trading
     // day, and every instrument of them. Each phase is tried at most a bounded number of times
     // with a delay between tries; a repeated list phase replaces what its failed try appended.
-    // Throws DataServerError when a phase runs out of tries; what was filled stays.
+    // Throws DATA_SERVER_LIST_FAILED (a const char*) when a phase runs out of tries; what was
+    // filled stays.
     static void getStockListFromNet(std::set<std::string> markets,
                                     std::vector<boost::shared_ptr<CExchangeDetail> >& exchanges,
                                     std::vector<boost::shared_ptr<CInstrumentDetail> >& instruments,

@@ -287,10 +287,10 @@ bool fillOtherRow(const bson::BSONObj& row, const std::string& market, CInstrume
     return true;
 }
 
-// One failed try of a phase: gives up with DataServerError once the bound is reached, else
-// waits before the next try.
+// One failed try of a phase: gives up by throwing the plain text once the bound is reached,
+// else waits before the next try.
 void countFailure(int& count, int bound) {
-    if (++count >= bound) throw DataServerError();
+    if (++count >= bound) throw DATA_SERVER_LIST_FAILED;
     utils::sleep(g_retryDelay.load());
 }
 
@@ -390,6 +390,8 @@ double wholeNumber(const std::string& text) {
 }
 
 }  // namespace
+
+const char* const DATA_SERVER_LIST_FAILED = "fatal error";
 
 void DataHelper::setNetRetryDelay(double seconds) { g_retryDelay.store(seconds); }
 
