@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(StrandTimerTest, RealWaitsFireOnTheStrandInDueOrder) {
-    utils::async_wait_milSeconds(strand, 30, record(2));
+    utils::async_wait_milSeconds(strand, 500, record(2));
     utils::async_wait_milSeconds(strand, 1, record(1));
     utils::async_wait_seconds(strand, 0, record(0));
     io.run();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/StoreFixture.h"
+#include "support/Wait.h"
 
 namespace zavodurez {
 namespace {
@@ -68,6 +69,8 @@ TEST_F(ConcurrencyTest, HostThreadsSubscribersAndQuotesShareOneStore) {
         }
     });
     for (int w = 0; w < kWriters; ++w) threads[w].join();
+    // The quote thread may not have been scheduled while the writers ran.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return quoteCalls.load() > 0; }));
     stop = true;
     for (size_t t = kWriters; t < threads.size(); ++t) threads[t].join();
 
