@@ -60,7 +60,7 @@ void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
     double amount = 0.0;
     int volume = 0;
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->getDatas()[CDealDetail::TYPE_ID]) {
+    for (const auto& entry : account->viewMapData(CDealDetail::TYPE_ID)) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!deal || deal->m_strOrderSysID != orderSysId) continue;
         amount += deal->m_dTradeAmount;
@@ -161,18 +161,19 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
 void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
     if (!account) return;
     CAccountData::Lock lock(account);
-    CAccountData::TypeRecordMap& records = account->getDatas();
-    RecordMap& statics = records[CDealStatics::TYPE_ID];
-    const RecordMap deals = records[CDealDetail::TYPE_ID];
+    CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
+    CAccountData::LiveRecords dealMap = account->getMapDataRef(CDealDetail::TYPE_ID);
+    const RecordMap deals = *dealMap;
     for (const auto& entry : deals)
         if (CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second))
-            updateDealStatics(account, statics, deal, bookCloseToday);
+            updateDealStatics(account, *statics, deal, bookCloseToday);
 }
 
 void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool bookCloseToday) {
     if (!account) return;
     CAccountData::Lock lock(account);
-    updateDealStatics(account, account->getDatas()[CDealStatics::TYPE_ID], deal, bookCloseToday);
+    CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
+    updateDealStatics(account, *statics, deal, bookCloseToday);
 }
 
 void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDealDetailPtr deal, bool bookCloseToday) {
@@ -250,7 +251,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
         today = std::min(today, deal->m_nVolume);
     } else {
         int held = 0;
-        for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+        for (const auto& entry : account->viewMapData(CPositionDetail::TYPE_ID)) {
             CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
             if (p && p->m_nVolume > 0 && p->m_strExchangeID == deal->m_strExchangeID &&
                 p->m_strInstrumentID == deal->m_strInstrumentID && p->m_nHedgeFlag == deal->m_nHedgeFlag &&
