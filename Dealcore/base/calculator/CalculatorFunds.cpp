@@ -226,6 +226,7 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
 
 void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr order, COrderDetailPtr previous) {
     if (!order || !account) return;
+    account->assertHeld();
     CAccountDetailPtr detail = account->getAccountDetail();
     if (!detail) return;
     CALC_CONLOG("%s, %s", FN_BY_ORDER, order->toString().c_str());

@@ -178,6 +178,7 @@ void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool
 
 void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDealDetailPtr deal, bool bookCloseToday) {
     if (!account || !deal || deal->m_nStaticsFlag == -1) return;
+    account->assertHeld();
     deal->m_nStaticsFlag = -1;
     staticsLog(this, boost::format("%1%, %2%, %3%, %4%, %5%") % deal->m_strBizNo % deal->m_strInstrumentID %
                          deal->m_nDirection % deal->m_nOffsetFlag % deal->m_nVolume);

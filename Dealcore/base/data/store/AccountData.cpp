@@ -43,7 +43,7 @@ namespace zavodurez {
 
 namespace {
 
-typedef std::lock_guard<std::recursive_mutex> DataLock;
+typedef std::lock_guard<StoreMutex> DataLock;
 typedef std::shared_lock<std::shared_mutex> InfoReadLock;
 typedef std::unique_lock<std::shared_mutex> InfoWriteLock;
 
@@ -167,12 +167,12 @@ void CAccountData::closeLive(int typeId) {
 }
 
 CAccountData::TypeRecordsView CAccountData::viewDatas() {
-    std::unique_lock<std::recursive_mutex> lock(m_dataMutex);
+    std::unique_lock<StoreMutex> lock(m_dataMutex);
     return TypeRecordsView(std::move(lock), m_table.all());
 }
 
 CAccountData::RecordsView CAccountData::viewMapData(int typeId) {
-    std::unique_lock<std::recursive_mutex> lock(m_dataMutex);
+    std::unique_lock<StoreMutex> lock(m_dataMutex);
     const RecordMap& records = m_table.map(typeId);
     return RecordsView(std::move(lock), records);
 }
@@ -194,6 +194,7 @@ CAccountData::RecordMap CAccountData::getMapData(int typeId) {
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
 
 const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
+    m_dataMutex.assertHeld();
     DataLock lock(m_dataMutex);
     return m_sequences.of(typeId);
 }
@@ -508,6 +509,7 @@ void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
 }
 
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
+    m_dataMutex.assertHeld();
     const InstrumentKey key(market, code);
     if (m_quoteRequests.count(key)) return;
     IPrimitivePtr gateway = coreGateway();
@@ -522,6 +524,7 @@ void CAccountData::subscribeInstrument(const std::string& market, const std::str
 }
 
 void CAccountData::keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike) {
+    m_dataMutex.assertHeld();
     for (const auto& entry : m_table.map(CStkCompacts::TYPE_ID)) {
         const IData& c = *entry.second;
         if (c.getString(CStkCompacts::ITEM_m_strExchangeID) == market &&

@@ -57,6 +57,7 @@
 #include "Dealcore/base/data/store/PushCache.h"
 #include "Dealcore/base/data/store/RecordSequences.h"
 #include "Dealcore/base/data/store/RecordTable.h"
+#include "Dealcore/base/data/store/StoreMutex.h"
 #include "Dealcore/base/data/store/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/RecordEnums.h"
@@ -164,8 +165,8 @@ public:
 
     private:
         friend class CAccountData;
-        View(std::unique_lock<std::recursive_mutex>&& lock, const Map& map) : m_lock(std::move(lock)), m_map(&map) {}
-        std::unique_lock<std::recursive_mutex> m_lock;
+        View(std::unique_lock<StoreMutex>&& lock, const Map& map) : m_lock(std::move(lock)), m_map(&map) {}
+        std::unique_lock<StoreMutex> m_lock;
         const Map* m_map;
     };
     typedef View<RecordMap> RecordsView;
@@ -206,11 +207,18 @@ public:
     // the store: hold CAccountData::Lock while using it.
     template <class F>
     const std::vector<F>& getCreditFigures() {
-        std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
+        m_dataMutex.assertHeld();
+        std::lock_guard<StoreMutex> lock(m_dataMutex);
         return m_sequences.figures<F>();
     }
     // The ids the credit figures hold. Hold CAccountData::Lock while using it.
-    const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
+    const CreditFigures& getCreditFigureIds() const {
+        m_dataMutex.assertHeld();
+        return m_sequences.figureIds();
+    }
+    // Debug builds: stops unless the calling thread holds the store lock (CAccountData::Lock, a
+    // live scope or a view). For code whose caller must hold it.
+    void assertHeld() const { m_dataMutex.assertHeld(); }
     // Records of the type (of the instrument) were changed in place without being filed: every
     // index reads them again. An instrument names what the records held when last filed or told.
     void noteChangedInPlace(int typeId);
@@ -367,7 +375,7 @@ private:
     boost::shared_ptr<CAccountInfo> m_accountInfo;
 
     // Guarded by m_dataMutex.
-    mutable std::recursive_mutex m_dataMutex;
+    mutable StoreMutex m_dataMutex;
     RecordTable m_table;
     std::string m_tradeDate;
     int m_requestId;
