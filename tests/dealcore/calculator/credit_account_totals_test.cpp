@@ -31,6 +31,7 @@ protected:
         store->setData(p);
     }
     CCreditAccountDetailPtr figures(const CAccountDataPtr& store, double frozen = 0.0, double commission = 0.0) {
+        CAccountData::Lock lock(store);  // as the funds step calls it
         m_credit->calcCreditAccountDetail(store, store->getAccountDetail(), frozen, commission);
         return creditOf(store);
     }

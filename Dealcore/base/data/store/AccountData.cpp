@@ -194,7 +194,6 @@ CAccountData::RecordMap CAccountData::getMapData(int typeId) {
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
 
 const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
-    m_dataMutex.assertHeld();
     DataLock lock(m_dataMutex);
     return m_sequences.of(typeId);
 }

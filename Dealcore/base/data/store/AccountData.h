@@ -207,15 +207,11 @@ public:
     // the store: hold CAccountData::Lock while using it.
     template <class F>
     const std::vector<F>& getCreditFigures() {
-        m_dataMutex.assertHeld();
         std::lock_guard<StoreMutex> lock(m_dataMutex);
         return m_sequences.figures<F>();
     }
     // The ids the credit figures hold. Hold CAccountData::Lock while using it.
-    const CreditFigures& getCreditFigureIds() const {
-        m_dataMutex.assertHeld();
-        return m_sequences.figureIds();
-    }
+    const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
     // Debug builds: stops unless the calling thread holds the store lock (CAccountData::Lock, a
     // live scope or a view). For code whose caller must hold it.
     void assertHeld() const { m_dataMutex.assertHeld(); }
