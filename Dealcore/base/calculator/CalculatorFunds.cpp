@@ -245,6 +245,7 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
 
 void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr order, COrderDetailPtr previous) {
     if (!order || !account) return;
+    account->assertHeld();
     CAccountDetailPtr detail = account->getAccountDetail();
     if (!detail) return;
     CALC_CONLOG("%s, %s", FN_BY_ORDER, order->toString().c_str());
@@ -477,7 +478,7 @@ void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
     d.m_dPositionProfit = d.m_dInstrumentValue = d.m_dStockValue = d.m_dBondValue = d.m_dFundValue = 0.0;
     d.m_dRepoValue = d.m_dLongValue = d.m_dShortValue = 0.0;
     if (isStockLikeBroker(accountKind) || accountKind == BROKER_TYPE_STOCK_OPTION) d.m_dCurrMargin = 0.0;
-    for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CPositionDetail::TYPE_ID)) {
         CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
         if (!position || position->m_nDirection < 1) continue;
         CPositionDetail& p = *position;
@@ -525,7 +526,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
     CAccountDetail& d = *detail;
     d.m_dFrozenMargin = d.m_dFrozenCommission = d.m_dNetValue = 0.0;
 
-    const CAccountData::RecordMap& deals = account->getMapDataRef(CDealDetail::TYPE_ID);
+    CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
     if (deals.empty()) {
         d.m_dCommission = 0.0;
     } else {
@@ -542,7 +543,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
     }
 
     double lendingFrozen = 0.0, lendingCommission = 0.0;
-    for (const auto& entry : account->getMapDataRef(COrderDetail::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(COrderDetail::TYPE_ID)) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
         if (!order || unusableOrderNumber(*order)) continue;
         const bool completed = COrderDetailHelper::completed(*order);

@@ -46,6 +46,7 @@ void Calculator::updatePrice(AccountPtr account, CPriceDataPtr price) {
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
     doUpdatePrice(account, price);
+    if (price) account->noteQuoted(price->m_strExchangeID, price->m_strInstrumentID);
     calcAccountDetail(account);
 }
 
@@ -59,6 +60,8 @@ void Calculator::updatePrice(AccountPtr account, const PriceMap& prices) {
     revalueBatch(account, detail, prices);
     m_positionCalculator->updatePositionStatics(account, prices);
     m_compactsCalculator->updatePrice(account, prices);
+    // Positions, statistics and contracts of each quoted instrument were revalued in place.
+    for (const auto& entry : prices) account->noteQuoted(entry.first.first, entry.first.second);
     if (!detail) return;
     recalcAccountDetail(account, detail, 0.0, 0.0);
     detail->m_dNetValue = detail->m_dLongValue - detail->m_dShortValue;
@@ -80,7 +83,6 @@ void Calculator::revalueBatch(const AccountPtr& account, const CAccountDetailPtr
             calcSinglePosition(after.profit, after.value, after.margin, after.closeProfit, position);
             if (detail) applyPositionChange(*detail, before, after, *position);
         }
-        account->noteChangedInPlace(CPositionDetail::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID);
     }
 }
 
@@ -92,7 +94,6 @@ void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
         CCalcInfoPtr calcInfo = account->getCalcInfo();
         for (const CPositionDetailPtr& position : positions)
             CPositionDetailHelper::refreshByPrice(*position, price, fee, calcInfo);
-        account->noteChangedInPlace(CPositionDetail::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID);
         YV_LOG_ERROR(boost::format("updatePositionStatics begin"));
         m_positionCalculator->updatePositionStatics(account, price->m_strExchangeID, price->m_strInstrumentID, false);
         YV_LOG_ERROR(boost::format("updatePositionStatics end"));
@@ -102,14 +103,13 @@ void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
 
 void Calculator::doUpdateCompactPrice(AccountPtr account, CPriceDataPtr price) {
     if (!account || !price) return;
-    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
         CStkCompactsPtr compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || !isSameMarket(compact->m_strExchangeID, price->m_strExchangeID) ||
             compact->m_strInstrumentID != price->m_strInstrumentID || isClosedCompact(compact))
             continue;
         compact->m_dLastPrice = CompactsCalculator::compactPrice(*price);
     }
-    account->noteChangedInPlace(CStkCompacts::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID);
 }
 
 }  // namespace zavodurez

@@ -66,7 +66,7 @@ void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
     double amount = 0.0;
     int volume = 0;
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->getDatas()[CDealDetail::TYPE_ID]) {
+    for (const auto& entry : account->viewMapData(CDealDetail::TYPE_ID)) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!deal || deal->m_strOrderSysID != orderSysId) continue;
         amount += deal->m_dTradeAmount;
@@ -167,22 +167,24 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
 void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
     if (!account) return;
     CAccountData::Lock lock(account);
-    CAccountData::TypeRecordMap& records = account->getDatas();
-    RecordMap& statics = records[CDealStatics::TYPE_ID];
-    const RecordMap deals = records[CDealDetail::TYPE_ID];
+    CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
+    CAccountData::LiveRecords dealMap = account->getMapDataRef(CDealDetail::TYPE_ID);
+    const RecordMap deals = *dealMap;
     for (const auto& entry : deals)
         if (CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second))
-            updateDealStatics(account, statics, deal, bookCloseToday);
+            updateDealStatics(account, *statics, deal, bookCloseToday);
 }
 
 void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool bookCloseToday) {
     if (!account) return;
     CAccountData::Lock lock(account);
-    updateDealStatics(account, account->getDatas()[CDealStatics::TYPE_ID], deal, bookCloseToday);
+    CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
+    updateDealStatics(account, *statics, deal, bookCloseToday);
 }
 
 void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDealDetailPtr deal, bool bookCloseToday) {
     if (!account || !deal || deal->m_nStaticsFlag == -1) return;
+    account->assertHeld();
     deal->m_nStaticsFlag = -1;
     STATICS_LOG(boost::format("%1%, %2%, %3%, %4%, %5%") % deal->m_strBizNo % deal->m_strInstrumentID %
                          deal->m_nDirection % deal->m_nOffsetFlag % deal->m_nVolume);
@@ -256,7 +258,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
         today = std::min(today, deal->m_nVolume);
     } else {
         int held = 0;
-        for (const auto& entry : account->getMapDataRef(CPositionDetail::TYPE_ID)) {
+        for (const auto& entry : account->viewMapData(CPositionDetail::TYPE_ID)) {
             CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
             if (p && p->m_nVolume > 0 && isSameMarket(p->m_strExchangeID, deal->m_strExchangeID) &&
                 p->m_strInstrumentID == deal->m_strInstrumentID && p->m_nHedgeFlag == deal->m_nHedgeFlag &&

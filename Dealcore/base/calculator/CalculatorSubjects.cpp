@@ -23,7 +23,7 @@ CStkSubjectsPtr Calculator::getSubject(AccountPtr account, std::string market, s
     }
     // Without an account id the first subject of the market and code in key order answers.
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->getMapDataRef(CStkSubjects::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CStkSubjects::TYPE_ID)) {
         CStkSubjectsPtr subject = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
         if (subject && isSameMarket(subject->m_strExchangeID, market) && subject->m_strInstrumentID == code)
             return subject;

@@ -39,8 +39,8 @@ protected:
     }
     static CDealStaticsPtr statics(const CAccountDataPtr& store, const std::string& market, int direction,
                                    int offset) {
-        IDataPtr found = store->getDatas()[CDealStatics::TYPE_ID][CDealStatics::genKey(
-            store->getAccountInfo(), market, "IF2606", direction, offset, '1')];
+        IDataPtr found = store->getData(CDealStatics::TYPE_ID, CDealStatics::genKey(store->getAccountInfo(), market,
+                                                                                     "IF2606", direction, offset, '1'));
         return boost::dynamic_pointer_cast<CDealStatics>(found);
     }
 };

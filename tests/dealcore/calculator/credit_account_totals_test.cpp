@@ -31,6 +31,7 @@ protected:
         store->setData(p);
     }
     CCreditAccountDetailPtr figures(const CAccountDataPtr& store, double frozen = 0.0, double commission = 0.0) {
+        CAccountData::Lock lock(store);  // as the funds step calls it
         m_credit->calcCreditAccountDetail(store, store->getAccountDetail(), frozen, commission);
         return creditOf(store);
     }
@@ -238,7 +239,11 @@ TEST_F(CreditAccountTotalsTest, AfterEachChangeTheFiguresAreThoseOfAFreshStoreOf
              replacement->m_dRealCompactBalance = 100.0;
              store->updateData(replacement);
          }},
-        {"a contract closed in place", [&] { contracts[1]->m_eCompactStatus = '3'; }},
+        {"a contract closed in place through the live map",
+         [&] {
+             CAccountData::LiveRecords live = store->getMapDataRef(CStkCompacts::TYPE_ID);
+             contracts[1]->m_eCompactStatus = '3';
+         }},
         {"a contract added",
          [&] {
              CStkCompactsPtr added = contract(store, "E600009", '0', '0', 94000, "600002");
@@ -252,10 +257,11 @@ TEST_F(CreditAccountTotalsTest, AfterEachChangeTheFiguresAreThoseOfAFreshStoreOf
                  prices[std::make_pair(std::string("SH"), std::string(code))] = testkit::makePrice("SH", code, 13.0);
              compacts()->updatePrice(store, prices);
          }},
-        {"a position revalued in place",
+        {"a position revalued in place and told",
          [&] {
-             boost::dynamic_pointer_cast<CPositionDetail>(firstOf(CPositionDetail::TYPE_ID))->m_dInstrumentValue =
-                 1300.0;
+             CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(firstOf(CPositionDetail::TYPE_ID));
+             p->m_dInstrumentValue = 1300.0;
+             store->noteChangedInPlace(CPositionDetail::TYPE_ID, p->m_strExchangeID, p->m_strInstrumentID);
          }},
         {"a position replaced under its key",
          [&] {

@@ -83,8 +83,8 @@ TEST_F(DealSumsTest, StockConnectStatisticsCountMoneyAtTheDealsRateAndIgnoreTheM
         m_funds->updateDealStatics(store, deal, false);
 
         CDealStaticsPtr s =
-            boost::dynamic_pointer_cast<CDealStatics>(store->getDatas()[CDealStatics::TYPE_ID][CDealStatics::genKey(
-                account, "HGT", "00700", ENTRUST_BUY, OFFSET_OPEN, HEDGE_SPECULATION)]);
+            boost::dynamic_pointer_cast<CDealStatics>(store->getData(CDealStatics::TYPE_ID, CDealStatics::genKey(
+                account, "HGT", "00700", ENTRUST_BUY, OFFSET_OPEN, HEDGE_SPECULATION)));
         ASSERT_TRUE(s);
         EXPECT_NEAR(c.commission, s->m_dCommission, 1e-9);
         EXPECT_NEAR(c.amount, s->m_dTradeAmount, 1e-9);

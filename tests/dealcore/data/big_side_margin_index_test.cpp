@@ -33,7 +33,7 @@ typedef std::pair<double, double> Sums;  // (long, short)
 Sums walk(const CAccountDataPtr& store, const std::string& market, const std::string& product) {
     CAccountData::Lock lock(store);
     std::set<std::string> leftOut;
-    for (const auto& entry : store->getMapDataRef(CInstrumentFee::TYPE_ID))
+    for (const auto& entry : store->viewMapData(CInstrumentFee::TYPE_ID))
         if (const CInstrumentFee* fee = dynamic_cast<const CInstrumentFee*>(entry.second.get()))
             if (fee->m_instrumentDetail && fee->m_instrumentDetail->m_eBigSideMargin == BIG_SIDE_MARGIN_EXCLUDED)
                 leftOut.insert(fee->m_instrumentDetail->m_strInstrumentID);
@@ -42,11 +42,11 @@ Sums walk(const CAccountDataPtr& store, const std::string& market, const std::st
         if (direction == ENTRUST_BUY) sums.first += amount;
         if (direction == ENTRUST_SELL) sums.second += amount;
     };
-    for (const auto& entry : store->getMapDataRef(CPositionStatics::TYPE_ID))
+    for (const auto& entry : store->viewMapData(CPositionStatics::TYPE_ID))
         if (const CPositionStatics* s = dynamic_cast<const CPositionStatics*>(entry.second.get()))
             if (s->m_strExchangeID == market && s->m_strProductID == product && !leftOut.count(s->m_strInstrumentID))
                 add(s->m_nDirection, s->m_dUsedMargin);
-    for (const auto& entry : store->getMapDataRef(COrderDetail::TYPE_ID))
+    for (const auto& entry : store->viewMapData(COrderDetail::TYPE_ID))
         if (const COrderDetail* o = dynamic_cast<const COrderDetail*>(entry.second.get()))
             if (o->m_strExchangeID == market && o->m_strProductId == product && !leftOut.count(o->m_strInstrumentID))
                 add(o->m_nDirection, o->m_dFrozenMargin);
@@ -142,18 +142,21 @@ TEST_F(BigSideMarginIndexTest, MapsChangedThroughTheirReferencesAreReadAgain) {
     CPositionStaticsPtr direct = statistic(store, "SHFE", "cu2605", "cu", ENTRUST_SELL, 400.0);
     {
         CAccountData::Lock lock(store);
-        store->getMapDataRef(CPositionStatics::TYPE_ID)[direct->getKey()] = direct;
+        CAccountData::LiveRecords statistics = store->getMapDataRef(CPositionStatics::TYPE_ID);
+        statistics[direct->getKey()] = direct;
     }
     EXPECT_EQ(Sums(1000.0, 400.0), indexed(store, "SHFE", "cu")) << "filed straight into the map";
     {
         CAccountData::Lock lock(store);
         store->getMapDataRef(CPositionStatics::TYPE_ID).erase(direct->getKey());
-        store->getMapDataRef(COrderDetail::TYPE_ID)["no record"] = IDataPtr();
+        CAccountData::LiveRecords orders = store->getMapDataRef(COrderDetail::TYPE_ID);
+        orders["no record"] = IDataPtr();
     }
     EXPECT_EQ(Sums(1000.0, 0.0), indexed(store, "SHFE", "cu")) << "erased, and an entry without a record";
     {
         CAccountData::Lock lock(store);
-        store->getMapDataRef(CInstrumentFee::TYPE_ID)["direct fee"] = fee(store, "SHFE", "cu2605", '0');
+        CAccountData::LiveRecords fees = store->getMapDataRef(CInstrumentFee::TYPE_ID);
+        fees["direct fee"] = fee(store, "SHFE", "cu2605", '0');
     }
     EXPECT_EQ(Sums(0.0, 0.0), indexed(store, "SHFE", "cu")) << "a fee record filed straight into its map";
 
@@ -238,17 +241,21 @@ TEST_F(BigSideMarginIndexTest, RandomChangesBetweenQuestionsAnswerAsTheFullWalk)
                 break;
             case 10: {  // straight through the map reference: a new key in, or an entry out
                 CAccountData::Lock lock(store);
-                CAccountData::RecordMap& map = store->getMapDataRef(pick(2) ? CPositionStatics::TYPE_ID : COrderDetail::TYPE_ID);
+                CAccountData::LiveRecords map = store->getMapDataRef(pick(2) ? CPositionStatics::TYPE_ID : COrderDetail::TYPE_ID);
                 CPositionStaticsPtr s = statistic(store, in.market, in.code, product, directions[pick(2)], margin());
                 s->m_strExpireDate = "direct" + std::to_string(step);
-                if (pick(2) || map.empty())
-                    store->getMapDataRef(CPositionStatics::TYPE_ID)[s->getKey()] = s;
-                else
+                if (pick(2) || map.empty()) {
+                    CAccountData::LiveRecords statistics = store->getMapDataRef(CPositionStatics::TYPE_ID);
+                    statistics[s->getKey()] = s;
+                } else
                     map.erase(std::next(map.begin(), pick(map.size())));
                 break;
             }
             default:
-                if (pick(40) == 0) store->setDatas(CAccountData::TypeRecordMap(store->getDatas()));
+                if (pick(40) == 0) {
+                    CAccountData::TypeRecordsView all = store->viewDatas();
+                    store->setDatas(CAccountData::TypeRecordMap(*all));
+                }
                 break;
         }
         for (const auto& a : asked) {

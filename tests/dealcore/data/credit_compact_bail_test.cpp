@@ -37,6 +37,11 @@ protected:
         c->m_dUsedBailBalance = -1;
         return c;
     }
+    // Under the store lock, as the contract engine calls it.
+    void bail(const CStkCompactsPtr& c) {
+        CAccountData::Lock lock(m_store);
+        calcCompactBail(m_store, c);
+    }
     CAccountDataPtr m_store;
 };
 
@@ -74,7 +79,7 @@ TEST_F(CompactBailTest, BailFollowsTheContractKind) {
         k->m_dBusinessBalance = c.dealtBalance;
         k->m_dRealCompactBalance = c.owedBalance;
         k->m_nRealCompactVol = c.owedVolume;
-        calcCompactBail(m_store, k);
+        bail(k);
         EXPECT_DOUBLE_EQ(c.bail, k->m_dUsedBailBalance);
     }
 }
@@ -84,17 +89,17 @@ TEST_F(CompactBailTest, FeeRecordWithoutStockRatesAddsNoCommission) {
     m_store->setData(fee);
     CStkCompactsPtr k = compact(COMPACT_TYPE_FINANCING, COMPACT_STATUS_OPEN);
     k->m_nEntrustVol = 100;
-    calcCompactBail(m_store, k);
+    bail(k);
     EXPECT_DOUBLE_EQ(400.0, k->m_dUsedBailBalance);
 }
 
 TEST_F(CompactBailTest, UnknownKindKeepsItsBailAndEmptyPointersDoNothing) {
     CStkCompactsPtr k = compact('9', COMPACT_STATUS_OPEN);
     k->m_dUsedBailBalance = 77.0;
-    calcCompactBail(m_store, k);
+    bail(k);
     EXPECT_DOUBLE_EQ(77.0, k->m_dUsedBailBalance);
     calcCompactBail(CAccountDataPtr(), k);
-    calcCompactBail(m_store, CStkCompactsPtr());
+    bail(CStkCompactsPtr());
     EXPECT_DOUBLE_EQ(77.0, k->m_dUsedBailBalance);
 }
 

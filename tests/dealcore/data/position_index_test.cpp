@@ -1,11 +1,13 @@
 // The index from an instrument to the position (or order) records that hold it: look-ups fetch
-// the store's own records, and a map changed behind the index's back is caught on look-up.
+// the table's own records, and every change the table tells of (filed, removed, a live map, a
+// change in place told) is seen at the next look-up.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/store/PositionIndex.h"
+#include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "support/records/RecordBuilders.h"
@@ -13,23 +15,31 @@
 namespace zavodurez {
 namespace {
 
+const int POSITIONS = CPositionDetail::TYPE_ID;
+
 class PositionIndexTest : public ::testing::Test {
 protected:
+    void SetUp() override { m_table.listen(m_index); }
     CPositionDetailPtr file(const std::string& code, int direction = '0') {
         CPositionDetailPtr p = testkit::makePosition(m_account, "SH", code, 100, 0, direction);
-        m_positions[p->getKey()] = p;
-        m_index.noteStored(p->getKey(), p);
+        m_table.file(POSITIONS, p->getKey(), p);
         return p;
     }
     std::vector<IDataPtr> find(const std::string& code, const std::string& market = "SH") {
         std::vector<IDataPtr> out;
-        m_index.find(m_positions, market, code, out);
+        m_index.find(market, code, out);
         return out;
+    }
+    // Runs `change` on the live map, as the store's live scope does.
+    template <class Change>
+    void live(Change change) {
+        change(m_table.open(POSITIONS));
+        m_table.close(POSITIONS);
     }
 
     CAccountInfoPtr m_account = testkit::makeAccountInfo(2, "index");
-    PositionIndex::RecordMap m_positions;
-    PositionIndex m_index;
+    RecordTable m_table;
+    PositionIndex m_index{m_table};
 };
 
 TEST_F(PositionIndexTest, AnInstrumentFindsItsOwnPositionsInKeyOrder) {
@@ -51,27 +61,52 @@ TEST_F(PositionIndexTest, RecordsFiledAfterTheFirstLookUpAndReplacedRecordsAreSe
     EXPECT_EQ(std::vector<IDataPtr>({later}), find("600036"));
 
     CPositionDetailPtr replacement = testkit::makePosition(m_account, "SH", "600036", 300);
-    m_positions[replacement->getKey()] = replacement;  // same key, not told
-    EXPECT_EQ(std::vector<IDataPtr>({replacement}), find("600036")) << "the store's record under the key";
+    m_table.file(POSITIONS, replacement->getKey(), replacement);  // same key
+    EXPECT_EQ(std::vector<IDataPtr>({replacement}), find("600036")) << "the table's record under the key";
+    EXPECT_EQ("", m_index.verify());
 }
 
-TEST_F(PositionIndexTest, ChangesMadeBehindItsBackAreCaughtOnLookUp) {
+TEST_F(PositionIndexTest, ChangesThroughTheLiveMapAreSeenAtTheNextLookUp) {
     CPositionDetailPtr a = file("600000");
     CPositionDetailPtr b = file("600036");
     ASSERT_EQ(1u, find("600000").size());
 
-    m_positions.erase(a->getKey());
+    m_table.remove(POSITIONS, a->getKey());
     EXPECT_TRUE(find("600000").empty()) << "a removed record";
 
     CPositionDetailPtr direct = testkit::makePosition(m_account, "SH", "600519", 100);
-    m_positions[direct->getKey()] = direct;  // filed straight into the map
-    EXPECT_EQ(std::vector<IDataPtr>({direct}), find("600519"));
+    live([&](RecordTable::RecordMap& map) { map[direct->getKey()] = direct; });
+    EXPECT_EQ(std::vector<IDataPtr>({direct}), find("600519")) << "put straight into the live map";
 
-    m_positions["empty"] = IDataPtr();
+    live([&](RecordTable::RecordMap& map) { map["empty"] = IDataPtr(); });
     EXPECT_EQ(std::vector<IDataPtr>({b}), find("600036")) << "entries without a record are skipped";
 
-    m_positions.clear();
-    EXPECT_TRUE(find("600036").empty()) << "the whole map replaced";
+    // Asked while the map is out: the index reads it afresh at each look-up.
+    RecordTable::RecordMap& open = m_table.open(POSITIONS);
+    open.erase(b->getKey());
+    EXPECT_TRUE(find("600036").empty()) << "erased while the map is out";
+    b->m_strInstrumentID = "600016";
+    open[b->getKey()] = b;
+    EXPECT_EQ(std::vector<IDataPtr>({b}), find("600016")) << "put back under another instrument";
+    m_table.close(POSITIONS);
+    EXPECT_EQ("", m_index.verify());
+
+    m_table.clear();
+    EXPECT_TRUE(find("600016").empty()) << "the whole table emptied";
+}
+
+TEST_F(PositionIndexTest, AnInstrumentToldAsChangedInPlaceIsCheckedAtTheNextLookUp) {
+    CPositionDetailPtr a = file("600000");
+    ASSERT_EQ(1u, find("600000").size());
+    a->m_strInstrumentID = "600519";
+    m_table.changedInPlace(POSITIONS, "SH", "600000");
+    EXPECT_EQ(std::vector<IDataPtr>({a}), find("600519")) << "told by the instrument it held";
+    EXPECT_TRUE(find("600000").empty());
+
+    a->m_strInstrumentID = "600036";
+    m_table.changedInPlace(POSITIONS);
+    EXPECT_EQ(std::vector<IDataPtr>({a}), find("600036")) << "told for the type";
+    EXPECT_EQ("", m_index.verify());
 }
 
 TEST_F(PositionIndexTest, AResetIndexRebuildsOnItsNextLookUp) {
@@ -82,26 +117,27 @@ TEST_F(PositionIndexTest, AResetIndexRebuildsOnItsNextLookUp) {
     EXPECT_EQ(2u, find("600000").size());
 }
 
-// The index of orders by instrument, whose key does not hold the instrument: the store tells it
+// The index of orders by instrument, whose key does not hold the instrument: the table tells it
 // when the same record object is filed again after a change in place.
 class OrderIndexTest : public ::testing::Test {
 protected:
+    void SetUp() override { m_table.listen(m_index); }
     COrderDetailPtr file(const std::string& ref, const std::string& code) {
         COrderDetailPtr order = testkit::makeOrder(m_account, ref, "S" + ref, "SH", code);
-        m_orders[order->getKey()] = order;
-        m_index.noteStored(order->getKey(), order);
+        m_table.file(ORDERS, order->getKey(), order);
         return order;
     }
-    void fileAgain(const COrderDetailPtr& order) { m_index.noteFiledAgain(order->getKey(), order); }
+    void fileAgain(const COrderDetailPtr& order) { m_table.file(ORDERS, order->getKey(), order); }
     std::vector<IDataPtr> find(const std::string& code) {
         std::vector<IDataPtr> out;
-        m_index.find(m_orders, "SH", code, out);
+        m_index.find("SH", code, out);
         return out;
     }
 
+    static const int ORDERS = COrderDetail::TYPE_ID;
     CAccountInfoPtr m_account = testkit::makeAccountInfo(2, "index");
-    PositionIndex::RecordMap m_orders;
-    PositionIndex m_index{&PositionIndex::fieldsOf<COrderDetail>};
+    RecordTable m_table;
+    PositionIndex m_index{m_table, ORDERS, &PositionIndex::fieldsOf<COrderDetail>};
 };
 
 TEST_F(OrderIndexTest, ARecordChangedInPlaceAndFiledAgainIsFoundUnderItsNewInstrument) {
@@ -126,13 +162,12 @@ TEST_F(OrderIndexTest, AFilingAgainOvertakenByALaterRecordOrARemovalChangesNothi
     order->m_strInstrumentID = "600519";
     fileAgain(order);
     COrderDetailPtr replacement = testkit::makeOrder(m_account, "1", "S1", "SH", "600036");
-    m_orders[replacement->getKey()] = replacement;
-    m_index.noteStored(replacement->getKey(), replacement);
+    m_table.file(ORDERS, replacement->getKey(), replacement);
     EXPECT_EQ(std::vector<IDataPtr>({replacement}), find("600036")) << "the later record under the key";
     EXPECT_TRUE(find("600519").empty());
 
     fileAgain(replacement);
-    m_orders.erase(replacement->getKey());
+    m_table.remove(ORDERS, replacement->getKey());
     EXPECT_TRUE(find("600036").empty()) << "removed after it was filed again";
 }
 
@@ -153,8 +188,7 @@ TEST_F(OrderIndexTest, MoreFilingsAgainThanTheIndexHoldsStillLeaveItRight) {
 TEST_F(OrderIndexTest, ARecordOfAnotherClassHoldsNoInstrument) {
     COrderDetailPtr order = file("1", "600000");
     CPositionDetailPtr stranger = testkit::makePosition(m_account, "SH", "600000", 100);
-    m_orders["stranger"] = stranger;
-    m_index.noteStored("stranger", stranger);
+    m_table.file(ORDERS, "stranger", stranger);
     EXPECT_EQ(std::vector<IDataPtr>({order}), find("600000"));
 }
 

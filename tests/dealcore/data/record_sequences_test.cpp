@@ -1,11 +1,12 @@
-// The records of a type in key order, in one array: kept in step with what the store files and
-// removes, and rebuilt when the map changed in size behind its back.
+// The records of a type in key order, in one array: kept in step with what the table files and
+// removes, and rebuilt after a live map or a reset.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/store/RecordSequences.h"
+#include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkCompacts.h"
 #include "support/records/RecordBuilders.h"
@@ -17,30 +18,34 @@ const int POSITIONS = CPositionDetail::TYPE_ID;
 
 class RecordSequencesTest : public ::testing::Test {
 protected:
-    // Files a position as the store does: the sequences hear of it before the map entry changes.
+    void SetUp() override { m_table.listen(m_sequences); }
     CPositionDetailPtr file(const std::string& code, int volume = 100) {
         CPositionDetailPtr p = testkit::makePosition(m_account, "SH", code, volume);
-        IDataPtr& slot = m_positions[p->getKey()];
-        m_sequences.noteStored(POSITIONS, slot.get(), p);
-        slot = p;
+        m_table.file(POSITIONS, p->getKey(), p);
         return p;
     }
-    void remove(const IDataPtr& record) {
-        if (m_positions.erase(record->getKey())) m_sequences.noteRemoved(POSITIONS);
+    void remove(const IDataPtr& record) { m_table.remove(POSITIONS, record->getKey()); }
+    const RecordSequences::Sequence& sequence() { return m_sequences.of(POSITIONS); }
+    // Runs `change` on the live map of the type, as the store's live scope does.
+    template <class Change>
+    void live(int typeId, Change change) {
+        change(m_table.open(typeId));
+        m_table.close(typeId);
     }
-    const RecordSequences::Sequence& sequence() { return m_sequences.of(POSITIONS, m_positions); }
 
     CAccountInfoPtr m_account = testkit::makeAccountInfo(2, "sequences");
-    RecordSequences::RecordMap m_positions;
-    RecordSequences m_sequences;
+    RecordTable m_table;
+    RecordSequences m_sequences{m_table};
 };
 
 TEST_F(RecordSequencesTest, RecordsOfTheTypeInKeyOrder) {
     CPositionDetailPtr b = file("600036");
     CPositionDetailPtr a = file("600000");
     // Put straight into the map under the type: neither a record of the type nor any record.
-    m_positions["~foreign"] = boost::make_shared<CStkCompacts>();
-    m_positions["~empty"] = IDataPtr();
+    live(POSITIONS, [](RecordTable::RecordMap& map) {
+        map["~foreign"] = boost::make_shared<CStkCompacts>();
+        map["~empty"] = IDataPtr();
+    });
     EXPECT_EQ(RecordSequences::Sequence({a, b}), sequence());
     EXPECT_EQ(RecordSequences::Sequence({a, b}), sequence()) << "asked again, nothing changed";
 }
@@ -58,48 +63,45 @@ TEST_F(RecordSequencesTest, StoredRecordsReplacementsAndRemovalsAreSeen) {
     EXPECT_EQ(RecordSequences::Sequence({replacement, b}), sequence());
 }
 
-TEST_F(RecordSequencesTest, MapsChangedInSizeBehindItsBackAndResetsRebuild) {
+TEST_F(RecordSequencesTest, LiveMapsAndResetsRebuild) {
     CPositionDetailPtr a = file("600000");
     CPositionDetailPtr b = file("600036");
     ASSERT_EQ(2u, sequence().size());
 
-    m_positions.erase(a->getKey());  // not told
+    live(POSITIONS, [&](RecordTable::RecordMap& map) { map.erase(a->getKey()); });
     EXPECT_EQ(RecordSequences::Sequence({b}), sequence());
     CPositionDetailPtr direct = testkit::makePosition(m_account, "SH", "600519", 100);
-    m_positions[direct->getKey()] = direct;  // not told
-    EXPECT_EQ(RecordSequences::Sequence({b, direct}), sequence());
+    RecordTable::RecordMap& open = m_table.open(POSITIONS);
+    open[direct->getKey()] = direct;
+    EXPECT_EQ(RecordSequences::Sequence({b, direct}), sequence()) << "asked while the map is out";
+    m_table.close(POSITIONS);
+    EXPECT_EQ("", m_sequences.verify());
 
-    m_positions.clear();
+    RecordTable::TypeRecordMap replacement;
     CPositionDetailPtr other = testkit::makePosition(m_account, "SH", "600000", 100);
-    m_positions[other->getKey()] = other;
-    m_positions[direct->getKey()] = direct;
-    m_sequences.reset();  // the whole map replaced, its size as before
+    replacement[POSITIONS][other->getKey()] = other;
+    replacement[POSITIONS][direct->getKey()] = direct;
+    m_table.replaceAll(replacement);  // the whole map replaced, its size as before
     EXPECT_EQ(RecordSequences::Sequence({other, direct}), sequence());
 }
 
 TEST_F(RecordSequencesTest, TypesAreFollowedApart) {
     CPositionDetailPtr a = file("600000");
     const RecordSequences::Sequence& positions = sequence();
-    RecordSequences::RecordMap contracts;
     CStkCompactsPtr c = boost::make_shared<CStkCompacts>();
-    contracts["c"] = c;
-    EXPECT_EQ(RecordSequences::Sequence({c}), m_sequences.of(CStkCompacts::TYPE_ID, contracts));
+    m_table.file(CStkCompacts::TYPE_ID, "c", c);
+    EXPECT_EQ(RecordSequences::Sequence({c}), m_sequences.of(CStkCompacts::TYPE_ID));
     EXPECT_EQ(RecordSequences::Sequence({a}), positions) << "an array handed out stays in place";
-    m_sequences.noteRemoved(CStkCompacts::TYPE_ID);
+    m_table.remove(CStkCompacts::TYPE_ID, "c");
     EXPECT_EQ(RecordSequences::Sequence({a}), sequence());
+    EXPECT_TRUE(m_sequences.of(CStkCompacts::TYPE_ID).empty());
 }
 
 // The credit figures beside the contracts: read again when a contract is filed (also the same
-// record filed again), when told of a change in place (by instrument or for the type), and when
-// a contract's status, volumes, prices or balances no longer match; other members changed in
-// place and never told wait for the next filing.
-TEST_F(RecordSequencesTest, CreditFiguresFollowFilingsNotesAndCheckedMembers) {
-    RecordSequences::RecordMap contracts;
-    auto fileContract = [&](const CStkCompactsPtr& c) {
-        IDataPtr& slot = contracts[c->getKey()];
-        m_sequences.noteStored(CStkCompacts::TYPE_ID, slot.get(), c);
-        slot = c;
-    };
+// record filed again), when told of a change in place (by instrument, for the type, or as quoted),
+// and after a live map; a change in place never told waits for the next filing.
+TEST_F(RecordSequencesTest, CreditFiguresFollowFilingsNotesAndLiveMaps) {
+    auto fileContract = [&](const CStkCompactsPtr& c) { m_table.file(CStkCompacts::TYPE_ID, c->getKey(), c); };
     auto makeContract = [&](const std::string& code) {
         CStkCompactsPtr c = boost::make_shared<CStkCompacts>();
         c->m_accountInfo = m_account;
@@ -115,7 +117,7 @@ TEST_F(RecordSequencesTest, CreditFiguresFollowFilingsNotesAndCheckedMembers) {
     CStkCompactsPtr b = makeContract("600036");
     auto interest = [&]() {
         std::vector<double> out;
-        for (const CreditFigures::Contract& f : m_sequences.figures<CreditFigures::Contract>(contracts))
+        for (const CreditFigures::Contract& f : m_sequences.figures<CreditFigures::Contract>())
             out.push_back(f.m_dRealCompactInterest);
         return out;
     };
@@ -123,19 +125,26 @@ TEST_F(RecordSequencesTest, CreditFiguresFollowFilingsNotesAndCheckedMembers) {
 
     a->m_dRealCompactInterest = b->m_dRealCompactInterest = 2.0;
     EXPECT_EQ(std::vector<double>({1.0, 1.0}), interest()) << "changed in place, never told";
-    m_sequences.noteChanged(CStkCompacts::TYPE_ID, "SH", "600036");
+    m_table.changedInPlace(CStkCompacts::TYPE_ID, "SH", "600036");
     EXPECT_EQ(std::vector<double>({1.0, 2.0}), interest()) << "told for its instrument";
     fileContract(a);
     EXPECT_EQ(std::vector<double>({2.0, 2.0}), interest()) << "the same record filed again";
 
     a->m_dRealCompactInterest = b->m_dRealCompactInterest = 3.0;
-    m_sequences.noteChanged(CStkCompacts::TYPE_ID);
+    m_table.changedInPlace(CStkCompacts::TYPE_ID);
     EXPECT_EQ(std::vector<double>({3.0, 3.0}), interest()) << "told for the type";
 
     a->m_dRealCompactInterest = 4.0;
-    a->m_eCompactStatus = '3';
-    EXPECT_EQ(std::vector<double>({4.0, 3.0}), interest()) << "a checked member moved: read again whole";
-    EXPECT_EQ('3', m_sequences.figures<CreditFigures::Contract>(contracts)[0].m_eCompactStatus);
+    m_table.changedInPlace(RecordNotices::QUOTED, "SH", "600000");
+    EXPECT_EQ(std::vector<double>({4.0, 3.0}), interest()) << "told as quoted";
+
+    live(CStkCompacts::TYPE_ID, [&](RecordTable::RecordMap&) {
+        a->m_dRealCompactInterest = 5.0;
+        a->m_eCompactStatus = '3';
+    });
+    EXPECT_EQ(std::vector<double>({5.0, 3.0}), interest()) << "changed through the live map";
+    EXPECT_EQ('3', m_sequences.figures<CreditFigures::Contract>()[0].m_eCompactStatus);
+    EXPECT_EQ("", m_sequences.verify());
 }
 
 }  // namespace

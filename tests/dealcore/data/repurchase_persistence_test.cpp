@@ -118,7 +118,10 @@ TEST_F(RepoPersistenceTest, DayChangeClearsExpiredPositionsAndSettlesMaturedReco
     ASSERT_TRUE(DataHelper::saveRepurchase(later, repoDeal(store, "204002", "20151231", 3.65, 1000000, 10, "T2")));
     m_file->restart();
 
-    DataHelper::repurchaseDataChange(store, "20160101");
+    {
+        CAccountData::Lock lock(store);  // as the day change holds it
+        DataHelper::repurchaseDataChange(store, "20160101");
+    }
     for (const CPositionDetailPtr& p : {noExpiry, today}) {
         EXPECT_EQ(0, p->m_nVolume);
         EXPECT_EQ(0, p->m_nCanUseVolume);
@@ -136,7 +139,10 @@ TEST_F(RepoPersistenceTest, DayChangeClearsExpiredPositionsAndSettlesMaturedReco
     EXPECT_FALSE(service()->readData(TABLE, repoKey(store, later)).isEmpty());
 
     m_file->restart();
-    DataHelper::repurchaseDataChange(store, "20160102");
+    {
+        CAccountData::Lock lock(store);  // as the day change holds it
+        DataHelper::repurchaseDataChange(store, "20160102");
+    }
     EXPECT_DOUBLE_EQ(1300.0, preBalance(store));
     EXPECT_TRUE(service()->readAllData(TABLE, ".*").empty());
 }
@@ -150,7 +156,10 @@ TEST_F(RepoPersistenceTest, RecordsWithoutDateSettleAndWithoutPriceCreditNothing
     service()->writeData(TABLE, prefix + own + "3", BSON("key" << own + "3" << "date" << 20160101 << "price" << 5.0),
                          false);
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
-    DataHelper::repurchaseDataChange(store, "20160101");
+    {
+        CAccountData::Lock lock(store);  // as the day change holds it
+        DataHelper::repurchaseDataChange(store, "20160101");
+    }
     EXPECT_DOUBLE_EQ(1035.0, preBalance(store));
     EXPECT_EQ(1, log.count("persist_ipawn_test : repurchaseDataChange error 2 bson parse date error"));
     EXPECT_TRUE(service()->readAllData(TABLE, ".*").empty());
@@ -160,7 +169,10 @@ TEST_F(RepoPersistenceTest, SuperAccountsRecordsAreRemovedWithoutInterest) {
     CAccountDataPtr store = subAccount("repo-super", "");
     CPositionDetailPtr p = repoPosition(store, "204001", "");
     ASSERT_TRUE(DataHelper::saveRepurchase(p, repoDeal(store, "204001", "20151231", 3.65, 1000000, 10)));
-    DataHelper::repurchaseDataChange(store, "20160101");
+    {
+        CAccountData::Lock lock(store);  // as the day change holds it
+        DataHelper::repurchaseDataChange(store, "20160101");
+    }
     EXPECT_DOUBLE_EQ(1000.0, preBalance(store));
     EXPECT_TRUE(service()->readAllData(TABLE, ".*").empty());
 }
@@ -176,9 +188,15 @@ TEST_F(RepoPersistenceTest, EachAccountSelectsExactlyItsOwnRecords) {
         ASSERT_TRUE(DataHelper::saveRepurchase(p, repoDeal(store, "204001", "20151231", 3.65, 1000000, 10)));
         ASSERT_TRUE(DataHelper::savePledgeDebtbyDeal(repoDeal(store, "204001", "20151231", 3.65, 1000000, 10)));
     }
-    DataHelper::repurchaseDataChange(plain, "20160101");
+    {
+        CAccountData::Lock lock(plain);  // as the day change holds it
+        DataHelper::repurchaseDataChange(plain, "20160101");
+    }
     DataHelper::removePledgeDebtbyDateChange(plain, "20160101");
-    DataHelper::repurchaseDataChange(starred, "20160101");
+    {
+        CAccountData::Lock lock(starred);  // as the day change holds it
+        DataHelper::repurchaseDataChange(starred, "20160101");
+    }
     DataHelper::removePledgeDebtbyDateChange(starred, "20160101");
     EXPECT_DOUBLE_EQ(1100.0, preBalance(plain));
     EXPECT_DOUBLE_EQ(1100.0, preBalance(starred));

@@ -36,6 +36,13 @@ protected:
     }
 
     void TearDown() override {
+        // Every store the test made or the data centre holds: its indexes match the records.
+        std::vector<CAccountDataPtr> alive = m_dataCenter->getAccounts();
+        alive.insert(alive.end(), m_stores.begin(), m_stores.end());
+        for (const CAccountDataPtr& store : alive) {
+            if (!store) continue;
+            EXPECT_EQ("", store->verifyIndexes()) << "indexes of a store at the test's end";
+        }
         for (const std::string& key : m_registered) m_dataCenter->removeAccount(key);
         for (const CAccountDataPtr& store : m_stores) store->clear();
         m_stores.clear();

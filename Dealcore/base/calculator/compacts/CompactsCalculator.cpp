@@ -88,7 +88,7 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
     CAccountData::Lock lock(account);
     boost::shared_ptr<CAccountInfo> info = account->getAccountInfo();
     const bool subAccount = info && !DataHelper::isSuperAccount(info);
-    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact) continue;
         PriceMap::const_iterator quote =
@@ -103,7 +103,7 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
 
 void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     if (!account) return;
-    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || !accruesInterest(compact->m_eCompactStatus)) continue;
         if (compact->m_eCompactType != COMPACT_TYPE_FINANCING &&

@@ -205,7 +205,7 @@ double CompactsCalculator::updateCompactsByMoney(double money, AccountPtr accoun
 int CompactsCalculator::getComVolume(AccountPtr account, std::string market, std::string code) {
     int volume = 0;
     if (!account) return volume;
-    for (const auto& entry : account->getMapDataRef(CStkCompacts::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
         const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
         if (c && c->m_eCompactType == COMPACT_TYPE_FINANCING && isSameMarket(c->m_strExchangeID, market) &&
             c->m_strInstrumentID == code)

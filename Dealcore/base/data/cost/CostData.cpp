@@ -229,7 +229,7 @@ std::vector<IDataPtr> CostData::foldedDeals(const boost::shared_ptr<CAccountData
                                             const std::string& exchangeId, const std::string& code) {
     std::vector<IDataPtr> list;
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->getMapDataRef(CDealDetail::TYPE_ID)) {
+    for (const auto& entry : account->viewMapData(CDealDetail::TYPE_ID)) {
         CDealDetailPtr d = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!d || !isSameMarket(d->m_strExchangeID, exchangeId) || d->m_strInstrumentID != code) continue;
         if (!hasCosts(brokerTypeOf(*d)) || !isCalclated(tradeKeyOf(*d))) continue;
@@ -416,7 +416,7 @@ CPositionDetailPtr CostData::findPosition(const boost::shared_ptr<CAccountData>&
     std::string key = CPositionDetail::genKey(account->getAccountInfo(), exchangeId, code, COST_HEDGE_FLAG,
                                               COST_DIRECTION, getDate(false), "", "", COST_SIDE_FLAG);
     CAccountData::Lock lock(account);
-    CAccountData::RecordMap& positions = account->getMapDataRef(CPositionDetail::TYPE_ID);
+    CAccountData::RecordsView positions = account->viewMapData(CPositionDetail::TYPE_ID);
     CAccountData::RecordMap::const_iterator it = positions.find(key);
     if (it == positions.end()) return CPositionDetailPtr();
     return boost::dynamic_pointer_cast<CPositionDetail>(it->second);
@@ -533,7 +533,7 @@ bool CostData::calcCostByDeal(const boost::shared_ptr<CAccountData>& account) {
 
     // By market and code: one cost per instrument of a market.
     std::map<std::string, std::vector<IDataPtr> > groups;
-    CAccountData::RecordMap& deals = account->getMapDataRef(CDealDetail::TYPE_ID);
+    CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
     for (CAccountData::RecordMap::const_iterator it = deals.begin(); it != deals.end(); ++it) {
         CDealDetailPtr d = boost::dynamic_pointer_cast<CDealDetail>(it->second);
         if (!d || isCalclated(tradeKeyOf(*d))) continue;

@@ -80,7 +80,7 @@ bool CDealDetailHelper::getMarginRateByVolume(const CDealDetailPtr& deal, double
 COrderDetailPtr CDealDetailHelper::getOrderDetail(const CDealDetailPtr& deal, const CAccountDataPtr& store) {
     if (!deal || !store) return COrderDetailPtr();
     CAccountData::Lock lock(store);
-    for (const auto& entry : store->getMapDataRef(COrderDetail::TYPE_ID)) {
+    for (const auto& entry : store->viewMapData(COrderDetail::TYPE_ID)) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
         if (order && isSameMarket(order->m_strExchangeID, deal->m_strExchangeID) &&
             order->m_strOrderSysID == deal->m_strOrderSysID)
@@ -121,7 +121,7 @@ void CDealDetailHelper::getArbitrageDealVolume(const CAccountDataPtr& store, con
     if (!order) return;
     std::string code1, code2, prefix;
     if (!DataHelper::isArbitrage(order->m_strExchangeID, order->m_strInstrumentID, code1, code2, prefix)) return;
-    for (const auto& entry : store->getMapDataRef(CDealDetail::TYPE_ID)) {
+    for (const auto& entry : store->viewMapData(CDealDetail::TYPE_ID)) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!deal || deal->m_strOrderSysID != orderSysId) continue;
         if (deal->m_strInstrumentID == code1)

@@ -99,7 +99,7 @@ void COrderDetailHelper::getOrderDetailsByZwTags(const CAccountDataPtr& accountD
     const std::set<std::string> keys = tagKeys(tags);
     out.reserve(out.size() + tags.size());
     CAccountData::Lock lock(accountData);
-    const CAccountData::RecordMap& orders = accountData->getMapDataRef(COrderDetail::TYPE_ID);
+    CAccountData::RecordsView orders = accountData->viewMapData(COrderDetail::TYPE_ID);
     for (CAccountData::RecordMap::const_iterator it = orders.begin(); it != orders.end(); ++it) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
         if (order && order->m_orderTag && keys.count(order->m_orderTag->getKey())) out.push_back(order);
@@ -112,7 +112,7 @@ void COrderDetailHelper::getOrderDetailsByZwTags1(const CAccountDataPtr& account
     if (!accountData) return;
     CAccountData::Lock lock(accountData);
     std::map<std::string, COrderDetailPtr> byTag;
-    const CAccountData::RecordMap& orders = accountData->getMapDataRef(COrderDetail::TYPE_ID);
+    CAccountData::RecordsView orders = accountData->viewMapData(COrderDetail::TYPE_ID);
     for (CAccountData::RecordMap::const_iterator it = orders.begin(); it != orders.end(); ++it) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
         if (order && order->m_orderTag) byTag[order->m_orderTag->getKey()] = order;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of credit contracts (margin financing and securities lending). Free functions; no
-// state. calcCompactBail changes the contract in place: the caller holds the account's lock.
+// state. calcCompactBail changes the contract in place and tells the store of it (its credit
+// copies read the contract again): the caller holds the account's lock.
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"

@@ -74,10 +74,10 @@ void DataHelper::tryDealDetailtoDealStatic(boost::shared_ptr<CAccountData> accou
     CAccountData::Lock lock(account);
     clearMetaData(account, CDealStatics::TYPE_ID);
     const CAccountData::RecordMap deals = account->getMapData(CDealDetail::TYPE_ID);
-    CAccountData::RecordMap& statics = account->getMapDataRef(CDealStatics::TYPE_ID);
+    CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
     for (const auto& entry : deals) {
         CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-        if (deal) transDealDetailtoDealStatic(statics, deal, account);
+        if (deal) transDealDetailtoDealStatic(*statics, deal, account);
     }
 }
 
@@ -85,7 +85,8 @@ void DataHelper::tryDealDetailtoDealStatic(IDataPtr record, boost::shared_ptr<CA
     CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(record);
     if (!account || !deal) return;
     CAccountData::Lock lock(account);
-    transDealDetailtoDealStatic(account->getMapDataRef(CDealStatics::TYPE_ID), deal, account);
+    CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
+    transDealDetailtoDealStatic(*statics, deal, account);
 }
 
 void DataHelper::tryDealDetailtoDealStatic(std::map<std::string, IDataPtr>& statics, const std::vector<IDataPtr>& records) {

@@ -232,7 +232,7 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
     if (!account) return;
     MarginTables t;
 
-    CAccountData::RecordMap& fees = account->getMapDataRef(CInstrumentFee::TYPE_ID);
+    CAccountData::RecordsView fees = account->viewMapData(CInstrumentFee::TYPE_ID);
     for (const auto& entry : fees) {
         CInstrumentFeePtr fee = boost::dynamic_pointer_cast<CInstrumentFee>(entry.second);
         if (fee && fee->m_instrumentDetail && fee->m_instrumentDetail->m_eBigSideMargin == BIG_SIDE_MARGIN_EXCLUDED)

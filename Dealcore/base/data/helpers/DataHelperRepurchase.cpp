@@ -262,6 +262,7 @@ void clearExpiredRepoPositions(const CAccountDataPtr& account, const std::string
 
 void DataHelper::repurchaseDataChange(boost::shared_ptr<CAccountData> account, std::string date) {
     if (!account) return;
+    account->assertHeld();
     CAccountInfoPtr info = account->getAccountInfo();
     const std::string accountKey = info ? info->getKey() : std::string();
     if (info)

@@ -45,7 +45,7 @@ namespace zavodurez {
 
 namespace {
 
-typedef std::lock_guard<std::recursive_mutex> DataLock;
+typedef std::lock_guard<StoreMutex> DataLock;
 typedef std::shared_lock<std::shared_mutex> InfoReadLock;
 typedef std::unique_lock<std::shared_mutex> InfoWriteLock;
 
@@ -59,14 +59,6 @@ bool holdsInstrument(const IData& position, bool stockLike) {
     return stockLike && position.getInt(CPositionDetail::ITEM_m_nYesterdayVolume) > 0;
 }
 
-
-// Tells an index of a record filed under the key; filed again: that record was already there.
-void noteIn(PositionIndex& index, const std::string& key, const IDataPtr& data, bool filedAgain) {
-    if (filedAgain)
-        index.noteFiledAgain(key, data);
-    else
-        index.noteStored(key, data);
-}
 
 CalculatorPtr currentCalculator(const char* function) {
     CalculatorPtr calculator = coreCalculator();
@@ -93,14 +85,21 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
-      m_orderIndex(&PositionIndex::fieldsOf<COrderDetail>),
+      m_positionIndex(m_table),
+      m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>),
+      m_sequences(m_table),
+      m_bigSideMargins(m_table),
       m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
       m_subTable(boost::make_shared<IDataSubTable>()),
       m_detailStatus(-1),
       m_priceUpdateInterval(priceUpdateInterval),
       m_initialized(false) {
+    m_table.listen(m_positionIndex);
+    m_table.listen(m_orderIndex);
+    m_table.listen(m_sequences);
+    m_table.listen(m_bigSideMargins);
     IDataPtr calcInfo(new CCalcInfo());
-    m_records[calcInfo->getBaseId()][calcInfo->getKey()] = calcInfo;
+    m_table.file(calcInfo->getBaseId(), calcInfo->getKey(), calcInfo);
 }
 
 CAccountData::~CAccountData() { clear(); }
@@ -110,9 +109,7 @@ void CAccountData::clear() {
     std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > released;
     DataLock lock(m_dataMutex);
     m_initialized = false;
-    m_records.clear();
-    m_sequences.reset();
-    m_bigSideMargins.reset();
+    m_table.clear();
     m_quoteRequests.swap(released);
     released.clear();
     m_priceQueue.clear();
@@ -128,102 +125,112 @@ void CAccountData::setData(IDataPtr data) {
     if (typeId == CAccountDetail::TYPE_ID) onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
-    file(typeId, key, data);
-}
-
-void CAccountData::file(int typeId, const std::string& key, const IDataPtr& data) {
-    IDataPtr& slot = m_records[typeId][key];
-    const bool filedAgain = slot == data;
-    m_sequences.noteStored(typeId, slot.get(), data);
-    if (!filedAgain) slot = data;
-    if (typeId == CPositionDetail::TYPE_ID) noteIn(m_positionIndex, key, data, filedAgain);
-    if (typeId == COrderDetail::TYPE_ID) noteIn(m_orderIndex, key, data, filedAgain);
-    m_bigSideMargins.noteStored(typeId, key, data);
+    m_table.file(typeId, key, data);
 }
 
 IDataPtr CAccountData::getData(int typeId, const std::string& key) {
     DataLock lock(m_dataMutex);
-    TypeRecordMap::const_iterator type = m_records.find(typeId);
-    if (type == m_records.end()) return IDataPtr();
-    RecordMap::const_iterator it = type->second.find(key);
-    return it == type->second.end() ? IDataPtr() : it->second;
+    return m_table.find(typeId, key);
 }
 
 void CAccountData::removeData(IDataPtr data) {
     const int typeId = data->getBaseId();
     const std::string key = data->getKey();
     DataLock lock(m_dataMutex);
-    TypeRecordMap::iterator type = m_records.find(typeId);
-    if (type != m_records.end() && type->second.erase(key)) m_sequences.noteRemoved(typeId);
-    m_bigSideMargins.noteRemoved(typeId, key);
+    m_table.remove(typeId, key);
 }
 
 void CAccountData::setDatas(const TypeRecordMap& datas) {
     DataLock lock(m_dataMutex);
-    m_records = datas;
-    m_sequences.reset();
-    m_bigSideMargins.reset();
+    m_table.replaceAll(datas);
 }
 
-CAccountData::TypeRecordMap& CAccountData::getDatas() {
-    DataLock lock(m_dataMutex);
-    return m_records;
+CAccountData::LiveTypeRecords CAccountData::getDatas() {
+    m_dataMutex.lock();
+    return LiveTypeRecords(*this, RecordNotices::ANY_TYPE, m_table.openAll());
 }
 
-CAccountData::RecordMap& CAccountData::getMapDataRef(int typeId) {
-    DataLock lock(m_dataMutex);
-    return m_records[typeId];
+CAccountData::LiveRecords CAccountData::getMapDataRef(int typeId) {
+    m_dataMutex.lock();
+    return LiveRecords(*this, typeId, m_table.open(typeId));
+}
+
+void CAccountData::closeLive(int typeId) {
+    if (typeId == RecordNotices::ANY_TYPE)
+        m_table.closeAll();
+    else
+        m_table.close(typeId);
+    m_dataMutex.unlock();
+}
+
+CAccountData::TypeRecordsView CAccountData::viewDatas() {
+    std::unique_lock<StoreMutex> lock(m_dataMutex);
+    return TypeRecordsView(std::move(lock), m_table.all());
+}
+
+CAccountData::RecordsView CAccountData::viewMapData(int typeId) {
+    std::unique_lock<StoreMutex> lock(m_dataMutex);
+    const RecordMap& records = m_table.map(typeId);
+    return RecordsView(std::move(lock), records);
 }
 
 std::vector<IDataPtr> CAccountData::getVector(int typeId) {
     std::vector<IDataPtr> result;
     DataLock lock(m_dataMutex);
-    TypeRecordMap::const_iterator type = m_records.find(typeId);
-    if (type == m_records.end()) return result;
-    result.reserve(type->second.size());
-    for (const auto& entry : type->second) result.push_back(entry.second);
+    const RecordMap& records = m_table.map(typeId);
+    result.reserve(records.size());
+    for (const auto& entry : records) result.push_back(entry.second);
     return result;
 }
 
 CAccountData::RecordMap CAccountData::getMapData(int typeId) {
     DataLock lock(m_dataMutex);
-    TypeRecordMap::const_iterator type = m_records.find(typeId);
-    return type == m_records.end() ? RecordMap() : type->second;
+    return m_table.map(typeId);
 }
 
 void CAccountData::getMapData(int typeId, RecordMap& out) { out = getMapData(typeId); }
 
 const std::vector<IDataPtr>& CAccountData::getRecordSequence(int typeId) {
     DataLock lock(m_dataMutex);
-    return m_sequences.of(typeId, m_records[typeId]);
+    return m_sequences.of(typeId);
 }
 
 void CAccountData::noteChangedInPlace(int typeId) {
     DataLock lock(m_dataMutex);
-    m_sequences.noteChanged(typeId);
+    m_table.changedInPlace(typeId);
 }
 
 void CAccountData::noteChangedInPlace(int typeId, const std::string& market, const std::string& code) {
     DataLock lock(m_dataMutex);
-    m_sequences.noteChanged(typeId, market, code);
+    m_table.changedInPlace(typeId, market, code);
+}
+
+void CAccountData::noteQuoted(const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    m_table.changedInPlace(RecordNotices::QUOTED, market, code);
+}
+
+std::string CAccountData::verifyIndexes() {
+    DataLock lock(m_dataMutex);
+    return m_table.verify();
 }
 
 void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
                                           std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
-    m_positionIndex.find(m_records[CPositionDetail::TYPE_ID], market, code, out);
+    m_positionIndex.find(market, code, out);
 }
 
 void CAccountData::getInstrumentOrders(const std::string& market, const std::string& code,
                                        std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
-    m_orderIndex.find(m_records[COrderDetail::TYPE_ID], market, code, out);
+    m_orderIndex.find(market, code, out);
 }
 
 void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,
                                         double& shortSum) {
     DataLock lock(m_dataMutex);
-    m_bigSideMargins.sums(m_records, market, product, longSum, shortSum);
+    m_bigSideMargins.sums(market, product, longSum, shortSum);
 }
 
 boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
@@ -334,45 +341,36 @@ void CAccountData::setInitialized(bool inited) {
     m_quoteRequests.clear();
     m_priceQueue.clear();
     m_orderDealIndex.clear();
-    m_positionIndex.rebuild(m_records[CPositionDetail::TYPE_ID]);
-    m_orderIndex.rebuild(m_records[COrderDetail::TYPE_ID]);
+    m_positionIndex.rebuild();
+    m_orderIndex.rebuild();
 
-    for (const auto& order : m_records[COrderDetail::TYPE_ID]) updateOrder(order.first, order.second);
-    TypeRecordMap::const_iterator deals = m_records.find(CDealDetail::TYPE_ID);
-    if (deals != m_records.end())
-        for (const auto& deal : deals->second) updateDeal(deal.first, deal.second);
+    for (const auto& order : m_table.map(COrderDetail::TYPE_ID)) updateOrder(order.first, order.second);
+    for (const auto& deal : m_table.map(CDealDetail::TYPE_ID)) updateDeal(deal.first, deal.second);
 
     const int platformId = info ? info->m_nPlatformId : 0;
     const bool stockLike = info && isStockLikeBroker(info->m_nBrokerType);
-    TypeRecordMap::const_iterator positions = m_records.find(CPositionDetail::TYPE_ID);
-    if (positions != m_records.end()) {
-        for (const auto& entry : positions->second) {
-            const IData& position = *entry.second;
-            const InstrumentKey key(position.getString(CPositionDetail::ITEM_m_strExchangeID),
-                                    position.getString(CPositionDetail::ITEM_m_strInstrumentID));
-            if (!holdsInstrument(position, stockLike) || m_quoteRequests.count(key)) continue;
-            subscribeInstrument(key.first, key.second, platformId);
-            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s",
-                      key.first.c_str(), key.second.c_str(), accountKey.c_str());
-        }
+    for (const auto& entry : m_table.map(CPositionDetail::TYPE_ID)) {
+        const IData& position = *entry.second;
+        const InstrumentKey key(position.getString(CPositionDetail::ITEM_m_strExchangeID),
+                                position.getString(CPositionDetail::ITEM_m_strInstrumentID));
+        if (!holdsInstrument(position, stockLike) || m_quoteRequests.count(key)) continue;
+        subscribeInstrument(key.first, key.second, platformId);
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s",
+                  key.first.c_str(), key.second.c_str(), accountKey.c_str());
     }
-    TypeRecordMap::const_iterator compacts = m_records.find(CStkCompacts::TYPE_ID);
-    if (compacts != m_records.end()) {
-        for (const auto& entry : compacts->second) {
-            const IData& compact = *entry.second;
-            const InstrumentKey key(compact.getString(CStkCompacts::ITEM_m_strExchangeID),
-                                    compact.getString(CStkCompacts::ITEM_m_strInstrumentID));
-            if (!compact.getString(CStkCompacts::ITEM_m_strDateClear).empty() || m_quoteRequests.count(key)) continue;
-            subscribeInstrument(key.first, key.second, platformId);
-            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s ZW_CStkCompacts",
-                      key.first.c_str(), key.second.c_str(), accountKey.c_str());
-        }
+    for (const auto& entry : m_table.map(CStkCompacts::TYPE_ID)) {
+        const IData& compact = *entry.second;
+        const InstrumentKey key(compact.getString(CStkCompacts::ITEM_m_strExchangeID),
+                                compact.getString(CStkCompacts::ITEM_m_strInstrumentID));
+        if (!compact.getString(CStkCompacts::ITEM_m_strDateClear).empty() || m_quoteRequests.count(key)) continue;
+        subscribeInstrument(key.first, key.second, platformId);
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "setInitialized sub quoter %s %s account %s ZW_CStkCompacts",
+                  key.first.c_str(), key.second.c_str(), accountKey.c_str());
     }
 
-    m_records[CPositionStatics::TYPE_ID].clear();
+    m_table.removeWhere(CPositionStatics::TYPE_ID, [](const IDataPtr&) { return true; });
     CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
     if (calculator) calculator->updatePositionStatics(self, "", "", false);
-    m_bigSideMargins.reset();  // the statistics were made anew in their map
 
     cancelTimer();
     const int interval = m_priceUpdateInterval;
@@ -418,7 +416,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     const int typeId = data->getBaseId();
     {
         DataLock lock(m_dataMutex);
-        file(typeId, key, data);
+        m_table.file(typeId, key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);
@@ -507,6 +505,7 @@ void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
 }
 
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
+    m_dataMutex.assertHeld();
     const InstrumentKey key(market, code);
     if (m_quoteRequests.count(key)) return;
     IPrimitivePtr gateway = coreGateway();
@@ -521,24 +520,19 @@ void CAccountData::subscribeInstrument(const std::string& market, const std::str
 }
 
 void CAccountData::keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike) {
-    TypeRecordMap::const_iterator compacts = m_records.find(CStkCompacts::TYPE_ID);
-    if (compacts != m_records.end()) {
-        for (const auto& entry : compacts->second) {
-            const IData& c = *entry.second;
-            if (c.getString(CStkCompacts::ITEM_m_strExchangeID) == market &&
-                c.getString(CStkCompacts::ITEM_m_strInstrumentID) == code &&
-                c.getString(CStkCompacts::ITEM_m_strDateClear).empty())
-                return;
-        }
+    m_dataMutex.assertHeld();
+    for (const auto& entry : m_table.map(CStkCompacts::TYPE_ID)) {
+        const IData& c = *entry.second;
+        if (c.getString(CStkCompacts::ITEM_m_strExchangeID) == market &&
+            c.getString(CStkCompacts::ITEM_m_strInstrumentID) == code &&
+            c.getString(CStkCompacts::ITEM_m_strDateClear).empty())
+            return;
     }
-    TypeRecordMap::const_iterator positions = m_records.find(CPositionDetail::TYPE_ID);
-    if (positions != m_records.end()) {
-        for (const auto& entry : positions->second) {
-            const IData& p = *entry.second;
-            if (p.getString(CPositionDetail::ITEM_m_strExchangeID) == market &&
-                p.getString(CPositionDetail::ITEM_m_strInstrumentID) == code && holdsInstrument(p, stockLike))
-                return;
-        }
+    for (const auto& entry : m_table.map(CPositionDetail::TYPE_ID)) {
+        const IData& p = *entry.second;
+        if (p.getString(CPositionDetail::ITEM_m_strExchangeID) == market &&
+            p.getString(CPositionDetail::ITEM_m_strInstrumentID) == code && holdsInstrument(p, stockLike))
+            return;
     }
     m_quoteRequests.erase(InstrumentKey(market, code));
 }
@@ -687,30 +681,21 @@ int CAccountData::getUnRevDealVolume(boost::shared_ptr<COrderDetail> order) {
 void CAccountData::removeOrder(std::string orderSysId) {
     DataLock lock(m_dataMutex);
     m_orderDealIndex.eraseOrder(orderSysId);
-    RecordMap& orders = m_records[COrderDetail::TYPE_ID];
-    for (RecordMap::iterator it = orders.begin(); it != orders.end();) {
-        boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(it->second);
-        if (order && order->m_strOrderSysID == orderSysId) {
-            if (order->m_orderTag) m_orderDealIndex.eraseOrderTag(order->m_orderTag->getKey());
-            m_bigSideMargins.noteRemoved(COrderDetail::TYPE_ID, it->first);
-            it = orders.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_table.removeWhere(COrderDetail::TYPE_ID, [&](const IDataPtr& record) {
+        const COrderDetail* order = dynamic_cast<const COrderDetail*>(record.get());
+        if (!order || order->m_strOrderSysID != orderSysId) return false;
+        if (order->m_orderTag) m_orderDealIndex.eraseOrderTag(order->m_orderTag->getKey());
+        return true;
+    });
 }
 
 void CAccountData::reomveDeals(std::string orderSysId) {
     DataLock lock(m_dataMutex);
     m_orderDealIndex.eraseDealsOf(orderSysId);
-    RecordMap& deals = m_records[CDealDetail::TYPE_ID];
-    for (RecordMap::iterator it = deals.begin(); it != deals.end();) {
-        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(it->second);
-        if (deal && deal->m_strOrderSysID == orderSysId)
-            it = deals.erase(it);
-        else
-            ++it;
-    }
+    m_table.removeWhere(CDealDetail::TYPE_ID, [&](const IDataPtr& record) {
+        const CDealDetail* deal = dynamic_cast<const CDealDetail*>(record.get());
+        return deal && deal->m_strOrderSysID == orderSysId;
+    });
 }
 
 // --- orderable volumes ---
@@ -779,7 +764,6 @@ void CAccountData::updatePrice(IDataPtr data) {
     if (interval <= 0) {
         if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
             calculator->updatePrice(shared_from_this(), price);
-        noteQuoted(price->m_strExchangeID, price->m_strInstrumentID);
         const int typeId = data->getBaseId();
         const std::string key = data->getKey();
         publish(typeId, key, data);
@@ -810,18 +794,11 @@ void CAccountData::updatePrice() {
     }
     if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
         calculator->updatePrice(self, batch);
-    for (const auto& entry : batch) noteQuoted(entry.first.first, entry.first.second);
     for (const auto& entry : batch) {
         const IDataPtr record = entry.second;
         publish(record->getBaseId(), record->getKey(), record);
         publish(record->getBaseId(), std::string(), record);
     }
-}
-
-void CAccountData::noteQuoted(const std::string& market, const std::string& code) {
-    // The price refresh revalues the quoted statistics in place.
-    DataLock lock(m_dataMutex);
-    m_bigSideMargins.noteQuoted(m_records, market, code);
 }
 
 void CAccountData::onTimer(const boost::system::error_code& error) {

@@ -1,12 +1,20 @@
 #pragma once
 // CAccountData: the record store of one trading account (the data centre also keeps one
-// global store under the empty key). Holds the records by type id and key, the account
-// identity and settings, the quote subscriptions, the position costs and a subscription table;
-// its other concerns are classes it owns: the order and deal indexes (OrderDealIndex), the
-// positions and the orders by instrument (PositionIndex), the records of a type in key order
-// (RecordSequences), the quote queue and price timer on the RPC dispatcher strand (PriceQueue),
-// the push cache (PushCache), the account key text (AccountKeyCache) and the margin on each side
-// of the products for the bigger-side rule (BigSideMarginIndex).
+// global store under the empty key). Holds the account identity and settings, the quote
+// subscriptions, the position costs and a subscription table; its other concerns are classes it
+// owns: the records by type id and key (RecordTable, the one writer of the maps), the order and
+// deal indexes (OrderDealIndex), the positions and the orders by instrument (PositionIndex), the
+// records of a type in key order (RecordSequences), the quote queue and price timer on the RPC
+// dispatcher strand (PriceQueue), the push cache (PushCache), the account key text
+// (AccountKeyCache) and the margin on each side of the products for the bigger-side rule
+// (BigSideMarginIndex).
+//
+// Every structure derived from the records hears of every change through the table's notices,
+// so each answers as one built afresh from the maps (verifyIndexes). A record reaches them when
+// it is filed (setData, updateData) or removed; a record changed in place reaches them when it is
+// filed again, when the change is told (noteChangedInPlace, noteQuoted), or when it was made
+// through a live scope (getMapDataRef, getDatas), which tells them as it closes. Readers take a
+// read-only view (viewMapData, viewDatas).
 //
 // Threads: host threads (loads, pushes, queries), the gateway's quote threads and the
 // dispatcher strand (price ticks). The members below are grouped by what guards them:
@@ -48,6 +56,8 @@
 #include "Dealcore/base/data/store/PriceQueue.h"
 #include "Dealcore/base/data/store/PushCache.h"
 #include "Dealcore/base/data/store/RecordSequences.h"
+#include "Dealcore/base/data/store/RecordTable.h"
+#include "Dealcore/base/data/store/StoreMutex.h"
 #include "Dealcore/base/data/store/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/RecordEnums.h"
@@ -75,8 +85,8 @@ class CStructuredFundInfo;
 
 class DEALCORE_EXPORT CAccountData : public boost::enable_shared_from_this<CAccountData>, boost::noncopyable {
 public:
-    typedef std::map<std::string, IDataPtr> RecordMap;
-    typedef std::map<int, RecordMap> TypeRecordMap;
+    typedef RecordTable::RecordMap RecordMap;
+    typedef RecordTable::TypeRecordMap TypeRecordMap;
     typedef PriceQueue::InstrumentKey InstrumentKey;  // (market, code)
     typedef PriceQueue::PriceMap PriceMap;
 
@@ -94,6 +104,74 @@ public:
         boost::shared_ptr<CAccountData> m_data;
     };
 
+    // A map of the store handed out live (getMapDataRef: one type; getDatas: every type). Holds
+    // the store lock for its lifetime; when it closes, every index learns that anything in the
+    // map may have changed (they read it afresh, also at each question while it is open). Used
+    // through a name or a range-for only: what it hands out by reference is not kept past it.
+    template <class Map>
+    class LiveScope : boost::noncopyable {
+    public:
+        typedef typename Map::iterator iterator;
+        LiveScope(LiveScope&& other) noexcept : m_store(other.m_store), m_typeId(other.m_typeId), m_map(other.m_map) {
+            other.m_store = nullptr;
+        }
+        ~LiveScope() {
+            if (m_store) m_store->closeLive(m_typeId);
+        }
+        Map& operator*() & { return *m_map; }
+        Map* operator->() & { return m_map; }
+        iterator begin() & { return m_map->begin(); }
+        iterator end() & { return m_map->end(); }
+        iterator find(const typename Map::key_type& key) & { return m_map->find(key); }
+        typename Map::mapped_type& operator[](const typename Map::key_type& key) & { return (*m_map)[key]; }
+        iterator erase(iterator it) & { return m_map->erase(it); }
+        size_t erase(const typename Map::key_type& key) { return m_map->erase(key); }
+        void clear() { m_map->clear(); }
+        size_t size() const { return m_map->size(); }
+        bool empty() const { return m_map->empty(); }
+        size_t count(const typename Map::key_type& key) const { return m_map->count(key); }
+
+    private:
+        friend class CAccountData;
+        LiveScope(CAccountData& store, int typeId, Map& map) : m_store(&store), m_typeId(typeId), m_map(&map) {}
+        CAccountData* m_store;
+        int m_typeId;
+        Map* m_map;
+    };
+    typedef LiveScope<RecordMap> LiveRecords;
+    typedef LiveScope<TypeRecordMap> LiveTypeRecords;
+
+    // A read-only view of a map of the store: holds the store lock for its lifetime. Records
+    // read through it and changed in place are filed again or told (noteChangedInPlace).
+    template <class Map>
+    class View : boost::noncopyable {
+    public:
+        typedef typename Map::const_iterator const_iterator;
+        View(View&& other) noexcept : m_lock(std::move(other.m_lock)), m_map(other.m_map) {}
+        const Map& operator*() const& { return *m_map; }
+        const Map* operator->() const& { return m_map; }
+        const_iterator begin() const& { return m_map->begin(); }
+        const_iterator end() const& { return m_map->end(); }
+        const_iterator find(const typename Map::key_type& key) const& { return m_map->find(key); }
+        // Nothing by reference from a view about to close.
+        const Map& operator*() const&& = delete;
+        const Map* operator->() const&& = delete;
+        const_iterator begin() const&& = delete;
+        const_iterator end() const&& = delete;
+        const_iterator find(const typename Map::key_type& key) const&& = delete;
+        size_t size() const { return m_map->size(); }
+        bool empty() const { return m_map->empty(); }
+        size_t count(const typename Map::key_type& key) const { return m_map->count(key); }
+
+    private:
+        friend class CAccountData;
+        View(std::unique_lock<StoreMutex>&& lock, const Map& map) : m_lock(std::move(lock)), m_map(&map) {}
+        std::unique_lock<StoreMutex> m_lock;
+        const Map* m_map;
+    };
+    typedef View<RecordMap> RecordsView;
+    typedef View<TypeRecordMap> TypeRecordsView;
+
     // The RPC engine must exist: the price timer lives on its dispatcher strand.
     explicit CAccountData(int priceUpdateInterval = DEFAULT_PRICE_UPDATE_INTERVAL);
     ~CAccountData();
@@ -110,12 +188,16 @@ public:
     // Stores, runs the type handler, publishes and pushes (see the subscription notes above).
     void updateData(IDataPtr data, bool deferPush = false);
     IDataPtr getData(int typeId, const std::string& key);
-    // The record must not be null. Indexes are not touched.
+    // The record must not be null. The order and deal indexes are not touched.
     void removeData(IDataPtr data);
     void setDatas(const TypeRecordMap& datas);
-    // References into the store: hold CAccountData::Lock while using them.
-    TypeRecordMap& getDatas();
-    RecordMap& getMapDataRef(int typeId);
+    // The maps live (getMapDataRef creates the type's map when missing), inside a scope that
+    // tells the indexes when it closes; see LiveScope.
+    LiveTypeRecords getDatas();
+    LiveRecords getMapDataRef(int typeId);
+    // The same maps to read only (an unknown type reads a shared empty map and is not added).
+    TypeRecordsView viewDatas();
+    RecordsView viewMapData(int typeId);
     std::vector<IDataPtr> getVector(int typeId);
     // The records of the type in key order, in one array (RecordSequences): for walks over every
     // record of a type. A reference into the store: hold CAccountData::Lock while using it.
@@ -125,15 +207,24 @@ public:
     // the store: hold CAccountData::Lock while using it.
     template <class F>
     const std::vector<F>& getCreditFigures() {
-        std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
-        return m_sequences.figures<F>(m_records[F::TYPE_ID]);
+        std::lock_guard<StoreMutex> lock(m_dataMutex);
+        return m_sequences.figures<F>();
     }
     // The ids the credit figures hold. Hold CAccountData::Lock while using it.
     const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
-    // Records of the type (of the instrument) were changed in place without being filed: the
-    // credit figures read them again.
+    // Debug builds: stops unless the calling thread holds the store lock (CAccountData::Lock, a
+    // live scope or a view). For code whose caller must hold it.
+    void assertHeld() const { m_dataMutex.assertHeld(); }
+    // Records of the type (of the instrument) were changed in place without being filed: every
+    // index reads them again. An instrument names what the records held when last filed or told.
     void noteChangedInPlace(int typeId);
     void noteChangedInPlace(int typeId, const std::string& market, const std::string& code);
+    // The calculator applied a quote of the instrument: the records it revalues in place
+    // (positions, their statistics, contracts) are read again. One notice per quoted instrument.
+    void noteQuoted(const std::string& market, const std::string& code);
+    // Compares every structure derived from the records with one built afresh from the maps:
+    // the first difference as a text, or empty.
+    std::string verifyIndexes();
     RecordMap getMapData(int typeId);
     void getMapData(int typeId, RecordMap& out);
     // Appends the position records (type 545) of the instrument, in key order, without a walk
@@ -262,8 +353,8 @@ private:
     bool isRegistered(const std::string& accountKey);
     void dispatch(int typeId, const std::string& key, const IDataPtr& data);
     void publish(int typeId, const std::string& key, const IDataPtr& data);
-    // Under the store lock: files the record under its key and tells the owned indexes.
-    void file(int typeId, const std::string& key, const IDataPtr& data);
+    // Ends a live scope of the type (RecordNotices::ANY_TYPE: of every type) and lets the lock go.
+    void closeLive(int typeId);
     // Under the store lock.
     void subscribeInstrument(const std::string& market, const std::string& code, int platformId);
     void keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike);
@@ -272,8 +363,6 @@ private:
     // Also retires the generation, so a tick already running when it is cancelled re-arms nothing.
     void cancelTimer();
     void tick(uint64_t generation, const boost::system::error_code& error);
-    // After the calculator applied a quote of the instrument.
-    void noteQuoted(const std::string& market, const std::string& code);
 
     // Guarded by m_infoMutex.
     // A plain reader-writer lock: every update reads the info, and the boost form costs several
@@ -282,8 +371,8 @@ private:
     boost::shared_ptr<CAccountInfo> m_accountInfo;
 
     // Guarded by m_dataMutex.
-    mutable std::recursive_mutex m_dataMutex;
-    TypeRecordMap m_records;
+    mutable StoreMutex m_dataMutex;
+    RecordTable m_table;
     std::string m_tradeDate;
     int m_requestId;
     std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > m_quoteRequests;

@@ -8,45 +8,44 @@
 //
 // The sums are kept as records change: each statistic and order counts with the figures it had
 // when the index last read it, and a change takes out what the record added before and adds what
-// it adds now, exactly (ExactSum), so the sums never drift. A record is read
-//  - when the store files it (noteStored) and is taken out when the store removes it;
-//  - for the statistics of an instrument, after the store applied its quotes (noteQuoted): the
-//    price refresh revalues the statistics' margins in place;
-//  - all of them again when a map's size differs from what the index holds (records filed or
-//    erased through the store's map references), after reset, and on the first question.
-// The instruments left out are read from the fee records on the first question after a fee
-// record was filed or removed, or the fee map changed its size (a filed record's instrument may
-// still be completed in place before then). A record changed in place otherwise, or replaced
-// straight in its map under the same key, counts once it is filed (CAccountData::setData).
+// it adds now, exactly (ExactSum), so the sums never drift. The index hears of every change
+// through the store table's notices: a filed record is read at once and a removed one taken out;
+// the statistics and orders of an instrument told as changed in place (a quote revalues the
+// statistics) are read again at the next question; a type-wide change, a live map of statistics
+// or orders and a reset make it read the maps again at the next question (and at each while such
+// a map is out). The instruments left out are read from the fee records at the first question
+// after a fee record was filed, removed or told as changed (a filed record's instrument may still
+// be completed in place before then).
 // Not thread-safe: the store calls it under its own record lock.
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "Dealcore/base/data/store/RecordTable.h"
 #include "toolbox/ExactSum.h"
 #include "recstore/IData.h"
 
 namespace zavodurez {
 
-class BigSideMarginIndex {
+class BigSideMarginIndex : public RecordNotices {
 public:
-    typedef std::map<std::string, IDataPtr> RecordMap;
-    typedef std::map<int, RecordMap> TypeRecordMap;
+    typedef RecordTable::RecordMap RecordMap;
+    typedef RecordTable::TypeRecordMap TypeRecordMap;
 
-    // A record of any type was filed under `key`; statistics, orders and fee records count.
-    void noteStored(int typeId, const std::string& key, const IDataPtr& record);
-    // The record under `key` left the store's map of the type.
-    void noteRemoved(int typeId, const std::string& key);
-    // The store applied a quote of the instrument: its statistics are read again.
-    void noteQuoted(const TypeRecordMap& records, const std::string& market, const std::string& code);
-    // Forgets everything; the next question reads the maps again.
-    void reset();
+    explicit BigSideMarginIndex(const RecordTable& table) : m_table(table) {}
 
     // The margin of the product on the long and the short side, the left-out instruments not
-    // counted. Reads whatever the index no longer knows to be current from `records` first.
-    void sums(const TypeRecordMap& records, const std::string& market, const std::string& product, double& longSum,
-              double& shortSum);
+    // counted. Reads whatever the index no longer knows to be current from the table first.
+    void sums(const std::string& market, const std::string& product, double& longSum, double& shortSum);
+
+    void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
+    void removed(int typeId, const std::string& key, const IDataPtr& record) override;
+    void changedInPlace(int typeId, const std::string& market, const std::string& code) override;
+    void rawOpened(int typeId) override { dropType(typeId); }
+    void rawClosed(int typeId) override { dropType(typeId); }
+    void reset() override;
+    std::string verify() override;
 
 private:
     enum Side { NO_SIDE = -1, LONG_SIDE = 0, SHORT_SIDE = 1 };
@@ -68,6 +67,9 @@ private:
     typedef std::pair<std::set<std::string>, std::set<std::string> > KeySets;
 
     static Share shareOf(int typeId, const IDataPtr& record);
+    void dropType(int typeId);
+    // Brings what was noted since the last question into the sums.
+    void prepare();
     ShareMap* sharesOf(int typeId);
     void note(int typeId, const std::string& key, const IDataPtr& record);
     void restate(ShareMap& shares, const std::string& key, const Share& now);
@@ -78,17 +80,21 @@ private:
     // The share in or out of its product's sum, unless its instrument is left out.
     void count(const Share& share, bool in);
     void countInstrument(const std::string& code, bool in);
-    void rebuild(const TypeRecordMap& records);
-    void readLeftOut(const TypeRecordMap& records);
+    void rebuild();
+    void readLeftOut();
 
+    const RecordTable& m_table;
     bool m_built = false;
     ShareMap m_statistics;  // every entry of the store's statistics map
     ShareMap m_orders;      // every entry of the store's order map
     std::map<ProductKey, Sides> m_products;
-    std::map<std::string, KeySets> m_keysOfInstrument;  // by instrument code
+    // By instrument code, every statistic and order (those that add to no sum too).
+    std::map<std::string, KeySets> m_keysOfInstrument;
+    // Codes told as changed in place since the last question: their statistics (first) and
+    // orders (second) are read again.
+    std::map<std::string, std::pair<bool, bool> > m_changedCodes;
 
     bool m_leftOutRead = false;
-    size_t m_feeCount = 0;
     std::set<std::string> m_leftOut;
 };
 

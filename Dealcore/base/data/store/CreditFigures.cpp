@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/CStkSubjects.h"
@@ -78,41 +79,34 @@ void CreditFigures::read(const IData& record, Contract& f) {
 
 namespace {
 
-// Members read at every request, so that a record changed there in place and never told is
-// read again whole: a contract's status and the figures filed next to it (one or two cache
-// lines of the record), a position's value. The store's lines are asked for a few records ahead.
-const size_t CHECK_AHEAD = 16;
-
-void prefetchChecked(const IData& record, const CreditFigures::Subject*) { (void)record; }
-bool checkedDiffer(const IData&, const CreditFigures::Subject&) { return false; }
-
-void prefetchChecked(const IData& record, const CreditFigures::Position*) {
-    __builtin_prefetch(&static_cast<const CPositionDetail&>(record).m_dInstrumentValue, 0, 3);
-}
-bool checkedDiffer(const IData& record, const CreditFigures::Position& f) {
-    const double now = static_cast<const CPositionDetail&>(record).m_dInstrumentValue;
-    // Compared as bytes: an unset or not-a-number value equals itself.
-    return std::memcmp(&now, &f.m_dInstrumentValue, sizeof now) != 0;
-}
-
-void prefetchChecked(const IData& record, const CreditFigures::Contract*) {
-    const CStkCompacts& c = static_cast<const CStkCompacts&>(record);
-    __builtin_prefetch(&c.m_eCompactStatus, 0, 3);
-    __builtin_prefetch(&c.m_dLastPrice, 0, 3);
-}
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool checkedDiffer(const IData& record, const CreditFigures::Contract& f) {
-    const CStkCompacts& c = static_cast<const CStkCompacts&>(record);
-    return c.m_eCompactStatus != f.m_eCompactStatus || c.m_eCompactType != f.m_eCompactType ||
-           c.m_nEntrustVol != f.m_nEntrustVol || c.m_nBusinessVol != f.m_nBusinessVol ||
-           c.m_nRealCompactVol != f.m_nRealCompactVol || !same(c.m_dEntrustPrice, f.m_dEntrustPrice) ||
-           !same(c.m_dBusinessBalance, f.m_dBusinessBalance) ||
-           !same(c.m_dRealCompactBalance, f.m_dRealCompactBalance) || !same(c.m_dLastPrice, f.m_dLastPrice);
+
+// Compared member by member (doubles as bytes: an unset or not-a-number value equals itself).
+bool sameFigures(const CreditFigures::Subject& a, const CreditFigures::Subject& b) {
+    return a.instrument == b.instrument && a.account == b.account && a.m_eFinStatus == b.m_eFinStatus &&
+           a.m_eAssureStatus == b.m_eAssureStatus && same(a.m_dAssureRatio, b.m_dAssureRatio);
 }
+bool sameFigures(const CreditFigures::Position& a, const CreditFigures::Position& b) {
+    return a.instrument == b.instrument && same(a.m_dInstrumentValue, b.m_dInstrumentValue);
+}
+bool sameFigures(const CreditFigures::Contract& a, const CreditFigures::Contract& b) {
+    return a.instrument == b.instrument && a.m_eCompactStatus == b.m_eCompactStatus &&
+           a.m_eCompactType == b.m_eCompactType && a.m_nOpenTime == b.m_nOpenTime &&
+           a.m_nEntrustVol == b.m_nEntrustVol && a.m_nBusinessVol == b.m_nBusinessVol &&
+           a.m_nRepaidVol == b.m_nRepaidVol && a.m_nRealCompactVol == b.m_nRealCompactVol &&
+           same(a.m_dEntrustPrice, b.m_dEntrustPrice) && same(a.m_dLastPrice, b.m_dLastPrice) &&
+           same(a.m_dUsedBailBalance, b.m_dUsedBailBalance) && same(a.m_dRealCompactBalance, b.m_dRealCompactBalance) &&
+           same(a.m_dRealCompactInterest, b.m_dRealCompactInterest) && same(a.m_dRealCompactFare, b.m_dRealCompactFare) &&
+           same(a.m_dBusinessBalance, b.m_dBusinessBalance) && same(a.m_dRepaidBalance, b.m_dRepaidBalance);
+}
+
+const char* nameOf(const CreditFigures::Subject*) { return "subject"; }
+const char* nameOf(const CreditFigures::Position*) { return "position"; }
+const char* nameOf(const CreditFigures::Contract*) { return "contract"; }
 
 template <class Table, class Read>
-void storeAt(Table& t, size_t place, uint64_t build, Read read) {
-    if (t.built && t.build == build && place < t.figures.size())
+void storeAt(Table& t, size_t place, Read read) {
+    if (t.built && place < t.figures.size())
         read(t.figures[place]);
     else
         t.built = false;
@@ -120,20 +114,20 @@ void storeAt(Table& t, size_t place, uint64_t build, Read read) {
 
 }  // namespace
 
-void CreditFigures::noteStored(int typeId, size_t place, uint64_t build, const IData& record) {
+void CreditFigures::noteStored(int typeId, size_t place, const IData& record) {
     if (record.getBaseId() != typeId) return;
     if (typeId == Subject::TYPE_ID)
-        storeAt(m_subjects, place, build, [&](Subject& f) { read(record, f); });
+        storeAt(m_subjects, place, [&](Subject& f) { read(record, f); });
     else if (typeId == Position::TYPE_ID)
-        storeAt(m_positions, place, build, [&](Position& f) { read(record, f); });
+        storeAt(m_positions, place, [&](Position& f) { read(record, f); });
     else if (typeId == Contract::TYPE_ID)
-        storeAt(m_contracts, place, build, [&](Contract& f) { read(record, f); });
+        storeAt(m_contracts, place, [&](Contract& f) { read(record, f); });
 }
 
-void CreditFigures::noteChanged(int typeId) {
-    if (typeId == Subject::TYPE_ID) m_subjects.allStale = true;
-    if (typeId == Position::TYPE_ID) m_positions.allStale = true;
-    if (typeId == Contract::TYPE_ID) m_contracts.allStale = true;
+void CreditFigures::noteRebuilt(int typeId) {
+    if (typeId == Subject::TYPE_ID) m_subjects.built = false;
+    if (typeId == Position::TYPE_ID) m_positions.built = false;
+    if (typeId == Contract::TYPE_ID) m_contracts.built = false;
 }
 
 template <class F>
@@ -143,31 +137,45 @@ void CreditFigures::markStale(Table<F>& t, int instrument) {
     t.anyStale = true;
 }
 
+template <class F>
+void CreditFigures::noteChangedOf(Table<F>& t, int typeId, bool quoted, int instrument) {
+    // A quote revalues positions and contracts; it leaves the subjects alone.
+    const bool concerned = typeId == F::TYPE_ID || typeId == RecordNotices::ANY_TYPE ||
+                           (typeId == RecordNotices::QUOTED && quoted);
+    if (!concerned || !t.built) return;
+    if (instrument == NO_ID)
+        t.allStale = true;
+    else
+        markStale(t, instrument);
+}
+
 void CreditFigures::noteChanged(int typeId, const std::string& market, const std::string& code) {
-    auto it = m_instruments.find(market + '\n' + code);
-    // No copy holds an instrument never read.
-    if (it == m_instruments.end()) return;
-    if (typeId == Subject::TYPE_ID) markStale(m_subjects, it->second);
-    if (typeId == Position::TYPE_ID) markStale(m_positions, it->second);
-    if (typeId == Contract::TYPE_ID) markStale(m_contracts, it->second);
+    int instrument = NO_ID;
+    if (!market.empty() || !code.empty()) {
+        auto it = m_instruments.find(market + '\n' + code);
+        // No copy holds an instrument never read.
+        if (it == m_instruments.end()) return;
+        instrument = it->second;
+    }
+    noteChangedOf(m_subjects, typeId, false, instrument);
+    noteChangedOf(m_positions, typeId, true, instrument);
+    noteChangedOf(m_contracts, typeId, true, instrument);
 }
 
 template <class F>
-const std::vector<F>& CreditFigures::of(const Sequence& records, uint64_t build) {
+const std::vector<F>& CreditFigures::of(const Sequence& records) {
     Table<F>& t = table<F>();
     const size_t n = records.size();
-    if (!t.built || t.build != build || t.allStale || t.figures.size() != n) {
+    if (!t.built || t.allStale) {
         t.figures.resize(n);
         for (size_t i = 0; i < n; ++i) read(*records[i], t.figures[i]);
         t.built = true;
-        t.build = build;
-    } else {
+    } else if (t.anyStale) {
         const std::vector<char>& stale = t.staleInstruments;
         for (size_t i = 0; i < n; ++i) {
-            if (i + CHECK_AHEAD < n) prefetchChecked(*records[i + CHECK_AHEAD], static_cast<const F*>(nullptr));
             F& f = t.figures[i];
             const size_t instrument = static_cast<size_t>(f.instrument);
-            if ((instrument < stale.size() && stale[instrument]) || checkedDiffer(*records[i], f)) read(*records[i], f);
+            if (instrument < stale.size() && stale[instrument]) read(*records[i], f);
         }
     }
     t.allStale = t.anyStale = false;
@@ -175,11 +183,29 @@ const std::vector<F>& CreditFigures::of(const Sequence& records, uint64_t build)
     return t.figures;
 }
 
-template const std::vector<CreditFigures::Subject>& CreditFigures::of<CreditFigures::Subject>(const Sequence&,
-                                                                                              uint64_t);
-template const std::vector<CreditFigures::Position>& CreditFigures::of<CreditFigures::Position>(const Sequence&,
-                                                                                                uint64_t);
-template const std::vector<CreditFigures::Contract>& CreditFigures::of<CreditFigures::Contract>(const Sequence&,
-                                                                                                uint64_t);
+template <class F>
+std::string CreditFigures::verify(const Sequence& records) {
+    Table<F>& t = table<F>();
+    if (!t.built) return std::string();
+    const std::vector<F>& figures = of<F>(records);
+    if (figures.size() != records.size())
+        return std::string("credit figures of the ") + nameOf(static_cast<const F*>(nullptr)) + "s: " +
+               std::to_string(figures.size()) + " copies of " + std::to_string(records.size()) + " records";
+    for (size_t i = 0; i < records.size(); ++i) {
+        F fresh;
+        read(*records[i], fresh);
+        if (!sameFigures(fresh, figures[i]))
+            return std::string("credit figures of the ") + nameOf(static_cast<const F*>(nullptr)) + "s: the copy of " +
+                   records[i]->getKey() + " is stale";
+    }
+    return std::string();
+}
+
+template const std::vector<CreditFigures::Subject>& CreditFigures::of<CreditFigures::Subject>(const Sequence&);
+template const std::vector<CreditFigures::Position>& CreditFigures::of<CreditFigures::Position>(const Sequence&);
+template const std::vector<CreditFigures::Contract>& CreditFigures::of<CreditFigures::Contract>(const Sequence&);
+template std::string CreditFigures::verify<CreditFigures::Subject>(const Sequence&);
+template std::string CreditFigures::verify<CreditFigures::Position>(const Sequence&);
+template std::string CreditFigures::verify<CreditFigures::Contract>(const Sequence&);
 
 }  // namespace zavodurez

@@ -7,14 +7,11 @@
 // is read and kept for the life of the store, so that a position or contract finds its subject
 // by index.
 //
-// A copy is exact only while it is read again after every change of its record:
-//  - a record filed under its key (the store's noteStored) is read again at its place;
-//  - a rebuilt sequence (new key, removal, reset, map size changed) is read again whole;
-//  - a record changed in place must be told (noteChanged): for its instrument, or for its whole
-//    type; the copies concerned are read again at the next request;
-//  - at every request the members that sit in one or two cache lines of the record (a contract's
-//    status, type, volumes, prices and balances, a position's value) are compared with the copy,
-//    and a record that differs is read again whole, so these are never out of date.
+// A copy is read again after every change of its record, as the sequences pass on the store's
+// notices: a record filed at its place (noteStored) is read at once; a sequence rebuilt
+// (noteRebuilt) is read again whole at the next request; records told as changed in place
+// (noteChanged: of an instrument, of a whole type, or those a quote revalues) are read again at
+// the next request.
 // Not thread-safe: the store calls it under its own lock.
 #include <cstdint>
 #include <string>
@@ -63,15 +60,21 @@ public:
         double m_dRepaidBalance;
     };
 
-    // `record` now stands at `place` of its type's sequence, built as `build`.
-    void noteStored(int typeId, size_t place, uint64_t build, const IData& record);
-    // Records of the type (of one instrument) were changed in place.
-    void noteChanged(int typeId);
+    // `record` now stands at `place` of its type's sequence.
+    void noteStored(int typeId, size_t place, const IData& record);
+    // The type's sequence was rebuilt (or let go).
+    void noteRebuilt(int typeId);
+    // Records of the type (RecordNotices::ANY_TYPE, QUOTED) were changed in place: those of the
+    // instrument, or all when market and code are empty.
     void noteChanged(int typeId, const std::string& market, const std::string& code);
 
-    // The copies of `records` (the store's sequence of F's type, built as `build`), place by place.
+    // The copies of `records` (the store's sequence of F's type), place by place.
     template <class F>
-    const std::vector<F>& of(const Sequence& records, uint64_t build);
+    const std::vector<F>& of(const Sequence& records);
+    // The first copy of `records` that differs from a fresh read, as a text; empty when none
+    // does or the copies are not built.
+    template <class F>
+    std::string verify(const Sequence& records);
 
     // Ids drawn so far are below this.
     size_t instrumentCount() const { return m_instruments.size(); }
@@ -82,7 +85,6 @@ private:
     template <class F>
     struct Table {
         bool built = false;
-        uint64_t build = 0;
         bool allStale = false;
         bool anyStale = false;
         std::vector<char> staleInstruments;  // by instrument id
@@ -96,6 +98,8 @@ private:
     Table<F>& table();
     template <class F>
     void markStale(Table<F>& t, int instrument);
+    template <class F>
+    void noteChangedOf(Table<F>& t, int typeId, bool quoted, int instrument);
     int instrumentOf(const std::string& market, const std::string& code);
     static std::string accountText(int platformId, const std::string& brokerId, const std::string& accountId);
 

@@ -16,9 +16,11 @@ const std::string& textOf(const std::string* field) {
 
 }  // namespace
 
-PositionIndex::PositionIndex() : PositionIndex(&PositionIndex::fieldsOf<CPositionDetail>) {}
+PositionIndex::PositionIndex(const RecordTable& table)
+    : PositionIndex(table, CPositionDetail::TYPE_ID, &PositionIndex::fieldsOf<CPositionDetail>) {}
 
-PositionIndex::PositionIndex(FieldReader reader) : m_reader(reader) {}
+PositionIndex::PositionIndex(const RecordTable& table, int typeId, FieldReader reader)
+    : m_table(table), m_typeId(typeId), m_reader(reader) {}
 
 PositionIndex::InstrumentKey PositionIndex::instrumentOf(const IData& record) const {
     const InstrumentFields fields = m_reader(record);
@@ -30,31 +32,52 @@ bool PositionIndex::holds(const IData& record, const InstrumentKey& instrument) 
     return textOf(fields.second) == instrument.second && textOf(fields.first) == instrument.first;
 }
 
-void PositionIndex::noteStored(const std::string& key, const IDataPtr& record) {
-    if (!m_built || !record) return;
-    // Filed again under its key with the same instrument: nothing moves.
-    std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(key);
-    if (known != m_instrumentOfKey.end() && holds(*record, known->second)) return;
-    add(key, instrumentOf(*record));
-}
-
-void PositionIndex::noteFiledAgain(const std::string& key, const IDataPtr& record) {
-    if (!m_built || !record) return;
+void PositionIndex::filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) {
+    if (typeId != m_typeId || !m_built) return;
+    if (!record || previous != record.get()) {
+        place(key, record);
+        return;
+    }
     // More than the index holds: a rebuild costs less than the checks.
     if (m_filedAgain.size() >= m_instrumentOfKey.size() + FILED_AGAIN_SLACK) {
         reset();
         return;
     }
-    m_filedAgain.emplace_back(key, record.get());
+    m_filedAgain.push_back(key);
 }
 
-void PositionIndex::checkFiledAgain(const RecordMap& records) {
-    // A record replaced or removed since was noted or is caught by the checks of find.
-    for (const auto& entry : m_filedAgain) {
-        RecordMap::const_iterator it = records.find(entry.first);
-        if (it != records.end() && it->second.get() == entry.second) noteStored(entry.first, it->second);
+void PositionIndex::removed(int typeId, const std::string& key, const IDataPtr&) {
+    if (typeId == m_typeId && m_built) erase(key);
+}
+
+void PositionIndex::changedInPlace(int typeId, const std::string& market, const std::string& code) {
+    // A quote moves no record to another instrument.
+    if (!concerns(typeId) || !m_built) return;
+    if (market.empty() && code.empty())
+        m_built = false;
+    else
+        m_changedInstruments.insert(InstrumentKey(market, code));
+}
+
+void PositionIndex::place(const std::string& key, const IDataPtr& record) {
+    if (!record) {
+        erase(key);
+        return;
     }
-    m_filedAgain.clear();
+    std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(key);
+    if (known != m_instrumentOfKey.end() && holds(*record, known->second)) return;
+    add(key, instrumentOf(*record));
+}
+
+void PositionIndex::erase(const std::string& key) {
+    std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
+    if (known == m_instrumentOfKey.end()) return;
+    std::map<InstrumentKey, std::set<std::string> >::iterator keys = m_keysOfInstrument.find(known->second);
+    if (keys != m_keysOfInstrument.end()) {
+        keys->second.erase(key);
+        if (keys->second.empty()) m_keysOfInstrument.erase(keys);
+    }
+    m_instrumentOfKey.erase(known);
 }
 
 void PositionIndex::add(const std::string& key, const InstrumentKey& instrument) {
@@ -75,47 +98,74 @@ void PositionIndex::add(const std::string& key, const InstrumentKey& instrument)
 
 void PositionIndex::reset() {
     m_built = false;
-    m_emptyEntries = 0;
     m_filedAgain.clear();
+    m_changedInstruments.clear();
     m_instrumentOfKey.clear();
     m_keysOfInstrument.clear();
 }
 
-void PositionIndex::rebuild(const RecordMap& positions) {
+void PositionIndex::rebuild() {
     reset();
-    for (const auto& entry : positions) {
-        if (entry.second)
-            add(entry.first, instrumentOf(*entry.second));
-        else
-            ++m_emptyEntries;
-    }
+    for (const auto& entry : m_table.map(m_typeId))
+        if (entry.second) add(entry.first, instrumentOf(*entry.second));
     m_built = true;
 }
 
-bool PositionIndex::collect(const RecordMap& positions, const InstrumentKey& instrument,
-                            std::vector<IDataPtr>& out) const {
-    std::map<InstrumentKey, std::set<std::string> >::const_iterator keys = m_keysOfInstrument.find(instrument);
-    if (keys == m_keysOfInstrument.end()) return true;
-    const size_t start = out.size();
-    for (const std::string& key : keys->second) {
-        RecordMap::const_iterator it = positions.find(key);
-        if (it == positions.end() || !it->second || !holds(*it->second, instrument)) {
-            out.resize(start);
-            return false;
-        }
-        out.push_back(it->second);
+void PositionIndex::prepare() {
+    if (!m_built || m_table.isOpen(m_typeId)) {
+        rebuild();
+        return;
     }
-    return true;
+    const RecordMap& records = m_table.map(m_typeId);
+    for (const std::string& key : m_filedAgain) {
+        RecordMap::const_iterator it = records.find(key);
+        if (it != records.end()) place(key, it->second);
+    }
+    m_filedAgain.clear();
+    for (const InstrumentKey& instrument : m_changedInstruments) {
+        std::map<InstrumentKey, std::set<std::string> >::const_iterator keys = m_keysOfInstrument.find(instrument);
+        if (keys == m_keysOfInstrument.end()) continue;
+        const std::set<std::string> told = keys->second;  // placing may change the set
+        for (const std::string& key : told) {
+            RecordMap::const_iterator it = records.find(key);
+            place(key, it == records.end() ? IDataPtr() : it->second);
+        }
+    }
+    m_changedInstruments.clear();
 }
 
-void PositionIndex::find(const RecordMap& positions, const std::string& market, const std::string& code,
-                         std::vector<IDataPtr>& out) {
-    checkFiledAgain(positions);
-    if (!m_built || positions.size() != m_instrumentOfKey.size() + m_emptyEntries) rebuild(positions);
-    const InstrumentKey instrument(market, code);
-    if (collect(positions, instrument, out)) return;
-    rebuild(positions);
-    collect(positions, instrument, out);
+void PositionIndex::find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out) {
+    prepare();
+    std::map<InstrumentKey, std::set<std::string> >::const_iterator keys =
+        m_keysOfInstrument.find(InstrumentKey(market, code));
+    if (keys == m_keysOfInstrument.end()) return;
+    const RecordMap& records = m_table.map(m_typeId);
+    for (const std::string& key : keys->second) {
+        RecordMap::const_iterator it = records.find(key);
+        if (it != records.end() && it->second) out.push_back(it->second);
+    }
+}
+
+std::string PositionIndex::verify() {
+    if (!m_built) return std::string();
+    prepare();
+    PositionIndex fresh(m_table, m_typeId, m_reader);
+    fresh.rebuild();
+    if (fresh.m_instrumentOfKey == m_instrumentOfKey && fresh.m_keysOfInstrument == m_keysOfInstrument)
+        return std::string();
+    for (const auto& entry : fresh.m_instrumentOfKey) {
+        std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(entry.first);
+        if (known == m_instrumentOfKey.end() || known->second != entry.second)
+            return "instrument index of type " + std::to_string(m_typeId) + ": record " + entry.first + " of " +
+                   entry.second.first + " " + entry.second.second + " is " +
+                   (known == m_instrumentOfKey.end() ? std::string("missing")
+                                                     : "under " + known->second.first + " " + known->second.second);
+    }
+    for (const auto& entry : m_instrumentOfKey)
+        if (!fresh.m_instrumentOfKey.count(entry.first))
+            return "instrument index of type " + std::to_string(m_typeId) + ": holds " + entry.first +
+                   ", which the map does not";
+    return "instrument index of type " + std::to_string(m_typeId) + ": instruments and keys disagree";
 }
 
 }  // namespace zavodurez

@@ -3,14 +3,13 @@
 // quote reaches the positions of its instrument without a walk over all of them. Built on two
 // other text fields it indexes other records the same way (orders by market and code).
 //
-// The index keeps record keys only; a look-up fetches the records from the store's own map,
-// so a record replaced under its key is always the one returned. The store tells it of the
-// records it files (noteStored); everything else (removals, whole-map replacement, direct
-// changes through the store's map references) is caught on look-up: a map whose size differs
-// from the index, or a key that is gone or holds another instrument, makes the index rebuild
-// itself from the map. The same record object filed again under its key (changed in place,
-// often only in its figures) is checked at the next look-up, so a burst of such updates costs
-// the index one check each at most; past the index's size they make it rebuild instead.
+// The index keeps record keys only; a look-up fetches the records from the store's table, so a
+// record replaced under its key is always the one returned. It hears of every change through
+// the table's notices: a record filed under a new key or replacing another is placed at once; the
+// same record filed again (perhaps changed in place, often only in its figures) and an instrument
+// told as changed in place are checked at the next look-up, so a burst of such filings costs one
+// check each at most (past the index's size they make it rebuild instead); a type-wide change, a
+// live map and a reset make it rebuild at the next look-up (and at each while the map is out).
 // Fields are read in place. Not thread-safe: the store calls it under its own lock.
 #include <map>
 #include <set>
@@ -18,23 +17,24 @@
 #include <utility>
 #include <vector>
 
+#include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/IData.h"
 
 namespace zavodurez {
 
-class PositionIndex {
+class PositionIndex : public RecordNotices {
 public:
-    typedef std::map<std::string, IDataPtr> RecordMap;
+    typedef RecordTable::RecordMap RecordMap;
     typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
     // A record's market and code members, read in place; both null for a record of another class.
     typedef std::pair<const std::string*, const std::string*> InstrumentFields;
     typedef InstrumentFields (*FieldReader)(const IData& record);
 
     // Positions by their market and code fields.
-    PositionIndex();
+    explicit PositionIndex(const RecordTable& table);
     // Records of another type, by the fields the reader gives (fieldsOf<Record> for a record
     // class with m_strExchangeID and m_strInstrumentID).
-    explicit PositionIndex(FieldReader reader);
+    PositionIndex(const RecordTable& table, int typeId, FieldReader reader);
 
     template <class Record>
     static InstrumentFields fieldsOf(const IData& record) {
@@ -43,40 +43,42 @@ public:
         return InstrumentFields(&typed->m_strExchangeID, &typed->m_strInstrumentID);
     }
 
-    // A position record was filed under `key`; nothing until the first look-up built the index.
-    void noteStored(const std::string& key, const IDataPtr& record);
-    // The record already filed under `key` was filed there again; its instrument may have
-    // changed in place. Checked at the next look-up.
-    void noteFiledAgain(const std::string& key, const IDataPtr& record);
-    // Appends to `out` the records of `positions` (the store's map of type 545) that hold the
-    // instrument, in key order.
-    void find(const RecordMap& positions, const std::string& market, const std::string& code,
-              std::vector<IDataPtr>& out);
-    // Forgets everything; the next look-up rebuilds.
-    void reset();
+    // Appends to `out` the records of the index's type that hold the instrument, in key order.
+    void find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // Indexes the map as it stands.
-    void rebuild(const RecordMap& positions);
+    void rebuild();
+
+    void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
+    void removed(int typeId, const std::string& key, const IDataPtr& record) override;
+    void changedInPlace(int typeId, const std::string& market, const std::string& code) override;
+    void rawOpened(int typeId) override { dropIf(typeId); }
+    void rawClosed(int typeId) override { dropIf(typeId); }
+    void reset() override;
+    std::string verify() override;
 
 private:
+    bool concerns(int typeId) const { return typeId == m_typeId || typeId == ANY_TYPE; }
+    void dropIf(int typeId) {
+        if (concerns(typeId)) m_built = false;
+    }
+    // Brings what was noted since the last look-up into the index.
+    void prepare();
+    void place(const std::string& key, const IDataPtr& record);
     void add(const std::string& key, const InstrumentKey& instrument);
-    // Brings the records filed again into the index, those still filed.
-    void checkFiledAgain(const RecordMap& records);
-    // False when the index disagrees with the map for this instrument.
-    bool collect(const RecordMap& positions, const InstrumentKey& instrument, std::vector<IDataPtr>& out) const;
+    void erase(const std::string& key);
     InstrumentKey instrumentOf(const IData& record) const;
-    // Does the record hold this instrument?
     bool holds(const IData& record, const InstrumentKey& instrument) const;
 
+    const RecordTable& m_table;
+    int m_typeId;
     FieldReader m_reader;
 
     bool m_built = false;
-    // Map entries without a record (counted, so that the sizes compare).
-    size_t m_emptyEntries = 0;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
     std::map<InstrumentKey, std::set<std::string> > m_keysOfInstrument;
-    // Records filed again since the last look-up, in filing order. The address is only compared
-    // with the record the map holds under the key, so a record gone since is never reached.
-    std::vector<std::pair<std::string, const IData*> > m_filedAgain;
+    // Keys of records filed again, and instruments told as changed in place, since the last look-up.
+    std::vector<std::string> m_filedAgain;
+    std::set<InstrumentKey> m_changedInstruments;
 };
 
 }  // namespace zavodurez
