@@ -131,21 +131,6 @@ int PositionCalculator::updatePositionByDeal_StockOption(PositionMap&, DealPtr, 
 void PositionCalculator::updatePositionStaticsByOrder(AccountPtr, boost::shared_ptr<COrderDetail>,
                                                       boost::shared_ptr<COrderDetail>) {}
 
-void PositionCalculator::updatePositionStatics(AccountPtr account, std::string, std::string, bool) {
-    if (!account) return;
-    CAccountData::Lock lock(account);
-}
-
-void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMap&) {
-    if (!account) return;
-    CAccountData::Lock lock(account);
-}
-
-boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(AccountPtr, StaticsMap&,
-                                                                              boost::shared_ptr<CPositionDetail>) {
-    return boost::shared_ptr<CPositionStatics>();
-}
-
 int PositionCalculator::updatePositionByStkOrder(AccountPtr, boost::shared_ptr<COrderDetail>, bool) { return 0; }
 
 void PositionCalculator::updatePositionByDelivery(AccountPtr) {}

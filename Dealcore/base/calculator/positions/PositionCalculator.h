@@ -11,8 +11,8 @@
 // the store's map whose records are the stored objects, so nothing is written behind the
 // store's indexes: every change ends in updateData.
 //
-// Not computed yet: the stock and stock-option deal routes (answer 0), statistics, stock
-// orders, delivery and the queried pledges (they leave the store as it is). The operations
+// Not computed yet: the stock and stock-option deal routes (answer 0), the order figures of
+// the statistics, stock orders, delivery and the queried pledges (they leave the store as it is). The operations
 // are virtual so that the calculator can be given another engine.
 #include <cstdint>
 #include <map>
@@ -103,8 +103,15 @@ public:
     virtual void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
     // The statistics after a batch of prices.
     virtual void updatePositionStatics(AccountPtr account, const PriceMap& prices);
+    // Folds one holding into the statistics map (futures accounts sum the holdings of a key,
+    // others copy the key's last holding); the record of the holding's key. Records are keyed
+    // by their own key only.
     virtual boost::shared_ptr<CPositionStatics> updatePositionStatics(AccountPtr account, StaticsMap& statics,
                                                                       boost::shared_ptr<CPositionDetail> position);
+    boost::shared_ptr<CPositionStatics> updateFuturePositionStatics(AccountPtr account, StaticsMap& statics,
+                                                                    boost::shared_ptr<CPositionDetail> position);
+    boost::shared_ptr<CPositionStatics> updateStockPositionStatics(AccountPtr account, StaticsMap& statics,
+                                                                   boost::shared_ptr<CPositionDetail> position);
     virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
     virtual void updatePositionByDelivery(AccountPtr account);
 
