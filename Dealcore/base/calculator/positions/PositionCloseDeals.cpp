@@ -71,27 +71,32 @@ int PositionCalculator::updatePositionByCloseDeal(PositionMap& positions, DealPt
                                                   ChangedPositions& changed) {
     if (!deal) return 0;
     const int opposite = Calculator::oppositeDirection(deal->m_nDirection);
-    std::vector<HoldingPtr> candidates;
+    // Raw reads while filtering: the walk touches every holding, not every holding's count.
+    std::vector<IDataPtr> candidates;
     for (const auto& entry : positions) {
-        HoldingPtr h = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
+        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(entry.second.get());
         if (h && h->m_strExchangeID == deal->m_strExchangeID && h->m_strInstrumentID == deal->m_strInstrumentID &&
             h->m_nDirection == opposite && h->m_nHedgeFlag == deal->m_nHedgeFlag)
-            candidates.push_back(h);
+            candidates.push_back(entry.second);
     }
     const std::vector<PassCondition> conditions = passConditions(deal->m_strExchangeID);
     const bool closeToday = deal->m_nOffsetFlag == OFFSET_CLOSE_TODAY;
     int closed = 0;
     bool tablesMoved = false;
     for (size_t n = conditions.size() + 1; n-- > 0;) {
-        std::vector<IDataPtr> list;
-        for (const HoldingPtr& h : candidates) {
-            bool keep = true;
-            for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](*h, closeToday);
-            if (keep) list.push_back(h);
+        std::vector<IDataPtr> narrowed;
+        if (n > 0) {
+            for (const IDataPtr& record : candidates) {
+                const CPositionDetail& h = static_cast<const CPositionDetail&>(*record);
+                bool keep = true;
+                for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](h, closeToday);
+                if (keep) narrowed.push_back(record);
+            }
         }
         const int left = volume - closed;
         ChangedPositions pass;
-        closed += closeOverList(list, deal, left, price, fee, calcInfo, closeProfit, pass, tablesMoved);
+        closed += closeOverList(n > 0 ? narrowed : candidates, deal, left, price, fee, calcInfo, closeProfit, pass,
+                                tablesMoved);
         changed.insert(pass.begin(), pass.end());
         if (left <= 0) break;
     }
