@@ -11,6 +11,7 @@
 #include "kit/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
+#include "recstore/records/CPositionTradeTable.h"
 
 namespace zavodurez {
 namespace {
@@ -285,6 +286,33 @@ TEST_F(StockClosingTest, AnOptionHoldingWithoutVolumeOrInstrumentUsesTheDefaultU
     EXPECT_DOUBLE_EQ(-0.05, h->m_dOpenPrice);
     EXPECT_EQ(20000, h->m_nCoveredVolume);
     EXPECT_EQ(2, volume) << "the holding held nothing to take the volume from";
+}
+
+}  // namespace
+}  // namespace zavodurez
+
+namespace zavodurez {
+namespace {
+
+TEST_F(StockClosingTest, TheTradeTableMovesOncePerDealWhateverTheHoldingsReached) {
+    CAccountDataPtr s = makeStore(BROKER_TYPE_STOCK, "close-table");
+    const CAccountInfoPtr account = s->getAccountInfo();
+    CPositionTradeTablePtr table = boost::make_shared<CPositionTradeTable>();
+    table->m_strKey = CPositionTradeTable::genKey("SH", "600000");
+    table->m_bIsMainCode = false;
+    table->m_nInitCanUseVolume = 1000;
+    table->m_nSellVolume = 0;
+    table->m_nSellFrozenVolume = 100;
+    s->updateData(table, false);
+    std::vector<IDataPtr> list = {share(account, 50, 0, 500.0), share(account, 100, 0, 1000.0)};
+    ChangedPositions changed;
+    double closeProfit = 0.0;
+    EXPECT_EQ(100, m_positions.updatePositionByCloseDeal(list, sale(account, 100, 1500.0), 100, CPriceDataPtr(),
+                                                         shareFee(account), PositionCalculator::CalcInfoPtr(),
+                                                         closeProfit, changed));
+    EXPECT_EQ(2u, changed.size());
+    EXPECT_EQ(100, table->m_nSellVolume);
+    EXPECT_EQ(0, table->m_nSellFrozenVolume);
 }
 
 }  // namespace
