@@ -1,6 +1,8 @@
 // Position statistics: per key (instrument, direction, hedge flag, today flag, expire date,
 // side) the sums of a futures account's holdings or the copy of another account's holding;
 // rebuilt per instrument and revalued at fresh quotes.
+#include <vector>
+
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
@@ -194,17 +196,24 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
     CAccountData::Lock lock(account);
     CalcInfoPtr calcInfo = account->getCalcInfo();
     StaticsMap fresh;
-    for (const IDataPtr& record : account->getVector(CPositionDetail::TYPE_ID)) {
-        HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
-        if (!holding) continue;
-        PriceMap::const_iterator quote = prices.find(std::make_pair(holding->m_strExchangeID, holding->m_strInstrumentID));
-        if (quote == prices.end() || !quote->second) continue;
-        if (holding->m_nDirection <= 0 || !holding->m_accountInfo || !refreshedAtQuote(*holding)) continue;
-        CPositionDetailHelper::refreshByPrice(*holding, quote->second,
-                                              account->getInstrumentFee(holding->m_strExchangeID, holding->m_strInstrumentID),
-                                              calcInfo);
-        account->setData(holding);
-        updatePositionStatics(account, fresh, holding);
+    // Only the quoted instruments' holdings (in key order within each): a tick costs what it
+    // quotes, not what the account holds.
+    for (const auto& quote : prices) {
+        if (!quote.second) continue;
+        std::vector<IDataPtr> held;
+        account->getInstrumentPositions(quote.first.first, quote.first.second, held);
+        for (const IDataPtr& record : held) {
+            HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
+            if (!holding || holding->m_strExchangeID != quote.first.first ||
+                holding->m_strInstrumentID != quote.first.second)
+                continue;
+            if (holding->m_nDirection <= 0 || !holding->m_accountInfo || !refreshedAtQuote(*holding)) continue;
+            CPositionDetailHelper::refreshByPrice(
+                *holding, quote.second, account->getInstrumentFee(holding->m_strExchangeID, holding->m_strInstrumentID),
+                calcInfo);
+            account->setData(holding);
+            updatePositionStatics(account, fresh, holding);
+        }
     }
     const std::string tradeDate = account->getTradeDate();
     for (const auto& entry : fresh) {
