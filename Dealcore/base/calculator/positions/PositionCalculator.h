@@ -3,9 +3,17 @@
 // on the caller's thread. The price-map and instrument forms of updatePositionStatics take the
 // store's CAccountData::Lock themselves; the other operations run inside the caller's lock.
 //
-// Positions are not computed yet: every operation leaves the store as it is (and answers 0 or
-// an empty record). The operations are virtual so that the calculator can be given another
-// engine.
+// The deal road: calcPositionByDeal gathers the deal's fee, quote, holdings and parameters,
+// doCalcPositionByDeal routes the deal by the broker type of the deal's own account info and
+// its offset flag, and every holding the handler changed is filed again through the store
+// (updateData) and folded into the account detail against its state before the deal. The
+// handlers change the store's live holdings in place; the position map they get is a copy of
+// the store's map whose records are the stored objects, so nothing is written behind the
+// store's indexes: every change ends in updateData.
+//
+// Not computed yet: the stock and stock-option deal routes (answer 0), the order figures of
+// the statistics, stock orders, delivery and the queried pledges (they leave the store as it is). The operations
+// are virtual so that the calculator can be given another engine.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,27 +23,78 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "recstore/IData.h"
 
 namespace zavodurez {
 
 class CAccountData;
+class CCalcInfo;
 class CDealDetail;
+class CInstrumentFee;
 class COrderDetail;
 class CPositionDetail;
 class CPositionStatics;
+class CPositionTradeTable;
 class CPriceData;
 class StockQueryPledgeResp;
 
 class DEALCORE_EXPORT PositionCalculator {
 public:
     typedef boost::shared_ptr<CAccountData> AccountPtr;
+    typedef boost::shared_ptr<CDealDetail> DealPtr;
+    typedef boost::shared_ptr<CPositionDetail> HoldingPtr;
+    typedef boost::shared_ptr<CPriceData> PricePtr;
+    typedef boost::shared_ptr<CInstrumentFee> FeePtr;
+    typedef boost::shared_ptr<CCalcInfo> CalcInfoPtr;
     typedef std::map<std::pair<std::string, std::string>, boost::shared_ptr<CPriceData> > PriceMap;
     typedef std::map<std::string, boost::shared_ptr<CPositionStatics> > StaticsMap;
+    // Record key to holding (type 545), in key order.
+    typedef std::map<std::string, IDataPtr> PositionMap;
+    // A holding the deal changed or made -> its copy before the deal's first change (empty for
+    // a new holding). Inserting a holding already present keeps the first copy.
+    typedef std::map<HoldingPtr, HoldingPtr> ChangedPositions;
 
     virtual ~PositionCalculator() {}
 
-    // Applies the deal's volume to the positions; the calculator returns the answer to its caller.
-    virtual int calcPositionByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal, int volume);
+    // --- the deal road (the caller holds the account's lock) ---
+    // Applies the deal (at most `volume` of a futures close) to the account's holdings, files
+    // every changed holding again and adjusts the account detail by each; the handler's result.
+    virtual int calcPositionByDeal(AccountPtr account, DealPtr deal, int volume);
+    // Routes one deal: broker type 2, 3, 10 or 7 of the deal's own account info to the stock
+    // handler, 6 to the stock-option handler, otherwise offset '0' opens and any other offset
+    // closes min(deal volume, volume). The account may be empty (a portfolio's own map).
+    int doCalcPositionByDeal(PositionMap& positions, DealPtr deal, int volume, PricePtr price, FeePtr fee,
+                             CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
+                             ChangedPositions& changed, AccountPtr account);
+
+    // Deal handlers; each answers the volume it applied.
+    virtual int updatePositionByStkDeal(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+                                        CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
+                                        ChangedPositions& changed, AccountPtr account);
+    virtual int updatePositionByDeal_StockOption(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+                                                 CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
+                                                 ChangedPositions& changed, AccountPtr account);
+    // One new holding from an opening deal (not filed: it enters `changed`); the deal's volume,
+    // 0 for a deal of volume 0, which opens nothing.
+    virtual int updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
+                                         ChangedPositions& changed);
+    // A futures close over the holdings of the opposite direction and the deal's hedge flag, in
+    // key order, by the market's today and yesterday passes; the volume closed.
+    virtual int updatePositionByCloseDeal(PositionMap& positions, DealPtr deal, int volume, PricePtr price,
+                                          FeePtr fee, CalcInfoPtr calcInfo, double& closeProfit,
+                                          ChangedPositions& changed);
+    // The given candidates in their order (split pieces of one trade in the order of their
+    // numbers); the volume closed.
+    int updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, DealPtr deal, int volume, PricePtr price,
+                                  FeePtr fee, CalcInfoPtr calcInfo, double& closeProfit, ChangedPositions& changed);
+    // One holding takes what it can of `volume` (which falls by that much); `amount` is the
+    // deal's amount (read only).
+    void updatePositionByCloseDeal(HoldingPtr holding, DealPtr deal, PricePtr price, FeePtr fee, CalcInfoPtr calcInfo,
+                                   double& closeProfit, ChangedPositions& changed, int& volume, double& amount);
+    // The holding's on-road, frozen, can-use and structured-fund volumes from its trade table;
+    // changes the holding in place and files nothing.
+    void updatePositionByPosTable(HoldingPtr holding, boost::shared_ptr<CPositionTradeTable> table);
+
     // The statistics that the order freezes; `previous` is the order's earlier state or empty.
     virtual void updatePositionStaticsByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                               boost::shared_ptr<COrderDetail> previous);
@@ -44,8 +103,15 @@ public:
     virtual void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
     // The statistics after a batch of prices.
     virtual void updatePositionStatics(AccountPtr account, const PriceMap& prices);
+    // Folds one holding into the statistics map (futures accounts sum the holdings of a key,
+    // others copy the key's last holding); the record of the holding's key. Records are keyed
+    // by their own key only.
     virtual boost::shared_ptr<CPositionStatics> updatePositionStatics(AccountPtr account, StaticsMap& statics,
                                                                       boost::shared_ptr<CPositionDetail> position);
+    boost::shared_ptr<CPositionStatics> updateFuturePositionStatics(AccountPtr account, StaticsMap& statics,
+                                                                    boost::shared_ptr<CPositionDetail> position);
+    boost::shared_ptr<CPositionStatics> updateStockPositionStatics(AccountPtr account, StaticsMap& statics,
+                                                                   boost::shared_ptr<CPositionDetail> position);
     virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
     virtual void updatePositionByDelivery(AccountPtr account);
 
@@ -62,6 +128,18 @@ public:
                                                                                 std::string market);
     virtual int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
                                                         std::string market);
+
+private:
+    // The list form; the trade-table counters and son funds move once per deal, at the first
+    // holding reached (tablesMoved carries that over the passes of one deal).
+    int closeOverList(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume, const PricePtr& price,
+                      const FeePtr& fee, const CalcInfoPtr& calcInfo, double& closeProfit, ChangedPositions& changed,
+                      bool& tablesMoved);
+    // The deal's counters in its trade table and, for a merge or split, its sons' holdings and tables.
+    void moveTradeTables(const AccountPtr& store, const DealPtr& deal);
+    // Stores the opened combination holding split by its combined-position records.
+    void linkCombination(const AccountPtr& account, const HoldingPtr& holding, const DealPtr& deal, const FeePtr& fee,
+                         const CalcInfoPtr& calcInfo);
 };
 
 typedef boost::shared_ptr<PositionCalculator> PositionCalculatorPtr;

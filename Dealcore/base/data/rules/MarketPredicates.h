@@ -298,6 +298,12 @@ inline bool isBondCode(const std::string& m, const std::string& c) {
     if (isSzMarket(m)) return isSzBondCode(c);
     return false;
 }
+// Codes that may be sold on the day they are bought: bonds, the T+0 fund groups, Shanghai "511"
+// and "58", Shenzhen "03".
+inline bool isSameDaySellableCode(const std::string& m, const std::string& c) {
+    return isBondCode(m, c) || isShSzCode518Or159934(m, c) || isShCode511(m, c) || isShCode58OrSzCode03(m, c) ||
+           isCode513030GroupOr159920(m, c) || isShSzCode160125Group(m, c) || isShCode5118Group(m, c);
+}
 inline bool isShExtraBondCode(const std::string& m, const std::string& c) { return isShMarket(m) && isExtraBondCode(c); }
 inline bool isShCode010Or019Or020(const std::string& m, const std::string& c) {
     return isShMarket(m) && (isCodePrefix010Or019(c) || isCodePrefix020(c));

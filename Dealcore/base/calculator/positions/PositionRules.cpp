@@ -1,0 +1,63 @@
+#include "Dealcore/base/calculator/positions/PositionRules.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+namespace positions {
+
+boost::shared_ptr<CAccountData> dealStore(const boost::shared_ptr<CDealDetail>& deal) {
+    boost::shared_ptr<DataCenter> center = coreDataCenter();
+    if (!deal || !deal->m_accountInfo || !center) return boost::shared_ptr<CAccountData>();
+    return center->getAccount(genAccountKey(deal->m_accountInfo));
+}
+
+boost::shared_ptr<CStructuredFundInfo> structuredFund(const boost::shared_ptr<CAccountData>& store,
+                                                      const std::string& market, const std::string& code) {
+    if (!store || !store->m_fnStructFundFamily) return boost::shared_ptr<CStructuredFundInfo>();
+    return store->m_fnStructFundFamily(market + code);
+}
+
+boost::shared_ptr<CPositionDetail> firstHolding(const boost::shared_ptr<CAccountData>& store,
+                                                const std::string& market, const std::string& code) {
+    std::vector<IDataPtr> found;
+    if (store) store->getInstrumentPositions(market, code, found);
+    for (const IDataPtr& record : found) {
+        boost::shared_ptr<CPositionDetail> holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        if (holding && holding->m_strExchangeID == market && holding->m_strInstrumentID == code) return holding;
+    }
+    return boost::shared_ptr<CPositionDetail>();
+}
+
+void followSonVolume(CPositionDetail& son) {
+    son.m_dOpenCost = son.m_nVolume * son.m_dOpenPrice;
+    son.m_dMarketValue = son.m_nVolume * son.m_dLastPrice;
+    son.m_dInstrumentValue = son.m_dMarketValue;
+    son.m_dPositionProfit = son.m_dMarketValue - son.m_dOpenCost;
+    son.m_dProfitRate = isZero(son.m_dMarketValue) ? -1.0 : son.m_dPositionProfit / son.m_dMarketValue;
+}
+
+void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
+                              const boost::shared_ptr<CDealDetail>& deal, bool repurchaseLine) {
+    const std::string accountKey = genAccountKey(deal->m_accountInfo);
+    if (deal->m_nOffsetFlag == OFFSET_CLOSE &&
+        DataHelper::isIpwanPos(holding->m_strExchangeID, holding->m_strInstrumentID, -1)) {
+        if (repurchaseLine) YV_LOG_DEBUG(boost::format("persist_ipawn_test %1% : async saveRepurchase 1") % accountKey);
+        DataHelper::saveRepurchase(holding, deal);
+    }
+    if (deal->m_nOffsetFlag == OFFSET_OPEN && isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID)) {
+        YV_LOG_DEBUG(boost::format("pledge_debt %1% : async savePledgedebtbydeal") % accountKey);
+        DataHelper::savePledgeDebtbyDeal(deal);
+    }
+}
+
+}  // namespace positions
+}  // namespace zavodurez

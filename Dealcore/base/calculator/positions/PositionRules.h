@@ -1,0 +1,59 @@
+#pragma once
+// Shared inside the position engine: the account store of a deal, the host's structured-fund
+// look-up, unset counters read as nothing, and the values of a son fund after a volume change.
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Dealcore/base/data/store/AccountData.h"
+#include "recstore/RecordConstants.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CStructuredFundInfo.h"
+
+namespace zavodurez {
+namespace positions {
+
+// A counter the broker never set counts as 0 when a deal adds to it.
+inline int countOf(int value) { return value == INVALID_INT ? 0 : value; }
+inline double amountOf(double value) { return value == INVALID_DOUBLE ? 0.0 : value; }
+// A deal without a known exchange rate is in the account's currency.
+inline double exchangeRateOf(const CDealDetail& deal) {
+    return deal.m_dExchangeRate == INVALID_DOUBLE ? 1.0 : deal.m_dExchangeRate;
+}
+
+// The registered store of the deal's account, or empty.
+boost::shared_ptr<CAccountData> dealStore(const boost::shared_ptr<CDealDetail>& deal);
+
+// The host's structured fund of the code, or empty when the store has no look-up installed.
+boost::shared_ptr<CStructuredFundInfo> structuredFund(const boost::shared_ptr<CAccountData>& store,
+                                                      const std::string& market, const std::string& code);
+
+// The first holding, in key order, of exactly this market and code, or empty.
+boost::shared_ptr<CPositionDetail> firstHolding(const boost::shared_ptr<CAccountData>& store,
+                                                const std::string& market, const std::string& code);
+
+// A son fund's cost, value and profit follow its new volume at its own prices.
+void followSonVolume(CPositionDetail& son);
+
+// A sale of a pledge-repurchase code persists the repurchase (with its debug line when asked),
+// a buy of a reverse repo the pledge debt; the results are not looked at.
+void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
+                              const boost::shared_ptr<CDealDetail>& deal, bool repurchaseLine);
+
+}  // namespace positions
+}  // namespace zavodurez
+
+namespace zavodurez {
+namespace positions {
+
+// The platform on which a sale that empties a stock holding leaves its cost and open price.
+const int PLATFORM_KEEPS_EMPTIED_COST = 10002;
+// Structured-fund kinds of a platform whose son codes count today's buys in every market.
+const int STRUCT_FUND_KIND_BUYS_COUNT_1 = 1;
+const int STRUCT_FUND_KIND_BUYS_COUNT_3 = 3;
+// Contract unit of a stock option whose instrument is unknown.
+const int DEFAULT_OPTION_UNIT = 10000;
+
+}  // namespace positions
+}  // namespace zavodurez

@@ -1,0 +1,243 @@
+// Position statistics: per key (instrument, direction, hedge flag, today flag, expire date,
+// side) the sums of a futures account's holdings or the copy of another account's holding;
+// rebuilt per instrument and revalued at fresh quotes.
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionRules.h"
+#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/CPositionStaticsHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/CPositionStatics.h"
+#include "recstore/records/CPriceData.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+
+namespace {
+
+typedef boost::shared_ptr<CPositionStatics> StaticsPtr;
+
+bool refreshedAtQuote(const CPositionDetail& h) {
+    const int kind = brokerTypeOf(h.m_accountInfo);
+    if (kind == BROKER_TYPE_FUTURE) return h.m_nVolume > 0;
+    if (isStockLikeBroker(kind) || kind == BROKER_TYPE_STOCK_OPTION)
+        return positions::countOf(h.m_nVolume) + positions::countOf(h.m_nYesterdayVolume) > 0;
+    return false;
+}
+
+// A new record with the holding's identity.
+StaticsPtr newStaticsOf(const CPositionDetail& h) {
+    StaticsPtr n = boost::make_shared<CPositionStatics>();
+    n->m_accountInfo = h.m_accountInfo;
+    n->m_strExchangeID = h.m_strExchangeID;
+    n->m_strExchangeName = h.m_strExchangeName;
+    n->m_strInstrumentID = h.m_strInstrumentID;
+    n->m_strInstrumentName = h.m_strInstrumentName;
+    n->m_strSecuAccount = h.m_strSecuAccount;
+    n->m_nDirection = h.m_nDirection;
+    n->m_nHedgeFlag = h.m_nHedgeFlag;
+    return n;
+}
+
+}  // namespace
+
+boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(AccountPtr account, StaticsMap& statics,
+                                                                              boost::shared_ptr<CPositionDetail> position) {
+    if (!account || !position) return StaticsPtr();
+    if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE)
+        return updateFuturePositionStatics(account, statics, position);
+    return updateStockPositionStatics(account, statics, position);
+}
+
+boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStatics(AccountPtr account,
+                                                                                    StaticsMap& statics,
+                                                                                    HoldingPtr position) {
+    if (!account || !position) return StaticsPtr();
+    const CPositionDetail& h = *position;
+    // The record carries what its key is made of, so it is filed under that key only.
+    const std::string key = CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID,
+                                                     h.m_nDirection, h.m_nHedgeFlag, h.m_bIsToday, "", SIDE_LONG);
+    StaticsPtr& slot = statics[key];
+    if (!slot) {
+        slot = newStaticsOf(h);
+        CPositionStatics& n = *slot;
+        n.m_strProductID = h.m_strProductID;
+        n.m_bIsToday = h.m_bIsToday;
+        n.m_eSideFlag = SIDE_LONG;
+        n.m_dSettlementPrice = h.m_dSettlementPrice;
+        n.m_dLastPrice = h.m_dLastPrice;
+        n.m_dTotalCost = h.m_dTotalCost;
+        n.m_dSingleCost = h.m_dSingleCost;
+        n.m_strExpireDate = "";
+        n.m_nPosition = n.m_nCanCloseVolume = n.m_nOpenTimes = n.m_nOpenVolume = n.m_nCancelTimes = 0;
+        n.m_dOpenPrice = n.m_dPositionPrice = n.m_dOpenCost = n.m_dPositionCost = n.m_dUsedMargin = 0.0;
+        n.m_dPositionProfit = n.m_dFloatProfit = n.m_dInstrumentValue = n.m_dUsedCommission = 0.0;
+        n.m_dFrozenMargin = n.m_dFrozenCommission = n.m_dProfitRate = 0.0;
+    }
+    StaticsPtr record = slot;
+    CPositionStatics& s = *record;
+    const int v = h.m_nVolume;
+    if (v > 0) {
+        FeePtr fee = account->getInstrumentFee(h.m_strExchangeID, h.m_strInstrumentID);
+        const int p = s.m_nPosition;
+        s.m_dOpenPrice = (p * s.m_dOpenPrice + v * h.m_dOpenPrice) / (p + v);
+        s.m_dPositionPrice =
+            h.m_bIsToday ? s.m_dOpenPrice : (p * s.m_dPositionPrice + v * h.m_dPreSettlementPrice) / (p + v);
+        s.m_nPosition += v;
+        s.m_nCanCloseVolume += v;
+        if (fee && fee->m_instrumentDetail) {
+            const int m = fee->m_instrumentDetail->m_nVolumeMultiple;
+            s.m_dOpenCost += v * h.m_dOpenPrice * m;
+            s.m_dPositionCost += v * (h.m_bIsToday ? h.m_dOpenPrice : h.m_dPreSettlementPrice) * m;
+            double margin = 0.0;
+            if (CPositionDetailHelper::calcMargin(h, margin, fee, account->getCalcInfo())) s.m_dUsedMargin += margin;
+        }
+        s.m_dPositionProfit += h.m_dPositionProfit;
+        s.m_dFloatProfit += h.m_dFloatProfit;
+        s.m_dInstrumentValue += h.m_dInstrumentValue;
+        s.m_dSettlementPrice = h.m_dSettlementPrice;
+        s.m_dLastPrice = h.m_dLastPrice;
+        if (isStockLikeBroker(brokerTypeOf(s.m_accountInfo))) {
+            s.m_dProfitRate = h.m_dProfitRate;
+            s.m_strExpireDate = h.m_strExpireDate;
+        } else {
+            s.m_dProfitRate = isZero(s.m_dPositionCost) ? 0.0 : s.m_dFloatProfit / s.m_dPositionCost;
+        }
+    }
+    YV_LOG_DEBUG(boost::format("PositionCalculator::updateFuturePositionStatics : staticsPtr->toString() = %1%") %
+                 s.toString());
+    return record;
+}
+
+boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStatics(AccountPtr account,
+                                                                                   StaticsMap& statics,
+                                                                                   HoldingPtr position) {
+    if (!account || !position) return StaticsPtr();
+    const CPositionDetail& h = *position;
+    // A stock record is today's whatever the holding says, and is keyed so.
+    const std::string key = CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID,
+                                                     h.m_nDirection, h.m_nHedgeFlag, true, h.m_strExpireDate,
+                                                     h.m_eSideFlag);
+    StaticsPtr& slot = statics[key];
+    if (!slot) {
+        slot = newStaticsOf(h);
+        CPositionStatics& n = *slot;
+        n.m_strExpireDate = h.m_strExpireDate;
+        n.m_eSideFlag = h.m_eSideFlag;
+        n.m_bIsToday = true;
+        n.m_nCanCloseVolume = 0;
+        n.m_dProfitRate = 0.0;
+    }
+    StaticsPtr record = slot;
+    CPositionStatics& s = *record;
+    s.m_nPosition = s.m_nCanCloseVolume = h.m_nVolume;
+    s.m_dPositionPrice = s.m_dOpenPrice = h.m_dOpenPrice;
+    s.m_dPositionProfit = h.m_dPositionProfit;
+    s.m_dInstrumentValue = h.m_dInstrumentValue;
+    s.m_nFrozenVolume = h.m_nFrozenVolume;
+    s.m_nCanUseVolume = h.m_nCanUseVolume;
+    s.m_nOnRoadVolume = h.m_nOnRoadVolume;
+    s.m_nYesterdayVolume = h.m_nYesterdayVolume;
+    s.m_dPositionCost = h.m_dOpenCost;
+    s.m_dSettlementPrice = s.m_dLastPrice = h.m_dLastPrice;
+    s.m_dProfitRate = h.m_dProfitRate;
+    s.m_dTotalCost = h.m_dTotalCost;
+    s.m_dSingleCost = h.m_dSingleCost;
+    s.m_dUsedMargin = h.m_dMargin;
+    s.m_nCoveredVolume = h.m_nCoveredVolume;
+    s.m_nStructFundVolume = h.m_nStructFundVolume;
+    s.m_nStructFundVolume2 = h.m_nStructFundVolume2;
+    YV_LOG_DEBUG(boost::format("PositionCalculator::updateStockPositionStatics : staticsPtr->toString() = %1%") %
+                 s.toString());
+    return record;
+}
+
+void PositionCalculator::updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    StaticsMap rebuilt;
+    bool noneSelected = true;
+    const bool all = market.empty() && code.empty();
+    for (const IDataPtr& record : account->getVector(CPositionDetail::TYPE_ID)) {
+        HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        if (!holding) continue;
+        if (!all && (holding->m_strExchangeID != market || holding->m_strInstrumentID != code)) continue;
+        updatePositionStatics(account, rebuilt, holding);
+        noneSelected = false;
+    }
+    if (brokerTypeOf(account->getAccountInfo()) != BROKER_TYPE_FUTURE && noneSelected) {
+        // The last holding of the code is gone: its first record goes (without a publish).
+        for (const IDataPtr& record : account->getVector(CPositionStatics::TYPE_ID)) {
+            StaticsPtr statics = boost::dynamic_pointer_cast<CPositionStatics>(record);
+            if (statics && statics->m_strInstrumentID == code && statics->m_strExchangeID == market) {
+                account->removeData(statics);
+                break;
+            }
+        }
+    }
+    for (const auto& entry : rebuilt) {
+        if (apply)
+            account->updateData(entry.second, false);
+        else
+            account->setData(entry.second);
+    }
+}
+
+void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMap& prices) {
+    if (!account) return;
+    CAccountData::Lock lock(account);
+    CalcInfoPtr calcInfo = account->getCalcInfo();
+    StaticsMap fresh;
+    // Only the quoted instruments' holdings (in key order within each): a tick costs what it
+    // quotes, not what the account holds.
+    for (const auto& quote : prices) {
+        if (!quote.second) continue;
+        std::vector<IDataPtr> held;
+        account->getInstrumentPositions(quote.first.first, quote.first.second, held);
+        for (const IDataPtr& record : held) {
+            HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
+            if (!holding || holding->m_strExchangeID != quote.first.first ||
+                holding->m_strInstrumentID != quote.first.second)
+                continue;
+            if (holding->m_nDirection <= 0 || !holding->m_accountInfo || !refreshedAtQuote(*holding)) continue;
+            CPositionDetailHelper::refreshByPrice(
+                *holding, quote.second, account->getInstrumentFee(holding->m_strExchangeID, holding->m_strInstrumentID),
+                calcInfo);
+            account->setData(holding);
+            updatePositionStatics(account, fresh, holding);
+        }
+    }
+    const std::string tradeDate = account->getTradeDate();
+    for (const auto& entry : fresh) {
+        const StaticsPtr& next = entry.second;
+        if (next->m_nPosition <= 0) continue;
+        StaticsPtr stored;
+        account->getTypedData(entry.first, stored);
+        if (!stored) {
+            stored = next;
+        } else {
+            stored->m_dPositionProfit = next->m_dPositionProfit;
+            stored->m_dFloatProfit = next->m_dFloatProfit;
+            stored->m_dInstrumentValue = next->m_dInstrumentValue;
+            stored->m_dSettlementPrice = next->m_dSettlementPrice;
+            stored->m_dProfitRate = next->m_dProfitRate;
+            stored->m_dUsedMargin = next->m_dUsedMargin;
+            stored->m_dLastPrice = next->m_dLastPrice;
+        }
+        PriceMap::const_iterator quote = prices.find(std::make_pair(stored->m_strExchangeID, stored->m_strInstrumentID));
+        CPositionStaticsHelper::refreshByPrice(*stored, quote == prices.end() ? PricePtr() : quote->second,
+                                               account->getInstrumentFee(stored->m_strExchangeID, stored->m_strInstrumentID),
+                                               calcInfo, tradeDate);
+        account->setData(stored);
+    }
+}
+
+}  // namespace zavodurez

@@ -1,0 +1,154 @@
+// Position statistics: the futures sums per key, the stock copy of the key's last holding,
+// the instrument rebuild (stored silently or published, the stock record of a gone code
+// removed) and the price refresh (no second record, sold-out keys left alone).
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "kit/CalculatorFixture.h"
+#include "recstore/RecordCodes.h"
+#include "recstore/records/CPositionStatics.h"
+
+namespace zavodurez {
+namespace {
+
+using testkit::makePosition;
+typedef PositionCalculator::StaticsMap StaticsMap;
+
+class PositionStatisticsTest : public testkit::CalculatorFixture {
+protected:
+    CPositionDetailPtr futuresHolding(const CAccountDataPtr& s, const std::string& tradeId, int volume, bool today,
+                                      double open, double preSettlement) const {
+        CPositionDetailPtr h = makePosition(s->getAccountInfo(), "CFFEX", "IF2601", volume);
+        h->m_strTradeID = tradeId;
+        h->m_bIsToday = today;
+        h->m_dOpenPrice = open;
+        h->m_dPreSettlementPrice = preSettlement;
+        h->m_dPositionProfit = h->m_dFloatProfit = 10.0;
+        h->m_dInstrumentValue = 100.0;
+        h->m_dSettlementPrice = h->m_dLastPrice = 105.0;
+        return h;
+    }
+    CPositionDetailPtr share(const CAccountDataPtr& s, const std::string& code, int volume, double cost) const {
+        CPositionDetailPtr h = makePosition(s->getAccountInfo(), "SH", code, volume);
+        h->m_dOpenCost = cost;
+        h->m_dOpenPrice = volume ? cost / volume : 0.0;
+        h->m_dLastPrice = 12.0;
+        h->m_dPositionProfit = 5.0;
+        h->m_nYesterdayVolume = 0;
+        h->m_eSideFlag = SIDE_LONG;
+        h->m_strExpireDate = "";
+        h->m_bIsToday = false;
+        return h;
+    }
+    static int countOf(const CAccountDataPtr& s) { return static_cast<int>(s->getVector(CPositionStatics::TYPE_ID).size()); }
+
+    PositionCalculator m_positions;
+};
+
+TEST_F(PositionStatisticsTest, FuturesHoldingsOfAKeySum) {
+    struct Case {
+        const char* name;
+        bool today;
+        double positionPrice;
+    };
+    // 2 @ 100 (last settlement 90), then 3 @ 110 (last settlement 95): open price 106 either way;
+    // older holdings are priced at their last settlement.
+    const std::vector<Case> cases = {
+        {"today", true, 106.0},
+        {"older", false, (2 * 90.0 + 3 * 95.0) / 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr s = startedStore(BROKER_TYPE_FUTURE, std::string("stat-f-") + c.name);
+        StaticsMap statics;
+        m_positions.updatePositionStatics(s, statics, futuresHolding(s, "T1", 2, c.today, 100.0, 90.0));
+        boost::shared_ptr<CPositionStatics> r =
+            m_positions.updatePositionStatics(s, statics, futuresHolding(s, "T2", 3, c.today, 110.0, 95.0));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(1u, statics.size());
+        EXPECT_EQ(5, r->m_nPosition);
+        EXPECT_EQ(5, r->m_nCanCloseVolume);
+        EXPECT_DOUBLE_EQ(106.0, r->m_dOpenPrice);
+        EXPECT_DOUBLE_EQ(c.positionPrice, r->m_dPositionPrice);
+        EXPECT_DOUBLE_EQ(20.0, r->m_dFloatProfit);
+        EXPECT_DOUBLE_EQ(200.0, r->m_dInstrumentValue);
+        EXPECT_DOUBLE_EQ(0.0, r->m_dProfitRate) << "no fee record: no position cost";
+        EXPECT_EQ(statics.begin()->first, r->getKey()) << "filed under its own key";
+    }
+}
+
+TEST_F(PositionStatisticsTest, AFuturesHoldingWithoutVolumeMakesAnEmptyRecord) {
+    CAccountDataPtr s = startedStore(BROKER_TYPE_FUTURE, "stat-f-empty");
+    StaticsMap statics;
+    boost::shared_ptr<CPositionStatics> r =
+        m_positions.updatePositionStatics(s, statics, futuresHolding(s, "T1", 0, true, 100.0, 90.0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(0, r->m_nPosition);
+    EXPECT_DOUBLE_EQ(0.0, r->m_dOpenPrice);
+    EXPECT_DOUBLE_EQ(0.0, r->m_dInstrumentValue);
+    EXPECT_DOUBLE_EQ(105.0, r->m_dLastPrice);
+}
+
+TEST_F(PositionStatisticsTest, AStockRecordCopiesTheKeysLastHoldingAsToday) {
+    CAccountDataPtr s = startedStore(BROKER_TYPE_STOCK, "stat-s");
+    StaticsMap statics;
+    m_positions.updatePositionStatics(s, statics, share(s, "600000", 100, 1000.0));
+    boost::shared_ptr<CPositionStatics> r = m_positions.updatePositionStatics(s, statics, share(s, "600000", 300, 3600.0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(1u, statics.size());
+    EXPECT_EQ(300, r->m_nPosition);
+    EXPECT_DOUBLE_EQ(3600.0, r->m_dPositionCost);
+    EXPECT_DOUBLE_EQ(12.0, r->m_dOpenPrice);
+    EXPECT_TRUE(r->m_bIsToday);
+    EXPECT_EQ(statics.begin()->first, r->getKey());
+}
+
+TEST_F(PositionStatisticsTest, TheRebuildStoresOrPublishesAndDropsAGoneCodesRecord) {
+    CAccountDataPtr s = startedStore(BROKER_TYPE_STOCK, "stat-rebuild");
+    s->setData(share(s, "600000", 100, 1000.0));
+    s->setData(share(s, "600001", 200, 2000.0));
+    int published = 0;
+    SubRequestPtr sub = s->subscribe(CPositionStatics::TYPE_ID, "", [&](const IDataPtr&) { ++published; });
+
+    m_positions.updatePositionStatics(s, "SH", "600000", false);
+    EXPECT_EQ(1, countOf(s));
+    EXPECT_EQ(0, published);
+    m_positions.updatePositionStatics(s, "", "", true);
+    EXPECT_EQ(2, countOf(s));
+    EXPECT_EQ(2, published);
+
+    // The last holding of 600001 goes: its record goes with the next rebuild of the code.
+    for (const IDataPtr& r : s->getVector(CPositionDetail::TYPE_ID))
+        if (boost::dynamic_pointer_cast<CPositionDetail>(r)->m_strInstrumentID == "600001") s->removeData(r);
+    m_positions.updatePositionStatics(s, "SH", "600001", true);
+    ASSERT_EQ(1, countOf(s));
+    EXPECT_EQ("600000", boost::dynamic_pointer_cast<CPositionStatics>(s->getVector(CPositionStatics::TYPE_ID)[0])->m_strInstrumentID);
+}
+
+TEST_F(PositionStatisticsTest, APriceRefreshRevaluesWithoutASecondRecord) {
+    CAccountDataPtr s = startedStore(BROKER_TYPE_STOCK, "stat-price");
+    CInstrumentFeePtr fee = stockFee(s->getAccountInfo(), "SH", "600000");
+    fee->m_instrumentDetail->m_nVolumeMultiple = 1;
+    s->setData(fee);
+    s->setData(share(s, "600000", 100, 1000.0));
+    CPositionDetailPtr soldOut = share(s, "600001", 0, 0.0);
+    soldOut->m_nYesterdayVolume = 50;
+    s->setData(soldOut);
+    int published = 0;
+    SubRequestPtr sub = s->subscribe(CPositionStatics::TYPE_ID, "", [&](const IDataPtr&) { ++published; });
+
+    PositionCalculator::PriceMap prices;
+    prices[std::make_pair(std::string("SH"), std::string("600000"))] = testkit::makePrice("SH", "600000", 15.0, 15.0);
+    prices[std::make_pair(std::string("SH"), std::string("600001"))] = testkit::makePrice("SH", "600001", 15.0, 15.0);
+    m_positions.updatePositionStatics(s, prices);
+    m_positions.updatePositionStatics(s, prices);
+    EXPECT_EQ(1, countOf(s)) << "one record of the held code; none of the sold-out one";
+    EXPECT_EQ(0, published) << "a price refresh publishes nothing";
+}
+
+}  // namespace
+}  // namespace zavodurez
