@@ -209,12 +209,14 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
 }
 
 void TaskCenter::appendTaskLocked(const boost::shared_ptr<TaskImp>& task) {
+    m_firstById.emplace(task->getTaskDetail()->m_nTaskId, task);
     m_taskIndex[task->getTaskDetail()->m_nTaskId].push_back(m_tasks.size());
     m_tasks.push_back(task);
 }
 
 void TaskCenter::clearTasksLocked() {
     m_tasks.clear();
+    m_firstById.clear();
     m_taskIndex.clear();
 }
 
@@ -225,8 +227,8 @@ std::vector<boost::shared_ptr<TaskImp> > TaskCenter::getTasks() const {
 
 boost::shared_ptr<TaskImp> TaskCenter::getTaskById(int64_t taskId) const {
     std::lock_guard<std::recursive_mutex> lock(m_taskMutex);
-    auto it = m_taskIndex.find(taskId);
-    return it == m_taskIndex.end() ? boost::shared_ptr<TaskImp>() : m_tasks[it->second.front()];
+    auto it = m_firstById.find(taskId);
+    return it == m_firstById.end() ? boost::shared_ptr<TaskImp>() : it->second;
 }
 
 boost::shared_ptr<TaskImp> TaskCenter::getTaskById(int64_t groupId, int64_t taskId) const {

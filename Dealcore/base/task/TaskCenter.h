@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,8 +122,9 @@ private:
 
     mutable std::recursive_mutex m_taskMutex;
     std::vector<boost::shared_ptr<TaskImp> > m_tasks;
-    // Positions in m_tasks by task id, in list order.
-    std::map<int64_t, std::vector<size_t> > m_taskIndex;
+    // The first task of each id, and the positions in m_tasks of all of them in list order.
+    std::unordered_map<int64_t, boost::shared_ptr<TaskImp> > m_firstById;
+    std::unordered_map<int64_t, std::vector<size_t> > m_taskIndex;
     int m_nTaskId;
     std::atomic<bool> m_bCheckExchange;
     boost::shared_ptr<TaskThreadManager> m_threadManager;

@@ -41,21 +41,21 @@ void TaskImp::onAccountInited(CAccountInfoPtr account) {
     m_cancelErrorSubs.erase(accountKey);
     m_dealSubs.erase(accountKey);
 
-    std::map<std::string, COrderDetailPtr> details;
-    for (const auto& entry : store->getMapDataRef(COrderDetail::TYPE_ID)) {
-        COrderDetailPtr detail = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-        if (detail && detail->m_orderTag) details[detail->m_orderTag->getKey()] = detail;
-    }
-    std::map<std::string, COrderInfoPtr> orders;
+    // The task's orders in tag-key order, each with the store's order detail of the same tag
+    // (the last in the store's key order): one walk over the store's orders that keeps only
+    // the task's, instead of a map of them all.
+    std::map<std::string, std::pair<COrderInfoPtr, COrderDetailPtr> > orders;
     for (const COrderInfoPtr& order : m_taskDetail->m_orders)
-        if (order && order->m_zwTag) orders[order->m_zwTag->getKey()] = order;
-
-    auto detail = details.begin();
-    for (const auto& entry : orders) {
-        while (detail != details.end() && detail->first < entry.first) ++detail;
-        const bool matched = detail != details.end() && detail->first == entry.first;
-        resumeOrder(entry.second, matched ? detail->second : COrderDetailPtr(), store);
+        if (order && order->m_zwTag) orders[order->m_zwTag->getKey()].first = order;
+    if (!orders.empty()) {
+        for (const auto& entry : store->getMapDataRef(COrderDetail::TYPE_ID)) {
+            const COrderDetail* detail = dynamic_cast<const COrderDetail*>(entry.second.get());
+            if (!detail || !detail->m_orderTag) continue;
+            auto it = orders.find(detail->m_orderTag->getKey());
+            if (it != orders.end()) it->second.second = boost::static_pointer_cast<COrderDetail>(entry.second);
+        }
     }
+    for (const auto& entry : orders) resumeOrder(entry.second.first, entry.second.second, store);
 }
 
 void TaskImp::resumeOrder(COrderInfoPtr order, COrderDetailPtr detail, boost::shared_ptr<CAccountData> store) {
