@@ -186,8 +186,12 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
             const int status = taskStatus(*record);
             if (status < TASK_STATUS_COMPLETED || status == TASK_STATUS_STOPPED) readOrdersBack(record, orders);
             boost::shared_ptr<TaskImp> task = boost::make_shared<TaskImp>(m_strand, record);
+            // Only a known run type is turned into the enumeration; others make no logic.
+            const int runType = record->m_eRunType;
             boost::shared_ptr<BaseTaskLogic> logic =
-                createTaskLogic(static_cast<ESCRIPT_RUN_TYPE>(record->m_eRunType), m_strand, record);
+                runType == SCRIPT_RUN_WORKER || runType == SCRIPT_RUN_CALLBACK
+                    ? createTaskLogic(static_cast<ESCRIPT_RUN_TYPE>(runType), m_strand, record)
+                    : boost::shared_ptr<BaseTaskLogic>();
             if (!logic) {
                 if (!unsupported) unsupportedType = record->m_eRunType;
                 unsupported = true;

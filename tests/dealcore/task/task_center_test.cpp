@@ -133,6 +133,7 @@ TEST_F(TaskCenterTest, LoadedIdsRaiseTheCounterAndRemoveAllKeepsIt) {
     EXPECT_EQ(5, m_center->getTasks()[2]->getTaskDetail()->m_nTaskId);
     EXPECT_TRUE(boost::dynamic_pointer_cast<LuaCallbackTaskLogic>(m_center->getTasks()[0]->getTaskLogic()));
     EXPECT_EQ(8, create(dayTag())->getTaskDetail()->m_nTaskId);
+    for (const TaskImpPtr& task : m_center->getTasks()) tasktest::linkedTasks().push_back(task);
     m_center->removeAll();
     EXPECT_EQ(9, create(dayTag())->getTaskDetail()->m_nTaskId);
 }
