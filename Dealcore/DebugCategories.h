@@ -3,6 +3,10 @@
 // (toolbox/LogCenter.h) write a line of a category while the log centre has it on.
 namespace zavodurez {
 
+// The task centre's start-up load.
+constexpr int DBG_TASK_LOAD = 37;
+// Task records and task orders written to persistence.
+constexpr int DBG_TASK_PERSIST = 56;
 // The funds recalculation.
 constexpr int DBG_RECALC = 81;
 // Pledge and repurchase deals and records.

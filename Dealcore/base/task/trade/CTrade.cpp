@@ -1,0 +1,7 @@
+#include "Dealcore/base/task/trade/CTrade.h"
+
+namespace zavodurez {
+
+CTrade::~CTrade() {}
+
+}  // namespace zavodurez

@@ -1,0 +1,168 @@
+// Task framework: one createTask beside 1,000 and 10,000 tasks, one flush of 1,000 and 10,000
+// queued orders, onAccountInited of 100 tasks over 1,000 and 10,000 store orders, and
+// getTaskById beside 100 and 10,000 tasks.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/task/TaskCenter.h"
+#include "Dealcore/base/task/TaskImp.h"
+#include "keepsake/PersistService.h"
+#include "recstore/records/CAccountInfo.h"
+#include "wirelay/RPCEngine.h"
+
+namespace {
+
+using namespace zavodurez;
+
+class FlushingCenter : public TaskCenter {
+public:
+    using TaskCenter::onTaskWaitOrder;
+};
+
+void openPersistence() {
+    persist::CPersistService* service = persist::CPersistService::instance();
+    if (!service->isOpen()) service->init(":memory:");
+}
+
+CZwOrderTagPtr benchTag(int taskId, int requestId) {
+    CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
+    tag->m_nTaskId = taskId;
+    tag->m_strDate = "20260302";
+    tag->m_strSessionTag = "S";
+    tag->m_nRequestID = requestId;
+    tag->m_eTraderType = TRADER_TYPE_STOCK;
+    tag->m_eTradePlatform = TRADE_PLATFORM_BUILTIN;
+    tag->m_eOrderType = ORDER_TYPE_ORDINARY;
+    return tag;
+}
+
+CAccountInfoPtr benchAccount(const std::string& id) {
+    CAccountInfoPtr info = boost::make_shared<CAccountInfo>();
+    info->m_nBrokerType = BROKER_TYPE_STOCK;
+    info->m_nPlatformId = 10001;
+    info->m_strBrokerId = "8888";
+    info->m_nAccountType = 0;
+    info->m_strAccountId = id;
+    return info;
+}
+
+COrderInfoPtr benchOrder(int taskId, int requestId, const CAccountInfoPtr& account) {
+    COrderInfoPtr order = boost::make_shared<COrderInfo>();
+    order->m_zwTag = benchTag(taskId, requestId);
+    order->m_accountInfo = account;
+    order->m_nBusinessNum = 0;
+    order->m_nDealNum = 0;
+    order->m_dCompleteTime = 0.0;
+    return order;
+}
+
+// Ends the logic's hold on its task so that the tasks go with their centre.
+void unlink(const std::vector<TaskImpPtr>& tasks) {
+    for (const TaskImpPtr& task : tasks) {
+        BaseTaskLogicPtr logic = task->getTaskLogic();
+        if (!logic) continue;
+        logic->sigOrder.disconnect_all_slots();
+        logic->sigLogicComplete.disconnect_all_slots();
+    }
+}
+
+void BM_CreateTaskBeside(benchmark::State& state) {
+    openPersistence();
+    TaskCenterPtr center = boost::make_shared<TaskCenter>();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        center->createTask("task/run.lua", benchTag(0, 0), bson::BSONObj(), false, SCRIPT_RUN_CALLBACK);
+    std::vector<TaskImpPtr> made;
+    for (auto _ : state) made.push_back(center->createTask("task/run.lua", benchTag(0, 0), bson::BSONObj(), false,
+                                                          SCRIPT_RUN_CALLBACK));
+    unlink(center->getTasks());
+    persist::CPersistService::instance()->flush();
+}
+BENCHMARK(BM_CreateTaskBeside)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FlushOrders(benchmark::State& state) {
+    openPersistence();
+    boost::shared_ptr<FlushingCenter> center = boost::make_shared<FlushingCenter>();
+    TaskImpPtr task = center->createTask("task/run.lua", benchTag(0, 0), bson::BSONObj(), false, SCRIPT_RUN_CALLBACK);
+    const CAccountInfoPtr account = benchAccount("B1");
+    std::vector<COrderInfoPtr> orders;
+    for (int i = 0; i < state.range(0); ++i) orders.push_back(benchOrder(1, i, account));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const COrderInfoPtr& order : orders) center->saveTaskOrder(task, order);
+        state.ResumeTiming();
+        center->onTaskWaitOrder(boost::system::error_code());
+        center->stopFlushing();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    unlink({task});
+    persist::CPersistService::instance()->flush();
+}
+BENCHMARK(BM_FlushOrders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AccountInitedOf100Tasks(benchmark::State& state) {
+    DataCenterPtr dc = Dealcore::instance()->getDataCenter();
+    CAccountDataPtr store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
+    store->setAccountInfo(benchAccount("B2"));
+    const CAccountInfoPtr account = store->getAccountInfo();
+    const std::string key = genAccountKey(account);
+    dc->addAccount(key, store);
+    for (int i = 0; i < state.range(0); ++i) {
+        COrderDetailPtr detail = boost::make_shared<COrderDetail>();
+        detail->m_accountInfo = account;
+        detail->m_nFrontID = 1;
+        detail->m_nSessionID = 1;
+        detail->m_strOrderRef = std::to_string(i);
+        detail->m_orderTag = benchTag(i % 100 + 1, i);
+        detail->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
+        detail->m_strOrderSysID = "X" + std::to_string(i);
+        store->setData(detail);
+    }
+    std::vector<TaskImpPtr> tasks;
+    for (int t = 1; t <= 100; ++t) {
+        CTaskDetailPtr record = boost::make_shared<CTaskDetail>();
+        record->m_nTaskId = t;
+        record->m_eStatus = TASK_STATUS_RUNNING;
+        record->m_zwTag = benchTag(t, 0);
+        record->m_orders.push_back(benchOrder(t, t - 1, account));
+        tasks.push_back(boost::make_shared<TaskImp>(net::RPCEngine::instance()->getDisPatcherStrand(), record));
+        tasks.back()->load();
+    }
+    for (auto _ : state)
+        for (const TaskImpPtr& task : tasks) task->onAccountInited(account);
+    tasks.clear();
+    dc->removeAccount(key);
+    store->clear();
+    net::RPCEngine::instance()->runUntilIdle();
+}
+BENCHMARK(BM_AccountInitedOf100Tasks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_GetTaskByIdBeside(benchmark::State& state) {
+    TaskCenterPtr center = boost::make_shared<TaskCenter>();
+    std::vector<CTaskDetailPtr> records;
+    for (int i = 1; i <= state.range(0); ++i) {
+        CTaskDetailPtr record = boost::make_shared<CTaskDetail>();
+        record->m_nTaskId = i;
+        record->m_eStatus = TASK_STATUS_COMPLETED;
+        record->m_eRunType = SCRIPT_RUN_CALLBACK;
+        records.push_back(record);
+    }
+    center->loadByTasks(records, {});
+    center->stopFlushing();
+    int64_t id = 0;
+    for (auto _ : state) {
+        id = id % state.range(0) + 1;
+        benchmark::DoNotOptimize(center->getTaskById(id));
+    }
+    unlink(center->getTasks());
+    net::RPCEngine::instance()->runUntilIdle();
+}
+BENCHMARK(BM_GetTaskByIdBeside)->Arg(100)->Arg(10000);
+
+}  // namespace
