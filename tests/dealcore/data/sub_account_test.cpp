@@ -20,6 +20,7 @@
 #include "recstore/records/CHGTSettlementDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/CPositionStatics.h"
+#include "recstore/records/CZwOrderTag.h"
 #include "support/records/RecordBuilders.h"
 #include "toolbox/DateTime.h"
 
@@ -27,6 +28,7 @@ namespace zavodurez {
 namespace {
 
 using testkit::makeAccountInfo;
+using testkit::makeDeal;
 using testkit::makeOrder;
 using testkit::makePosition;
 
@@ -34,6 +36,7 @@ using testkit::makePosition;
 class OpenSubAccount : public SubAccount {
 public:
     using SubAccount::SubAccount;
+    using SubAccount::fillPositionTag;
     using SubAccount::getStatus;
     using SubAccount::loadRepurchasePos;
     using SubAccount::loadSubOrders;
@@ -198,6 +201,48 @@ TEST_F(SubAccountTest, RebasedPositionTakesTheShare) {
     SubAccount::updateSubPosition(p, 1.0, 1000.0, 150);
     EXPECT_EQ(0, p->m_nVolume);
     EXPECT_DOUBLE_EQ(0.0, p->m_dOpenPrice) << "no volume: open price 0";
+}
+
+TEST_F(SubAccountTest, PositionsTakeTheTagOfTheirOpeningDeal) {
+    CAccountDataPtr store = makeSubStore(BROKER_TYPE_STOCK);
+    OpenSubAccount sub(store, config(0));
+    struct Row {
+        const char* code;
+        bool positionTagged;
+        int offset;
+        bool takesDealTag;
+    } rows[] = {{"600001", true, OFFSET_OPEN, true}, {"600002", false, OFFSET_OPEN, false},
+                {"600003", true, OFFSET_CLOSE, false}};
+    std::vector<std::pair<CPositionDetailPtr, CZwOrderTagPtr> > made;
+    for (const Row& r : rows) {
+        CPositionDetailPtr p = makePosition(store->getAccountInfo(), "SH", r.code, 100);
+        p->m_strTradeID = std::string("T") + r.code;
+        if (r.positionTagged) p->m_orderTag = boost::make_shared<CZwOrderTag>();
+        CDealDetailPtr d = makeDeal(store->getAccountInfo(), p->m_strTradeID, "S", 100, "SH", r.code);
+        d->m_nOffsetFlag = r.offset;
+        d->m_orderTag = boost::make_shared<CZwOrderTag>();
+        store->setData(p);
+        store->setData(d);
+        made.push_back(std::make_pair(p, d->m_orderTag));
+    }
+    const CZwOrderTagPtr before = made[2].first->m_orderTag;
+    sub.fillPositionTag();
+    EXPECT_EQ(made[0].second, made[0].first->m_orderTag);
+    EXPECT_FALSE(made[1].first->m_orderTag) << "an untagged position stays untagged";
+    EXPECT_EQ(before, made[2].first->m_orderTag) << "a closing deal gives no tag";
+}
+
+TEST_F(SubAccountTest, LogLinesShowNoLoginSecret) {
+    CAccountDataPtr store = makeSubStore(BROKER_TYPE_STOCK);
+    store->getAccountInfo()->m_vecLoginParams = {"pw-hunter2"};
+    addDetail(store, 100);
+    store->setInitialized(true);
+    testkit::ScopedLogCapture log;
+    SubAccount sub(store, config(100));
+    sub.save();
+    sub.load();
+    EXPECT_GE(log.count("save subaccount "), 1);
+    EXPECT_EQ(0, log.count("pw-hunter2"));
 }
 
 TEST_F(SubAccountTest, MainDocumentFieldsByBrokerType) {

@@ -146,6 +146,7 @@ void SubAccount::setLoginStatus(int loginStatus, const std::string& text, CAccou
 
 void SubAccount::remove() {
     const std::string key = getTag();
+    if (key.empty()) return;
     persist::CPersistService* service = persist::CPersistService::instance();
     service->removeData(subaccount::TRADE_TABLE, subaccount::detailsKey(key));
     service->removeData(subaccount::TRADE_TABLE, key);
