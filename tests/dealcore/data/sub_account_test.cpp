@@ -330,6 +330,31 @@ TEST_F(SubAccountTest, RestartRestoresPositionsDealsAndAdjustsFunds) {
     }
 }
 
+TEST_F(SubAccountTest, DealMapSurvivesARestart) {
+    std::string repoKey;
+    {
+        CAccountDataPtr store = makeSubStore(BROKER_TYPE_STOCK);
+        addDetail(store, 100);
+        store->setInitialized(true);
+        OpenSubAccount sub(store, config(100));
+        CDealDetailPtr repo = makeDeal(store->getAccountInfo(), "T1", "S1", 10, "SH", "204001");
+        sub.saveRepurchaseDeal(repo);
+        sub.load();  // takes the day's repurchase deal into the deal map
+        ASSERT_EQ(1u, sub.deals().size());
+        sub.save();
+        repoKey = subaccount::repurchaseDealPrefix("20260302", sub.getTag()) + repo->getKey();
+    }
+    // Only the main document is left to bring the deal back.
+    service()->removeData(subaccount::REPO_TABLE, repoKey);
+    m_persist.restart();
+    CAccountDataPtr store = makeSubStore(BROKER_TYPE_STOCK);
+    SubAccount sub(store, config(100));
+    sub.load();
+    ASSERT_EQ(1u, sub.deals().size());
+    EXPECT_EQ("204001", sub.deals().begin()->second->m_strInstrumentID);
+    EXPECT_EQ(10, sub.deals().begin()->second->m_nVolume);
+}
+
 TEST_F(SubAccountTest, StockConnectKeepsSettlementsAndOrders) {
     {
         CAccountDataPtr store = makeSubStore(BROKER_TYPE_HGT);
