@@ -157,10 +157,14 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
     CCommonTradeFunc::initErrors();
     YV_DBGLOGF(DBG_TASK_LOAD, "Task center load : 1.");
     boost::shared_ptr<utils::Configuration> config = net::RPCEngine::instance()->config();
-    const int maximum = config ? config->readInt("app", "max_running_task_thread", 500) : 500;
-    const int initial = config ? config->readInt("app", "min_running_task_thread", 10) : 10;
-    boost::shared_ptr<TaskThreadManager> manager = boost::make_shared<TaskThreadManager>(maximum, initial);
-    manager->init();
+    boost::shared_ptr<TaskThreadManager> manager;
+    if (config) {
+        manager = TaskThreadManager::createFromConfig(*config);
+    } else {
+        manager = boost::make_shared<TaskThreadManager>(TaskThreadManager::kDefaultMaxRunning,
+                                                        TaskThreadManager::kDefaultMinThreads);
+        manager->init();
+    }
 
     bool unsupported = false;
     int unsupportedType = 0;
@@ -277,9 +281,9 @@ boost::shared_ptr<TaskThreadManager> TaskCenter::getThreadManager() const {
 }
 
 int TaskCenter::addRunnable(const boost::function<void()>& run, const boost::function<void(std::string)>& notify,
-                            bool& queued) {
+                            bool& started) {
     boost::shared_ptr<TaskThreadManager> manager = getThreadManager();
-    return manager ? manager->addRunnable(run, notify, queued) : -1;
+    return manager ? manager->addRunnable(run, notify, started) : -1;
 }
 
 void TaskCenter::removeRunnable(int id) {

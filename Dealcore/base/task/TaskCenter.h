@@ -79,7 +79,7 @@ public:
     int lastTaskId() const;
 
     // -1 (and nothing) without a thread manager.
-    int addRunnable(const boost::function<void()>& run, const boost::function<void(std::string)>& notify, bool& queued);
+    int addRunnable(const boost::function<void()>& run, const boost::function<void(std::string)>& notify, bool& started);
     void removeRunnable(int id);
     boost::shared_ptr<TaskThreadManager> getThreadManager() const;
 
