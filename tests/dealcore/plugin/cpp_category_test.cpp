@@ -565,3 +565,29 @@ TEST_F(CategoryEngine, SystemCodeGroupReachesTheScriptWithItsLines) {
     EXPECT_EQ(failed.count("run script error"), 1);
     EXPECT_EQ(failed.count("write sys group done use time="), 1);
 }
+
+TEST_F(CategoryEngine, IdListAndItsLuaCountFollowATableChangeOnlyAfterItIsRebuilt) {
+    m_install.riskControlFixture(kStoredCategories);
+    engine()->init(m_conf);
+    const std::vector<int> before = engine()->getCategoryIds();
+    CCategoryInfoPtr added = boost::make_shared<CCategoryInfo>();
+    added->m_nCategoryId = 999;
+    engine()->updateCategory(added);
+    m_install.clearCalls();
+    engine()->writeCategoryIndexTable();
+    EXPECT_EQ(engine()->getCategoryIds(), before);
+
+    engine()->genCategoryIdList();
+    engine()->writeCategoryIndexTable();
+    // The table's ids in ascending order: the added one and the custom ones read after init built it.
+    const std::vector<int> after = engine()->getCategoryIds();
+    std::vector<int> table;
+    for (const auto& entry : engine()->getCategories()) table.push_back(entry.first);
+    EXPECT_EQ(after, table);
+    EXPECT_EQ(after.size(), before.size() + 3);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 999), 1);
+    std::vector<std::string> counts;
+    for (const auto& call : m_install.riskControlCalls())
+        if (call[0] == "getCategoryIdNum") counts.push_back(call[1]);
+    EXPECT_EQ(counts, (std::vector<std::string>{std::to_string(before.size()), std::to_string(after.size())}));
+}
