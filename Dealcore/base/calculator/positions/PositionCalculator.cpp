@@ -39,13 +39,8 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
         const int platform = deal->m_accountInfo ? deal->m_accountInfo->m_nPlatformId : 0;
         price = gateway->queryQuote(platform, market, code);
     }
-    // Only the instrument's holdings, in key order: the handlers look at no others, and a copy
-    // of every holding would make each deal cost what the whole account holds.
-    PositionMap positions;
-    std::vector<IDataPtr> held;
-    account->getInstrumentPositions(market, code, held);
-    for (const IDataPtr& holding : held)
-        if (holding) positions.emplace(holding->getKey(), holding);
+    // Only the instrument's holdings: the handlers look at no others.
+    PositionMap positions = positions::instrumentHoldingsByKey(*account, market, code);
     CalcInfoPtr calcInfo = account->getCalcInfo();
     ChangedPositions changed;
     double firstAmount = 0.0;

@@ -59,5 +59,15 @@ void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
     }
 }
 
+std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, const std::string& market,
+                                                         const std::string& code) {
+    std::vector<IDataPtr> held;
+    account.getInstrumentPositions(market, code, held);
+    std::map<std::string, IDataPtr> byKey;
+    for (const IDataPtr& holding : held)
+        if (holding) byKey.emplace(holding->getKey(), holding);
+    return byKey;
+}
+
 }  // namespace positions
 }  // namespace zavodurez

@@ -1,6 +1,7 @@
 #pragma once
 // Shared inside the position engine: the account store of a deal, the host's structured-fund
 // look-up, unset counters read as nothing, and the values of a son fund after a volume change.
+#include <map>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -40,6 +41,11 @@ void followSonVolume(CPositionDetail& son);
 // a buy of a reverse repo the pledge debt; the results are not looked at.
 void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
                               const boost::shared_ptr<CDealDetail>& deal, bool repurchaseLine);
+
+// An instrument's holdings (market text as given) from the store's index, by key: a walk of
+// every holding would make each deal cost what the account holds.
+std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, const std::string& market,
+                                                         const std::string& code);
 
 }  // namespace positions
 }  // namespace zavodurez

@@ -1,7 +1,6 @@
 // Position statistics: per key (instrument, direction, hedge flag, today flag, expire date,
 // side) the sums of a futures account's holdings or the copy of another account's holding;
 // rebuilt per instrument and revalued at fresh quotes.
-#include <map>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -169,18 +168,12 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     StaticsMap rebuilt;
     bool noneSelected = true;
     const bool all = market.empty() && code.empty();
-    // One instrument: its holdings from the store's index, in key order (the walk of every
-    // holding would make each deal cost what the account holds).
     std::vector<IDataPtr> records;
     if (all) {
         records = account->getVector(CPositionDetail::TYPE_ID);
     } else {
-        std::vector<IDataPtr> held;
-        account->getInstrumentPositions(market, code, held);
-        std::map<std::string, IDataPtr> byKey;
-        for (const IDataPtr& record : held)
-            if (record) byKey.emplace(record->getKey(), record);
-        for (const auto& entry : byKey) records.push_back(entry.second);
+        for (const auto& entry : positions::instrumentHoldingsByKey(*account, market, code))
+            records.push_back(entry.second);
     }
     for (const IDataPtr& record : records) {
         HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
