@@ -4,7 +4,8 @@
 #   toolbox                      includes nothing above it
 #   recstore, keepsake, wirelay,
 #   feedline                     include only the toolbox (and themselves)
-#   platform/                    includes no Dealcore and no application
+#   platform/                    includes no Dealcore and no application (the sample host,
+#                                standing in for the trading client, may include Dealcore)
 #   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,12 @@ for layer in recstore keepsake wirelay feedline; do
     others=$(echo "recstore keepsake wirelay feedline daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
     forbid "platform/$layer" "$others|$apps" "$layer includes only the toolbox"
 done
-forbid platform "$apps" "nothing in platform/ includes the core or an application"
+# The sample host stands in for the trading client, which loads the core: it alone may include it.
+for layer in platform/*/; do
+    [ "$layer" = platform/host/ ] && continue
+    forbid "${layer%/}" "$apps" "nothing in platform/ but the sample host includes the core or an application"
+done
+forbid platform/host "Wardkeep|Briefboard|Evenhand|Pricewell" "the sample host includes no application"
 for h in $(find Dealcore -name '*.h' 2>/dev/null); do
     if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(keepsake|wirelay|feedline)/' "$h" >/dev/null; then
         echo "layering: Dealcore links keepsake, wirelay and feedline privately; its headers must not include them"

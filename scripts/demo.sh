@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Demo of the process daemon.
+# Demo of the trading system.
 #   bash scripts/demo.sh         installs the packages, builds, lays out demo/, starts the
 #                                daemon and a front client, waits until the guarded sample
-#                                server has registered, and leaves both running
+#                                server has registered, shows the guarded sample desk's trading
+#                                morning on the core as it runs, and leaves them running
 #   bash scripts/demo.sh stop    stops the front client and the daemon (which stops the
 #                                programs it guards); guarded programs left by a daemon that
 #                                was killed are stopped too (SIGTERM, then SIGKILL)
@@ -53,6 +54,23 @@ launch() {
     exec setsid "$@" </dev/null >"$out" 2>&1
   ) &
   echo $! >"$pidfile"
+}
+
+# Prints the guarded desk's report as it grows, until its last line; false after $1 seconds.
+show_morning() {
+  local report=$DEMO/userdata/desk-morning.txt shown=0 i total
+  for ((i = 0; i < $1 * 10; i++)); do
+    if [ -f "$report" ]; then
+      total=$(wc -l <"$report")
+      if [ "$total" -gt "$shown" ]; then
+        sed -n "$((shown + 1)),${total}p" "$report"
+        shown=$total
+      fi
+      tail -n 1 "$report" | grep -qx "the morning is done" && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 
 # The daemon gives its programs kill_grace_seconds (5 s in the sample) before SIGKILL: it is
@@ -143,7 +161,7 @@ do_start() {
     return 0
   fi
   bash scripts/install-deps.sh
-  BUILD_TARGETS="Wardkeep sample_server" bash scripts/build.sh "$BUILD"
+  BUILD_TARGETS="Wardkeep sample_server sample_desk" bash scripts/build.sh "$BUILD"
 
   mkdir -p "$DEMO/bin" "$DEMO/config" "$DEMO/userdata" "$DEMO/log" "$RUN"
   install -m 755 "$BUILD/Wardkeep/Wardkeep" "$DEMO/bin/Wardkeep"
@@ -151,8 +169,11 @@ do_start() {
   # kills every process of a guarded program file, so the front client runs its own file.
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_server"
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_front"
+  install -m 755 "$BUILD/platform/host/sample_desk/sample_desk" "$DEMO/bin/sample_desk"
   install -m 644 config/wardkeep.xml config/wardkeep-log.properties "$DEMO/config/"
-  rm -f "$DEMO/userdata/addr.xml" "$DEMO/userdata/daemon.lua"
+  install -m 644 config/desk.conf config/desk_quotes.csv config/desk-log.properties "$DEMO/config/"
+  mkdir -p "$DEMO/userdata/log"
+  rm -f "$DEMO/userdata/addr.xml" "$DEMO/userdata/daemon.lua" "$DEMO/userdata/desk-morning.txt"
 
   # ../userdata and ../log are relative to the working directory, bin/.
   launch "$RUN/wardkeep.pid" "$DEMO/log/wardkeep.out" ./Wardkeep ../config/wardkeep.xml
@@ -169,11 +190,18 @@ do_start() {
     return 1
   fi
 
+  if ! show_morning 120; then
+    echo "the sample desk did not finish its morning in 120 s; see $DEMO/userdata/desk-morning.txt and $DEMO/userdata/log/desk.log" >&2
+    do_stop
+    return 1
+  fi
+
   echo
-  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server."
+  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server and the sample desk."
   echo "  address file:   $DEMO/userdata/addr.xml"
   sed 's/^/                  /' "$DEMO/userdata/addr.xml"
   echo "  sample server:  registered under \"sample\" at $(sample_registered)"
+  echo "  sample desk:    its morning in $DEMO/userdata/desk-morning.txt, the core's log in $DEMO/userdata/log/desk.log"
   echo "  logs:           $DEMO/log/wardkeep.log (daemon), $DEMO/log/*.out (program output)"
   echo "  look up a tag:  (cd $DEMO/bin && ./sample_front --query sample)"
   echo "  stop it:        bash scripts/demo.sh stop"

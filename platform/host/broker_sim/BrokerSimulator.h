@@ -1,0 +1,171 @@
+#pragma once
+// BrokerSimulator: a broker behind the core's gateway interface, for the sample host and the
+// tests. It answers on a thread of its own, as a broker does: an order is checked against the
+// account's money or holdings (refused with a broker error when they fall short), accepted,
+// and filled at the quote, in parts when its volume exceeds what the quote offers; the rest
+// waits for later quotes or a cancel. Orders, deals and the broker's funds are pushed through
+// a push function (by default the core's data centre), as a real gateway pushes them.
+//
+// Money model: stock-like accounts pay price x volume x multiple plus commission and freeze it
+// while the order rests; futures-like accounts pay margin (a rate of the value) on opening and
+// get it back, with the close profit, on closing. Commission is a rate of the traded amount.
+//
+// Threads: one worker thread, started by start() and joined by stop() (the destructor stops
+// too). Set-up calls (addAccount, addInstrument, setHolding) may come from any thread; the
+// broker's state is guarded by one mutex, never held while a callback or a push runs.
+#include <stdint.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Dealcore/base/data/center/IPrimitive.h"
+
+namespace zavodurez {
+
+class COrderDetail;
+class COrderInfo;
+class CDealDetail;
+
+namespace host {
+
+// Error ids the simulator answers with (the gateway's own ids reach the order as they are).
+enum BrokerSimErrors {
+    BROKER_SIM_REFUSED = 100009,     // the order can never be accepted (money, holdings, numbers)
+    BROKER_SIM_CANCEL_FAILED = 100010,
+};
+
+struct SimHolding {
+    int volume = 0;    // held (stock) or open (futures, per direction)
+    int frozen = 0;    // held back by resting sell or close orders
+    double cost = 0;   // money paid for what is held (stock) or opening value (futures)
+};
+
+class BrokerSimulator : public IPrimitive {
+public:
+    typedef std::function<void(const std::string& accountKey, IDataPtr record)> PushFunc;
+
+    // Without a push function the records go to the core's data centre.
+    explicit BrokerSimulator(PushFunc push = PushFunc());
+    ~BrokerSimulator();
+    BrokerSimulator(const BrokerSimulator&) = delete;
+    BrokerSimulator& operator=(const BrokerSimulator&) = delete;
+
+    void start();
+    // Finishes the work posted so far, then joins the worker.
+    void stop();
+
+    // Set-up. A futures-like account (broker type 1, 4, 5) trades on margin.
+    void addAccount(boost::shared_ptr<CAccountInfo> account, double cash, double commissionRate,
+                    double marginRate = 0.0);
+    void addInstrument(const std::string& market, const std::string& code, int multiple);
+    // Stock: volume held at that cost; futures: direction '0' long or '1' short.
+    void setHolding(const std::string& accountKey, const std::string& market, const std::string& code,
+                    int direction, int volume, double cost);
+
+    // A new quote: kept for queryQuote, delivered to the subscribers and matched against the
+    // resting orders of its instrument, all on the worker thread.
+    void publishQuote(boost::shared_ptr<CPriceData> quote);
+    // Seconds the gateway clock reads; negative (the default): the toolbox clock.
+    void setNow(int64_t seconds);
+    // Blocks until every piece of work posted before the call has run.
+    void drain();
+
+    // What the broker holds (for the host's report and the tests).
+    double cash(const std::string& accountKey) const;
+    SimHolding holding(const std::string& accountKey, const std::string& market, const std::string& code,
+                       int direction = '0') const;
+
+    // The gateway.
+    void order(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+               bool flag1, bool flag2) override;
+    void order_sync(boost::shared_ptr<CAccountInfo> account, IDataPtr request, IDataPtr& response,
+                    utils::YVError* error) override;
+    void cancel(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+                bool flag1, bool flag2) override;
+    void cancel_sync(boost::shared_ptr<CAccountInfo> account, IDataPtr request, IDataPtr& response,
+                     utils::YVError* error) override;
+    int64_t subscribeQuote(int platformId, std::string market, std::string code,
+                           const QuoteCallback& callback) override;
+    void unSubscribeQuote(int platformId, std::string market, std::string code, int64_t subscriptionId) override;
+    boost::shared_ptr<CPriceData> queryQuote(int platformId, std::string market, std::string code) override;
+    std::string getSessionTag(boost::shared_ptr<CAccountInfo> account) override;
+    int64_t getRequestId(boost::shared_ptr<CAccountInfo> account) override;
+    int64_t getCurrentTime() const override;
+
+private:
+    struct Account {
+        boost::shared_ptr<CAccountInfo> info;
+        bool margin = false;
+        double cash = 0;
+        double frozenCash = 0;
+        double commissionRate = 0;
+        double marginRate = 0;
+        double commission = 0;
+        double closeProfit = 0;
+        double usedMargin = 0;
+        std::map<std::string, SimHolding> holdings;  // instrument key, plus direction for futures
+    };
+    struct Resting {
+        boost::shared_ptr<COrderDetail> detail;
+        std::string accountKey;
+        double limit = 0;       // 0: market order
+        double frozenCash = 0;  // still held for the rest of a buy or an opening
+        int frozenVolume = 0;   // still held for the rest of a sell or a closing
+    };
+    struct Outcome {
+        std::vector<std::pair<std::string, IDataPtr> > pushes;
+    };
+
+    void post(std::function<void()> work);
+    // Runs the work under the state lock on the worker, then the callback, then the pushes.
+    void answer(std::function<utils::YVError(IDataPtr&, Outcome&)> work, const PrimitiveCallback& callback);
+    // Starts an asynchronous form and waits for its callback (never on the worker thread).
+    static void waitFor(const std::function<void(const PrimitiveCallback&)>& start, IDataPtr& response,
+                        utils::YVError* error);
+    void run();
+    utils::YVError place(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& request,
+                         IDataPtr& response, Outcome& out);
+    utils::YVError withdraw(const IDataPtr& request, IDataPtr& response, Outcome& out);
+    void match(const std::string& instrumentKey, Outcome& out);
+    void fill(Resting& order, double price, int volume, Outcome& out);
+    void release(Resting& order);
+    IDataPtr fundsRecord(const Account& account) const;
+    void deliver(const Outcome& out);
+    int multipleOf(const std::string& instrumentKey) const;
+    static std::string holdingKey(const std::string& instrumentKey, bool margin, int direction);
+    std::string nowDate() const;
+    std::string nowTime() const;
+
+    PushFunc m_push;
+    mutable std::mutex m_mutex;
+    std::map<std::string, Account> m_accounts;
+    std::map<std::string, int> m_multiples;
+    std::map<std::string, boost::shared_ptr<CPriceData> > m_quotes;
+    std::map<int64_t, std::pair<std::string, QuoteCallback> > m_subscribers;
+    std::map<std::string, Resting> m_resting;  // by order system id, in arrival order of ids
+    int64_t m_nextSubscription = 1;
+    int64_t m_nextRequest = 1;
+    int m_nextOrder = 1;
+    int m_nextTrade = 1;
+    std::atomic<int64_t> m_now{-1};  // read under m_mutex too, so not guarded by it
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueReady;
+    std::deque<std::function<void()> > m_queue;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+typedef boost::shared_ptr<BrokerSimulator> BrokerSimulatorPtr;
+
+}  // namespace host
+}  // namespace zavodurez

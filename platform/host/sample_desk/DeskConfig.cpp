@@ -1,0 +1,254 @@
+#include "host/sample_desk/DeskConfig.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "recstore/RecordEnums.h"
+#include "toolbox/DecimalText.h"
+
+namespace zavodurez {
+namespace host {
+
+namespace {
+
+const std::set<int> kBrokerTypes = {BROKER_TYPE_FUTURE, BROKER_TYPE_STOCK, BROKER_TYPE_CREDIT};
+const std::set<std::string> kStockActions = {"buy", "sell"};
+const std::set<std::string> kFuturesActions = {"open-long", "close-long", "open-short", "close-short"};
+
+bool isMarginType(int brokerType) { return brokerType == BROKER_TYPE_FUTURE; }
+
+std::vector<std::string> split(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    if (separator == ' ') {
+        std::istringstream in(line);
+        std::string field;
+        while (in >> field) fields.push_back(field);
+        return fields;
+    }
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator)) fields.push_back(field);
+    if (!line.empty() && line.back() == separator) fields.push_back("");
+    return fields;
+}
+
+std::string withoutComment(const std::string& line) {
+    std::string text = line.substr(0, line.find('#'));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+class LineReader {
+public:
+    LineReader(const std::string& file, int line) : m_file(file), m_line(line) {}
+
+    [[noreturn]] void fail(const std::string& what) const { throw DeskConfigError(m_file, m_line, what); }
+
+    double money(const std::string& text, const char* what) const {
+        double value = 0;
+        if (!utils::parseDecimalDouble(text, value) || value < 0) fail(std::string("bad ") + what + " '" + text + "'");
+        return value;
+    }
+    double rate(const std::string& text, const char* what) const {
+        const double value = money(text, what);
+        if (value >= 1) fail(std::string("bad ") + what + " '" + text + "' (a rate below 1)");
+        return value;
+    }
+    int count(const std::string& text, const char* what, int least) const {
+        int value = 0;
+        if (!utils::parseDecimalInt(text, value) || value < least) fail(std::string("bad ") + what + " '" + text + "'");
+        return value;
+    }
+    double price(const std::string& text) const {
+        double value = 0;
+        if (!utils::parseDecimalDouble(text, value) || value <= 0) fail("bad price '" + text + "'");
+        return value;
+    }
+    int time(const std::string& text) const {
+        const int seconds = parseDayTime(text);
+        if (seconds < 0) fail("bad time '" + text + "' (HH:MM:SS)");
+        return seconds;
+    }
+
+private:
+    const std::string& m_file;
+    int m_line;
+};
+
+std::string readFile(const std::string& path, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DeskConfigError(path, 0, "cannot open the " + what);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+DeskConfigError::DeskConfigError(const std::string& file, int line, const std::string& what)
+    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what),
+      m_file(file),
+      m_line(line) {}
+
+int parseDayTime(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const char a = text[i * 3];
+        const char b = text[i * 3 + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+        parts[i] = (a - '0') * 10 + (b - '0');
+    }
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return -1;
+    return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
+const DeskAccount* DeskConfig::account(const std::string& name) const {
+    for (const DeskAccount& a : accounts)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+const DeskSubAccount* DeskConfig::subAccount(const std::string& name) const {
+    for (const DeskSubAccount& s : subAccounts)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const DeskAccount* DeskConfig::tradingAccount(const std::string& name) const {
+    if (const DeskAccount* a = account(name)) return a;
+    if (const DeskSubAccount* s = subAccount(name)) return account(s->parent);
+    return nullptr;
+}
+
+DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
+    DeskConfig config;
+    config.file = file;
+    std::istringstream in(text);
+    std::string raw;
+    std::set<std::string> names;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        const std::vector<std::string> f = split(withoutComment(raw), ' ');
+        if (f.empty()) continue;
+        const LineReader line(file, number);
+        const std::string& kind = f[0];
+        auto expect = [&](size_t least, size_t most, const char* form) {
+            if (f.size() < least || f.size() > most) line.fail(kind + " needs: " + form);
+        };
+        if (kind == "account") {
+            expect(6, 7, "NAME BROKER_TYPE ACCOUNT_ID CASH COMMISSION_RATE [MARGIN_RATE]");
+            DeskAccount a;
+            a.name = f[1];
+            int type = 0;
+            if (!utils::parseDecimalInt(f[2], type) || !kBrokerTypes.count(type))
+                line.fail("unknown broker type '" + f[2] + "' (1 futures, 2 stock, 3 credit)");
+            a.brokerType = type;
+            a.accountId = f[3];
+            a.cash = line.money(f[4], "cash");
+            a.commissionRate = line.rate(f[5], "commission rate");
+            if (isMarginType(type)) {
+                if (f.size() != 7) line.fail("a futures account needs its margin rate");
+                a.marginRate = line.rate(f[6], "margin rate");
+            } else if (f.size() == 7) {
+                line.fail("only a futures account has a margin rate");
+            }
+            if (!names.insert(a.name).second) line.fail("account name '" + a.name + "' given twice");
+            config.accounts.push_back(a);
+        } else if (kind == "subaccount") {
+            expect(5, 5, "NAME PARENT SUB_ID CASH");
+            DeskSubAccount s;
+            s.name = f[1];
+            s.parent = f[2];
+            s.subId = f[3];
+            s.cash = line.money(f[4], "cash");
+            if (!config.account(s.parent)) line.fail("unknown parent account '" + s.parent + "'");
+            if (!names.insert(s.name).second) line.fail("account name '" + s.name + "' given twice");
+            config.subAccounts.push_back(s);
+        } else if (kind == "instrument") {
+            expect(5, 5, "MARKET CODE NAME MULTIPLE");
+            config.instruments.push_back(DeskInstrument{f[1], f[2], f[3], line.count(f[4], "multiple", 1)});
+        } else if (kind == "quotes") {
+            expect(2, 2, "FILE");
+            config.quoteFile = f[1][0] == '/' ? f[1] : folderOf(file) + f[1];
+        } else if (kind == "order" || kind == "cancel") {
+            DeskStep step;
+            step.kind = kind == "order" ? DeskStep::ORDER : DeskStep::CANCEL;
+            step.line = number;
+            if (step.kind == DeskStep::ORDER) {
+                expect(8, 8, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE");
+            } else {
+                expect(5, 5, "HH:MM:SS ACCOUNT MARKET CODE");
+            }
+            step.seconds = line.time(f[1]);
+            step.account = f[2];
+            const DeskAccount* trading = config.tradingAccount(step.account);
+            if (!trading) line.fail("unknown account '" + step.account + "'");
+            size_t next = 3;
+            if (step.kind == DeskStep::ORDER) {
+                step.action = f[next++];
+                const auto& allowed = isMarginType(trading->brokerType) ? kFuturesActions : kStockActions;
+                if (!allowed.count(step.action)) line.fail("action '" + step.action + "' is not one of this account's");
+            }
+            step.market = f[next++];
+            step.code = f[next++];
+            if (step.kind == DeskStep::ORDER) {
+                step.volume = line.count(f[next++], "volume", 1);
+                step.price = line.price(f[next++]);
+            }
+            if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
+            config.plan.push_back(step);
+        } else {
+            line.fail("unknown line kind '" + kind + "'");
+        }
+    }
+    if (config.accounts.empty()) throw DeskConfigError(file, 0, "no account configured");
+    if (config.quoteFile.empty()) throw DeskConfigError(file, 0, "no quote file named (a 'quotes FILE' line)");
+    return config;
+}
+
+std::vector<DeskQuote> parseDeskQuotes(const std::string& file, const std::string& text) {
+    std::vector<DeskQuote> quotes;
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        const std::string body = withoutComment(raw);
+        if (split(body, ' ').empty()) continue;
+        const std::vector<std::string> f = split(body, ',');
+        const LineReader line(file, number);
+        if (f.size() != 8) line.fail("a quote needs 8 fields: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME");
+        DeskQuote q;
+        q.seconds = line.time(f[0]);
+        q.market = f[1];
+        q.code = f[2];
+        if (q.market.empty() || q.code.empty()) line.fail("a quote needs its market and code");
+        q.last = line.price(f[3]);
+        q.bid = line.price(f[4]);
+        q.bidVolume = line.count(f[5], "bid volume", 0);
+        q.ask = line.price(f[6]);
+        q.askVolume = line.count(f[7], "ask volume", 0);
+        if (!quotes.empty() && q.seconds < quotes.back().seconds) line.fail("quotes out of time order");
+        quotes.push_back(q);
+    }
+    if (quotes.empty()) throw DeskConfigError(file, 0, "no quotes");
+    return quotes;
+}
+
+DeskConfig readDeskConfig(const std::string& path) {
+    DeskConfig config = parseDeskConfig(path, readFile(path, "configuration"));
+    config.quotes = parseDeskQuotes(config.quoteFile, readFile(config.quoteFile, "quote file"));
+    for (const DeskStep& step : config.plan) {
+        bool quoted = false;
+        for (const DeskQuote& q : config.quotes) quoted = quoted || (q.market == step.market && q.code == step.code);
+        if (!quoted) throw DeskConfigError(path, step.line, "no quotes of " + step.market + " " + step.code);
+    }
+    return config;
+}
+
+}  // namespace host
+}  // namespace zavodurez

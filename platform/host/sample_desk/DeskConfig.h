@@ -1,0 +1,109 @@
+#pragma once
+// The sample desk's configuration: its accounts and sub-accounts, the instruments it trades,
+// the file of quotes it replays and its order plan, read from a line-based text file, and the
+// quote file itself. Everything is read and checked before anything starts, so a bad file
+// leaves nothing half-written; the first fault is thrown as a DeskConfigError naming the file
+// and the line.
+//
+// Configuration lines ('#' starts a comment; fields are separated by blanks):
+//   account    NAME BROKER_TYPE ACCOUNT_ID CASH COMMISSION_RATE [MARGIN_RATE]
+//   subaccount NAME PARENT SUB_ID CASH
+//   instrument MARKET CODE NAME MULTIPLE
+//   quotes     FILE                       (relative to the configuration's folder)
+//   order      HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE
+//   cancel     HH:MM:SS ACCOUNT MARKET CODE
+// ACTION is buy, sell (stock accounts), open-long, close-long, open-short or close-short
+// (futures accounts); an order of a sub-account is placed on its parent account.
+//
+// Quote lines: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME, in time order.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zavodurez {
+namespace host {
+
+class DeskConfigError : public std::runtime_error {
+public:
+    DeskConfigError(const std::string& file, int line, const std::string& what);
+    const std::string& file() const { return m_file; }
+    int line() const { return m_line; }
+
+private:
+    std::string m_file;
+    int m_line;
+};
+
+struct DeskAccount {
+    std::string name;
+    int brokerType = 0;
+    std::string accountId;
+    double cash = 0;
+    double commissionRate = 0;
+    double marginRate = 0;
+};
+
+struct DeskSubAccount {
+    std::string name;
+    std::string parent;
+    std::string subId;
+    double cash = 0;
+};
+
+struct DeskInstrument {
+    std::string market;
+    std::string code;
+    std::string name;
+    int multiple = 1;
+};
+
+struct DeskStep {
+    enum Kind { ORDER, CANCEL };
+    Kind kind = ORDER;
+    int line = 0;
+    int seconds = 0;       // seconds of the day
+    std::string account;   // an account or sub-account name
+    std::string action;    // of an order
+    std::string market;
+    std::string code;
+    int volume = 0;
+    double price = 0;
+};
+
+struct DeskQuote {
+    int seconds = 0;
+    std::string market;
+    std::string code;
+    double last = 0;
+    double bid = 0;
+    int bidVolume = 0;
+    double ask = 0;
+    int askVolume = 0;
+};
+
+struct DeskConfig {
+    std::string file;
+    std::vector<DeskAccount> accounts;
+    std::vector<DeskSubAccount> subAccounts;
+    std::vector<DeskInstrument> instruments;
+    std::string quoteFile;  // as resolved
+    std::vector<DeskStep> plan;
+    std::vector<DeskQuote> quotes;
+
+    const DeskAccount* account(const std::string& name) const;
+    const DeskSubAccount* subAccount(const std::string& name) const;
+    // The account an order of `name` is placed on (its parent for a sub-account).
+    const DeskAccount* tradingAccount(const std::string& name) const;
+};
+
+// Reads the configuration and the quote file it names; throws DeskConfigError.
+DeskConfig readDeskConfig(const std::string& path);
+// Parse texts; `file` is the name the errors carry. parseDeskConfig reads no quote file.
+DeskConfig parseDeskConfig(const std::string& file, const std::string& text);
+std::vector<DeskQuote> parseDeskQuotes(const std::string& file, const std::string& text);
+
+// "HH:MM:SS" -> seconds of the day, or -1.
+int parseDayTime(const std::string& text);
+
+}  // namespace host
+}  // namespace zavodurez

@@ -1,0 +1,119 @@
+// The sample desk: loads the trading core, trades through the broker simulator and replays a
+// trading morning of quotes with a small order plan, printing each order and deal, the funds
+// after each, and a final table of positions and funds.
+//
+//   sample_desk [--config FILE] [--log-config FILE] [--report FILE] [--stay]
+// The configuration defaults to ../config/desk.conf, the log configuration to
+// ../config/desk-log.properties (relative to the working directory, the program's folder).
+// --report writes every line to the file too, as it is printed (a guarded program's output is
+// not seen); --stay keeps the desk up after the morning, as a host stays up, until SIGINT or
+// SIGTERM. The last line of a morning is kMorningDone. A bad configuration or
+// quote file ends it with one line naming the file and the line, and exit code 2, before
+// anything starts.
+#include <signal.h>
+
+#include <fstream>
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+#include "host/sample_desk/Desk.h"
+#include "host/sample_desk/DeskConfig.h"
+#include "toolbox/LogCenter.h"
+#include "wirelay/RPCEngine.h"
+
+namespace {
+
+const char* const kDefaultConfig = "../config/desk.conf";
+const char* const kDefaultLogConfig = "../config/desk-log.properties";
+const char* const kMorningDone = "the morning is done";
+
+// Writes to standard output and, when open, to the report file; each line reaches the file
+// as it ends.
+class TeeBuf : public std::streambuf {
+public:
+    TeeBuf(std::streambuf* out, std::ofstream* file) : m_out(out), m_file(file) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        m_out->sputc(static_cast<char>(c));
+        if (m_file) {
+            m_file->put(static_cast<char>(c));
+            if (c == '\n') m_file->flush();
+        }
+        if (c == '\n') m_out->pubsync();
+        return c;
+    }
+
+private:
+    std::streambuf* m_out;
+    std::ofstream* m_file;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string path = kDefaultConfig;
+    std::string logConfig = kDefaultLogConfig;
+    std::string reportPath;
+    bool stay = false;
+    // Blocked before any thread starts, so that only the wait below takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--config" && i + 1 < argc) {
+            path = argv[++i];
+        } else if (a == "--log-config" && i + 1 < argc) {
+            logConfig = argv[++i];
+        } else if (a == "--report" && i + 1 < argc) {
+            reportPath = argv[++i];
+        } else if (a == "--stay") {
+            stay = true;
+        } else {
+            std::cerr << "usage: sample_desk [--config FILE] [--log-config FILE] [--report FILE] [--stay]\n";
+            return 2;
+        }
+    }
+    zavodurez::host::DeskConfig config;
+    try {
+        config = zavodurez::host::readDeskConfig(path);
+    } catch (const zavodurez::host::DeskConfigError& e) {
+        std::cerr << "sample_desk: " << e.what() << "\n";
+        return 2;
+    }
+    std::ofstream reportFile;
+    if (!reportPath.empty()) {
+        reportFile.open(reportPath, std::ios::trunc);
+        if (!reportFile) {
+            std::cerr << "sample_desk: " << reportPath << ": cannot write the report\n";
+            return 2;
+        }
+    }
+    TeeBuf tee(std::cout.rdbuf(), reportFile.is_open() ? &reportFile : nullptr);
+    std::ostream out(&tee);
+    utils::logCenter()->init(logConfig, false);
+    net::RPCEngine::instance()->init("[app]\nio_threads=2\n");
+    int refused = 0;
+    try {
+        zavodurez::host::Desk desk(config, out);
+        desk.start();
+        refused = desk.runMorning();
+        out << desk.finalTable();
+        out << "plan steps refused: " << refused << "\n" << kMorningDone << std::endl;
+        if (stay) {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "sample_desk: " << e.what() << "\n";
+        net::RPCEngine::instance()->stop();
+        return 1;
+    }
+    net::RPCEngine::instance()->stop();
+    return 0;
+}

@@ -1,0 +1,132 @@
+// The sample desk's configuration and quote files: what a good file gives, and one clear line
+// naming the file and the line for each fault.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/sample_desk/DeskConfig.h"
+#include "support/ScratchDir.h"
+
+namespace zavodurez {
+namespace {
+
+using host::DeskConfigError;
+
+struct FaultCase {
+    const char* name;
+    std::string text;
+    const char* message;
+};
+
+// Each case's text is refused with exactly its message.
+template <class Parse>
+void expectFaults(const std::vector<FaultCase>& cases, Parse parse) {
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DeskConfigError& e) {
+            EXPECT_EQ(c.message, std::string(e.what()));
+        }
+    }
+}
+
+const char* const kGood =
+    "# accounts\n"
+    "account stock 2 880001 1000000 0.0003\n"
+    "account futures 1 990001 500000 0.00005 0.1\n"
+    "subaccount stockA stock A01 300000   # a trailing comment\n"
+    "instrument SHFE cu2702 copper 5\n"
+    "quotes quotes.csv\n"
+    "order 09:31:00 stockA buy SH 600000 3000 10.05\n"
+    "cancel 09:40:00 stockA SH 600000\n"
+    "order 09:45:00 futures open-long SHFE cu2702 2 68500\n";
+
+TEST(DeskConfigTest, ReadsAccountsSubAccountsAndThePlan) {
+    const host::DeskConfig config = host::parseDeskConfig("conf/desk.conf", kGood);
+    ASSERT_EQ(2u, config.accounts.size());
+    EXPECT_EQ(0.1, config.accounts[1].marginRate);
+    ASSERT_EQ(1u, config.subAccounts.size());
+    EXPECT_EQ("stock", config.tradingAccount("stockA")->name);
+    EXPECT_EQ("conf/quotes.csv", config.quoteFile);
+    ASSERT_EQ(3u, config.plan.size());
+    EXPECT_EQ(9 * 3600 + 31 * 60, config.plan[0].seconds);
+    EXPECT_EQ(3000, config.plan[0].volume);
+    EXPECT_EQ(host::DeskStep::CANCEL, config.plan[1].kind);
+    EXPECT_EQ(5, config.instruments[0].multiple);
+}
+
+TEST(DeskConfigTest, EachFaultNamesTheFileAndLine) {
+    const std::string head = "account stock 2 880001 1000000 0.0003\nquotes q.csv\n";
+    expectFaults({
+        {"unknown broker type", "account x 9 1 100 0.001\nquotes q.csv\n",
+         "desk.conf:1: unknown broker type '9' (1 futures, 2 stock, 3 credit)"},
+        {"broker type not a number", "account x two 1 100 0.001\n",
+         "desk.conf:1: unknown broker type 'two' (1 futures, 2 stock, 3 credit)"},
+        {"futures without margin rate", "account f 1 9 100 0.001\n", "desk.conf:1: a futures account needs its margin rate"},
+        {"negative cash", "account x 2 1 -5 0.001\n", "desk.conf:1: bad cash '-5'"},
+        {"rate of 1 or more", "account x 2 1 100 1.5\n", "desk.conf:1: bad commission rate '1.5' (a rate below 1)"},
+        {"unknown line", head + "acount y 2 1 100 0.1\n", "desk.conf:3: unknown line kind 'acount'"},
+        {"sub-account of an unknown parent", head + "subaccount a nobody A 10\n",
+         "desk.conf:3: unknown parent account 'nobody'"},
+        {"name twice", head + "subaccount stock stock A 10\n", "desk.conf:3: account name 'stock' given twice"},
+        {"order of an unknown account", head + "order 09:31:00 ghost buy SH 600000 100 10\n",
+         "desk.conf:3: unknown account 'ghost'"},
+        {"futures action on a stock account", head + "order 09:31:00 stock open-long SH 600000 100 10\n",
+         "desk.conf:3: action 'open-long' is not one of this account's"},
+        {"bad time", head + "order 9:31 stock buy SH 600000 100 10\n", "desk.conf:3: bad time '9:31' (HH:MM:SS)"},
+        {"volume 0", head + "order 09:31:00 stock buy SH 600000 0 10\n", "desk.conf:3: bad volume '0'"},
+        {"price nan", head + "order 09:31:00 stock buy SH 600000 100 nan\n", "desk.conf:3: bad price 'nan'"},
+        {"too few fields", head + "cancel 09:31:00 stock SH\n", "desk.conf:3: cancel needs: HH:MM:SS ACCOUNT MARKET CODE"},
+        {"steps out of order",
+         head + "order 09:31:00 stock buy SH 600000 100 10\norder 09:30:00 stock buy SH 600000 100 10\n",
+         "desk.conf:4: plan steps out of time order"},
+        {"no account", "quotes q.csv\n", "desk.conf: no account configured"},
+        {"no quote file", "account x 2 1 100 0.001\n", "desk.conf: no quote file named (a 'quotes FILE' line)"},
+    }, [](const std::string& text) { host::parseDeskConfig("desk.conf", text); });
+}
+
+TEST(DeskConfigTest, QuoteFileFaults) {
+    const std::string good = "09:30:00,SH,600000,10.0,9.99,500,10.01,800\n";
+    EXPECT_EQ(1u, host::parseDeskQuotes("q.csv", "# time,market,...\n" + good).size());
+    expectFaults({
+        {"bad price", good + "09:30:03,SH,600000,abc,9.99,500,10.01,800\n", "q.csv:2: bad price 'abc'"},
+        {"missing field", "09:30:00,SH,600000,10.0,9.99,500,10.01\n",
+         "q.csv:1: a quote needs 8 fields: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME"},
+        {"negative size", "09:30:00,SH,600000,10.0,9.99,-1,10.01,800\n", "q.csv:1: bad bid volume '-1'"},
+        {"out of order", good + "09:29:59,SH,600000,10.0,9.99,500,10.01,800\n", "q.csv:2: quotes out of time order"},
+        {"empty", "# nothing\n", "q.csv: no quotes"},
+    }, [](const std::string& text) { host::parseDeskQuotes("q.csv", text); });
+}
+
+TEST(DeskConfigTest, FilesThatAreMissingOrQuoteNothingThePlanTrades) {
+    testsupport::ScratchDir dir;
+    const std::string conf = dir.path() + "/desk.conf";
+    try {
+        host::readDeskConfig(conf);
+        ADD_FAILURE() << "read a missing file";
+    } catch (const DeskConfigError& e) {
+        EXPECT_EQ(conf + ": cannot open the configuration", std::string(e.what()));
+    }
+    std::ofstream(conf) << "account stock 2 880001 1000000 0.0003\nquotes quotes.csv\n"
+                           "order 09:31:00 stock buy SZ 000001 100 10\n";
+    try {
+        host::readDeskConfig(conf);
+        ADD_FAILURE() << "read without its quote file";
+    } catch (const DeskConfigError& e) {
+        EXPECT_EQ(dir.path() + "/quotes.csv: cannot open the quote file", std::string(e.what()));
+    }
+    std::ofstream(dir.path() + "/quotes.csv") << "09:30:00,SH,600000,10.0,9.99,500,10.01,800\n";
+    try {
+        host::readDeskConfig(conf);
+        ADD_FAILURE() << "a plan step without quotes";
+    } catch (const DeskConfigError& e) {
+        EXPECT_EQ(conf + ":3: no quotes of SZ 000001", std::string(e.what()));
+    }
+}
+
+}  // namespace
+}  // namespace zavodurez
