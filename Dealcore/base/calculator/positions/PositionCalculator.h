@@ -112,6 +112,14 @@ public:
                                                                     boost::shared_ptr<CPositionDetail> position);
     boost::shared_ptr<CPositionStatics> updateStockPositionStatics(AccountPtr account, StaticsMap& statics,
                                                                    boost::shared_ptr<CPositionDetail> position);
+    // What the store's deals and orders add to a futures account's rebuilt statistics (opening
+    // volume and commission, open and cancel counts, open orders' frozen amounts, closing
+    // orders' volume off the closable volume); changes only records in the map. The caller
+    // holds the account's lock.
+    void updatePositionOthers(AccountPtr account, StaticsMap& statics);
+    // One order's open and cancel counts in one record; nothing when either is empty.
+    void updateOpenAndCancelTimes(AccountPtr account, const boost::shared_ptr<COrderDetail>& order,
+                                  boost::shared_ptr<CPositionStatics>& statics);
     virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
     virtual void updatePositionByDelivery(AccountPtr account);
 
