@@ -67,6 +67,7 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
                 YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "[combine] %s, close combine position %s, %d to %d",
                           kCalcPositionByDeal, holding->m_strTradeID.c_str(), entry.second->m_nVolume,
                           holding->m_nVolume);
+                updateCombinePositions(account, holding);
             }
         }
     }

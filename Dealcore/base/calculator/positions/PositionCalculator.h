@@ -95,6 +95,11 @@ public:
     // changes the holding in place and files nothing.
     void updatePositionByPosTable(HoldingPtr holding, boost::shared_ptr<CPositionTradeTable> table);
 
+    // After a close reduced a leg holding of a combination: both legs' records fall to what the
+    // holding still holds, the other leg's excess is split off as a common holding (all of it
+    // when the pair is gone) and the pair's margin is placed again. The caller holds the lock.
+    void updateCombinePositions(AccountPtr account, HoldingPtr holding);
+
     // The statistics that the order freezes; `previous` is the order's earlier state or empty.
     virtual void updatePositionStaticsByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                               boost::shared_ptr<COrderDetail> previous);
@@ -136,6 +141,11 @@ public:
                                                                                 std::string market);
     virtual int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
                                                         std::string market);
+
+protected:
+    // Cuts every pair to the smaller of its legs and their holdings and turns leg holdings
+    // without a pair common; takes the account's lock.
+    void checkCombinePositions(AccountPtr account);
 
 private:
     // The list form; the trade-table counters and son funds move once per deal, at the first
