@@ -119,14 +119,9 @@ int PositionCalculator::doCalcPositionByDeal(PositionMap& positions, DealPtr dea
                                      closeProfit, changed);
 }
 
-// Stock and stock-option deals are applied by their own handlers, not built yet.
+// Stock deals are applied by their own handler, not built yet.
 int PositionCalculator::updatePositionByStkDeal(PositionMap&, DealPtr, PricePtr, FeePtr, CalcInfoPtr, double&,
                                                 double&, ChangedPositions&, AccountPtr) {
-    return 0;
-}
-
-int PositionCalculator::updatePositionByDeal_StockOption(PositionMap&, DealPtr, PricePtr, FeePtr, CalcInfoPtr, double&,
-                                                         double&, ChangedPositions&, AccountPtr) {
     return 0;
 }
 

@@ -11,9 +11,9 @@
 // the store's map whose records are the stored objects, so nothing is written behind the
 // store's indexes: every change ends in updateData.
 //
-// Not computed yet: the stock and stock-option deal routes (answer 0), the order figures of
-// the statistics, stock orders, delivery and the queried pledges (they leave the store as it is). The operations
-// are virtual so that the calculator can be given another engine.
+// Not computed yet: the stock deal route (answers 0), the statistics by order, stock orders,
+// delivery and the queried pledges (they leave the store as it is). The operations are
+// virtual so that the calculator can be given another engine.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -74,6 +74,9 @@ public:
     virtual int updatePositionByDeal_StockOption(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                                  CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                                  ChangedPositions& changed, AccountPtr account);
+    // Moves a lock ('<') or unlock ('=') deal's volume between the unlocked and locked volume of
+    // the account's covered-stock record of the code and files it again; always 0.
+    int calcCoveredStockPositionByDeal(AccountPtr account, DealPtr deal, int volume);
     // One new holding from an opening deal (not filed: it enters `changed`); the deal's volume,
     // 0 for a deal of volume 0, which opens nothing.
     virtual int updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
@@ -148,6 +151,10 @@ protected:
     void checkCombinePositions(AccountPtr account);
 
 private:
+    // A new stock-option holding from an opening deal that found none of its side (not filed:
+    // it enters `changed`); the deal's volume.
+    int addPositionDetailByOpenDeal_StockOption(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
+                                                ChangedPositions& changed);
     // The list form; the trade-table counters and son funds move once per deal, at the first
     // holding reached (tablesMoved carries that over the passes of one deal).
     int closeOverList(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume, const PricePtr& price,

@@ -60,6 +60,12 @@ long long pieceNumber(const std::string& tradeId, size_t prefixLength) {
     return std::strtoll(tradeId.c_str() + prefixLength + 1, nullptr, 10);
 }
 
+// Whether the stock or option rules add the deal to a holding rather than take it off.
+bool addsToHolding(const CDealDetail& deal, int kind) {
+    if (kind == BROKER_TYPE_STOCK_OPTION) return deal.m_nOffsetFlag == OFFSET_OPEN;
+    return !(deal.m_nOffsetFlag == OFFSET_CLOSE && !isReverseRepoCode(deal.m_strExchangeID, deal.m_strInstrumentID));
+}
+
 bool belongsToRun(const HoldingPtr& h, const std::string& prefix) {
     return h && h->m_strTradeID.size() >= prefix.size() && h->m_strTradeID.find(prefix) != std::string::npos;
 }
@@ -130,11 +136,21 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
         fee->m_instrumentDetail)
         amount += deal->m_nVolume * fee->m_instrumentDetail->m_dAccruedInterest;
 
-    const bool futures = brokerTypeOf(deal->m_accountInfo) == BROKER_TYPE_FUTURE;
+    const int kind = brokerTypeOf(deal->m_accountInfo);
+    const bool futures = kind == BROKER_TYPE_FUTURE;
+    // The stock and option rules move a holding by the volume of the deal they are given: the
+    // deal is shared out so that its volume is applied once over the candidates.
+    const bool sharedOut = isStockLikeBroker(kind) || kind == BROKER_TYPE_STOCK_OPTION;
     const bool mergeOrSplit = deal->m_eBrokerPriceType == BROKER_PRICE_FUND_MERGE_SPLIT;
     CPositionTradeTablePtr table =
         store ? store->getPositionTradeTable(CPositionTradeTable::genKey(deal->m_strExchangeID, deal->m_strInstrumentID))
               : CPositionTradeTablePtr();
+    size_t lastHolding = holdings.size();
+    for (size_t k = holdings.size(); k-- > 0;)
+        if (dynamic_cast<const CPositionDetail*>(holdings[k].get())) {
+            lastHolding = k;
+            break;
+        }
     const int initial = volume;
     size_t i = 0;
     while (i < holdings.size() && volume > 0) {
@@ -156,6 +172,29 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
             holding->m_nFrozenVolume = frozen;
             holding->m_nCanUseVolume = canUse;
             if (!mergeOrSplit) holding->m_nOnRoadVolume = onRoad;
+        }
+        if (sharedOut) {
+            // An adding deal goes whole to the first holding; a taking deal takes what each
+            // holds, the last candidate the rest; amount and commission follow the share.
+            const bool whole = addsToHolding(*deal, kind) || i == lastHolding;
+            const int part = whole ? volume : std::min(volume, std::max(holding->m_nVolume, 0));
+            if (part > 0) {
+                DealPtr share = deal;
+                double shareAmount = amount;
+                if (part != deal->m_nVolume) {
+                    share = boost::make_shared<CDealDetail>(*deal);
+                    const double fraction = static_cast<double>(part) / deal->m_nVolume;
+                    share->m_nVolume = part;
+                    share->m_dTradeAmount = deal->m_dTradeAmount * fraction;
+                    share->m_dComssion = positions::amountOf(deal->m_dComssion) * fraction;
+                    shareAmount = amount * fraction;
+                }
+                int left = part;
+                updatePositionByCloseDeal(holding, share, price, fee, calcInfo, closeProfit, changed, left, shareAmount);
+                volume -= part;
+            }
+            ++i;
+            continue;
         }
         const std::string::size_type cut = holding->m_strTradeID.find('_');
         if (cut == std::string::npos) {
