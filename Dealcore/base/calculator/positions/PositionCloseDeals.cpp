@@ -66,8 +66,48 @@ bool addsToHolding(const CDealDetail& deal, int kind) {
     return !(deal.m_nOffsetFlag == OFFSET_CLOSE && !isReverseRepoCode(deal.m_strExchangeID, deal.m_strInstrumentID));
 }
 
-bool belongsToRun(const HoldingPtr& h, const std::string& prefix) {
+bool belongsToRun(const CPositionDetail* h, const std::string& prefix) {
     return h && h->m_strTradeID.size() >= prefix.size() && h->m_strTradeID.find(prefix) != std::string::npos;
+}
+bool belongsToRun(const HoldingPtr& h, const std::string& prefix) { return belongsToRun(h.get(), prefix); }
+
+// The holdings of one pass, in key order, as far as the list form can reach with `wanted`:
+// the walk stops before a holding once those taken outside split runs hold the volume (a run
+// is taken whole), so a close costs what it closes, not what the instrument holds.
+std::vector<IDataPtr> passCandidates(const std::map<std::string, IDataPtr>& positions, const CDealDetail& deal,
+                                     int opposite, const std::vector<PassCondition>& conditions, size_t n,
+                                     bool closeToday, int wanted) {
+    const bool futures = brokerTypeOf(deal.m_accountInfo) == BROKER_TYPE_FUTURE;
+    std::vector<IDataPtr> out;
+    long long covered = 0;
+    std::string runPrefix;
+    bool inRun = false;
+    for (const auto& entry : positions) {
+        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(entry.second.get());
+        if (!h || h->m_strExchangeID != deal.m_strExchangeID || h->m_strInstrumentID != deal.m_strInstrumentID ||
+            h->m_nDirection != opposite || h->m_nHedgeFlag != deal.m_nHedgeFlag)
+            continue;
+        bool keep = true;
+        for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](*h, closeToday);
+        if (!keep) continue;
+        if (inRun && belongsToRun(h, runPrefix)) {
+            out.push_back(entry.second);
+            continue;
+        }
+        inRun = false;
+        if (covered >= wanted) break;
+        out.push_back(entry.second);
+        // The list form passes over an empty futures holding without starting a run at it.
+        if (futures && h->m_nVolume <= 0) continue;
+        const std::string::size_type cut = h->m_strTradeID.find('_');
+        if (cut == std::string::npos) {
+            covered += std::max(h->m_nVolume, 0);
+        } else {
+            inRun = true;
+            runPrefix = h->m_strTradeID.substr(0, cut);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -77,32 +117,15 @@ int PositionCalculator::updatePositionByCloseDeal(PositionMap& positions, DealPt
                                                   ChangedPositions& changed) {
     if (!deal) return 0;
     const int opposite = Calculator::oppositeDirection(deal->m_nDirection);
-    // Raw reads while filtering: the walk touches every holding, not every holding's count.
-    std::vector<IDataPtr> candidates;
-    for (const auto& entry : positions) {
-        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(entry.second.get());
-        if (h && h->m_strExchangeID == deal->m_strExchangeID && h->m_strInstrumentID == deal->m_strInstrumentID &&
-            h->m_nDirection == opposite && h->m_nHedgeFlag == deal->m_nHedgeFlag)
-            candidates.push_back(entry.second);
-    }
     const std::vector<PassCondition> conditions = passConditions(deal->m_strExchangeID);
     const bool closeToday = deal->m_nOffsetFlag == OFFSET_CLOSE_TODAY;
     int closed = 0;
     bool tablesMoved = false;
     for (size_t n = conditions.size() + 1; n-- > 0;) {
-        std::vector<IDataPtr> narrowed;
-        if (n > 0) {
-            for (const IDataPtr& record : candidates) {
-                const CPositionDetail& h = static_cast<const CPositionDetail&>(*record);
-                bool keep = true;
-                for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](h, closeToday);
-                if (keep) narrowed.push_back(record);
-            }
-        }
         const int left = volume - closed;
         ChangedPositions pass;
-        closed += closeOverList(n > 0 ? narrowed : candidates, deal, left, price, fee, calcInfo, closeProfit, pass,
-                                tablesMoved);
+        closed += closeOverList(passCandidates(positions, *deal, opposite, conditions, n, closeToday, left), deal, left,
+                                price, fee, calcInfo, closeProfit, pass, tablesMoved);
         changed.insert(pass.begin(), pass.end());
         if (left <= 0) break;
     }
