@@ -26,6 +26,7 @@ protected:
         m_store = startedStore(BROKER_TYPE_STOCK_OPTION, "options");
         m_store->setTradeDate("20260105");
         m_fee = stockFee(m_store->getAccountInfo(), "SHO", "10000001", 0.0);
+        m_fee->m_instrumentDetail->m_nVolumeMultiple = 10000;
     }
     CPositionDetailPtr held(int side, int volume) const {
         CPositionDetailPtr h = testkit::makePosition(m_store->getAccountInfo(), "SHO", "10000001", volume, 0,
