@@ -102,8 +102,8 @@ public:
                                   boost::shared_ptr<COrderDetail> previous);
     void calcAccountDetailByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
     // The change from `previous` to `position` (either may be empty, not both).
-    void calcAccountDetailByPosition(AccountPtr account, boost::shared_ptr<CPositionDetail> position,
-                                     boost::shared_ptr<CPositionDetail> previous);
+    virtual void calcAccountDetailByPosition(AccountPtr account, boost::shared_ptr<CPositionDetail> position,
+                                             boost::shared_ptr<CPositionDetail> previous);
     // The position sums from all positions, without the recalculation. Takes the lock.
     void calcAccountDetailByPositionDetail(AccountPtr account);
     // One position's profit, value, margin and close profit; unset sources leave the output alone.

@@ -317,3 +317,43 @@ TEST_F(StockClosingTest, TheTradeTableMovesOncePerDealWhateverTheHoldingsReached
 
 }  // namespace
 }  // namespace zavodurez
+
+namespace zavodurez {
+namespace {
+
+TEST_F(StockClosingTest, ADealOverSeveralHoldingsMovesItsVolumeOnce) {
+    const CAccountInfoPtr account = makeAccountInfo(BROKER_TYPE_STOCK, "share-out");
+    struct Case {
+        const char* name;
+        int offset;
+        std::vector<int> volumes;  // after, per holding
+        std::vector<double> costs;
+    };
+    // Holdings of 50 (cost 500) and 100 (cost 1000); a deal of 100 for 1500, commission 0.1%.
+    const std::vector<Case> cases = {
+        // Each holding takes its share: 50 for 750 (commission 0.75), the last the other 50.
+        {"a sale takes what each holds", OFFSET_CLOSE, {0, 50}, {500.0 - 750.0 + 0.75, 1000.0 - 750.0 + 0.75}},
+        {"a buy goes whole to the first", OFFSET_OPEN, {150, 100}, {500.0 + 1500.0 + 1.5, 1000.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPositionDetailPtr> holdings = {share(account, 50, 0, 500.0), share(account, 100, 0, 1000.0)};
+        CDealDetailPtr deal = sale(account, 100, 1500.0);
+        deal->m_nOffsetFlag = c.offset;
+        deal->m_nDirection = c.offset == OFFSET_OPEN ? ENTRUST_BUY : ENTRUST_SELL;
+        ChangedPositions changed;
+        double closeProfit = 0.0;
+        EXPECT_EQ(100, m_positions.updatePositionByCloseDeal(std::vector<IDataPtr>(holdings.begin(), holdings.end()),
+                                                             deal, 100, CPriceDataPtr(), shareFee(account),
+                                                             PositionCalculator::CalcInfoPtr(), closeProfit, changed));
+        for (size_t i = 0; i < holdings.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(c.volumes[i], holdings[i]->m_nVolume);
+            EXPECT_NEAR(c.costs[i], holdings[i]->m_dOpenCost, 1e-9);
+        }
+        EXPECT_EQ(100, deal->m_nVolume) << "the deal itself is left as it came";
+    }
+}
+
+}  // namespace
+}  // namespace zavodurez

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "FuturesDeals.h"
 #include "kit/CalculatorFixture.h"
 #include "recstore/RecordCodes.h"
 
@@ -30,18 +31,8 @@ protected:
         });
     }
     CDealDetailPtr deal(const std::string& tradeId, int direction, int offset, int volume) const {
-        CDealDetailPtr d = testkit::makeDeal(m_store->getAccountInfo(), tradeId, "S" + tradeId, volume, "CFFEX", "IF2601");
-        d->m_nDirection = direction;
-        d->m_nOffsetFlag = offset;
-        d->m_nHedgeFlag = HEDGE_SPECULATION;
-        d->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
-        d->m_eFutureTradeType = FUTURE_TRADE_COMMON;
-        d->m_strTradeDate = "20260105";
-        d->m_strTradeTime = "09:30:00";
-        d->m_dPrice = 100.0;
-        d->m_dTradeAmount = 100.0 * 300 * volume;
-        d->m_dComssion = 0.0;
-        return d;
+        return testkit::futuresDeal(m_store->getAccountInfo(), "CFFEX", "IF2601", tradeId, direction, offset, volume,
+                                    300);
     }
     std::vector<int> holdingVolumes() {
         std::vector<int> volumes;

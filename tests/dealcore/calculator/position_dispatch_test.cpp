@@ -78,9 +78,9 @@ TEST(PositionDispatch, RoutesByTheDealsOwnAccountKindAndOffset) {
     }
 }
 
-TEST(PositionDispatch, StockAndOptionRoutesApplyNothingYet) {
+TEST(PositionDispatch, TheStockRouteAppliesNothingYet) {
     PositionCalculator engine;
-    for (int kind : {BROKER_TYPE_STOCK, BROKER_TYPE_STOCK_OPTION}) {
+    for (int kind : {BROKER_TYPE_STOCK}) {
         SCOPED_TRACE(kind);
         CDealDetailPtr deal = makeDeal(makeAccountInfo(kind, "a"), "T1", "S1", 10);
         deal->m_nOffsetFlag = OFFSET_OPEN;

@@ -67,6 +67,7 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
                 YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "[combine] %s, close combine position %s, %d to %d",
                           kCalcPositionByDeal, holding->m_strTradeID.c_str(), entry.second->m_nVolume,
                           holding->m_nVolume);
+                updateCombinePositions(account, holding);
             }
         }
     }
@@ -118,14 +119,9 @@ int PositionCalculator::doCalcPositionByDeal(PositionMap& positions, DealPtr dea
                                      closeProfit, changed);
 }
 
-// Stock and stock-option deals are applied by their own handlers, not built yet.
+// Stock deals are applied by their own handler, not built yet.
 int PositionCalculator::updatePositionByStkDeal(PositionMap&, DealPtr, PricePtr, FeePtr, CalcInfoPtr, double&,
                                                 double&, ChangedPositions&, AccountPtr) {
-    return 0;
-}
-
-int PositionCalculator::updatePositionByDeal_StockOption(PositionMap&, DealPtr, PricePtr, FeePtr, CalcInfoPtr, double&,
-                                                         double&, ChangedPositions&, AccountPtr) {
     return 0;
 }
 

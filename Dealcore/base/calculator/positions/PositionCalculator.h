@@ -11,9 +11,9 @@
 // the store's map whose records are the stored objects, so nothing is written behind the
 // store's indexes: every change ends in updateData.
 //
-// Not computed yet: the stock and stock-option deal routes (answer 0), the order figures of
-// the statistics, stock orders, delivery and the queried pledges (they leave the store as it is). The operations
-// are virtual so that the calculator can be given another engine.
+// Not computed yet: the stock deal route (answers 0), the statistics by order, stock orders,
+// delivery and the queried pledges (they leave the store as it is). The operations are
+// virtual so that the calculator can be given another engine.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -74,6 +74,9 @@ public:
     virtual int updatePositionByDeal_StockOption(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                                  CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                                  ChangedPositions& changed, AccountPtr account);
+    // Moves a lock ('<') or unlock ('=') deal's volume between the unlocked and locked volume of
+    // the account's covered-stock record of the code and files it again; always 0.
+    int calcCoveredStockPositionByDeal(AccountPtr account, DealPtr deal, int volume);
     // One new holding from an opening deal (not filed: it enters `changed`); the deal's volume,
     // 0 for a deal of volume 0, which opens nothing.
     virtual int updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
@@ -95,6 +98,11 @@ public:
     // changes the holding in place and files nothing.
     void updatePositionByPosTable(HoldingPtr holding, boost::shared_ptr<CPositionTradeTable> table);
 
+    // After a close reduced a leg holding of a combination: both legs' records fall to what the
+    // holding still holds, the other leg's excess is split off as a common holding (all of it
+    // when the pair is gone) and the pair's margin is placed again. The caller holds the lock.
+    void updateCombinePositions(AccountPtr account, HoldingPtr holding);
+
     // The statistics that the order freezes; `previous` is the order's earlier state or empty.
     virtual void updatePositionStaticsByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                               boost::shared_ptr<COrderDetail> previous);
@@ -112,6 +120,14 @@ public:
                                                                     boost::shared_ptr<CPositionDetail> position);
     boost::shared_ptr<CPositionStatics> updateStockPositionStatics(AccountPtr account, StaticsMap& statics,
                                                                    boost::shared_ptr<CPositionDetail> position);
+    // What the store's deals and orders add to a futures account's rebuilt statistics (opening
+    // volume and commission, open and cancel counts, open orders' frozen amounts, closing
+    // orders' volume off the closable volume); changes only records in the map. The caller
+    // holds the account's lock.
+    void updatePositionOthers(AccountPtr account, StaticsMap& statics);
+    // One order's open and cancel counts in one record; nothing when either is empty.
+    void updateOpenAndCancelTimes(AccountPtr account, const boost::shared_ptr<COrderDetail>& order,
+                                  boost::shared_ptr<CPositionStatics>& statics);
     virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
     virtual void updatePositionByDelivery(AccountPtr account);
 
@@ -129,7 +145,16 @@ public:
     virtual int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
                                                         std::string market);
 
+protected:
+    // Cuts every pair to the smaller of its legs and their holdings and turns leg holdings
+    // without a pair common; takes the account's lock.
+    void checkCombinePositions(AccountPtr account);
+
 private:
+    // A new stock-option holding from an opening deal that found none of its side (not filed:
+    // it enters `changed`); the deal's volume.
+    int addPositionDetailByOpenDeal_StockOption(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
+                                                ChangedPositions& changed);
     // The list form; the trade-table counters and son funds move once per deal, at the first
     // holding reached (tablesMoved carries that over the passes of one deal).
     int closeOverList(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume, const PricePtr& price,

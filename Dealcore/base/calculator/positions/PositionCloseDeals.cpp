@@ -60,8 +60,54 @@ long long pieceNumber(const std::string& tradeId, size_t prefixLength) {
     return std::strtoll(tradeId.c_str() + prefixLength + 1, nullptr, 10);
 }
 
-bool belongsToRun(const HoldingPtr& h, const std::string& prefix) {
+// Whether the stock or option rules add the deal to a holding rather than take it off.
+bool addsToHolding(const CDealDetail& deal, int kind) {
+    if (kind == BROKER_TYPE_STOCK_OPTION) return deal.m_nOffsetFlag == OFFSET_OPEN;
+    return !(deal.m_nOffsetFlag == OFFSET_CLOSE && !isReverseRepoCode(deal.m_strExchangeID, deal.m_strInstrumentID));
+}
+
+bool belongsToRun(const CPositionDetail* h, const std::string& prefix) {
     return h && h->m_strTradeID.size() >= prefix.size() && h->m_strTradeID.find(prefix) != std::string::npos;
+}
+bool belongsToRun(const HoldingPtr& h, const std::string& prefix) { return belongsToRun(h.get(), prefix); }
+
+// The holdings of one pass, in key order, as far as the list form can reach with `wanted`:
+// the walk stops before a holding once those taken outside split runs hold the volume (a run
+// is taken whole), so a close costs what it closes, not what the instrument holds.
+std::vector<IDataPtr> passCandidates(const std::map<std::string, IDataPtr>& positions, const CDealDetail& deal,
+                                     int opposite, const std::vector<PassCondition>& conditions, size_t n,
+                                     bool closeToday, int wanted) {
+    const bool futures = brokerTypeOf(deal.m_accountInfo) == BROKER_TYPE_FUTURE;
+    std::vector<IDataPtr> out;
+    long long covered = 0;
+    std::string runPrefix;
+    bool inRun = false;
+    for (const auto& entry : positions) {
+        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(entry.second.get());
+        if (!h || h->m_strExchangeID != deal.m_strExchangeID || h->m_strInstrumentID != deal.m_strInstrumentID ||
+            h->m_nDirection != opposite || h->m_nHedgeFlag != deal.m_nHedgeFlag)
+            continue;
+        bool keep = true;
+        for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](*h, closeToday);
+        if (!keep) continue;
+        if (inRun && belongsToRun(h, runPrefix)) {
+            out.push_back(entry.second);
+            continue;
+        }
+        inRun = false;
+        if (covered >= wanted) break;
+        out.push_back(entry.second);
+        // The list form passes over an empty futures holding without starting a run at it.
+        if (futures && h->m_nVolume <= 0) continue;
+        const std::string::size_type cut = h->m_strTradeID.find('_');
+        if (cut == std::string::npos) {
+            covered += std::max(h->m_nVolume, 0);
+        } else {
+            inRun = true;
+            runPrefix = h->m_strTradeID.substr(0, cut);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -71,32 +117,15 @@ int PositionCalculator::updatePositionByCloseDeal(PositionMap& positions, DealPt
                                                   ChangedPositions& changed) {
     if (!deal) return 0;
     const int opposite = Calculator::oppositeDirection(deal->m_nDirection);
-    // Raw reads while filtering: the walk touches every holding, not every holding's count.
-    std::vector<IDataPtr> candidates;
-    for (const auto& entry : positions) {
-        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(entry.second.get());
-        if (h && h->m_strExchangeID == deal->m_strExchangeID && h->m_strInstrumentID == deal->m_strInstrumentID &&
-            h->m_nDirection == opposite && h->m_nHedgeFlag == deal->m_nHedgeFlag)
-            candidates.push_back(entry.second);
-    }
     const std::vector<PassCondition> conditions = passConditions(deal->m_strExchangeID);
     const bool closeToday = deal->m_nOffsetFlag == OFFSET_CLOSE_TODAY;
     int closed = 0;
     bool tablesMoved = false;
     for (size_t n = conditions.size() + 1; n-- > 0;) {
-        std::vector<IDataPtr> narrowed;
-        if (n > 0) {
-            for (const IDataPtr& record : candidates) {
-                const CPositionDetail& h = static_cast<const CPositionDetail&>(*record);
-                bool keep = true;
-                for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](h, closeToday);
-                if (keep) narrowed.push_back(record);
-            }
-        }
         const int left = volume - closed;
         ChangedPositions pass;
-        closed += closeOverList(n > 0 ? narrowed : candidates, deal, left, price, fee, calcInfo, closeProfit, pass,
-                                tablesMoved);
+        closed += closeOverList(passCandidates(positions, *deal, opposite, conditions, n, closeToday, left), deal, left,
+                                price, fee, calcInfo, closeProfit, pass, tablesMoved);
         changed.insert(pass.begin(), pass.end());
         if (left <= 0) break;
     }
@@ -130,11 +159,21 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
         fee->m_instrumentDetail)
         amount += deal->m_nVolume * fee->m_instrumentDetail->m_dAccruedInterest;
 
-    const bool futures = brokerTypeOf(deal->m_accountInfo) == BROKER_TYPE_FUTURE;
+    const int kind = brokerTypeOf(deal->m_accountInfo);
+    const bool futures = kind == BROKER_TYPE_FUTURE;
+    // The stock and option rules move a holding by the volume of the deal they are given: the
+    // deal is shared out so that its volume is applied once over the candidates.
+    const bool sharedOut = isStockLikeBroker(kind) || kind == BROKER_TYPE_STOCK_OPTION;
     const bool mergeOrSplit = deal->m_eBrokerPriceType == BROKER_PRICE_FUND_MERGE_SPLIT;
     CPositionTradeTablePtr table =
         store ? store->getPositionTradeTable(CPositionTradeTable::genKey(deal->m_strExchangeID, deal->m_strInstrumentID))
               : CPositionTradeTablePtr();
+    size_t lastHolding = holdings.size();
+    for (size_t k = holdings.size(); k-- > 0;)
+        if (dynamic_cast<const CPositionDetail*>(holdings[k].get())) {
+            lastHolding = k;
+            break;
+        }
     const int initial = volume;
     size_t i = 0;
     while (i < holdings.size() && volume > 0) {
@@ -156,6 +195,29 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
             holding->m_nFrozenVolume = frozen;
             holding->m_nCanUseVolume = canUse;
             if (!mergeOrSplit) holding->m_nOnRoadVolume = onRoad;
+        }
+        if (sharedOut) {
+            // An adding deal goes whole to the first holding; a taking deal takes what each
+            // holds, the last candidate the rest; amount and commission follow the share.
+            const bool whole = addsToHolding(*deal, kind) || i == lastHolding;
+            const int part = whole ? volume : std::min(volume, std::max(holding->m_nVolume, 0));
+            if (part > 0) {
+                DealPtr share = deal;
+                double shareAmount = amount;
+                if (part != deal->m_nVolume) {
+                    share = boost::make_shared<CDealDetail>(*deal);
+                    const double fraction = static_cast<double>(part) / deal->m_nVolume;
+                    share->m_nVolume = part;
+                    share->m_dTradeAmount = deal->m_dTradeAmount * fraction;
+                    share->m_dComssion = positions::amountOf(deal->m_dComssion) * fraction;
+                    shareAmount = amount * fraction;
+                }
+                int left = part;
+                updatePositionByCloseDeal(holding, share, price, fee, calcInfo, closeProfit, changed, left, shareAmount);
+                volume -= part;
+            }
+            ++i;
+            continue;
         }
         const std::string::size_type cut = holding->m_strTradeID.find('_');
         if (cut == std::string::npos) {

@@ -84,6 +84,8 @@ int PositionCalculator::updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr, Pric
         date = std::to_string(utils::secondsToDate(utils::currentSeconds()));
     CDealDetailHelper::toPositionDetail(deal, holding, fee, date, store ? store->getCalcInfo() : CalcInfoPtr(), store,
                                         "", "");
+    // Opened by today's deal: a close-today finds it and its statistics are today's.
+    holding->m_bIsToday = true;
 
     if (isStockLikeBroker(kind)) {
         // Nothing is usable, on the road or frozen until the rules below say so.

@@ -64,8 +64,9 @@ std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, c
     std::vector<IDataPtr> held;
     account.getInstrumentPositions(market, code, held);
     std::map<std::string, IDataPtr> byKey;
+    // The index hands them in key order: each goes at the end.
     for (const IDataPtr& holding : held)
-        if (holding) byKey.emplace(holding->getKey(), holding);
+        if (holding) byKey.emplace_hint(byKey.end(), holding->getKey(), holding);
     return byKey;
 }
 

@@ -182,7 +182,9 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
         updatePositionStatics(account, rebuilt, holding);
         noneSelected = false;
     }
-    if (brokerTypeOf(account->getAccountInfo()) != BROKER_TYPE_FUTURE && noneSelected) {
+    if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE) {
+        updatePositionOthers(account, rebuilt);
+    } else if (noneSelected) {
         // The last holding of the code is gone: its first record goes (without a publish).
         for (const IDataPtr& record : account->getVector(CPositionStatics::TYPE_ID)) {
             StaticsPtr statics = boost::dynamic_pointer_cast<CPositionStatics>(record);
