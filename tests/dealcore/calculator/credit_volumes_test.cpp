@@ -190,14 +190,21 @@ TEST_F(CreditVolumesTest, PledgeLookUpsAreTheEnginesAnswers) {
               engine->calls);
 }
 
-TEST_F(CreditVolumesTest, PlainEngineFindsNoPledgedPosition) {
+TEST_F(CreditVolumesTest, WithoutPledgesTheEngineAnswersEmptyHoldings) {
     std::vector<boost::shared_ptr<StockQueryPledgeResp> > none;
     CAccountDataPtr store = account("no-pledges");
     Calculator calculator(boost::make_shared<PositionCalculator>());
-    EXPECT_FALSE(calculator.getPositionbyQueryPledgeresp(store, boost::make_shared<StockQueryPledgeResp>()));
-    EXPECT_FALSE(calculator.getPosStandbyQueryPledgeresp(store, 1, "SH"));
-    EXPECT_FALSE(calculator.getStandPositonbyQueryPledgeresp(store, none, "SH"));
+    CPositionDetailPtr bond = calculator.getPositionbyQueryPledgeresp(store, boost::make_shared<StockQueryPledgeResp>());
+    ASSERT_TRUE(bond);
+    EXPECT_EQ(0, bond->m_nVolume);
+    CPositionDetailPtr standard = calculator.getPosStandbyQueryPledgeresp(store, 1, "SH");
+    ASSERT_TRUE(standard);
+    EXPECT_EQ(1, standard->m_nVolume);
+    CPositionDetailPtr counted = calculator.getStandPositonbyQueryPledgeresp(store, none, "SH");
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(0, counted->m_nVolume);
     EXPECT_EQ(0, calculator.getStandardBondNumbyQueryPledgeresp(store, none, "SH"));
+    EXPECT_TRUE(store->getVector(CPositionDetail::TYPE_ID).empty());
 }
 
 }  // namespace

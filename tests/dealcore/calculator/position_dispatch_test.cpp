@@ -78,7 +78,7 @@ TEST(PositionDispatch, RoutesByTheDealsOwnAccountKindAndOffset) {
     }
 }
 
-TEST(PositionDispatch, TheStockRouteAppliesNothingYet) {
+TEST(PositionDispatch, AStockDealOpensAHolding) {
     PositionCalculator engine;
     for (int kind : {BROKER_TYPE_STOCK}) {
         SCOPED_TRACE(kind);
@@ -87,10 +87,12 @@ TEST(PositionDispatch, TheStockRouteAppliesNothingYet) {
         PositionCalculator::PositionMap positions;
         PositionCalculator::ChangedPositions changed;
         double firstAmount = 0.0, closeProfit = 0.0;
-        EXPECT_EQ(0, engine.doCalcPositionByDeal(positions, deal, 10, PositionCalculator::PricePtr(),
-                                                 PositionCalculator::FeePtr(), PositionCalculator::CalcInfoPtr(),
-                                                 firstAmount, closeProfit, changed, PositionCalculator::AccountPtr()));
-        EXPECT_TRUE(changed.empty());
+        const bool stock = kind == BROKER_TYPE_STOCK;
+        EXPECT_EQ(stock ? 10 : 0,
+                  engine.doCalcPositionByDeal(positions, deal, 10, PositionCalculator::PricePtr(),
+                                              PositionCalculator::FeePtr(), PositionCalculator::CalcInfoPtr(),
+                                              firstAmount, closeProfit, changed, PositionCalculator::AccountPtr()));
+        EXPECT_EQ(stock ? 1u : 0u, changed.size());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
+#include "Dealcore/base/calculator/positions/PositionStockRules.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
@@ -39,8 +40,11 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
         const int platform = deal->m_accountInfo ? deal->m_accountInfo->m_nPlatformId : 0;
         price = gateway->queryQuote(platform, market, code);
     }
-    // Only the instrument's holdings: the handlers look at no others.
-    PositionMap positions = positions::instrumentHoldingsByKey(*account, market, code);
+    // Only the instrument's holdings (a stock deal's: also the standard bond's and the pledged
+    // bond's): the handlers look at no others.
+    PositionMap positions = isStockLikeBroker(brokerTypeOf(deal->m_accountInfo))
+                                ? positions::stockDealHoldings(*account, account, *deal)
+                                : positions::instrumentHoldingsByKey(*account, market, code);
     CalcInfoPtr calcInfo = account->getCalcInfo();
     ChangedPositions changed;
     double firstAmount = 0.0;
@@ -117,37 +121,6 @@ int PositionCalculator::doCalcPositionByDeal(PositionMap& positions, DealPtr dea
     if (deal->m_nOffsetFlag == OFFSET_OPEN) return updatePositionByOpenDeal(deal, calcInfo, price, fee, changed);
     return updatePositionByCloseDeal(positions, deal, std::min(deal->m_nVolume, volume), price, fee, calcInfo,
                                      closeProfit, changed);
-}
-
-// Stock deals are applied by their own handler, not built yet.
-int PositionCalculator::updatePositionByStkDeal(PositionMap&, DealPtr, PricePtr, FeePtr, CalcInfoPtr, double&,
-                                                double&, ChangedPositions&, AccountPtr) {
-    return 0;
-}
-
-void PositionCalculator::updatePositionStaticsByOrder(AccountPtr, boost::shared_ptr<COrderDetail>,
-                                                      boost::shared_ptr<COrderDetail>) {}
-
-int PositionCalculator::updatePositionByStkOrder(AccountPtr, boost::shared_ptr<COrderDetail>, bool) { return 0; }
-
-void PositionCalculator::updatePositionByDelivery(AccountPtr) {}
-
-boost::shared_ptr<CPositionDetail> PositionCalculator::getPositionbyQueryPledgeresp(
-    AccountPtr, boost::shared_ptr<StockQueryPledgeResp>) {
-    return boost::shared_ptr<CPositionDetail>();
-}
-
-boost::shared_ptr<CPositionDetail> PositionCalculator::getPosStandbyQueryPledgeresp(AccountPtr, int, std::string) {
-    return boost::shared_ptr<CPositionDetail>();
-}
-
-boost::shared_ptr<CPositionDetail> PositionCalculator::getStandPositonbyQueryPledgeresp(AccountPtr, PledgeList,
-                                                                                        std::string) {
-    return boost::shared_ptr<CPositionDetail>();
-}
-
-int64_t PositionCalculator::getStandardBondNumbyQueryPledgeresp(AccountPtr, const PledgeList&, std::string) {
-    return 0;
 }
 
 }  // namespace zavodurez

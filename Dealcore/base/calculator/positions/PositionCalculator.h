@@ -11,9 +11,11 @@
 // the store's map whose records are the stored objects, so nothing is written behind the
 // store's indexes: every change ends in updateData.
 //
-// Not computed yet: the stock deal route (answers 0), the statistics by order, stock orders,
-// delivery and the queried pledges (they leave the store as it is). The operations are
-// virtual so that the calculator can be given another engine.
+// The stock road: stock orders freeze and release holding volume and trade-table counters,
+// order changes move the statistics' order figures, stock and pledge deals change holdings and
+// pledge records, the day change rolls the holdings over and the "DCE" spreads are paired again.
+// Option deals have their own route. The operations are virtual so that the calculator can be
+// given another engine.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -128,8 +130,49 @@ public:
     // One order's open and cancel counts in one record; nothing when either is empty.
     void updateOpenAndCancelTimes(AccountPtr account, const boost::shared_ptr<COrderDetail>& order,
                                   boost::shared_ptr<CPositionStatics>& statics);
-    virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
+
+    // --- stock orders (the caller holds the account's lock) ---
+    // A new order (release false) or the end of one not fully traded (release true) freezes or
+    // gives back holding volume and trade-table counters: pledge orders, fund merges and graded
+    // funds by their own rules, sells and reverse-repo buys on the first holding. Always 0.
+    virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
+    int updatePositionFundMergeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
+    int updatePositionByStkGradedOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
+    // A pledge-in order freezes its bond, a pledge-out order the standard bonds it gives back.
+    int updatePositionByStkPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
+    // The order figures of the statistics of a pledge order's holding (takes the lock).
+    void updatePositionStaticsByPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
+                                            boost::shared_ptr<COrderDetail> previous);
+    // The order figures of each son fund's statistics, until a son has none (takes the lock).
+    void updatePositionStaticsByFundMergeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
+                                               boost::shared_ptr<COrderDetail> previous);
+
+    // --- pledge deals (inside the deal road) ---
+    // Pledge in credits the market's standard bond, pledge out takes it back and frees the bond;
+    // the deal volume when applied, 0 when a pledge out misses a holding. `account` may be empty.
+    int updatePositionByStkPledgeDeal(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+                                      CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
+                                      ChangedPositions& changed, AccountPtr account);
+    // The market's first standard-bond holding, from a pledge-in deal (enters `changed`).
+    int updatePositionByStkopenPledgeDeal(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
+                                          ChangedPositions& changed);
+    // The account's pledge record of a bond grows by a pledge in and shrinks by a pledge out.
+    void updatePledge(AccountPtr account, std::string market, std::string code, int volume, int offset);
+
+    // --- day change and delivery ---
+    // Rolls the holdings of `positions` (the store's live map, under its scope) over to `date`:
+    // empty ones go (their profit added to `removedProfit`), the rest are valued at the last
+    // settlement with every volume usable, and a futures account's pieces of one trade merge.
+    // The day's settlement result.
+    virtual double calcPositionForDateChange(PositionMap& positions, std::string date, double& removedProfit,
+                                             AccountPtr account);
+    // Frozen and on-road volume becomes usable again after a delivery (takes the lock).
     virtual void updatePositionByDelivery(AccountPtr account);
+
+    // --- arbitrage ---
+    // Pairs the "DCE" holdings again into the spreads the account has fee records for; the
+    // caller has removed the market's combined positions.
+    virtual void calcArbitrage(AccountPtr account);
 
     // Positions read from the broker's answers on pledged bonds: one bond's record, a market's
     // standard bond (from the store's pledge records or from the given ones) and the number of
@@ -137,8 +180,8 @@ public:
     typedef std::vector<boost::shared_ptr<StockQueryPledgeResp> > PledgeList;
     virtual boost::shared_ptr<CPositionDetail> getPositionbyQueryPledgeresp(
         AccountPtr account, boost::shared_ptr<StockQueryPledgeResp> pledge);
-    virtual boost::shared_ptr<CPositionDetail> getPosStandbyQueryPledgeresp(AccountPtr account, int market,
-                                                                            std::string text);
+    virtual boost::shared_ptr<CPositionDetail> getPosStandbyQueryPledgeresp(AccountPtr account, int count,
+                                                                            std::string market);
     virtual boost::shared_ptr<CPositionDetail> getStandPositonbyQueryPledgeresp(AccountPtr account,
                                                                                 PledgeList pledges,
                                                                                 std::string market);
@@ -149,6 +192,20 @@ protected:
     // Cuts every pair to the smaller of its legs and their holdings and turns leg holdings
     // without a pair common; takes the account's lock.
     void checkCombinePositions(AccountPtr account);
+    typedef std::map<std::string, HoldingPtr> HoldingMap;
+    // (first leg, second leg) -> fee record of the spread instrument.
+    typedef std::map<std::string, std::map<std::string, FeePtr> > SpreadTable;
+    struct SpreadPair {
+        std::string first;
+        std::string second;
+        int volume;
+    };
+    typedef std::map<FeePtr, std::vector<SpreadPair> > SpreadPairs;
+    // One market's rebuild, under the lock.
+    void calcArbitrage(AccountPtr account, const std::string& market);
+    // One pairing pass: the newest holdings first, volume not yet given to pairs.
+    void calcArbitrage(HoldingMap holdings, const SpreadTable& spreads, std::map<std::string, int>& used,
+                       SpreadPairs& pairs);
 
 private:
     // A new stock-option holding from an opening deal that found none of its side (not filed:

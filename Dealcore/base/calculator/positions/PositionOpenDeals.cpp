@@ -5,6 +5,7 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
+#include "Dealcore/base/calculator/positions/PositionStockRules.h"
 #include "Dealcore/base/data/helpers/CDealDetailHelper.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
@@ -53,18 +54,6 @@ double stockOpenCost(const CDealDetailPtr& deal, const CInstrumentFeePtr& fee, i
     return cost;
 }
 
-// A trade table the engine makes: every counter 0.
-CPositionTradeTablePtr newTradeTable(const std::string& key, bool mainCode) {
-    CPositionTradeTablePtr table = boost::make_shared<CPositionTradeTable>();
-    table->m_strKey = key;
-    table->m_bIsMainCode = mainCode;
-    table->m_nInitCanUseVolume = table->m_nTypeOFrozenVolume = table->m_nExtraVolume = 0;
-    table->m_nBuyOrderVolume = table->m_nSellFrozenVolume = table->m_nSplitFrozenVolume = 0;
-    table->m_nMergeFrozenVolume = table->m_nBuyVolume = table->m_nSellVolume = 0;
-    table->m_nSplitVolume = table->m_nMergeVolume = 0;
-    return table;
-}
-
 }  // namespace
 
 int PositionCalculator::updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr, PricePtr price, FeePtr fee,
@@ -88,6 +77,8 @@ int PositionCalculator::updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr, Pric
     holding->m_bIsToday = true;
 
     if (isStockLikeBroker(kind)) {
+        // A stock holding is the long side: its statistics and its orders meet under that key.
+        holding->m_eSideFlag = SIDE_LONG;
         // Nothing is usable, on the road or frozen until the rules below say so.
         holding->m_nCanUseVolume = holding->m_nOnRoadVolume = holding->m_nFrozenVolume = 0;
         if (kind == BROKER_TYPE_HGT || isSameDaySellableCode(market, code))
@@ -146,7 +137,7 @@ int PositionCalculator::updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr, Pric
         if (!table) {
             boost::shared_ptr<CStructuredFundInfo> fund =
                 positions::structuredFund(store, holding->m_strExchangeID, holding->m_strInstrumentID);
-            table = newTradeTable(CPositionTradeTable::genKey(holding->m_strExchangeID, holding->m_strInstrumentID),
+            table = positions::newTradeTable(CPositionTradeTable::genKey(holding->m_strExchangeID, holding->m_strInstrumentID),
                                   fund && fund->sonRatioMap().size() > 1);
         }
         table->m_nBuyVolume = countOf(table->m_nBuyVolume) + volume;

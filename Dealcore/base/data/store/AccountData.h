@@ -81,6 +81,7 @@ class CPriceData;
 class CQuoteRequest;
 class CostData;
 class CPledgeRatioInfo;
+class CPledgeRateInfo;
 class CStructuredFundInfo;
 
 class DEALCORE_EXPORT CAccountData : public boost::enable_shared_from_this<CAccountData>, boost::noncopyable {
@@ -329,6 +330,9 @@ public:
     std::function<boost::shared_ptr<CStructuredFundInfo>(const std::string&)> m_fnStructFundFamily;
     // The standard bonds one unit of a bond stands for, by (market, bond code); may be empty.
     std::function<boost::shared_ptr<CPledgeRatioInfo>(const std::string&, const std::string&)> m_funcPledgeRatio;
+    // The position engine's pledge rate of a code, by (market, code): used as given, also when 0;
+    // may be empty.
+    std::function<boost::shared_ptr<CPledgeRateInfo>(const std::string&, const std::string&)> m_pledgeRateGetter;
 
 protected:
     std::string getAccountKey();
