@@ -250,9 +250,13 @@ TEST_F(SubscriptionPush, AHandlerWaitingInASynchronousCallHasSentWhatItPushedBef
     seen["seen"] = [&pushed](const bson::BSONObj&, long long, const NetConnectionPtr&) {
         return BSON("seen" << pushed.waitFor(1, 5));
     };
-    auto other = boost::make_shared<RPCServer>(m_io->io(), "127.0.0.1", otherPort, true, seen);
+    // The second server and its client run on threads of their own: the two handlers block
+    // while they wait, and on the first server's threads they could hold the very thread the
+    // push or the answer has to be read on (or make the relay call from its client's thread).
+    wiretest::IoThreads otherIo(2);
+    auto other = boost::make_shared<RPCServer>(otherIo.io(), "127.0.0.1", otherPort, true, seen);
     other->start(true);
-    auto toOther = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", otherPort);
+    auto toOther = boost::make_shared<RPCClient>(otherIo.io(), "127.0.0.1", otherPort);
     toOther->setConfig(quickConfig());
     toOther->subscribeByAlloc(FUNC_CONNECT, bson::BSONObj());
 
