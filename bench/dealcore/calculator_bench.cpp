@@ -37,18 +37,6 @@ CalculatorPtr installed() {
     return core->getCalculator();
 }
 
-CAccountDetailPtr fundedDetail(const CAccountInfoPtr& account) {
-    CAccountDetailPtr d = boost::make_shared<CAccountDetail>();
-    d->m_accountInfo = account;
-    d->m_dPreBalance = d->m_dBalance = d->m_dAvailable = 1e9;
-    d->m_dFrozenMargin = d->m_dFrozenCommission = d->m_dCurrMargin = d->m_dCommission = d->m_dCloseProfit = 0.0;
-    d->m_dCloseProfitBase = d->m_dPositionProfit = d->m_dInstrumentValue = d->m_dStockValue = 0.0;
-    d->m_dBondValue = d->m_dFundValue = d->m_dRepoValue = d->m_dLongValue = d->m_dShortValue = 0.0;
-    d->m_dNetValue = d->m_dDeposit = d->m_dWithdraw = d->m_dPreCredit = d->m_dPreMortgage = 0.0;
-    d->m_dRepurchaseBalance = d->m_dCredit = d->m_dAssetBalance = d->m_dTotalDebt = d->m_dRateInstrumentValue = 0.0;
-    return d;
-}
-
 // `positions` positions, `instruments` instruments, `records` orders and deals.
 boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& market, int positions, int instruments,
                                           int records, int interval) {
@@ -173,7 +161,7 @@ void BM_StockOrder(benchmark::State& state) {
     store->clear();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void stockDeal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -199,7 +187,7 @@ void stockDeal(benchmark::State& state) {
 // The standard log's info level on (its lines written, as by default) and off (the lines
 // cost nothing then).
 void BM_StockDeal(benchmark::State& state) { stockDeal(state); }
-BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_StockDealWithInfoOff(benchmark::State& state) {
     log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);
