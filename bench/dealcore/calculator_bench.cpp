@@ -1,7 +1,8 @@
 // The calculator's roads against the size of an account: a price tick of 10 changed quotes
 // whose instruments hold 10 positions, among 1,000 to 100,000 positions; one futures quote,
-// one stock order and one stock deal on stores of 100, 1,000 and 10,000 positions, orders
-// and deals each (a deal with the standard log's info lines written and with them off).
+// one stock order and one stock deal on stores of 100 to 100,000 positions, orders and
+// deals each, ten of each to an instrument (a deal with the standard log's info lines written
+// and with them off).
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -141,7 +142,7 @@ BENCHMARK(BM_FuturesQuote)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_StockOrder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, 100, n, CAccountData::PRICE_UPDATE_OFF);
+    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
     COrderDetailPtr order = boost::make_shared<COrderDetail>();
     order->m_accountInfo = store->getAccountInfo();
@@ -165,7 +166,7 @@ BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void stockDeal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, 100, n, CAccountData::PRICE_UPDATE_OFF);
+    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
     CDealDetailPtr deal = boost::make_shared<CDealDetail>();
     deal->m_accountInfo = store->getAccountInfo();

@@ -148,27 +148,32 @@ boost::shared_ptr<BenchStore> filledStore(int broker, int positions, int interva
     return store;
 }
 
-void queueTick(BenchStore& store, const std::string& market, int instruments, double last) {
+Calculator::PriceMap tickOf(const std::string& market, int instruments, double last) {
+    Calculator::PriceMap batch;
     for (int i = 0; i < CHANGED_QUOTES; ++i) {
         CPriceDataPtr quote = boost::make_shared<CPriceData>();
         quote->m_strExchangeID = market;
         quote->m_strInstrumentID = codeOf(i * (instruments / CHANGED_QUOTES));
         quote->m_dLastPrice = last;
-        store.updatePrice(IDataPtr(quote));
+        batch[std::make_pair(market, quote->m_strInstrumentID)] = quote;
     }
+    return batch;
 }
 
-// Arguments: broker type, positions.
+// Arguments: broker type, positions. The batch goes to the calculator as the store's price
+// timer hands it (a futures store's timer waits for its exchange to trade). A first pass before
+// the timing reads the store's sums once.
 void BM_TenQuoteTick(benchmark::State& state) {
     const int broker = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
     boost::shared_ptr<BenchStore> store = filledStore(broker, n, 3000);
+    CalculatorPtr calculator = installed();
     double last = 10.0;
+    calculator->updatePrice(store, tickOf(marketOf(broker), n / PER_INSTRUMENT, last));
     for (auto _ : state) {
         state.PauseTiming();
-        last += 0.01;
-        queueTick(*store, marketOf(broker), n / PER_INSTRUMENT, last);
+        const Calculator::PriceMap batch = tickOf(marketOf(broker), n / PER_INSTRUMENT, last += 0.01);
         state.ResumeTiming();
-        store->updatePrice();
+        calculator->updatePrice(store, batch);
     }
     store->clear();
 }
@@ -181,6 +186,8 @@ void BM_SingleQuote(benchmark::State& state) {
     quote->m_strExchangeID = marketOf(broker);
     quote->m_strInstrumentID = codeOf(0);
     double last = 10.0;
+    quote->m_dLastPrice = last;
+    calculator->updatePrice(store, quote);
     for (auto _ : state) {
         quote->m_dLastPrice = (last += 0.01);
         calculator->updatePrice(store, quote);
