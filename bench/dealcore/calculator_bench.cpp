@@ -1,7 +1,8 @@
 // The calculator's roads against the size of an account: a price tick of 10 changed quotes
 // whose instruments hold 10 positions, among 1,000 to 100,000 positions; one futures quote,
-// one stock order and one stock deal on stores of 100, 1,000 and 10,000 positions, orders
-// and deals each (a deal with the standard log's info lines written and with them off).
+// one stock order and one stock deal on stores of 100 to 100,000 positions, orders and
+// deals each, ten of each to an instrument (a deal with the standard log's info lines written
+// and with them off).
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -35,18 +36,6 @@ CalculatorPtr installed() {
     if (!core->getPrimitive()) core->setPrimitive(boost::make_shared<IPrimitive>());
     if (!core->getCalculator()) core->setCalculator(boost::make_shared<Calculator>());
     return core->getCalculator();
-}
-
-CAccountDetailPtr fundedDetail(const CAccountInfoPtr& account) {
-    CAccountDetailPtr d = boost::make_shared<CAccountDetail>();
-    d->m_accountInfo = account;
-    d->m_dPreBalance = d->m_dBalance = d->m_dAvailable = 1e9;
-    d->m_dFrozenMargin = d->m_dFrozenCommission = d->m_dCurrMargin = d->m_dCommission = d->m_dCloseProfit = 0.0;
-    d->m_dCloseProfitBase = d->m_dPositionProfit = d->m_dInstrumentValue = d->m_dStockValue = 0.0;
-    d->m_dBondValue = d->m_dFundValue = d->m_dRepoValue = d->m_dLongValue = d->m_dShortValue = 0.0;
-    d->m_dNetValue = d->m_dDeposit = d->m_dWithdraw = d->m_dPreCredit = d->m_dPreMortgage = 0.0;
-    d->m_dRepurchaseBalance = d->m_dCredit = d->m_dAssetBalance = d->m_dTotalDebt = d->m_dRateInstrumentValue = 0.0;
-    return d;
 }
 
 // `positions` positions, `instruments` instruments, `records` orders and deals.
@@ -153,7 +142,7 @@ BENCHMARK(BM_FuturesQuote)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_StockOrder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, 100, n, CAccountData::PRICE_UPDATE_OFF);
+    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
     COrderDetailPtr order = boost::make_shared<COrderDetail>();
     order->m_accountInfo = store->getAccountInfo();
@@ -173,11 +162,11 @@ void BM_StockOrder(benchmark::State& state) {
     store->clear();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void stockDeal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, 100, n, CAccountData::PRICE_UPDATE_OFF);
+    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
     CDealDetailPtr deal = boost::make_shared<CDealDetail>();
     deal->m_accountInfo = store->getAccountInfo();
@@ -199,7 +188,7 @@ void stockDeal(benchmark::State& state) {
 // The standard log's info level on (its lines written, as by default) and off (the lines
 // cost nothing then).
 void BM_StockDeal(benchmark::State& state) { stockDeal(state); }
-BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_StockDealWithInfoOff(benchmark::State& state) {
     log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);

@@ -290,9 +290,6 @@ private:
     // Releases what the untraded remainder of an order that has just turned final froze.
     void releaseRemainder(const AccountPtr& account, const boost::shared_ptr<CAccountDetail>& detail,
                           const boost::shared_ptr<COrderDetail>& order);
-    // Revalues the quoted positions of a batch and carries their change into the detail.
-    void revalueBatch(const AccountPtr& account, const boost::shared_ptr<CAccountDetail>& detail,
-                      const PriceMap& prices);
     // Publishes the store's account detail again.
     void publishAccountDetail(const AccountPtr& account);
 

@@ -12,12 +12,14 @@
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
-#include "Dealcore/base/data/store/CreditFigures.h"
+#include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCreditAccountDetail.h"
+#include "recstore/records/CStkCompacts.h"
+#include "recstore/records/CStkSubjects.h"
 
 namespace zavodurez {
 
@@ -53,41 +55,9 @@ double orZero(double value) { return isUnsetValue(value) ? 0.0 : value; }
 // Gains count at the collateral ratio, losses in full.
 double profitCredit(double d, double assureRatio) { return d >= 0.0 ? d * assureRatio : d; }
 
-typedef CreditFigures::Subject SubjectFigures;
-typedef CreditFigures::Contract ContractFigures;
-
-// The place of each instrument's subject among the account's subject figures, by instrument id:
-// with an account id the one filed for the account (as getSubject's keyed road finds it),
-// without one the first of the market and code in key order (as its scan does).
-class SubjectIndex {
-public:
-    SubjectIndex(CAccountData& account, const CAccountInfoPtr& info, const std::string& accountId)
-        : m_subjects(account.getCreditFigures<SubjectFigures>()) {
-        const CreditFigures& ids = account.getCreditFigureIds();
-        m_places.assign(ids.instrumentCount(), NONE);
-        // A subject is filed under the key its own members make.
-        const bool anyAccount = accountId.empty();
-        const int wanted =
-            anyAccount ? CreditFigures::NO_ID : ids.findAccount(info->m_nPlatformId, info->m_strBrokerId, accountId);
-        if (!anyAccount && wanted == CreditFigures::NO_ID) return;
-        for (size_t i = 0; i < m_subjects.size(); ++i) {
-            const SubjectFigures& s = m_subjects[i];
-            if (!anyAccount && s.account != wanted) continue;
-            // The first subject of a market and code stays.
-            if (m_places[s.instrument] == NONE) m_places[s.instrument] = static_cast<unsigned>(i);
-        }
-    }
-    // Instruments drawn after the index was made have no subject.
-    const SubjectFigures* find(int instrument) const {
-        const size_t at = static_cast<size_t>(instrument);
-        if (at >= m_places.size() || m_places[at] == NONE) return nullptr;
-        return &m_subjects[m_places[at]];
-    }
-
-private:
-    static constexpr unsigned NONE = ~0u;
-    const std::vector<SubjectFigures>& m_subjects;
-    std::vector<unsigned> m_places;
+// What a contract reading needs of its security's subject.
+struct SubjectFigures {
+    double m_dAssureRatio;
 };
 
 // The working sums the totals hand to the limits.
@@ -107,7 +77,8 @@ struct ContractTotals {
     double sloUsedBail = 0.0, sloBalance = 0.0, sloInterest = 0.0, sloFare = 0.0, sloMarketValue = 0.0;
 };
 
-void addFinancing(const ContractFigures& c, const SubjectFigures* subject, bool pendingQuota, ContractTotals& t,
+template <class Contract>
+void addFinancing(const Contract& c, const SubjectFigures* subject, bool pendingQuota, ContractTotals& t,
                   CreditSums& s) {
     if (pendingQuota && c.m_eCompactStatus == COMPACT_STATUS_FROM_ORDER)
         addSet(s.pendingQuotaAmount, times(c.m_nEntrustVol, c.m_dEntrustPrice));
@@ -131,7 +102,8 @@ void addFinancing(const ContractFigures& c, const SubjectFigures* subject, bool 
                                           subject->m_dAssureRatio);
 }
 
-void addLending(const ContractFigures& c, const SubjectFigures* subject, bool pendingQuota, bool realAccount,
+template <class Contract>
+void addLending(const Contract& c, const SubjectFigures* subject, bool pendingQuota, bool realAccount,
                 bool lendingVolumePlatform, ContractTotals& t, CreditSums& s) {
     if (pendingQuota && c.m_eCompactStatus == COMPACT_STATUS_FROM_ORDER)
         addSet(s.pendingQuotaAmount, times(c.m_nEntrustVol, c.m_dLastPrice));
@@ -234,6 +206,48 @@ void applyLimits(CCreditAccountDetail& d, const CreditSums& s, int platform) {
 
 }  // namespace
 
+namespace calc {
+
+void contractReading(CAccountData& account, const IData& record, FundsSums::Reading& out) {
+    const CStkCompacts* contract = dynamic_cast<const CStkCompacts*>(&record);
+    if (!contract) return;
+    const CStkCompacts& c = *contract;
+    if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER) return;
+    if (c.m_eCompactType != COMPACT_TYPE_FINANCING && c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING) return;
+    CAccountInfoPtr info = account.getAccountInfo();
+    const int platform = info ? info->m_nPlatformId : 0;
+    const bool pendingQuota = listed(PENDING_QUOTA_PLATFORMS, platform);
+    CStkSubjectsPtr found = readingSubject(account, c.m_strExchangeID, c.m_strInstrumentID);
+    SubjectFigures subjectFigures = {found ? found->m_dAssureRatio : 0.0};
+    const SubjectFigures* subject = found ? &subjectFigures : nullptr;
+    ContractTotals t;
+    CreditSums s;
+    if (c.m_eCompactType == COMPACT_TYPE_FINANCING)
+        addFinancing(c, subject, pendingQuota, t, s);
+    else
+        addLending(c, subject, pendingQuota, !info || DataHelper::isSuperAccount(info),
+                   listed(LENDING_VOLUME_PLATFORMS, platform), t, s);
+    double* f = out.figures;
+    f[C_FIN_BAIL] = t.finUsedBail;
+    f[C_FIN_BALANCE] = t.finBalance;
+    f[C_FIN_INTEREST] = t.finInterest;
+    f[C_FIN_FARE] = t.finFare;
+    f[C_FIN_MARKET_VALUE] = t.finMarketValue;
+    f[C_SLO_BAIL] = t.sloUsedBail;
+    f[C_SLO_BALANCE] = t.sloBalance;
+    f[C_SLO_INTEREST] = t.sloInterest;
+    f[C_SLO_FARE] = t.sloFare;
+    f[C_SLO_MARKET_VALUE] = t.sloMarketValue;
+    f[C_PENDING_QUOTA] = s.pendingQuotaAmount;
+    f[C_PENDING_FIN] = s.pendingFinAmount;
+    f[C_PENDING_SLO] = s.pendingSloValue;
+    f[C_FIN_PROFIT_CREDIT] = s.finProfitCredit;
+    f[C_SLO_PROFIT_CREDIT] = s.sloProfitCredit;
+    f[C_FIN_COLLATERAL_DEDUCTION] = s.finCollateralDeduction;
+}
+
+}  // namespace calc
+
 void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr detail, double lendingFrozen,
                                          double lendingCommission) {
     CCreditAccountDetailPtr credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(detail);
@@ -243,49 +257,31 @@ void Calculator::calcCreditAccountDetail(AccountPtr account, CAccountDetailPtr d
     d.m_dSloOrderCommission = addValidValues(d.m_dSloOrderCommission, lendingCommission);
 
     CAccountInfoPtr info = account->getAccountInfo();
-    const std::string accountId = info ? info->m_strAccountId : std::string();
     const int platform = info ? info->m_nPlatformId : 0;
-    const bool realAccount = !info || DataHelper::isSuperAccount(info);
-    const bool pendingQuota = listed(PENDING_QUOTA_PLATFORMS, platform);
-    const bool lendingVolume = listed(LENDING_VOLUME_PLATFORMS, platform);
 
-    // The figures are read from the store's copies (CreditFigures), in key order as the records
-    // stand; one walk over the subjects instead of one keyed look-up per position and contract.
-    SubjectIndex subjects(*account, info, accountId);
+    // Totals of the store's positions and contracts, kept as they change (FundsSums).
+    double positions[FundsSums::WIDTH], contracts[FundsSums::WIDTH];
+    calc::positionTotals(*account, positions);
+    calc::contractTotals(*account, contracts);
+    d.m_dFinSubjectValue = positions[calc::P_FIN_SUBJECT];
     CreditSums sums;
-    double finSubjectValue = 0.0;
-    for (const CreditFigures::Position& p : account->getCreditFigures<CreditFigures::Position>()) {
-        if (isUnsetValue(p.m_dInstrumentValue)) continue;
-        const SubjectFigures* subject = subjects.find(p.instrument);
-        if (!subject) continue;
-        if (subject->m_eFinStatus == '0') finSubjectValue += p.m_dInstrumentValue;
-        if (subject->m_eAssureStatus == '0' && !isUnsetValue(subject->m_dAssureRatio))
-            sums.collateralValue += p.m_dInstrumentValue * subject->m_dAssureRatio;
-    }
-    d.m_dFinSubjectValue = finSubjectValue;
-
-    ContractTotals totals;
-    for (const ContractFigures& c : account->getCreditFigures<ContractFigures>()) {
-        if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER)
-            continue;
-        if (c.m_eCompactType != COMPACT_TYPE_FINANCING && c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING)
-            continue;
-        const SubjectFigures* subject = subjects.find(c.instrument);
-        if (c.m_eCompactType == COMPACT_TYPE_FINANCING)
-            addFinancing(c, subject, pendingQuota, totals, sums);
-        else
-            addLending(c, subject, pendingQuota, realAccount, lendingVolume, totals, sums);
-    }
-    d.m_dFinUsedBail = totals.finUsedBail;
-    d.m_dFinCompactBalance = totals.finBalance;
-    d.m_dSloUsedBail = totals.sloUsedBail;
-    d.m_dSloCompactBalance = totals.sloBalance;
-    d.m_dFinCompactInterest = totals.finInterest;
-    d.m_dFinCompactFare = totals.finFare;
-    d.m_dSloCompactFare = totals.sloFare;
-    d.m_dSloCompactInterest = totals.sloInterest;
-    d.m_dFinMarketValue = totals.finMarketValue;
-    d.m_dSloMarketValue = totals.sloMarketValue;
+    sums.collateralValue = positions[calc::P_COLLATERAL];
+    sums.pendingQuotaAmount = contracts[calc::C_PENDING_QUOTA];
+    sums.pendingFinAmount = contracts[calc::C_PENDING_FIN];
+    sums.pendingSloValue = contracts[calc::C_PENDING_SLO];
+    sums.finProfitCredit = contracts[calc::C_FIN_PROFIT_CREDIT];
+    sums.sloProfitCredit = contracts[calc::C_SLO_PROFIT_CREDIT];
+    sums.finCollateralDeduction = contracts[calc::C_FIN_COLLATERAL_DEDUCTION];
+    d.m_dFinUsedBail = contracts[calc::C_FIN_BAIL];
+    d.m_dFinCompactBalance = contracts[calc::C_FIN_BALANCE];
+    d.m_dSloUsedBail = contracts[calc::C_SLO_BAIL];
+    d.m_dSloCompactBalance = contracts[calc::C_SLO_BALANCE];
+    d.m_dFinCompactInterest = contracts[calc::C_FIN_INTEREST];
+    d.m_dFinCompactFare = contracts[calc::C_FIN_FARE];
+    d.m_dSloCompactFare = contracts[calc::C_SLO_FARE];
+    d.m_dSloCompactInterest = contracts[calc::C_SLO_INTEREST];
+    d.m_dFinMarketValue = contracts[calc::C_FIN_MARKET_VALUE];
+    d.m_dSloMarketValue = contracts[calc::C_SLO_MARKET_VALUE];
     applyLimits(d, sums, platform);
 }
 

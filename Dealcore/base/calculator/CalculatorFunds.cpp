@@ -33,6 +33,7 @@
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CStkCompacts.h"
 
 namespace zavodurez {
 
@@ -65,24 +66,56 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
     return nullptr;
 }
 
+// Kept walks of the store's FundsSums.
+enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES };
+
 // A futures account's frozen and current margin, frozen commission and declaration fee from
-// all its orders and positions; `loss` gets the (non-positive) losses of the positions.
+// all its orders and positions; `loss` gets the (non-positive) losses of the positions. The four
+// walks are kept until an order, fee or other record they read changes, or a holding changes
+// what they read of it (its shape); the losses move with every quote and come from the sums.
 void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccountDetail& d, double& loss) {
-    const std::vector<IDataPtr> positions = account->getVector(CPositionDetail::TYPE_ID);
-    // Orders whose reported numbers cannot enter a figure are left out of every sum.
-    std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
-    orders.erase(std::remove_if(orders.begin(), orders.end(),
-                                [](const IDataPtr& record) {
-                                    const COrderDetail* o = dynamic_cast<const COrderDetail*>(record.get());
-                                    return o && unusableOrderNumber(*o);
-                                }),
-                 orders.end());
-    const std::vector<IDataPtr> none;
-    DataHelper::calcSingleMargin(positions, orders, none, d.m_dFrozenMargin, d.m_dCurrMargin,
-                                 FUTURES_MARGIN_MODE, account);
-    DataHelper::calcProfitLoss(account, positions, 0.0, loss);
-    DataHelper::calcFrozenCommission(account, positions, orders, none, d.m_dFrozenCommission);
-    DataHelper::calcSubscribFee(account, orders, d.m_dSubscribFee);
+    double figures[FundsSums::WIDTH];
+    const std::set<std::string>* paired = nullptr;
+    positionTotals(*account, figures, &paired);
+    FundsSums& sums = account->fundsSums();
+    FundsSums::Memo& memo = sums.memo(MEMO_FUTURES);
+    const uint64_t context = reinterpret_cast<uintptr_t>(account->getAccountInfo().get());
+    if (sums.current(memo, true, context)) {
+        d.m_dFrozenMargin = memo.values[0];
+        d.m_dCurrMargin = memo.values[1];
+        d.m_dFrozenCommission = memo.values[2];
+        d.m_dSubscribFee = memo.values[3];
+    } else {
+        FundsSums::Memo made;
+        sums.record(made, true, context);
+        const std::vector<IDataPtr> positions = account->getVector(CPositionDetail::TYPE_ID);
+        // Orders whose reported numbers cannot enter a figure are left out of every sum.
+        std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
+        orders.erase(std::remove_if(orders.begin(), orders.end(),
+                                    [](const IDataPtr& record) {
+                                        const COrderDetail* o = dynamic_cast<const COrderDetail*>(record.get());
+                                        return o && unusableOrderNumber(*o);
+                                    }),
+                     orders.end());
+        const std::vector<IDataPtr> none;
+        DataHelper::calcSingleMargin(positions, orders, none, d.m_dFrozenMargin, d.m_dCurrMargin,
+                                     FUTURES_MARGIN_MODE, account);
+        DataHelper::calcFrozenCommission(account, positions, orders, none, d.m_dFrozenCommission);
+        DataHelper::calcSubscribFee(account, orders, d.m_dSubscribFee);
+        made.values[0] = d.m_dFrozenMargin;
+        made.values[1] = d.m_dCurrMargin;
+        made.values[2] = d.m_dFrozenCommission;
+        made.values[3] = d.m_dSubscribFee;
+        memo = made;
+    }
+    // The losses of single holdings are summed; combination legs pair with their other leg
+    // (walked: their joint loss counts once).
+    std::vector<IDataPtr> legs;
+    for (const std::string& key : *paired)
+        if (IDataPtr leg = account->getData(CPositionDetail::TYPE_ID, key)) legs.push_back(leg);
+    double legLoss = 0.0;
+    DataHelper::calcProfitLoss(account, legs, 0.0, legLoss);
+    loss = figures[P_LOSS] + legLoss;
 }
 
 // A present state whose own margin or close profit is unset makes that contribution unset
@@ -478,6 +511,24 @@ void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
     d.m_dPositionProfit = d.m_dInstrumentValue = d.m_dStockValue = d.m_dBondValue = d.m_dFundValue = 0.0;
     d.m_dRepoValue = d.m_dLongValue = d.m_dShortValue = 0.0;
     if (isStockLikeBroker(accountKind) || accountKind == BROKER_TYPE_STOCK_OPTION) d.m_dCurrMargin = 0.0;
+    if (accountKind != BROKER_TYPE_HGT) {
+        // The store's sums of what each position adds, kept as positions change.
+        double f[FundsSums::WIDTH];
+        positionTotals(*account, f);
+        d.m_dPositionProfit = f[P_PROFIT];
+        d.m_dInstrumentValue = f[P_VALUE];
+        d.m_dStockValue = f[P_STOCK];
+        d.m_dBondValue = f[P_BOND];
+        d.m_dFundValue = f[P_FUND];
+        d.m_dRepoValue = f[P_REPO];
+        d.m_dLongValue = f[P_LONG];
+        d.m_dShortValue = f[P_SHORT];
+        if (f[P_MARGIN] != 0.0) d.m_dCurrMargin += f[P_MARGIN];
+        if (f[P_CLOSE] != 0.0) d.m_dCloseProfit += f[P_CLOSE];
+        return;
+    }
+    // Stock Connect: the rate of the last position of its market in key order values the sum
+    // as it stands there, and every such position's rate is refreshed: walked.
     for (const auto& entry : account->viewMapData(CPositionDetail::TYPE_ID)) {
         CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
         if (!position || position->m_nDirection < 1) continue;
@@ -526,11 +577,15 @@ void Calculator::calcAccountDetail(AccountPtr account) {
     CAccountDetail& d = *detail;
     d.m_dFrozenMargin = d.m_dFrozenCommission = d.m_dNetValue = 0.0;
 
-    CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
-    if (deals.empty()) {
-        d.m_dCommission = 0.0;
-    } else {
-        const bool hgt = brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_HGT;
+    FundsSums& sums = account->fundsSums();
+    const bool hgt = brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_HGT;
+    // The deals' commission (kept until a record other than positions and contracts changes;
+    // Stock Connect deals are rated afresh each time).
+    FundsSums::Memo& dealMemo = sums.memo(MEMO_COMMISSION);
+    if (hgt || !sums.current(dealMemo, false, 0)) {
+        FundsSums::Memo made;
+        sums.record(made, false, 0);
+        CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
         double sum = 0.0;
         for (const auto& entry : deals) {
             CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
@@ -539,33 +594,58 @@ void Calculator::calcAccountDetail(AccountPtr account) {
             if (deal->m_dComssion == INVALID_DOUBLE) continue;
             sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
         }
-        if (sum > d.m_dCommission) d.m_dCommission = sum;
+        made.values[0] = deals.empty() ? 1.0 : 0.0;
+        made.values[1] = sum;
+        dealMemo = made;
     }
+    if (dealMemo.values[0] != 0.0)
+        d.m_dCommission = 0.0;
+    else if (dealMemo.values[1] > d.m_dCommission)
+        d.m_dCommission = dealMemo.values[1];
 
-    double lendingFrozen = 0.0, lendingCommission = 0.0;
-    for (const auto& entry : account->viewMapData(COrderDetail::TYPE_ID)) {
-        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-        if (!order || unusableOrderNumber(*order)) continue;
-        const bool completed = COrderDetailHelper::completed(*order);
-        if (completed && order->m_nVolumeTraded == 0) continue;
-        CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
-        if (!fee) continue;
-        int volume = account->getUnRevDealVolume(order);
-        if (!completed) volume += order->m_nVolumeTotal;
-        FrozenAmounts frozen;
-        if (brokerTypeOf(order->m_accountInfo) == BROKER_TYPE_STOCK_OPTION) {
-            frozen.margin = order->m_dFrozenMargin;
-            frozen.commission = order->m_dFrozenCommission;
-        } else {
-            frozen = frozenOfVolume(account, *order, fee, volume, true, FN_FULL, HGT_FEE_RATE_MISSING);
+    // Frozen amounts of the orders, kept the same way; the account's price flags are its own.
+    const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
+    const uint64_t flagsContext =
+        flags ? (reinterpret_cast<uintptr_t>(flags.get()) ^ (flags->m_bFullPriceMargin ? 1u : 0u) ^
+                 (flags->m_bFullPriceCommission ? 2u : 0u))
+              : 0;
+    FundsSums::Memo& orderMemo = sums.memo(MEMO_FROZEN);
+    if (!sums.current(orderMemo, false, flagsContext)) {
+        FundsSums::Memo made;
+        sums.record(made, false, flagsContext);
+        double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
+        for (const auto& entry : account->viewMapData(COrderDetail::TYPE_ID)) {
+            COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
+            if (!order || unusableOrderNumber(*order)) continue;
+            const bool completed = COrderDetailHelper::completed(*order);
+            if (completed && order->m_nVolumeTraded == 0) continue;
+            CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+            if (!fee) continue;
+            int volume = account->getUnRevDealVolume(order);
+            if (!completed) volume += order->m_nVolumeTotal;
+            FrozenAmounts frozen;
+            if (brokerTypeOf(order->m_accountInfo) == BROKER_TYPE_STOCK_OPTION) {
+                frozen.margin = order->m_dFrozenMargin;
+                frozen.commission = order->m_dFrozenCommission;
+            } else {
+                frozen = frozenOfVolume(account, *order, fee, volume, true, FN_FULL, HGT_FEE_RATE_MISSING);
+            }
+            margin += frozen.margin;
+            commission += frozen.commission;
+            if (opensLending(*order)) {
+                lendingMargin += frozen.margin;
+                lendingCommissionSum += frozen.commission;
+            }
         }
-        d.m_dFrozenMargin += frozen.margin;
-        d.m_dFrozenCommission += frozen.commission;
-        if (opensLending(*order)) {
-            lendingFrozen += frozen.margin;
-            lendingCommission += frozen.commission;
-        }
+        made.values[0] = margin;
+        made.values[1] = commission;
+        made.values[2] = lendingMargin;
+        made.values[3] = lendingCommissionSum;
+        orderMemo = made;
     }
+    d.m_dFrozenMargin = orderMemo.values[0];
+    d.m_dFrozenCommission = orderMemo.values[1];
+    const double lendingFrozen = orderMemo.values[2], lendingCommission = orderMemo.values[3];
     if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_CREDIT) {
         if (CCreditAccountDetail* credit = dynamic_cast<CCreditAccountDetail*>(detail.get())) {
             credit->m_dSloOrderFrozen = 0.0;

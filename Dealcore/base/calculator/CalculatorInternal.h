@@ -2,12 +2,15 @@
 // Pieces the calculator's source files share: broker kinds of records, the console debug
 // line, and the margin and commission an order's volume freezes by the kind of its account.
 // Everything runs inside the caller's CAccountData::Lock.
+#include <set>
+#include <stdint.h>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
 
 #include "recstore/RecordEnums.h"
 #include "Dealcore/DebugCategories.h"
+#include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "toolbox/LogCenter.h"
@@ -18,6 +21,7 @@ class CAccountData;
 class CAccountDetail;
 class CInstrumentFee;
 class COrderDetail;
+class CStkSubjects;
 
 namespace calc {
 
@@ -51,6 +55,57 @@ FrozenAmounts frozenOfVolume(const boost::shared_ptr<CAccountData>& account, con
                              const boost::shared_ptr<CInstrumentFee>& fee, int volume, bool fullPriceHgt,
                              const char* function, const char* hgtMissingText,
                              const std::string* futuresCode = nullptr, const double* futuresPrice = nullptr);
+
+// What one position adds to the funds record, as the store's FundsSums keep it (positionReading):
+// the sums of the rebuild by position, the futures losses of single holdings (combination legs
+// with volume are set apart: they pair with their other leg), the credit subjects' values.
+enum PositionFigure {
+    P_PROFIT,
+    P_VALUE,
+    P_STOCK,
+    P_BOND,
+    P_FUND,
+    P_REPO,
+    P_LONG,
+    P_SHORT,
+    P_MARGIN,
+    P_CLOSE,
+    P_LOSS,
+    P_FIN_SUBJECT,
+    P_COLLATERAL
+};
+// What one open credit contract adds (contractReading): the totals by side, then the working
+// sums of the limits.
+enum ContractFigure {
+    C_FIN_BAIL,
+    C_FIN_BALANCE,
+    C_FIN_INTEREST,
+    C_FIN_FARE,
+    C_FIN_MARKET_VALUE,
+    C_SLO_BAIL,
+    C_SLO_BALANCE,
+    C_SLO_INTEREST,
+    C_SLO_FARE,
+    C_SLO_MARKET_VALUE,
+    C_PENDING_QUOTA,
+    C_PENDING_FIN,
+    C_PENDING_SLO,
+    C_FIN_PROFIT_CREDIT,
+    C_SLO_PROFIT_CREDIT,
+    C_FIN_COLLATERAL_DEDUCTION
+};
+void positionReading(CAccountData& account, const IData& record, FundsSums::Reading& out);
+void contractReading(CAccountData& account, const IData& record, FundsSums::Reading& out);
+// The credit subject a reading counts a security with: the one filed for the store's account,
+// or without an account id the first of the market and code in key order.
+boost::shared_ptr<CStkSubjects> readingSubject(CAccountData& account, const std::string& market,
+                                               const std::string& code);
+// What the readings depend on beyond the records: the account's kind and identity.
+uint64_t readingContext(CAccountData& account);
+// The totals of the store's positions or contracts (caller holds the store lock).
+void positionTotals(CAccountData& account, double (&out)[FundsSums::WIDTH],
+                    const std::set<std::string>** apart = nullptr);
+void contractTotals(CAccountData& account, double (&out)[FundsSums::WIDTH]);
 
 }  // namespace calc
 }  // namespace zavodurez

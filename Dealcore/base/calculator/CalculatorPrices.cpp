@@ -8,7 +8,6 @@
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CAccountDetailHelper.h"
 #include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "recstore/records/CAccountDetail.h"
@@ -23,8 +22,6 @@ namespace zavodurez {
 using namespace calc;
 
 namespace {
-
-const char* const FN_BATCH = "zavodurez::Calculator::updatePrice";
 
 // The store's positions of the quote's instrument that have a side, in key order.
 std::vector<CPositionDetailPtr> quotedPositions(CAccountData& account, const CPriceData& price) {
@@ -54,36 +51,12 @@ void Calculator::updatePrice(AccountPtr account, const PriceMap& prices) {
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
-    CAccountDetailPtr detail = getAccountDetail(account);
-    const bool compare = account->getPriceUpdateInterval() != CAccountData::PRICE_UPDATE_OFF;
-    CAccountDetailPtr before = compare ? copyOf(detail) : CAccountDetailPtr();
-    revalueBatch(account, detail, prices);
+    // The position engine revalues the quoted holdings and their statistics, the contract
+    // engine the quoted contracts; the funds record is then recomputed from the store's sums.
     m_positionCalculator->updatePositionStatics(account, prices);
     m_compactsCalculator->updatePrice(account, prices);
-    // Positions, statistics and contracts of each quoted instrument were revalued in place.
     for (const auto& entry : prices) account->noteQuoted(entry.first.first, entry.first.second);
-    if (!detail) return;
-    recalcAccountDetail(account, detail, 0.0, 0.0);
-    detail->m_dNetValue = detail->m_dLongValue - detail->m_dShortValue;
-    if (compare) CAccountDetailHelper::testLogAccountDetail(FN_BATCH, before, detail);
-}
-
-void Calculator::revalueBatch(const AccountPtr& account, const CAccountDetailPtr& detail, const PriceMap& prices) {
-    CCalcInfoPtr calcInfo = account->getCalcInfo();
-    for (const auto& entry : prices) {
-        if (!entry.second) continue;
-        const CPriceDataPtr& price = entry.second;
-        const std::vector<CPositionDetailPtr> positions = quotedPositions(*account, *price);
-        if (positions.empty()) continue;
-        CInstrumentFeePtr fee = account->getInstrumentFee(price->m_strExchangeID, price->m_strInstrumentID);
-        for (const CPositionDetailPtr& position : positions) {
-            PositionFigures before, after;
-            calcSinglePosition(before.profit, before.value, before.margin, before.closeProfit, position);
-            CPositionDetailHelper::refreshByPrice(*position, price, fee, calcInfo);
-            calcSinglePosition(after.profit, after.value, after.margin, after.closeProfit, position);
-            if (detail) applyPositionChange(*detail, before, after, *position);
-        }
-    }
+    calcAccountDetail(account);
 }
 
 void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
@@ -103,8 +76,10 @@ void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
 
 void Calculator::doUpdateCompactPrice(AccountPtr account, CPriceDataPtr price) {
     if (!account || !price) return;
-    for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
-        CStkCompactsPtr compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
+    std::vector<IDataPtr> quoted;
+    account->fundsSums().find(CStkCompacts::TYPE_ID, price->m_strExchangeID, price->m_strInstrumentID, quoted);
+    for (const IDataPtr& record : quoted) {
+        CStkCompactsPtr compact = boost::dynamic_pointer_cast<CStkCompacts>(record);
         if (!compact || !isSameMarket(compact->m_strExchangeID, price->m_strExchangeID) ||
             compact->m_strInstrumentID != price->m_strInstrumentID || isClosedCompact(compact))
             continue;

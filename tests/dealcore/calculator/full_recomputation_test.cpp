@@ -95,6 +95,9 @@ TEST_F(FullRecomputationTest, TheDaysCommissionComesFromTheDealsAndNeverGoesDown
 }
 
 TEST_F(FullRecomputationTest, AfterOrdersDealsAndAQuoteItGivesWhatTheIncrementalRoadsGave) {
+    // The real position engine revalues the quoted holding at the tick.
+    m_calculator = boost::make_shared<Calculator>();
+    m_core->setCalculator(m_calculator);
     CAccountDataPtr store = makeStore(2, "full-agrees");
     CAccountInfoPtr account = store->getAccountInfo();
     store->setData(fundedDetail(account, 100000.0));

@@ -96,6 +96,10 @@ TEST_F(PriceUpdatesTest, StartOfALoadedStoreRecomputesFundsOnceInPlaceAndPublish
 }
 
 TEST_F(PriceUpdatesTest, EachTickRevaluesTheQuotedPositionsOnceAndCarriesThemIntoTheFunds) {
+    // The real position engine: it revalues the quoted holdings; the calculator does not a
+    // second time.
+    m_calculator = boost::make_shared<Calculator>();
+    m_core->setCalculator(m_calculator);
     testkit::TestClock clock;
     CAccountDataPtr store = makeStore(2, "price-tick", true, 500);
     store->setData(fundedDetail(store->getAccountInfo(), 100000.0));
@@ -103,7 +107,6 @@ TEST_F(PriceUpdatesTest, EachTickRevaluesTheQuotedPositionsOnceAndCarriesThemInt
     heldPosition(store, "600036", 100);
     heldPosition(store, "600519", 100);
     store->setInitialized(true);
-    m_engine->calls.clear();
     watch(store);
 
     m_gateway->deliver(makePrice("SH", "600000", 10.0));
@@ -111,10 +114,9 @@ TEST_F(PriceUpdatesTest, EachTickRevaluesTheQuotedPositionsOnceAndCarriesThemInt
     m_gateway->deliver(makePrice("SH", "600000", 10.5));
     clock.advance(499);
     EXPECT_TRUE(take().empty()) << "quotes wait for the tick";
-    EXPECT_TRUE(m_engine->calls.empty());
+    EXPECT_DOUBLE_EQ(10.0, held->m_dLastPrice);
     clock.advance(1);
     EXPECT_EQ(std::vector<int>({QUOTE, QUOTE}), take()) << "the store publishes the quotes, the pass no funds";
-    EXPECT_EQ(std::vector<std::string>({"statics batch 2"}), m_engine->calls) << "one pass for the whole batch";
     EXPECT_DOUBLE_EQ(10.5, held->m_dLastPrice);
     EXPECT_DOUBLE_EQ(1050.0, held->m_dInstrumentValue);
 
@@ -128,10 +130,33 @@ TEST_F(PriceUpdatesTest, EachTickRevaluesTheQuotedPositionsOnceAndCarriesThemInt
     EXPECT_DOUBLE_EQ(funds->m_dInstrumentValue, incremental->m_dInstrumentValue) << "the same as a full rebuild";
     EXPECT_DOUBLE_EQ(funds->m_dPositionProfit, incremental->m_dPositionProfit);
     EXPECT_DOUBLE_EQ(funds->m_dAvailable, incremental->m_dAvailable);
+}
 
-    m_engine->calls.clear();
-    clock.advance(500);
-    EXPECT_TRUE(m_engine->calls.empty()) << "nothing changed, no pass";
+// A funds record filed from outside (the broker's own figures) is recomputed at the next tick
+// from the store's records, not moved by the quoted positions' change.
+TEST_F(PriceUpdatesTest, ABatchedTickRecomputesAFundsRecordFiledFromOutside) {
+    m_calculator = boost::make_shared<Calculator>();
+    m_core->setCalculator(m_calculator);
+    CAccountDataPtr store = startedStore(2, "price-outside", 100000.0, 3000);
+    heldPosition(store, "600000", 100);
+    heldPosition(store, "600036", 100);
+    heldPosition(store, "600519", 100);
+    m_calculator->calcAccountDetail(store);
+    // The broker's record says the positions are worth 2,950; they are worth 3,000.
+    CAccountDetailPtr outside = boost::dynamic_pointer_cast<CAccountDetail>(store->getAccountDetail()->copy());
+    outside->m_dStockValue = outside->m_dInstrumentValue = 2950.0;
+    outside->m_dAvailable = 0.0;
+    store->updateData(outside);
+
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_DEBUG);
+    Calculator::PriceMap batch;
+    batch[std::make_pair(std::string("SH"), std::string("600000"))] = makePrice("SH", "600000", 10.5);
+    m_calculator->updatePrice(store, batch);
+    CAccountDetailPtr funds = store->getAccountDetail();
+    EXPECT_DOUBLE_EQ(3050.0, funds->m_dStockValue) << "the positions' worth, not 2,950 plus the change";
+    EXPECT_DOUBLE_EQ(3050.0, funds->m_dInstrumentValue);
+    EXPECT_EQ(1, log.count("Calculator::calcAccountDetail : "));
+    EXPECT_EQ(1, log.count("[zavodurez::Calculator::calcAccountDetail] old : ")) << "the comparison log's tag";
 }
 
 TEST_F(PriceUpdatesTest, AStoreNotStartedTakesNoPrices) {

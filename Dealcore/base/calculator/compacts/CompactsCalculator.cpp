@@ -88,14 +88,17 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
     CAccountData::Lock lock(account);
     boost::shared_ptr<CAccountInfo> info = account->getAccountInfo();
     const bool subAccount = info && !DataHelper::isSuperAccount(info);
-    for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
-        boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
-        if (!compact) continue;
-        PriceMap::const_iterator quote =
-            prices.find(std::make_pair(compact->m_strExchangeID, compact->m_strInstrumentID));
-        if (quote == prices.end() || !quote->second || isClosedCompact(compact)) continue;
-        compact->m_dLastPrice = compactPrice(*quote->second);
-        if (subAccount) calcCompactBail(account, compact);
+    // Only the quoted instruments' contracts, from the store's index of them.
+    for (const auto& quote : prices) {
+        if (!quote.second) continue;
+        std::vector<IDataPtr> quoted;
+        account->fundsSums().find(CStkCompacts::TYPE_ID, quote.first.first, quote.first.second, quoted);
+        for (const IDataPtr& record : quoted) {
+            boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(record);
+            if (!compact || compact->m_strExchangeID != quote.first.first || isClosedCompact(compact)) continue;
+            compact->m_dLastPrice = compactPrice(*quote.second);
+            if (subAccount) calcCompactBail(account, compact);
+        }
     }
     for (const auto& quote : prices)
         account->noteChangedInPlace(CStkCompacts::TYPE_ID, quote.first.first, quote.first.second);

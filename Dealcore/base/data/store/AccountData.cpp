@@ -89,6 +89,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
       m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>),
       m_sequences(m_table),
       m_bigSideMargins(m_table),
+      m_fundsSums(m_table, *this),
       m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
       m_subTable(boost::make_shared<IDataSubTable>()),
       m_detailStatus(-1),
@@ -98,6 +99,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
     m_table.listen(m_orderIndex);
     m_table.listen(m_sequences);
     m_table.listen(m_bigSideMargins);
+    m_table.listen(m_fundsSums);
     IDataPtr calcInfo(new CCalcInfo());
     m_table.file(calcInfo->getBaseId(), calcInfo->getKey(), calcInfo);
 }

@@ -6,8 +6,8 @@
 // deal indexes (OrderDealIndex), the positions and the orders by instrument (PositionIndex), the
 // records of a type in key order (RecordSequences), the quote queue and price timer on the RPC
 // dispatcher strand (PriceQueue), the push cache (PushCache), the account key text
-// (AccountKeyCache) and the margin on each side of the products for the bigger-side rule
-// (BigSideMarginIndex).
+// (AccountKeyCache), the margin on each side of the products for the bigger-side rule
+// (BigSideMarginIndex) and what the positions and contracts add to the funds record (FundsSums).
 //
 // Every structure derived from the records hears of every change through the table's notices,
 // so each answers as one built afresh from the maps (verifyIndexes). A record reaches them when
@@ -50,6 +50,7 @@
 #include "Dealcore/DealcoreExport.h"
 #include "Dealcore/base/data/store/AccountKeyCache.h"
 #include "Dealcore/base/data/store/BigSideMarginIndex.h"
+#include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/IDataKey.h"
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
@@ -213,6 +214,12 @@ public:
     }
     // The ids the credit figures hold. Hold CAccountData::Lock while using it.
     const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
+    // What the positions and contracts add to the funds record, and the kept walks of the
+    // recomputation (FundsSums). Hold CAccountData::Lock while using it.
+    FundsSums& fundsSums() {
+        m_dataMutex.assertHeld();
+        return m_fundsSums;
+    }
     // Debug builds: stops unless the calling thread holds the store lock (CAccountData::Lock, a
     // live scope or a view). For code whose caller must hold it.
     void assertHeld() const { m_dataMutex.assertHeld(); }
@@ -388,6 +395,7 @@ private:
     OrderDealIndex m_orderDealIndex;
     RecordSequences m_sequences;
     BigSideMarginIndex m_bigSideMargins;
+    FundsSums m_fundsSums;
     PriceQueue m_priceQueue;
     // The cached records; its caching flag is an atomic of its own.
     PushCache m_pushCache;

@@ -1,0 +1,169 @@
+// What each position adds to the funds record, for the sums the store keeps (FundsSums): the
+// recomputation reads their totals, so a quote costs what the quoted instruments hold.
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "Dealcore/base/calculator/CalculatorInternal.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "recstore/RecordCodes.h"
+#include "recstore/RecordConstants.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CStkCompacts.h"
+#include "recstore/records/CStkSubjects.h"
+#include "recstore/records/CZwOrderTag.h"
+
+namespace zavodurez {
+namespace calc {
+
+namespace {
+
+bool isSet(double v) { return v != INVALID_DOUBLE; }
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+uint64_t mixDouble(uint64_t h, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return mix(h, bits);
+}
+uint64_t mixText(uint64_t h, const std::string& s) { return mix(h, std::hash<std::string>()(s)); }
+
+// What the futures walks (pooled margin, frozen commission, combination pairs) read of a
+// holding, less its profits: a quote that leaves it alone leaves their results alone.
+uint64_t shapeOf(const CPositionDetail& p) {
+    uint64_t h = 0;
+    h = mix(h, reinterpret_cast<uintptr_t>(p.m_accountInfo.get()));
+    h = mix(h, static_cast<uint64_t>(p.m_nVolume));
+    h = mix(h, static_cast<uint64_t>(p.m_nDirection));
+    h = mix(h, static_cast<uint64_t>(p.m_nHedgeFlag));
+    h = mix(h, p.m_bIsToday ? 1 : 0);
+    h = mix(h, static_cast<uint64_t>(p.m_eFutureTradeType));
+    h = mix(h, static_cast<uint64_t>(p.m_nLegId));
+    h = mixText(h, p.m_strComTradeID);
+    h = mixText(h, p.m_strProductID);
+    h = mixText(h, p.m_strExchangeID);
+    h = mixText(h, p.m_strInstrumentID);
+    h = mixDouble(h, p.m_dMargin);
+    if (const CZwOrderTag* tag = p.m_orderTag.get()) {
+        h = mix(h, reinterpret_cast<uintptr_t>(tag));
+        h = mix(h, static_cast<uint64_t>(tag->m_eZwHedgeType));
+        h = mix(h, static_cast<uint64_t>(tag->m_nHedgePoolId));
+        h = mixText(h, tag->m_strSessionTag);
+    }
+    // A combination leg's remainder is priced again in the margin walk.
+    if (p.m_eFutureTradeType == FUTURE_TRADE_COMBINATION) {
+        h = mixDouble(h, p.m_dOpenPrice);
+        h = mixDouble(h, p.m_dPreSettlementPrice);
+        h = mixDouble(h, p.m_dLastPrice);
+        h = mixDouble(h, p.m_dSettlementPrice);
+    }
+    return h;
+}
+
+// Index of the value field of a stock-like position's class, in the order share, bond, fund,
+// standard bond, reverse repo; -1 when none applies.
+int classFigure(const std::string& market, const std::string& code) {
+    if (isStockCode(market, code)) return P_STOCK;
+    if (isBondCode(market, code)) return P_BOND;
+    if (isEtfCode(market, code) || isListedFundCode(market, code)) return P_FUND;
+    if (isStandardBondCode(market, code) || isReverseRepoCode(market, code)) return P_REPO;
+    return -1;
+}
+
+}  // namespace
+
+boost::shared_ptr<CStkSubjects> readingSubject(CAccountData& account, const std::string& market,
+                                               const std::string& code) {
+    CAccountInfoPtr info = account.getAccountInfo();
+    CStkSubjectsPtr subject;
+    if (info && !info->m_strAccountId.empty()) {
+        account.getTypedData(
+            CStkSubjects::genKey(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId), subject);
+        return subject;
+    }
+    for (const auto& entry : account.viewMapData(CStkSubjects::TYPE_ID)) {
+        CStkSubjectsPtr s = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
+        if (s && s->m_strExchangeID == market && s->m_strInstrumentID == code) return s;
+    }
+    return subject;
+}
+
+uint64_t readingContext(CAccountData& account) {
+    CAccountInfoPtr info = account.getAccountInfo();
+    if (!info) return 0;
+    uint64_t h = mix(1, static_cast<uint64_t>(info->m_nBrokerType));
+    h = mix(h, static_cast<uint64_t>(info->m_nPlatformId));
+    h = mix(h, DataHelper::isSuperAccount(info) ? 1 : 0);
+    h = mixText(h, info->m_strBrokerId);
+    return mixText(h, info->m_strAccountId);
+}
+
+void positionReading(CAccountData& account, const IData& record, FundsSums::Reading& out) {
+    const CPositionDetail* held = dynamic_cast<const CPositionDetail*>(&record);
+    if (!held) return;
+    const CPositionDetail& p = *held;
+    double* f = out.figures;
+    out.shape = shapeOf(p);
+
+    // Futures losses: every holding with volume; a combination leg pairs with its other leg.
+    if (p.m_nVolume > 0) {
+        if (p.m_eFutureTradeType == FUTURE_TRADE_COMBINATION)
+            out.apart = true;
+        else if (!isPositive(p.m_dFloatProfit))
+            f[P_LOSS] = p.m_dFloatProfit;
+    }
+
+    // Credit subjects: every holding with a value.
+    if (brokerTypeOf(account.getAccountInfo()) == BROKER_TYPE_CREDIT && isSet(p.m_dInstrumentValue)) {
+        if (CStkSubjectsPtr subject = readingSubject(account, p.m_strExchangeID, p.m_strInstrumentID)) {
+            if (subject->m_eFinStatus == '0') f[P_FIN_SUBJECT] = p.m_dInstrumentValue;
+            if (subject->m_eAssureStatus == '0' && isSet(subject->m_dAssureRatio))
+                f[P_COLLATERAL] = p.m_dInstrumentValue * subject->m_dAssureRatio;
+        }
+    }
+
+    // The rebuild by position.
+    if (p.m_nDirection < 1) return;
+    const int kind = brokerTypeOf(p.m_accountInfo);
+    if (p.m_nVolume > 0 || isStockFundsBroker(kind)) {
+        if (isSet(p.m_dPositionProfit)) f[P_PROFIT] = p.m_dPositionProfit;
+        if (!p.m_accountInfo) return;
+        if (isSet(p.m_dInstrumentValue)) {
+            const double value = p.m_dInstrumentValue;
+            f[P_VALUE] = value;
+            if (isStockFundsBroker(kind)) {
+                const int field = classFigure(p.m_strExchangeID, p.m_strInstrumentID);
+                if (field >= 0) f[field] = value;
+            } else if (kind == BROKER_TYPE_HGT) {
+                if (isHgtMarket(p.m_strExchangeID)) f[P_STOCK] = value;
+            } else if (kind == BROKER_TYPE_STOCK_OPTION) {
+                if (isSet(p.m_dMargin)) f[P_MARGIN] = p.m_dMargin;
+            } else if (p.m_nDirection == ENTRUST_BUY) {
+                f[P_LONG] = value;
+            } else {
+                f[P_SHORT] = value;
+            }
+        }
+        if (isStockLikeBroker(kind) && isSet(p.m_dOpenPrice) && p.m_nVolume != INT_MAX) f[P_MARGIN] += p.m_dPositionCost;
+    }
+    if (isSet(p.m_dCloseProfit)) f[P_CLOSE] = p.m_dCloseProfit;
+}
+
+void positionTotals(CAccountData& account, double (&out)[FundsSums::WIDTH], const std::set<std::string>** apart) {
+    account.fundsSums().totals(CPositionDetail::TYPE_ID, &positionReading, readingContext(account), out, apart);
+}
+
+void contractTotals(CAccountData& account, double (&out)[FundsSums::WIDTH]) {
+    account.fundsSums().totals(CStkCompacts::TYPE_ID, &contractReading, readingContext(account), out);
+}
+
+}  // namespace calc
+}  // namespace zavodurez

@@ -1,0 +1,124 @@
+#pragma once
+// FundsSums: what each position (type 545) and credit contract (type 13902) of a store adds to
+// the funds record, kept per record and summed exactly (ExactSum), so that a recomputation of
+// the funds record reads totals instead of walking every record; and the results of the walks
+// that a quote cannot change (over orders, deals, fees), kept until a record they read changes.
+//
+// What a record adds is the calculator's: a Reader, handed in with each question, fills a
+// record's figures, a shape (a digest of what the non-additive walks read of it) and whether it
+// is set apart (read by the caller itself, as a combination leg pairs with its other leg). The
+// sums remember each record's last reading: a change takes out what the record added before and
+// adds what it adds now, so the totals never drift and equal the sums built afresh bit for bit.
+//
+// Notices: a record filed is read again at the next question, a removed one is taken out then;
+// records of an instrument told as changed in place (a quote: QUOTED) are read again; a type-wide
+// change, a live map of the type, a subject record (what credit readings look up) and a reset
+// make the next question read the whole type again (and each question while the map is out).
+// Every other record type (orders, deals, fees, ...) moves a generation that the kept walk
+// results compare with; positions move their shape generation when one's shape changes.
+// Not thread-safe: the store calls it under its own record lock.
+#include <stdint.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Dealcore/base/data/store/RecordTable.h"
+#include "recstore/IData.h"
+#include "toolbox/ExactSum.h"
+
+namespace zavodurez {
+
+class CAccountData;
+
+class FundsSums : public RecordNotices {
+public:
+    static const int WIDTH = 16;
+    struct Reading {
+        double figures[WIDTH];
+        uint64_t shape;
+        bool apart;
+    };
+    // Fills `out` (zeroed, shape 0, not apart) with what the record adds.
+    typedef void (*Reader)(CAccountData& account, const IData& record, Reading& out);
+    typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
+
+    // A walk's kept results, current while the generations it was made at hold.
+    struct Memo {
+        bool valid = false;
+        uint64_t others = 0;
+        uint64_t shapes = 0;
+        uint64_t context = 0;
+        double values[4] = {0.0, 0.0, 0.0, 0.0};
+    };
+
+    FundsSums(const RecordTable& table, CAccountData& account);
+
+    // The type's totals as `reader` reads its records with `context` (a digest of what the
+    // readings depend on beyond the records: another context reads every record again).
+    // Records noted since the last question are read first. `apart` gets the keys set apart.
+    void totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
+                const std::set<std::string>** apart = nullptr);
+    // Appends the type's records of the instrument (either market spelling), in key order.
+    void find(int typeId, const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+
+    // The kept result `slot` of a walk; current() says whether it still holds, record() keeps a
+    // result made at the present generations. A walk that reads positions passes its shapes
+    // (ask totals of the positions first, so their shapes are current).
+    Memo& memo(int slot) { return m_memos[slot]; }
+    bool current(const Memo& m, bool readsShapes, uint64_t context) const;
+    void record(Memo& m, bool readsShapes, uint64_t context) const;
+
+    void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
+    void removed(int typeId, const std::string& key, const IDataPtr& record) override;
+    void changedInPlace(int typeId, const std::string& market, const std::string& code) override;
+    void rawOpened(int typeId) override;
+    void rawClosed(int typeId) override;
+    void reset() override;
+    std::string verify() override;
+
+private:
+    struct Slot {
+        Reading reading;
+        InstrumentKey instrument;
+    };
+    struct Kind {
+        explicit Kind(int type) : typeId(type) {}
+        int typeId;
+        Reader reader = nullptr;
+        uint64_t context = 0;
+        bool built = false;
+        std::map<std::string, Slot> slots;
+        std::set<std::string> dirty;
+        std::vector<utils::ExactSum> sums = std::vector<utils::ExactSum>(WIDTH);
+        std::set<std::string> apart;
+        uint64_t shapes = 0;
+        // By the instrument the record held when last filed, told or read.
+        std::map<std::string, InstrumentKey> instrumentOf;
+        std::map<InstrumentKey, std::set<std::string> > keysOf;
+    };
+    enum { MEMO_SLOTS = 4 };
+
+    Kind* kindOf(int typeId);
+    static bool readsPricesOnly(int typeId);
+    void index(Kind& k, const std::string& key, const IData* record);
+    void unindex(Kind& k, const std::string& key);
+    void markInstrument(Kind& k, const std::string& market, const std::string& code);
+    void rebuild(Kind& k);
+    void refresh(Kind& k, const std::string& key);
+    void add(Kind& k, const Reading& r, int sign);
+    void bringUp(Kind& k, Reader reader, uint64_t context);
+    void otherChanged() { ++m_others; }
+
+    const RecordTable& m_table;
+    CAccountData& m_account;
+    Kind m_positions;
+    Kind m_contracts;
+    uint64_t m_others = 1;
+    int m_openOthers = 0;
+    Memo m_memos[MEMO_SLOTS];
+};
+
+}  // namespace zavodurez
