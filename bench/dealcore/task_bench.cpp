@@ -1,6 +1,8 @@
 // Task framework: one createTask beside 1,000 and 10,000 tasks, one flush of 1,000 and 10,000
 // queued orders, onAccountInited of 100 tasks over 1,000 and 10,000 store orders, and
-// getTaskById beside 100 and 10,000 tasks.
+// getTaskById (by id, by group and id) beside 100 and 10,000 tasks.
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,26 +145,42 @@ void BM_AccountInitedOf100Tasks(benchmark::State& state) {
 }
 BENCHMARK(BM_AccountInitedOf100Tasks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_GetTaskByIdBeside(benchmark::State& state) {
+// Look-ups in a shuffled order of every task, the same walk at both sizes: each look-up
+// reaches a task the previous ones did not, as a host's requests do.
+template <bool kByGroup>
+void getTaskByIdBeside(benchmark::State& state) {
     TaskCenterPtr center = boost::make_shared<TaskCenter>();
     std::vector<CTaskDetailPtr> records;
+    std::vector<int64_t> ids;
     for (int i = 1; i <= state.range(0); ++i) {
         CTaskDetailPtr record = boost::make_shared<CTaskDetail>();
         record->m_nTaskId = i;
+        record->m_nGroupID = i % 7;
         record->m_eStatus = TASK_STATUS_COMPLETED;
         record->m_eRunType = SCRIPT_RUN_CALLBACK;
         records.push_back(record);
+        ids.push_back(i);
     }
     center->loadByTasks(records, {});
     center->stopFlushing();
-    int64_t id = 0;
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+    size_t next = 0;
     for (auto _ : state) {
-        id = id % state.range(0) + 1;
-        benchmark::DoNotOptimize(center->getTaskById(id));
+        const int64_t id = ids[next];
+        next = next + 1 == ids.size() ? 0 : next + 1;
+        if (kByGroup)
+            benchmark::DoNotOptimize(center->getTaskById(id % 7, id));
+        else
+            benchmark::DoNotOptimize(center->getTaskById(id));
     }
     unlink(center->getTasks());
     net::RPCEngine::instance()->runUntilIdle();
 }
+
+void BM_GetTaskByIdBeside(benchmark::State& state) { getTaskByIdBeside<false>(state); }
 BENCHMARK(BM_GetTaskByIdBeside)->Arg(100)->Arg(10000);
+
+void BM_GetTaskByGroupAndIdBeside(benchmark::State& state) { getTaskByIdBeside<true>(state); }
+BENCHMARK(BM_GetTaskByGroupAndIdBeside)->Arg(100)->Arg(10000);
 
 }  // namespace
