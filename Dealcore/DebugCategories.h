@@ -7,6 +7,8 @@ namespace zavodurez {
 constexpr int DBG_TASK_LOAD = 37;
 // Task records and task orders written to persistence.
 constexpr int DBG_TASK_PERSIST = 56;
+// A task's orders and cancels (the order road, the cancels, the pushes of its orders).
+constexpr int DBG_TASK_ORDER = 10005;
 // The funds recalculation.
 constexpr int DBG_RECALC = 81;
 // Pledge and repurchase deals and records.

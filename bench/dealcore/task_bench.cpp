@@ -1,6 +1,9 @@
 // Task framework: one createTask beside 1,000 and 10,000 tasks, one flush of 1,000 and 10,000
 // queued orders, onAccountInited of 100 tasks over 1,000 and 10,000 store orders, and
-// getTaskById beside 100 and 10,000 tasks.
+// getTaskById (by id, by group and id) beside 100 and 10,000 tasks, and a pushed order reaching
+// its task beside 10 and 1,000 tasks and 1,000 and 10,000 deals.
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/Dealcore.h"
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -15,6 +20,7 @@
 #include "Dealcore/base/task/TaskImp.h"
 #include "keepsake/PersistService.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CDealDetail.h"
 #include "wirelay/RPCEngine.h"
 
 namespace {
@@ -143,26 +149,110 @@ void BM_AccountInitedOf100Tasks(benchmark::State& state) {
 }
 BENCHMARK(BM_AccountInitedOf100Tasks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_GetTaskByIdBeside(benchmark::State& state) {
+// Look-ups in a shuffled order of every task, the same walk at both sizes: each look-up
+// reaches a task the previous ones did not, as a host's requests do.
+template <bool kByGroup>
+void getTaskByIdBeside(benchmark::State& state) {
     TaskCenterPtr center = boost::make_shared<TaskCenter>();
     std::vector<CTaskDetailPtr> records;
+    std::vector<int64_t> ids;
     for (int i = 1; i <= state.range(0); ++i) {
         CTaskDetailPtr record = boost::make_shared<CTaskDetail>();
         record->m_nTaskId = i;
+        record->m_nGroupID = i % 7;
         record->m_eStatus = TASK_STATUS_COMPLETED;
         record->m_eRunType = SCRIPT_RUN_CALLBACK;
         records.push_back(record);
+        ids.push_back(i);
     }
     center->loadByTasks(records, {});
     center->stopFlushing();
-    int64_t id = 0;
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+    size_t next = 0;
     for (auto _ : state) {
-        id = id % state.range(0) + 1;
-        benchmark::DoNotOptimize(center->getTaskById(id));
+        const int64_t id = ids[next];
+        next = next + 1 == ids.size() ? 0 : next + 1;
+        if (kByGroup)
+            benchmark::DoNotOptimize(center->getTaskById(id % 7, id));
+        else
+            benchmark::DoNotOptimize(center->getTaskById(id));
     }
     unlink(center->getTasks());
     net::RPCEngine::instance()->runUntilIdle();
 }
+
+void BM_GetTaskByIdBeside(benchmark::State& state) { getTaskByIdBeside<false>(state); }
 BENCHMARK(BM_GetTaskByIdBeside)->Arg(100)->Arg(10000);
+
+void BM_GetTaskByGroupAndIdBeside(benchmark::State& state) { getTaskByIdBeside<true>(state); }
+BENCHMARK(BM_GetTaskByGroupAndIdBeside)->Arg(100)->Arg(10000);
+
+// A pushed order reaching its task: `tasks` tasks of the account follow an order each, the
+// account's store holds `deals` deals of other orders; one push of the first task's order
+// and the strand's work after it (every task's subscription hears it, one finds its order and
+// recounts its deals).
+void BM_PushReachesItsTask(benchmark::State& state) {
+    DealcorePtr core = Dealcore::instance();
+    if (!core->getPrimitive()) core->setPrimitive(boost::make_shared<IPrimitive>());
+    if (!core->getCalculator()) core->setCalculator(boost::make_shared<Calculator>());
+    DataCenterPtr dc = core->getDataCenter();
+    CAccountDataPtr store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
+    store->setAccountInfo(benchAccount("B3"));
+    const CAccountInfoPtr account = store->getAccountInfo();
+    const std::string key = genAccountKey(account);
+    dc->addAccount(key, store);
+    store->setInitialized(true);
+    for (int i = 0; i < state.range(1); ++i) {
+        CDealDetailPtr deal = boost::make_shared<CDealDetail>();
+        deal->m_accountInfo = account;
+        deal->m_strExchangeID = "SH";
+        deal->m_strInstrumentID = "600000";
+        deal->m_strTradeID = "T" + std::to_string(i);
+        deal->m_strOrderSysID = "D" + std::to_string(i % 500);
+        deal->m_nVolume = 100;
+        deal->m_dTradeAmount = 1000.0;
+        store->updateData(deal);
+    }
+    std::vector<TaskImpPtr> tasks;
+    COrderInfoPtr first;
+    for (int t = 1; t <= state.range(0); ++t) {
+        CTaskDetailPtr record = boost::make_shared<CTaskDetail>();
+        record->m_nTaskId = t;
+        record->m_eStatus = TASK_STATUS_RUNNING;
+        record->m_zwTag = benchTag(t, 0);
+        tasks.push_back(boost::make_shared<TaskImp>(net::RPCEngine::instance()->getDisPatcherStrand(), record));
+        COrderInfoPtr order = benchOrder(t, 0, account);
+        order->m_eOperationType = OPT_OPEN_LONG;
+        order->m_zwTag->m_eTradePlatform = TRADE_PLATFORM_SCRIPT;  // keeps its own session tag
+        order->m_zwTag->m_strSessionTag = "S" + std::to_string(t);
+        tasks.back()->order_async(order, TaskImp::ResultCallback());
+        if (!first) first = order;
+    }
+    COrderDetailPtr detail = boost::make_shared<COrderDetail>();
+    detail->m_accountInfo = account;
+    detail->m_nFrontID = 1;
+    detail->m_nSessionID = 1;
+    detail->m_strOrderRef = "P1";
+    detail->m_strOrderSysID = "X1";
+    detail->m_strExchangeID = "SH";
+    detail->m_strInstrumentID = "600000";
+    detail->m_orderTag = boost::dynamic_pointer_cast<CZwOrderTag>(first->m_zwTag->copy());
+    detail->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
+    detail->m_nVolumeTraded = 0;
+    for (auto _ : state) {
+        store->updateData(detail);
+        net::RPCEngine::instance()->runUntilIdle();
+    }
+    tasks.clear();
+    dc->removeAccount(key);
+    store->clear();
+    net::RPCEngine::instance()->runUntilIdle();
+}
+BENCHMARK(BM_PushReachesItsTask)
+    ->Args({10, 1000})
+    ->Args({10, 10000})
+    ->Args({1000, 1000})
+    ->Args({1000, 10000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -73,6 +73,10 @@ enum EBrokerPriceType : int {
     BROKER_PRICE_MARKET = '1',
     BROKER_PRICE_LIMIT = '2',
     BROKER_PRICE_7 = '7',
+    // Orders of "HGT" accounts: outside continuous trading, in it, and a close below one lot.
+    BROKER_PRICE_HGT_OTHER = 92,
+    BROKER_PRICE_HGT_CONTINUOUS = 93,
+    BROKER_PRICE_HGT_ODD_CLOSE = 94,
     BROKER_PRICE_FUND_SUBSCRIBE = 'O',
     BROKER_PRICE_FUND_MERGE_SPLIT = 'Z',
     BROKER_PRICE_PENDING_RETURN = 'e',

@@ -10,6 +10,7 @@
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/task/LuaTaskLogic.h"
+#include "Dealcore/base/task/TaskHandles.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
@@ -217,15 +218,14 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
 }
 
 void TaskCenter::appendTaskLocked(const boost::shared_ptr<TaskImp>& task) {
-    m_firstById.emplace(task->getTaskDetail()->m_nTaskId, task);
-    m_taskIndex[task->getTaskDetail()->m_nTaskId].push_back(m_tasks.size());
-    m_tasks.push_back(task);
+    const CTaskDetailPtr& record = task->getTaskDetail();
+    m_taskIds.add(record->m_nTaskId, record->m_nGroupID, static_cast<uint32_t>(m_tasks.size()));
+    m_tasks.push_back(makeTaskHandle(task));
 }
 
 void TaskCenter::clearTasksLocked() {
     m_tasks.clear();
-    m_firstById.clear();
-    m_taskIndex.clear();
+    m_taskIds.clear();
 }
 
 std::vector<boost::shared_ptr<TaskImp> > TaskCenter::getTasks() const {
@@ -235,17 +235,14 @@ std::vector<boost::shared_ptr<TaskImp> > TaskCenter::getTasks() const {
 
 boost::shared_ptr<TaskImp> TaskCenter::getTaskById(int64_t taskId) const {
     std::lock_guard<std::recursive_mutex> lock(m_taskMutex);
-    auto it = m_firstById.find(taskId);
-    return it == m_firstById.end() ? boost::shared_ptr<TaskImp>() : it->second;
+    const uint32_t position = m_taskIds.find(taskId);
+    return position == TaskIdIndex::npos ? boost::shared_ptr<TaskImp>() : m_tasks[position];
 }
 
 boost::shared_ptr<TaskImp> TaskCenter::getTaskById(int64_t groupId, int64_t taskId) const {
     std::lock_guard<std::recursive_mutex> lock(m_taskMutex);
-    auto it = m_taskIndex.find(taskId);
-    if (it == m_taskIndex.end()) return boost::shared_ptr<TaskImp>();
-    for (size_t position : it->second)
-        if (m_tasks[position]->getTaskDetail()->m_nGroupID == groupId) return m_tasks[position];
-    return boost::shared_ptr<TaskImp>();
+    const uint32_t position = m_taskIds.find(groupId, taskId);
+    return position == TaskIdIndex::npos ? boost::shared_ptr<TaskImp>() : m_tasks[position];
 }
 
 void TaskCenter::removeAll() {

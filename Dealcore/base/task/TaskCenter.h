@@ -18,7 +18,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include <boost/thread/shared_mutex.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/task/TaskIdIndex.h"
 #include "recstore/IData.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/COrderInfo.h"
@@ -121,10 +121,10 @@ private:
     bool flushMayGoOn(const boost::system::error_code& ec);
 
     mutable std::recursive_mutex m_taskMutex;
+    // Handles of the tasks (TaskHandles.h), in list order.
     std::vector<boost::shared_ptr<TaskImp> > m_tasks;
-    // The first task of each id, and the positions in m_tasks of all of them in list order.
-    std::unordered_map<int64_t, boost::shared_ptr<TaskImp> > m_firstById;
-    std::unordered_map<int64_t, std::vector<size_t> > m_taskIndex;
+    // Positions in m_tasks of the first task of each id and of each (group, id).
+    TaskIdIndex m_taskIds;
     int m_nTaskId;
     std::atomic<bool> m_bCheckExchange;
     boost::shared_ptr<TaskThreadManager> m_threadManager;

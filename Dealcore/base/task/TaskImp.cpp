@@ -12,7 +12,7 @@ namespace zavodurez {
 
 namespace {
 
-bool isFinished(const COrderInfo& order) { return isGreaterThan(order.m_dCompleteTime, 0.0); }
+bool orderFinished(const COrderInfo& order) { return isGreaterThan(order.m_dCompleteTime, 0.0); }
 
 boost::shared_ptr<TaskCenter> coreTaskCenter() {
     DealcorePtr core = Dealcore::instance();
@@ -22,7 +22,7 @@ boost::shared_ptr<TaskCenter> coreTaskCenter() {
 }  // namespace
 
 TaskImp::TaskImp(const TaskStrandPtr& strand, const CTaskDetailPtr& task)
-    : BaseTask(strand, task), m_nOrderCount(0), m_pauseGate(new OrderWaiter()), m_bTornDown(false) {}
+    : BaseTask(strand, task), m_nOrderCount(0), m_nRequestCount(0), m_pauseGate(new OrderWaiter()), m_bTornDown(false) {}
 
 TaskImp::~TaskImp() {}
 
@@ -87,7 +87,7 @@ void TaskImp::stop() {
     const COrderInfoVec orders = m_taskDetail->m_orders;
     boost::shared_ptr<TaskImp> me = self();
     for (const COrderInfoPtr& order : orders) {
-        if (!order || isFinished(*order)) continue;
+        if (!order || orderFinished(*order)) continue;
         cancel_async(order, [me, order](IDataPtr result, const utils::YVError& error) {
             me->onMyStopCancelCallback(order, result, error);
         });
@@ -124,7 +124,7 @@ void TaskImp::complete() {
     m_cancelErrorSubs.clear();
     m_dealSubs.clear();
     sigComplete(m_taskDetail);
-    m_priceSubs.clear();
+    m_quoteRequests.clear();
     m_handlers.clear();
     m_taskLogicPtr.reset();
     m_pauseGate.reset();
@@ -162,7 +162,7 @@ bool TaskImp::isCompleted() {
     boost::lock_guard<boost::recursive_mutex> lock(m_taskMutex);
     for (const COrderInfoPtr& order : m_taskDetail->m_orders) {
         if (!order) continue;
-        if (!isFinished(*order) || order->m_nDealNum < order->m_nBusinessNum) return false;
+        if (!orderFinished(*order) || order->m_nDealNum < order->m_nBusinessNum) return false;
     }
     return true;
 }
@@ -183,6 +183,11 @@ size_t TaskImp::orderSubscriptionCount(const std::string& accountKey) const {
 size_t TaskImp::orderMapSize() const {
     boost::lock_guard<boost::recursive_mutex> lock(m_taskMutex);
     return m_orderMap.size();
+}
+
+size_t TaskImp::priceWaiterCount() const {
+    boost::lock_guard<boost::recursive_mutex> lock(m_taskMutex);
+    return m_priceWaiters.size();
 }
 
 OrderWaiterPtr TaskImp::pauseGate() const {

@@ -1,5 +1,7 @@
 // How a rebuilt task finds its orders again once their account's store is ready, and how a
 // placed order is queued for persistence.
+#include <set>
+
 #include <boost/asio/post.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
@@ -42,17 +44,21 @@ void TaskImp::onAccountInited(CAccountInfoPtr account) {
     m_dealSubs.erase(accountKey);
 
     // The task's orders in tag-key order, each with the store's order detail of the same tag
-    // (the last in the store's key order): one walk over the store's orders that keeps only
-    // the task's, instead of a map of them all.
+    // (the last in the store's key order): one walk over the store's orders in their array,
+    // building the key only of a detail whose request id is one of the task's.
     std::map<std::string, std::pair<COrderInfoPtr, COrderDetailPtr> > orders;
-    for (const COrderInfoPtr& order : m_taskDetail->m_orders)
-        if (order && order->m_zwTag) orders[order->m_zwTag->getKey()].first = order;
+    std::set<int> requestIds;
+    for (const COrderInfoPtr& order : m_taskDetail->m_orders) {
+        if (!order || !order->m_zwTag) continue;
+        orders[order->m_zwTag->getKey()].first = order;
+        requestIds.insert(order->m_zwTag->m_nRequestID);
+    }
     if (!orders.empty()) {
-        for (const auto& entry : store->getMapDataRef(COrderDetail::TYPE_ID)) {
-            const COrderDetail* detail = dynamic_cast<const COrderDetail*>(entry.second.get());
-            if (!detail || !detail->m_orderTag) continue;
+        for (const IDataPtr& record : store->getRecordSequence(COrderDetail::TYPE_ID)) {
+            const COrderDetail* detail = dynamic_cast<const COrderDetail*>(record.get());
+            if (!detail || !detail->m_orderTag || !requestIds.count(detail->m_orderTag->m_nRequestID)) continue;
             auto it = orders.find(detail->m_orderTag->getKey());
-            if (it != orders.end()) it->second.second = boost::static_pointer_cast<COrderDetail>(entry.second);
+            if (it != orders.end()) it->second.second = boost::static_pointer_cast<COrderDetail>(record);
         }
     }
     for (const auto& entry : orders) resumeOrder(entry.second.first, entry.second.second, store);
