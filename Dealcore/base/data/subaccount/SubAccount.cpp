@@ -34,11 +34,6 @@ void restamp(CAccountData& store, const CAccountInfoPtr& account) {
 
 bool changed(double a, double b) { return !isZero(a - b); }
 
-void notBuilt(const char* operation) {
-    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "SubAccount::%s : not available yet, nothing done",
-              operation);
-}
-
 }  // namespace
 
 SubAccount::SubAccount(boost::shared_ptr<CAccountData> data, const CFtConfigAccount& config)
@@ -206,13 +201,6 @@ void SubAccount::fillPositionTag() {
             }
         }
     }
-}
-
-void SubAccount::onAccountInstrument(boost::shared_ptr<CInstrumentFee>) { notBuilt("onAccountInstrument"); }
-void SubAccount::onExchangeStatus(boost::shared_ptr<CExchangeStatus>) { notBuilt("onExchangeStatus"); }
-void SubAccount::calcAccount(boost::shared_ptr<CAccountData>, const std::list<boost::shared_ptr<COrderInfo> >&,
-                             const std::map<std::string, double>&) {
-    notBuilt("calcAccount");
 }
 
 }  // namespace zavodurez
