@@ -77,6 +77,8 @@ void SubAccount::onDateChange(std::string date) {
     const int brokerType = brokerTypeOf(account);
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "[onDateChange] strDate: %s %s", key.c_str(), date.c_str());
 
+    // The repurchase and pledge routines expect the store's lock held.
+    CAccountData::Lock lock(m_data);
     if (stockLikeRoll(brokerType)) {
         // The repurchase and pledge records roll to the new trading day, which after a weekend
         // or a late start is not the calendar day.
@@ -86,7 +88,6 @@ void SubAccount::onDateChange(std::string date) {
         DataHelper::removePledgeDebtbyDateChange(m_data, date);
     }
 
-    CAccountData::Lock lock(m_data);
     m_deals.clear();
 
     double closed = 0.0;
