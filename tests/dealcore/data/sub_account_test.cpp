@@ -46,10 +46,7 @@ public:
 class SubAccountTest : public testkit::StoreFixture {
 protected:
     CAccountDataPtr makeSubStore(int brokerType, const std::string& sub = "S1", const std::string& id = "1001") {
-        CAccountDataPtr store = makeStore(brokerType, id, false);
-        CAccountInfoPtr info = makeAccountInfo(brokerType, id);
-        info->m_strSubAccountId = sub;
-        store->setAccountInfo(info);
+        CAccountDataPtr store = makeSubAccountStore(brokerType, id, sub);
         store->setTradeDate("20260302");
         return store;
     }

@@ -65,6 +65,15 @@ protected:
         return store;
     }
 
+    // A store of the account's sub-account `sub` ("" for the super account), not registered.
+    CAccountDataPtr makeSubAccountStore(int brokerType, const std::string& accountId, const std::string& sub) {
+        CAccountDataPtr store = makeStore(brokerType, accountId, false);
+        CAccountInfoPtr info = makeAccountInfo(brokerType, accountId);
+        info->m_strSubAccountId = sub;
+        store->setAccountInfo(info);
+        return store;
+    }
+
     DealcorePtr m_core;
     DataCenterPtr m_dataCenter;
     boost::shared_ptr<ScriptedGateway> m_gateway;

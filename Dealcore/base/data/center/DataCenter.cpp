@@ -17,6 +17,7 @@
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/center/PortfolioManager.h"
+#include "Dealcore/base/data/subaccount/SubAccountRouter.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CExchangeDetail.h"
@@ -70,6 +71,7 @@ DataCenter::DataCenter() : m_bUpToDate(false) {
     m_mapAccountData[""] = global;
     m_globalData = global;
     m_portfolioManager.reset(new PortfolioManager());
+    m_subAccountRouter = boost::make_shared<SubAccountRouter>();
 }
 
 DataCenter::~DataCenter() {}
@@ -122,7 +124,9 @@ std::vector<DataCenter::CAccountDataPtr> DataCenter::getAccounts() {
 void DataCenter::updateData(std::string key, IDataPtr data) {
     CAccountDataPtr store = findAccount(key);
     if (!store && key == emptyAccountKey()) store = findAccount("");
-    if (store) store->updateData(data, false);
+    if (!store) return;
+    store->updateData(data, false);
+    m_subAccountRouter->onRecord(key, data);
 }
 
 SubRequestPtr DataCenter::subscribe(std::string key, int typeId, std::string recordKey,

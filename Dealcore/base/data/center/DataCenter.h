@@ -34,6 +34,7 @@ class CExchangeDetail;
 class CExchangeStatus;
 class CPriceData;
 class PortfolioManager;
+class SubAccountRouter;
 class CInstrumentFee;
 class CCustomStockInstrumentFee;
 class CCustomFutureInstrumentFee;
@@ -75,9 +76,12 @@ public:
     std::vector<CAccountDataPtr> getAccounts();
     CAccountDataPtr getGlobalData() const { return m_globalData; }
     boost::shared_ptr<PortfolioManager> getPortfolioManager() const { return m_portfolioManager; }
+    // The sub-accounts of the parent accounts; hears of every record updateData routes.
+    boost::shared_ptr<SubAccountRouter> getSubAccountRouter() const { return m_subAccountRouter; }
 
     // Routes a pushed record to the store of the key (the key of an empty account identity
-    // reaches the global store); dropped when there is none.
+    // reaches the global store); dropped when there is none. Then the sub-account router
+    // hears of it (a parent's orders and deals reach its sub-accounts).
     void updateData(std::string key, IDataPtr data);
     // Empty when the account is not registered.
     SubRequestPtr subscribe(std::string key, int typeId, std::string recordKey, const IDataCallback& callback);
@@ -174,6 +178,7 @@ private:
     std::map<std::string, CAccountDataPtr> m_mapAccountData;
     CAccountDataPtr m_globalData;
     boost::shared_ptr<PortfolioManager> m_portfolioManager;
+    boost::shared_ptr<SubAccountRouter> m_subAccountRouter;
     mutable std::recursive_mutex m_exchangeMutex;
     std::map<std::string, InstrumentMap> m_mapExchangeInstruments;
     ExchangeMap m_mapExchange;

@@ -1,5 +1,4 @@
-// SubAccount: configuration, status texts, login status, removal, small rules, and the
-// operations not built yet.
+// SubAccount: configuration, status texts, login status, removal, small rules.
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 
 #include "Dealcore/ZwConstants.h"
@@ -34,11 +33,6 @@ void restamp(CAccountData& store, const CAccountInfoPtr& account) {
 }
 
 bool changed(double a, double b) { return !isZero(a - b); }
-
-void notBuilt(const char* operation) {
-    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "SubAccount::%s : not available yet, nothing done",
-              operation);
-}
 
 }  // namespace
 
@@ -207,44 +201,6 @@ void SubAccount::fillPositionTag() {
             }
         }
     }
-}
-
-void SubAccount::onAccountInstrument(boost::shared_ptr<CInstrumentFee>) { notBuilt("onAccountInstrument"); }
-void SubAccount::onExchangeStatus(boost::shared_ptr<CExchangeStatus>) { notBuilt("onExchangeStatus"); }
-void SubAccount::calcAccount(boost::shared_ptr<CAccountData>, std::list<boost::shared_ptr<COrderInfo> >&,
-                             std::map<std::string, double>&) {
-    notBuilt("calcAccount");
-}
-bool SubAccount::onOrder(IDataPtr, bool) {
-    notBuilt("onOrder");
-    return false;
-}
-int SubAccount::onDeal(IDataPtr, bool) {
-    notBuilt("onDeal");
-    return 0;
-}
-void SubAccount::onCompact(IDataPtr, bool) { notBuilt("onCompact"); }
-bool SubAccount::onOrderError(IDataPtr) {
-    notBuilt("onOrderError");
-    return false;
-}
-int SubAccount::onCancelError(IDataPtr) {
-    notBuilt("onCancelError");
-    return 0;
-}
-void SubAccount::reomveDeals(const std::string&) { notBuilt("reomveDeals"); }
-void SubAccount::removeOrder(const std::string&) { notBuilt("removeOrder"); }
-void SubAccount::removeData(IDataPtr) { notBuilt("removeData"); }
-boost::shared_ptr<COrderDetail> SubAccount::getOrderById(const std::string&) {
-    notBuilt("getOrderById");
-    return boost::shared_ptr<COrderDetail>();
-}
-void SubAccount::getDeals(const std::string&, const std::string&, std::vector<boost::shared_ptr<CDealDetail> >&) {
-    notBuilt("getDeals");
-}
-void SubAccount::onDateChange(std::string) { notBuilt("onDateChange"); }
-void SubAccount::checkSubAccountPos(std::map<std::string, IDataPtr>&, boost::shared_ptr<CAccountData>) {
-    notBuilt("checkSubAccountPos");
 }
 
 }  // namespace zavodurez

@@ -58,13 +58,23 @@ public:
     std::string getSubStockSH(std::string code);
     static void updateSubPosition(boost::shared_ptr<CPositionDetail>& position, double a, double b, int n);
 
-    // Fees, exchange states, the calculation from the parent, orders and deals, the day
-    // change and the position check are not built yet: each logs an error and changes nothing.
+    // A fee record becomes the sub-account's own (a copy with its identity and the custom fee
+    // rules of the parent, then its own); an exchange state is stored as given.
     void onAccountInstrument(boost::shared_ptr<CInstrumentFee> fee);
     void onExchangeStatus(boost::shared_ptr<CExchangeStatus> status);
-    void calcAccount(boost::shared_ptr<CAccountData> parent, std::list<boost::shared_ptr<COrderInfo> >& orders,
-                     std::map<std::string, double>& amounts);
+    // Rebuilds the own store from the parent's: the orders that the given order information
+    // of this sub-account names (a super account takes all), their deals, each new deal of the
+    // trade date applied once; rolls the day over when the parent's trade date is later; then
+    // starts the own store and saves. Takes the parent's store lock, then the own one.
+    void calcAccount(boost::shared_ptr<CAccountData> parent, const std::list<boost::shared_ptr<COrderInfo> >& orders,
+                     const std::map<std::string, double>& lastSettlements);
+    // Record handlers; `save` saves the sub-account once the record is applied. Each stamps
+    // the record with the own account (the record itself changes: hand in a copy of another
+    // store's record). Without a calculator a step logs an error and is skipped.
     bool onOrder(IDataPtr record, bool save);
+    // The calculator's answer for a deal seen the first time this trading day; 0 for one seen
+    // before or dated before the own store's trade date (filed again, not applied), and for
+    // anything that is no deal.
     int onDeal(IDataPtr record, bool save);
     void onCompact(IDataPtr record, bool save);
     bool onOrderError(IDataPtr record);
@@ -75,7 +85,10 @@ public:
     boost::shared_ptr<COrderDetail> getOrderById(const std::string& orderId);
     void getDeals(const std::string& orderSysId, const std::string& exchangeId,
                   std::vector<boost::shared_ptr<CDealDetail> >& out);
+    // Rolls the own store over to `date` (a super account has no day change of its own).
     void onDateChange(std::string date);
+    // New-issue allotments of the parent shared by the sub-orders; the listing day's code move.
+    // The caller holds both stores' locks.
     void checkSubAccountPos(std::map<std::string, IDataPtr>& positions, boost::shared_ptr<CAccountData> parent);
 
     void save();
@@ -98,6 +111,14 @@ protected:
     void loadSubOrders(boost::shared_ptr<CAccountData> parent);
 
 private:
+    // exchange____code -> the position of one side.
+    typedef std::map<std::string, boost::shared_ptr<CPositionDetail> > PositionGroup;
+    void settleExercise();
+    void autoHedge4StockOption();
+    void autoHedge4StockOption(PositionGroup& longs, PositionGroup& shorts);
+    void getPositionByAutoHedge(boost::shared_ptr<CPositionDetail>& result, boost::shared_ptr<CPositionDetail>& longPos,
+                                boost::shared_ptr<CPositionDetail>& shortPos);
+
     boost::shared_ptr<CAccountData> m_data;
     // Deals already taken over, by deal key.
     std::map<std::string, boost::shared_ptr<CDealDetail> > m_deals;

@@ -1,0 +1,400 @@
+// SubAccount: the calculation of the own store from the parent's.
+#include <cstdlib>
+
+#include "Dealcore/DebugCategories.h"
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/subaccount/SubAccount.h"
+#include "recstore/RecordConstants.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/StructDes.h"
+#include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CCreditAccountDetail.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeStatus.h"
+#include "recstore/records/CFtAccountDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/COrderTag.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CStkCompacts.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+
+namespace {
+
+typedef CAccountData::RecordMap RecordMap;
+typedef std::map<std::string, boost::shared_ptr<COrderInfo> > InfoMap;
+
+const int NO_PLATFORM = -1;
+const char* const RUN = "zavodurez::SubAccount::calcAccount";
+
+bool pledgeCode(const CDealDetail& deal) {
+    return DataHelper::isIpwanPos(deal.m_strExchangeID, deal.m_strInstrumentID, NO_PLATFORM);
+}
+
+bool stockOrderType(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == BROKER_TYPE_HGT ||
+           brokerType == BROKER_TYPE_NEEQ;
+}
+
+bool positionRollType(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT || brokerType == BROKER_TYPE_NEEQ;
+}
+
+template <class T>
+boost::shared_ptr<T> copyOf(const IDataPtr& record) {
+    return record ? boost::dynamic_pointer_cast<T>(record->copy()) : boost::shared_ptr<T>();
+}
+
+// Replaces the own store's records of one type, through a live scope so that every index
+// reads them again.
+void replaceType(CAccountData& store, int typeId, const RecordMap& records) {
+    CAccountData::LiveRecords live = store.getMapDataRef(typeId);
+    live.clear();
+    live->insert(records.begin(), records.end());
+}
+
+int64_t leadingNumber(const std::string& text) {
+    int64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// A new funds record: every amount 0.0, the initial funds in the four that start the day.
+boost::shared_ptr<CAccountDetail> newDetail(int brokerType, double funds) {
+    boost::shared_ptr<CAccountDetail> d;
+    if (brokerType == BROKER_TYPE_FUTURE)
+        d = boost::make_shared<CFtAccountDetail>();
+    else if (brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_HGT || brokerType == BROKER_TYPE_NEEQ)
+        d = boost::make_shared<CAccountDetail>();
+    else
+        d = boost::make_shared<CCreditAccountDetail>();
+    const StructDes& des = d->getStructDes();
+    for (int id : des.m_order) {
+        const FieldDes* field = des.findField(id);
+        if (field && field->m_nType == EXT_DATA_DOUBLE) d->setData(id, 0.0);
+    }
+    boost::shared_ptr<CCreditAccountDetail> credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(d);
+    if (credit) credit->m_dCreditExtra4 = INVALID_DOUBLE;
+    d->m_dPreBalance = d->m_dBalance = d->m_dAvailable = d->m_dInitFunds = funds;
+    return d;
+}
+
+}  // namespace
+
+void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::list<boost::shared_ptr<COrderInfo> >& orderInfos,
+                             const std::map<std::string, double>& lastSettlements) {
+    const CAccountInfoPtr account = getAccountInfo();
+    const CAccountInfoPtr parentInfo = parent ? parent->getAccountInfo() : CAccountInfoPtr();
+    boost::shared_ptr<Calculator> calculator = coreCalculator();
+    if (!m_data || !account || !parentInfo || !calculator) {
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s : %s, nothing done", RUN,
+                  !calculator ? "no calculator" : "no parent or account");
+        return;
+    }
+    CAccountData::Lock parentLock(parent);
+    CAccountData::Lock ownLock(m_data);
+    m_data->setInitialized(false);
+    const bool super = DataHelper::isSuperAccount(account);
+    const int brokerType = brokerTypeOf(account);
+    const std::string accountKey = account->getKey();
+
+    const RecordMap parentOrders = parent->getMapData(COrderDetail::STORE_ID);
+    const RecordMap parentDeals = parent->getMapData(CDealDetail::STORE_ID);
+    RecordMap parentPositions = parent->getMapData(CPositionDetail::STORE_ID);
+    const RecordMap parentCalcInfo = parent->getMapData(CCalcInfo::STORE_ID);
+    m_data->setLastSettlement(lastSettlements);
+    replaceType(*m_data, CCalcInfo::STORE_ID, parentCalcInfo);
+
+    if (!super) {
+        boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
+        RecordMap fees;
+        for (const auto& entry : parent->getMapData(CInstrumentFee::STORE_ID)) {
+            boost::shared_ptr<CInstrumentFee> fee = copyOf<CInstrumentFee>(entry.second);
+            if (!fee) continue;
+            fee->m_accountInfo = account;
+            if (!dataCenter)
+                YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s : no data centre, fee rules skipped", RUN);
+            else if (brokerType == BROKER_TYPE_FUTURE)
+                dataCenter->testMergeFutureInstrumentFee(account, fee);
+            else if (brokerType == BROKER_TYPE_HGT)
+                dataCenter->testMergeHGTInstrumentFee(account, fee);
+            else
+                dataCenter->testMergeStockInstrumentFee(account, fee);
+            fees[fee->getKey()] = fee;
+        }
+        CAccountData::LiveRecords live = m_data->getMapDataRef(CInstrumentFee::STORE_ID);
+        for (const auto& entry : fees) live[entry.first] = entry.second;
+    }
+
+    const std::string parentDate = parent->getTradeDate();
+    load();
+    if (m_bIsPassSub) loadSubOrders(parent);
+    bool dayOrders = true;
+    const std::string ownDate = m_data->getTradeDate();
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s, %s rawDate: %s nowDate:%s", RUN, accountKey.c_str(),
+              ownDate.c_str(), parentDate.c_str());
+
+    std::string tradeDate = ownDate;
+    if (!parentDate.empty()) {
+        tradeDate = parentDate;
+        if (ownDate < parentDate) {
+            onDateChange(tradeDate);
+            m_data->setTradeDate(tradeDate);
+            // The day change keeps no calculation parameters: share the parent's again.
+            replaceType(*m_data, CCalcInfo::STORE_ID, parentCalcInfo);
+            const int64_t n = leadingNumber(tradeDate);
+            // Each exchange's list on its own: one already holding the date leaves the other alone.
+            for (const char* market : {MARKET_SH, MARKET_SZ}) {
+                std::map<std::string, std::list<int64_t> >::iterator dates = m_tradeDateList.find(market);
+                if (dates != m_tradeDateList.end() && !dates->second.empty() && dates->second.front() != n)
+                    dates->second.push_front(n);
+            }
+        } else if (ownDate > parentDate) {
+            dayOrders = false;
+        }
+    }
+
+    if (!super) {
+        RecordMap states;
+        for (const auto& entry : parent->getMapData(CExchangeStatus::STORE_ID)) {
+            boost::shared_ptr<CExchangeStatus> state = copyOf<CExchangeStatus>(entry.second);
+            if (state) states.insert(std::make_pair(entry.first, state));
+        }
+        replaceType(*m_data, CExchangeStatus::STORE_ID, states);
+    }
+
+    InfoMap infosByKey;
+    InfoMap infosById;
+    for (const boost::shared_ptr<COrderInfo>& info : orderInfos) {
+        if (!info || !info->m_accountInfo || info->m_accountInfo->m_strSubAccountId != account->m_strSubAccountId)
+            continue;
+        if (!dayOrders && !super) continue;
+        if (!info->m_orderTag) continue;
+        const COrderTag& broker = *info->m_orderTag;
+        infosByKey.insert(std::make_pair(
+            COrderDetailHelper::key(parentInfo, broker.m_nRespId2, broker.m_nRespId1, broker.m_strOrderRef), info));
+        if (!broker.m_strOrderSysID.empty()) infosById.insert(std::make_pair(broker.m_strOrderSysID, info));
+    }
+
+    const bool stockOrders = stockOrderType(brokerType) && !super;
+    const RecordMap oldOrders = stockOrders ? m_data->getMapData(COrderDetail::STORE_ID) : RecordMap();
+    std::vector<boost::shared_ptr<COrderDetail> > newSells;
+    std::vector<boost::shared_ptr<COrderDetail> > finishedSells;
+    RecordMap orders;
+    const auto takeWhole = [&](const IDataPtr& record) {
+        boost::shared_ptr<COrderDetail> order = copyOf<COrderDetail>(record);
+        if (!order) return;
+        order->m_accountInfo = account;
+        orders.insert(std::make_pair(order->getKey(), order));
+    };
+    RecordMap::const_iterator p = parentOrders.begin();
+    InfoMap::const_iterator q = infosByKey.begin();
+    while (p != parentOrders.end() && q != infosByKey.end()) {
+        if (p->first < q->first) {
+            if (super) takeWhole(p->second);
+            ++p;
+            continue;
+        }
+        if (q->first < p->first) {
+            ++q;
+            continue;
+        }
+        const boost::shared_ptr<COrderInfo>& info = q->second;
+        boost::shared_ptr<COrderDetail> order = copyOf<COrderDetail>(p->second);
+        if (order) {
+            order->m_orderTag = info->m_zwTag;
+            order->m_accountInfo = account;
+            orders.insert(std::make_pair(order->getKey(), order));
+            if (!order->m_strOrderSysID.empty()) infosById.insert(std::make_pair(order->m_strOrderSysID, info));
+            const bool repo = isReverseRepoCode(order->m_strExchangeID, order->m_strInstrumentID);
+            if (stockOrders && order->m_nOffsetFlag == OFFSET_CLOSE && info->m_eOperationType != OPT_SLO_SELL &&
+                info->m_eOperationType != OPT_BUY_SECU_REPAY) {
+                RecordMap::const_iterator old = oldOrders.find(order->getKey());
+                if (old == oldOrders.end()) {
+                    if (!repo && order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) newSells.push_back(order);
+                } else {
+                    boost::shared_ptr<COrderDetail> before = boost::dynamic_pointer_cast<COrderDetail>(old->second);
+                    if (before && !COrderDetailHelper::completed(*before) && COrderDetailHelper::completed(*order) &&
+                        order->m_nOrderStatus != ENTRUST_STATUS_FINAL_8 && !repo)
+                        finishedSells.push_back(order);
+                }
+            }
+        }
+        ++p;
+        ++q;
+    }
+    if (super)
+        for (; p != parentOrders.end(); ++p) takeWhole(p->second);
+    replaceType(*m_data, COrderDetail::STORE_ID, orders);
+
+    RecordMap deals;
+    std::vector<boost::shared_ptr<CDealDetail> > todaysDeals;
+    for (const auto& entry : parentDeals) {
+        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+        if (!deal) continue;
+        InfoMap::const_iterator info = infosById.find(deal->m_strOrderSysID);
+        if (info == infosById.end() && !super) {
+            if (pledgeCode(*deal))
+                YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : new deal error 2 %1%") % deal->m_strTradeID);
+            continue;
+        }
+        // The deal as the own store files it: its key is the one the applied deals are kept under.
+        boost::shared_ptr<CDealDetail> own = copyOf<CDealDetail>(deal);
+        if (!own) {
+            YV_DBGLOG(DBG_PLEDGE, boost::format("%1%") % "SubAccount::calcAccount : new deal error 1");
+            continue;
+        }
+        own->m_accountInfo = account;
+        if (info != infosById.end()) own->m_orderTag = info->second->m_zwTag;
+        std::map<std::string, boost::shared_ptr<CDealDetail> >::const_iterator old = m_deals.find(own->getKey());
+        if (old != m_deals.end() && old->second) {
+            deals.insert(std::make_pair(old->first, old->second));
+            if (pledgeCode(*old->second))
+                YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : old deal %1%") % old->second->m_strTradeID);
+            continue;
+        }
+        deals.insert(std::make_pair(own->getKey(), own));
+        if (own->m_strTradeDate == tradeDate) todaysDeals.push_back(own);
+        if (pledgeCode(*own))
+            YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : new deal %1%") % own->m_strTradeID);
+    }
+    replaceType(*m_data, CDealDetail::STORE_ID, deals);
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "account %s newdeal size: %d", accountKey.c_str(),
+              static_cast<int>(todaysDeals.size()));
+
+    if (super) {
+        const bool pricedByOrder = DataHelper::isKingDomIpwanPos(account->m_nPlatformId) ||
+                                   DataHelper::isVaroviIpwanPos(account->m_nPlatformId);
+        for (const boost::shared_ptr<CDealDetail>& deal : todaysDeals) {
+            if (pledgeCode(*deal))
+                YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : superAccount newDeals %1% %2% %3%") %
+                                          deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
+            // Only reverse repos are applied: the rest of the funds and positions are the parent's.
+            if (isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID)) {
+                InfoMap::const_iterator info = infosById.find(deal->m_strOrderSysID);
+                if (pricedByOrder && info != infosById.end()) deal->m_dPrice = info->second->m_dPrice;
+                onDeal(deal, false);
+            }
+            m_deals[deal->getKey()] = deal;
+        }
+        IDataPtr parentDetail = parent->getData(CAccountDetail::STORE_ID, parentInfo->getKey());
+        if (!parentDetail) {
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN,
+                      "%s : no account detail of the parent %s, %s left not initialised", RUN,
+                      parentInfo->getKey().c_str(), accountKey.c_str());
+            return;
+        }
+        // The copies keep the parent's account: they are the real account's own figures.
+        IDataPtr detail = parentDetail->copy();
+        {
+            CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
+            live[accountKey] = detail;
+        }
+        RecordMap positions;
+        for (const auto& entry : parentPositions)
+            if (entry.second) positions.insert(std::make_pair(entry.first, entry.second->copy()));
+        replaceType(*m_data, CPositionDetail::STORE_ID, positions);
+        fillPositionTag();
+        calculator->calcAccountDetail(m_data);
+    } else {
+        if (m_bIsPassSub) checkSubAccountPos(parentPositions, parent);
+        {
+            const std::string ownTradeDate = m_data->getTradeDate();
+            boost::shared_ptr<CCalcInfo> calcInfo = m_data->getCalcInfo();
+            CAccountData::LiveRecords positions = m_data->getMapDataRef(CPositionDetail::STORE_ID);
+            for (RecordMap::iterator it = positions.begin(); it != positions.end();) {
+                boost::shared_ptr<CPositionDetail> position = boost::dynamic_pointer_cast<CPositionDetail>(it->second);
+                if (!position) {
+                    ++it;
+                    continue;
+                }
+                if (positionRollType(brokerType)) {
+                    position->m_strTradingDay = ownTradeDate;
+                    if (position->m_nVolume <= 0 && position->m_nYesterdayVolume <= 0) {
+                        it = positions.erase(it);
+                        continue;
+                    }
+                } else {
+                    CPositionDetailHelper::refreshBase(
+                        *position, m_data->getInstrumentFee(position->m_strExchangeID, position->m_strInstrumentID),
+                        calcInfo);
+                }
+                ++it;
+            }
+        }
+        if (!m_data->getVector(CAccountDetail::STORE_ID).empty()) {
+            if (stockOrderType(brokerType)) {
+                for (const boost::shared_ptr<COrderDetail>& order : newSells)
+                    calculator->updatePositionByStkOrder(m_data, order, false);
+                for (const boost::shared_ptr<COrderDetail>& order : finishedSells) {
+                    calculator->updatePositionByStkOrder(m_data, order, true);
+                    if (brokerType != BROKER_TYPE_CREDIT) continue;
+                    boost::shared_ptr<COrderDetail> stored =
+                        boost::dynamic_pointer_cast<COrderDetail>(m_data->getData(COrderDetail::STORE_ID, order->getKey()));
+                    if (!stored) continue;
+                    boost::shared_ptr<CStkCompacts> compact = calculator->editCompactByCancelOrder(m_data, order);
+                    if (compact) onCompact(compact, false);
+                }
+            }
+            for (const boost::shared_ptr<CDealDetail>& deal : todaysDeals) {
+                if (pledgeCode(*deal))
+                    YV_DBGLOG(DBG_PLEDGE,
+                              boost::format("SubAccount::calcAccount : subAccount with accDetail newDeals %1% %2% %3%") %
+                                  deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
+                onDeal(deal, false);
+            }
+            calculator->calcAccountDetail(m_data);
+        } else {
+            // A new sub-account starts from its initial funds: the day's deals so far count as
+            // taken over, not applied.
+            for (const boost::shared_ptr<CDealDetail>& deal : todaysDeals) {
+                if (pledgeCode(*deal))
+                    YV_DBGLOG(DBG_PLEDGE,
+                              boost::format("SubAccount::calcAccount : subAccount no accDetail newDeals %1% %2% %3%") %
+                                  deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
+                m_deals[deal->getKey()] = deal;
+            }
+            boost::shared_ptr<CAccountDetail> detail = newDetail(brokerType, m_config.m_dInitialFunds);
+            {
+                IData::Lock recordLock(detail);
+                detail->m_strStatusMsg = getStatus(m_config.m_bEnable, "登录成功");
+            }
+            detail->m_accountInfo = account;
+            calculator->calcAccountDetail(m_data);
+            boost::shared_ptr<CCreditAccountDetail> credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(detail);
+            if (credit && brokerType == BROKER_TYPE_CREDIT) {
+                credit->m_dFinMaxQuota = m_config.m_dFinMaxQuota;
+                credit->m_dSloMaxQuota = m_config.m_dSloMaxQuota;
+            }
+            CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
+            live[accountKey] = detail;
+        }
+    }
+
+    boost::shared_ptr<CAccountDetail> detail = m_data->getAccountDetail();
+    if (detail) {
+        CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
+        detail->m_strTradingDay = m_data->getTradeDate();
+    }
+    m_data->setInitialized(true);
+    save();
+    saveDetails();
+}
+
+}  // namespace zavodurez
