@@ -1,6 +1,10 @@
 #include "wirelay/FramedChannel.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <boost/make_shared.hpp>
@@ -137,7 +141,7 @@ FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& stran
       m_socket(io),
       m_nMaxFrame(effectiveFrameBound(maxFrame)),
       m_nMaxFrameGiven(m_nMaxFrame),
-      m_lastRecv(std::chrono::steady_clock::now()) {
+      m_lastRecv(std::chrono::steady_clock::now().time_since_epoch().count()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
 
@@ -205,8 +209,8 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     }
     m_onPackage = onPackage;
     m_onClose = onClose;
-    m_lastRecv = std::chrono::steady_clock::now();
-    m_partialSince = m_lastRecv;
+    noteReceived();
+    m_partialSince = lastReceived();
     if (m_nPartialSeconds > 0) armPartialFrameCheck();
     doRead();
 }
@@ -271,16 +275,24 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
     }
     const bool wasEmpty = m_nInLen == 0;
     m_nInLen += n;
-    m_lastRecv = std::chrono::steady_clock::now();
-    if (wasEmpty) m_partialSince = m_lastRecv;
+    noteReceived();
+    if (wasEmpty) m_partialSince = lastReceived();
     {
         SendBatch batch;
         consumeFrames();
     }
+    // A caller asked to read answers itself: from now on the strand reads by readiness.
+    if (m_bReadyWanted && !m_bReadyWaits) {
+        m_bReadyWaits = true;
+        readOnStrand();
+        return;
+    }
     doRead();
 }
 
-void FramedChannel::consumeFrames() {
+void FramedChannel::noteReceived() { m_lastRecv = std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+bool FramedChannel::decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand) {
     std::size_t off = 0;
     while (!m_bClosed && off < m_nInLen) {
         auto pkg = boost::make_shared<NetPackage>();
@@ -289,16 +301,16 @@ void FramedChannel::consumeFrames() {
         if (r.status != DECODE_OK) {
             std::string peer = peerAddress();
             YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peer % r.error);
-            closeNow(r.error);
-            return;
+            if (onStrand)
+                closeNow(r.error);
+            else
+                close(r.error);
+            return false;
         }
         off += r.consumed;
-        m_bFrameCompleted = true;
-        // What remains begins a new frame now.
-        m_partialSince = m_lastRecv;
-        if (m_onPackage) m_onPackage(pkg);
+        each(pkg);
     }
-    if (m_bClosed) return;
+    if (m_bClosed) return false;
     if (off > 0) {
         std::memmove(m_in.data(), m_in.data() + off, m_nInLen - off);
         m_nInLen -= off;
@@ -308,6 +320,171 @@ void FramedChannel::consumeFrames() {
         m_in.resize(2 * READ_CHUNK);
         m_in.shrink_to_fit();
     }
+    return true;
+}
+
+void FramedChannel::consumeFrames() {
+    decodeBuffered(
+        [this](const NetPackagePtr& pkg) {
+            m_bFrameCompleted = true;
+            // What remains begins a new frame now.
+            m_partialSince = lastReceived();
+            if (m_onPackage) m_onPackage(pkg);
+        },
+        true);
+}
+
+void FramedChannel::readOnStrand() {
+    if (m_bClosed) return;
+    if (m_bReadBusy.exchange(true)) {
+        // A caller reads: it hands back once done (one of the two sees the other's step).
+        m_bStrandWantsRead = true;
+        if (m_bReadBusy.exchange(true)) return;
+    }
+    m_bStrandWantsRead = false;
+    deliverCallerRead();  // what a caller read came before
+    std::string failure;
+    const int fd = m_socket.native_handle();
+    while (!m_bClosed) {
+        if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+        const std::size_t room = m_in.size() - m_nInLen;
+        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        if (n > 0) {
+            const bool wasEmpty = m_nInLen == 0;
+            m_nInLen += static_cast<std::size_t>(n);
+            noteReceived();
+            if (wasEmpty) m_partialSince = lastReceived();
+            SendBatch batch;
+            consumeFrames();
+            // A short read took all there was; the wait armed next fires at once when
+            // bytes are left.
+            if (static_cast<std::size_t>(n) < room) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
+        break;
+    }
+    m_bReadBusy = false;
+    if (!failure.empty()) {
+        closeNow(failure);
+        return;
+    }
+    armReadWait();
+}
+
+void FramedChannel::armReadWait() {
+    if (m_bClosed || m_bReadWaitArmed) return;
+    m_bReadWaitArmed = true;
+    auto self = shared_from_this();
+    m_socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
+                        boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec) {
+                            self->m_bReadWaitArmed = false;
+                            if (self->m_bClosed) return;
+                            if (ec) {
+                                if (ec != boost::asio::error::operation_aborted)
+                                    self->closeNow("read failed: " + ec.message());
+                                return;
+                            }
+                            self->readOnStrand();
+                        }));
+}
+
+void FramedChannel::deliverCallerRead() {
+    std::vector<NetPackagePtr> got;
+    {
+        std::lock_guard<std::mutex> lock(m_callerQueueMutex);
+        got.swap(m_callerQueue);
+    }
+    if (got.empty()) return;
+    SendBatch batch;
+    for (const auto& pkg : got) {
+        if (m_bClosed) break;
+        if (m_onPackage) m_onPackage(pkg);
+    }
+}
+
+NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
+                                          const boost::function<bool()>& waiting,
+                                          std::chrono::steady_clock::time_point deadline) {
+    if (!m_bCallerReads || m_tls || !m_directWrites || m_bClosed) return NetPackagePtr();
+    if (!m_bReadyWaits) {
+        m_bReadyWanted = true;  // this answer still comes through the strand
+        return NetPackagePtr();
+    }
+    // The socket is not closed while this thread reads it (a close shuts it down first,
+    // which ends the wait below).
+    std::unique_lock<std::mutex> hold(m_callerReadMutex);
+    if (m_bReadBusy.exchange(true)) return NetPackagePtr();
+    // Taken by the strand before this thread got the socket: nothing to wait for here.
+    if (m_bClosed || !waiting()) {
+        m_bReadBusy = false;
+        releaseCallerRead(true);
+        return NetPackagePtr();
+    }
+    NetPackagePtr found;
+    bool drained = true;  // the last read left nothing in the socket
+    const int fd = m_socket.native_handle();
+    auto each = [&](const NetPackagePtr& pkg) {
+        if (!found && mine(*pkg)) {
+            found = pkg;
+            return;
+        }
+        // Others go to the strand at once (a push must not wait for this answer).
+        bool post;
+        {
+            std::lock_guard<std::mutex> lock(m_callerQueueMutex);
+            post = m_callerQueue.empty();
+            m_callerQueue.push_back(pkg);
+        }
+        if (post) {
+            auto self = shared_from_this();
+            boost::asio::post(*m_strand, [self]() { self->deliverCallerRead(); });
+        }
+    };
+    std::string failure;
+    while (!found && decodeBuffered(each, false) && !found) {
+        if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+        const std::size_t room = m_in.size() - m_nInLen;
+        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        if (n > 0) {
+            m_nInLen += static_cast<std::size_t>(n);
+            noteReceived();
+            drained = static_cast<std::size_t>(n) < room;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
+            break;
+        }
+        drained = true;
+        int ms = -1;
+        if (deadline != std::chrono::steady_clock::time_point::max()) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) break;
+            ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
+            failure = std::string("read failed: ") + std::strerror(errno);
+            break;
+        }
+    }
+    m_bReadBusy = false;
+    releaseCallerRead(drained);
+    hold.unlock();
+    if (!failure.empty()) close(failure);
+    return found;
+}
+
+void FramedChannel::releaseCallerRead(bool drained) {
+    // The strand gave up waiting for this thread (its wait is to be armed again), or bytes
+    // may be left that no wait has heard of.
+    if (!m_bStrandWantsRead.exchange(false) && drained) return;
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self]() { self->readOnStrand(); });
 }
 
 bool FramedChannel::send(const NetPackagePtr& pkg) {
@@ -631,15 +808,23 @@ void FramedChannel::closeNow(const std::string& reason) {
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
     {
-        // No other thread is writing on the socket meanwhile.
+        // Ends a caller's wait on the socket, which is then closed once that caller lets go.
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
         m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    }
+    std::unique_lock<std::mutex> reader(m_callerReadMutex, std::defer_lock);
+    if (m_bCallerReads) reader.lock();
+    {
+        // No other thread is writing on the socket meanwhile.
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        boost::system::error_code ec;
         m_socket.close(ec);
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;
     }
+    if (reader.owns_lock()) reader.unlock();
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();
