@@ -38,21 +38,35 @@ constexpr std::size_t MAX_SPARE_FRAMES = 256;
 
 // The SendBatch of this thread: its depth and the channels it holds back.
 struct BatchState {
+    // The memory and bytes of held frames are counted once per hand-over, not per frame:
+    // the counters are shared with the thread that writes them.
     struct Held {
         boost::shared_ptr<FramedChannel> channel;
         std::vector<FramedChannel::OutFrame> frames;
+        std::size_t cost = 0;   // memory of the frames, not yet taken from the budgets
+        std::size_t bytes = 0;  // their bytes, not yet counted as queued
+        // Small frames held are copied together here, and go as one frame (a stream of
+        // pushes shares no buffer with other threads, and is written at once).
+        std::string gathered;
+        void closeGathered() {
+            if (gathered.empty()) return;
+            FramedChannel::OutFrame f;
+            f.shared = std::make_shared<const std::string>(std::move(gathered));
+            frames.push_back(std::move(f));
+            gathered = std::string();
+        }
     };
     int depth = 0;
     std::vector<boost::shared_ptr<FramedChannel>> writes;  // on a strand running here
     std::vector<Held> held;  // frames for channels of other threads, handed over at the end
     std::size_t hint = 0;    // where the next channel is looked for first (pushes go in turns)
 
-    std::vector<FramedChannel::OutFrame>& holdFor(FramedChannel& c) {
-        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++].frames;
+    Held& holdFor(FramedChannel& c) {
+        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++];
         for (std::size_t i = 0; i < held.size(); ++i)
             if (held[i].channel.get() == &c) {
                 hint = i + 1;
-                return held[i].frames;
+                return held[i];
             }
         held.push_back(Held{c.shared_from_this(), {}});
         hint = held.size();
@@ -60,8 +74,16 @@ struct BatchState {
             held.back().frames.swap(spare.back());
             spare.pop_back();
         }
-        return held.back().frames;
+        return held.back();
     }
+    // Memory held for all channels sharing a total budget (a server's), not yet taken from it.
+    std::size_t& heldAgainst(const SendBudget* total) {
+        for (auto& t : totals)
+            if (t.first == total) return t.second;
+        totals.emplace_back(total, 0);
+        return totals.back().second;
+    }
+    std::vector<std::pair<const SendBudget*, std::size_t>> totals;
     // Emptied vectors of frames kept for the next batches of this thread.
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
 };
@@ -88,9 +110,11 @@ void SendBatch::flushGathered() {
     writes.swap(t_batch.writes);
     held.swap(t_batch.held);
     t_batch.hint = 0;
+    t_batch.totals.clear();
     // Other threads start on theirs while this one writes.
     for (auto& h : held) {
-        h.channel->handOver(h.frames);
+        h.closeGathered();
+        h.channel->handOver(h.frames, h.cost, h.bytes);
         h.frames.clear();
         if (t_batch.spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES)
             t_batch.spare.push_back(std::move(h.frames));
@@ -552,40 +576,47 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     }
     // Counted as the memory it holds here, against this connection's bound and the server's.
     const std::size_t cost = frameCost(len);
-    std::size_t held = 0;
-    if (!m_ownBudget.take(cost, held)) {
-        if (!m_bOverBound.exchange(true)) {
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes of memory wait to be sent, above "
-                                      "the bound of %3% (the peer does not read)") %
-                        peerAddress() % held % m_ownBudget.limit);
-            close("send queue above its bound");
+    if (headLen > len) headLen = len;
+    const bool onStrand = m_strand->running_in_this_thread();
+    // Other threads inside a SendBatch: held until its end, then handed over together; what
+    // they hold counts against the bounds at once, and is taken from them at the hand-over.
+    if (!onStrand && t_batch.depth > 0 && !m_bCallerWrites) {
+        BatchState::Held& h = t_batch.holdFor(*this);
+        const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
+        if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
+        if (m_totalBudget) {
+            std::size_t& heldTotal = t_batch.heldAgainst(m_totalBudget.get());
+            const std::size_t total = m_totalBudget->used.load() + heldTotal + cost;
+            if (m_totalBudget->limit != 0 && total > m_totalBudget->limit) return refuseOverBound(true, total);
+            heldTotal += cost;
         }
-        return false;
+        h.cost += cost;
+        h.bytes += len;
+        if (len <= SMALL_FRAME_BYTES) {
+            if (h.gathered.size() + len > GATHER_BYTES) h.closeGathered();
+            if (h.gathered.empty()) h.gathered.reserve(std::min(GATHER_BYTES, 64 * len));
+            h.gathered.append(data, len);
+            return true;
+        }
+        h.closeGathered();
+        if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
+        h.frames.push_back(byReference(data, headLen, tail));
+        return true;
     }
+    std::size_t held = 0;
+    if (!m_ownBudget.take(cost, held)) return refuseOverBound(false, held);
     if (m_totalBudget && !m_totalBudget->take(cost, held)) {
         m_ownBudget.used.fetch_sub(cost);
-        if (!m_bOverBound.exchange(true)) {
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: the send queues of the server would hold %2% "
-                                      "bytes of memory, above their total bound of %3% (this peer holds %4%)") %
-                        peerAddress() % held % m_totalBudget->limit % m_ownBudget.used.load());
-            close("send queues above their total bound");
-        }
-        return false;
+        return refuseOverBound(true, held);
     }
     Charge charge(&m_ownBudget, m_totalBudget.get(), cost);
     m_nQueuedBytes.fetch_add(len);
-    if (headLen > len) headLen = len;
     if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
     OutFrame f = byReference(data, headLen, tail);
     f.charge = std::move(charge);
     // On the strand already (an answer from a handler, a pong): no hand-off.
-    if (m_strand->running_in_this_thread()) {
+    if (onStrand) {
         queueFrame(std::move(f), t_batch.depth > 0);
-        return true;
-    }
-    // Other threads inside a SendBatch: held until its end, then handed over together.
-    if (t_batch.depth > 0 && !m_bCallerWrites) {
-        t_batch.holdFor(*this).push_back(std::move(f));
         return true;
     }
     // Other threads: where callers write, on a plain socket with nothing waiting before it,
@@ -621,7 +652,29 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     return true;
 }
 
-void FramedChannel::handOver(std::vector<OutFrame>& frames) {
+bool FramedChannel::refuseOverBound(bool total, std::size_t held) {
+    if (m_bOverBound.exchange(true)) return false;
+    if (!total) {
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes of memory wait to be sent, above "
+                                  "the bound of %3% (the peer does not read)") %
+                    peerAddress() % held % m_ownBudget.limit);
+        close("send queue above its bound");
+    } else {
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: the send queues of the server would hold %2% "
+                                  "bytes of memory, above their total bound of %3% (this peer holds %4%)") %
+                    peerAddress() % held % m_totalBudget->limit % m_ownBudget.used.load());
+        close("send queues above their total bound");
+    }
+    return false;
+}
+
+void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes) {
+    if (frames.empty()) return;
+    // One charge for all: the memory goes back once the last of them is written or dropped.
+    m_ownBudget.used.fetch_add(cost);
+    if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
+    frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
+    m_nQueuedBytes.fetch_add(bytes);
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);

@@ -211,8 +211,10 @@ public:
         // Copies the bytes not yet written to dst (size() of them).
         void copyTo(char* dst) const;
     };
-    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once.
-    void handOver(std::vector<OutFrame>& frames);
+    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once,
+    // with the memory they hold (`cost`, checked against the bounds as they were held) and
+    // their bytes.
+    void handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes);
 
 private:
     void captureAddresses();
@@ -237,6 +239,9 @@ private:
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
     // Memory a queued frame of `len` bytes holds.
     static std::size_t frameCost(std::size_t len);
+    // A send past a bound (this connection's, or the server's total): logs and closes the
+    // connection once; false.
+    bool refuseOverBound(bool total, std::size_t held);
     // Strand: queues the frame and writes, or, inside a SendBatch, leaves the write to its end.
     void queueFrame(OutFrame frame, bool gather = false);
     void doWrite();
