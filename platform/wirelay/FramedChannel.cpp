@@ -361,10 +361,17 @@ void FramedChannel::consumeFrames() {
 void FramedChannel::readOnStrand() {
     if (m_bClosed) return;
     if (m_bReadBusy.exchange(true)) {
-        // A caller reads: it hands back once done (one of the two sees the other's step).
+        // A caller reads. Most often its answer woke this wait and it has read it already:
+        // the wait is armed again (it fires at once if bytes are still there). The next time
+        // the caller hands back once done (one of the two sees the other's step).
+        if (m_nBusyRearms++ == 0) {
+            armReadWait();
+            return;
+        }
         m_bStrandWantsRead = true;
         if (m_bReadBusy.exchange(true)) return;
     }
+    m_nBusyRearms = 0;
     m_bStrandWantsRead = false;
     deliverCallerRead();  // what a caller read came before
     std::string failure;
@@ -468,7 +475,13 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
         }
     };
     std::string failure;
+    // Just sent: the answer cannot be there yet, so the first step waits instead of reading.
+    bool wait = true;
     while (!found && decodeBuffered(each, false) && !found) {
+        if (wait) {
+            wait = false;
+            if (!waitReadable(fd, deadline, failure)) break;
+        }
         if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
         const std::size_t room = m_in.size() - m_nInLen;
         const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
@@ -484,23 +497,28 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
             break;
         }
         drained = true;
-        int ms = -1;
-        if (deadline != std::chrono::steady_clock::time_point::max()) {
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::steady_clock::duration::zero()) break;
-            ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
-            failure = std::string("read failed: ") + std::strerror(errno);
-            break;
-        }
+        if (!waitReadable(fd, deadline, failure)) break;
     }
     m_bReadBusy = false;
     releaseCallerRead(drained);
     hold.unlock();
     if (!failure.empty()) close(failure);
     return found;
+}
+
+bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure) {
+    int ms = -1;
+    if (deadline != std::chrono::steady_clock::time_point::max()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
+        failure = std::string("read failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 void FramedChannel::releaseCallerRead(bool drained) {

@@ -233,6 +233,9 @@ private:
     // After a caller let go of m_in (still holding m_callerReadMutex): the strand takes over
     // where bytes may be left that no wait will hear of.
     void releaseCallerRead(bool drained);
+    // A caller's wait for the socket to be readable; false past the deadline or on a failure
+    // (then set).
+    static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure);
     // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
     // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
@@ -277,6 +280,7 @@ private:
     bool m_bWriting = false;
     bool m_bInBatch = false;
     bool m_bReadWaitArmed = false;  // strand: one wait for readability at a time
+    int m_nBusyRearms = 0;          // strand: waits that ended in a row while a caller read
     bool m_directWrites = false;  // plain socket in non-blocking mode
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;
