@@ -1,6 +1,10 @@
 #include "wirelay/FramedChannel.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <boost/make_shared.hpp>
@@ -34,21 +38,35 @@ constexpr std::size_t MAX_SPARE_FRAMES = 256;
 
 // The SendBatch of this thread: its depth and the channels it holds back.
 struct BatchState {
+    // The memory and bytes of held frames are counted once per hand-over, not per frame:
+    // the counters are shared with the thread that writes them.
     struct Held {
         boost::shared_ptr<FramedChannel> channel;
         std::vector<FramedChannel::OutFrame> frames;
+        std::size_t cost = 0;   // memory of the frames, not yet taken from the budgets
+        std::size_t bytes = 0;  // their bytes, not yet counted as queued
+        // Small frames held are copied together here, and go as one frame (a stream of
+        // pushes shares no buffer with other threads, and is written at once).
+        std::string gathered;
+        void closeGathered() {
+            if (gathered.empty()) return;
+            FramedChannel::OutFrame f;
+            f.shared = std::make_shared<const std::string>(std::move(gathered));
+            frames.push_back(std::move(f));
+            gathered = std::string();
+        }
     };
     int depth = 0;
     std::vector<boost::shared_ptr<FramedChannel>> writes;  // on a strand running here
     std::vector<Held> held;  // frames for channels of other threads, handed over at the end
     std::size_t hint = 0;    // where the next channel is looked for first (pushes go in turns)
 
-    std::vector<FramedChannel::OutFrame>& holdFor(FramedChannel& c) {
-        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++].frames;
+    Held& holdFor(FramedChannel& c) {
+        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++];
         for (std::size_t i = 0; i < held.size(); ++i)
             if (held[i].channel.get() == &c) {
                 hint = i + 1;
-                return held[i].frames;
+                return held[i];
             }
         held.push_back(Held{c.shared_from_this(), {}});
         hint = held.size();
@@ -56,8 +74,16 @@ struct BatchState {
             held.back().frames.swap(spare.back());
             spare.pop_back();
         }
-        return held.back().frames;
+        return held.back();
     }
+    // Memory held for all channels sharing a total budget (a server's), not yet taken from it.
+    std::size_t& heldAgainst(const SendBudget* total) {
+        for (auto& t : totals)
+            if (t.first == total) return t.second;
+        totals.emplace_back(total, 0);
+        return totals.back().second;
+    }
+    std::vector<std::pair<const SendBudget*, std::size_t>> totals;
     // Emptied vectors of frames kept for the next batches of this thread.
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
 };
@@ -84,9 +110,11 @@ void SendBatch::flushGathered() {
     writes.swap(t_batch.writes);
     held.swap(t_batch.held);
     t_batch.hint = 0;
+    t_batch.totals.clear();
     // Other threads start on theirs while this one writes.
     for (auto& h : held) {
-        h.channel->handOver(h.frames);
+        h.closeGathered();
+        h.channel->handOver(h.frames, h.cost, h.bytes);
         h.frames.clear();
         if (t_batch.spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES)
             t_batch.spare.push_back(std::move(h.frames));
@@ -137,7 +165,7 @@ FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& stran
       m_socket(io),
       m_nMaxFrame(effectiveFrameBound(maxFrame)),
       m_nMaxFrameGiven(m_nMaxFrame),
-      m_lastRecv(std::chrono::steady_clock::now()) {
+      m_lastRecv(std::chrono::steady_clock::now().time_since_epoch().count()) {
     if (ssl) m_tls.reset(new boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>(m_socket, *ssl));
 }
 
@@ -205,8 +233,8 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     }
     m_onPackage = onPackage;
     m_onClose = onClose;
-    m_lastRecv = std::chrono::steady_clock::now();
-    m_partialSince = m_lastRecv;
+    noteReceived();
+    m_partialSince = lastReceived();
     if (m_nPartialSeconds > 0) armPartialFrameCheck();
     doRead();
 }
@@ -271,16 +299,24 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
     }
     const bool wasEmpty = m_nInLen == 0;
     m_nInLen += n;
-    m_lastRecv = std::chrono::steady_clock::now();
-    if (wasEmpty) m_partialSince = m_lastRecv;
+    noteReceived();
+    if (wasEmpty) m_partialSince = lastReceived();
     {
         SendBatch batch;
         consumeFrames();
     }
+    // A caller asked to read answers itself: from now on the strand reads by readiness.
+    if (m_bReadyWanted && !m_bReadyWaits) {
+        m_bReadyWaits = true;
+        readOnStrand();
+        return;
+    }
     doRead();
 }
 
-void FramedChannel::consumeFrames() {
+void FramedChannel::noteReceived() { m_lastRecv = std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+bool FramedChannel::decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand) {
     std::size_t off = 0;
     while (!m_bClosed && off < m_nInLen) {
         auto pkg = boost::make_shared<NetPackage>();
@@ -289,16 +325,16 @@ void FramedChannel::consumeFrames() {
         if (r.status != DECODE_OK) {
             std::string peer = peerAddress();
             YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peer % r.error);
-            closeNow(r.error);
-            return;
+            if (onStrand)
+                closeNow(r.error);
+            else
+                close(r.error);
+            return false;
         }
         off += r.consumed;
-        m_bFrameCompleted = true;
-        // What remains begins a new frame now.
-        m_partialSince = m_lastRecv;
-        if (m_onPackage) m_onPackage(pkg);
+        each(pkg);
     }
-    if (m_bClosed) return;
+    if (m_bClosed) return false;
     if (off > 0) {
         std::memmove(m_in.data(), m_in.data() + off, m_nInLen - off);
         m_nInLen -= off;
@@ -308,6 +344,189 @@ void FramedChannel::consumeFrames() {
         m_in.resize(2 * READ_CHUNK);
         m_in.shrink_to_fit();
     }
+    return true;
+}
+
+void FramedChannel::consumeFrames() {
+    decodeBuffered(
+        [this](const NetPackagePtr& pkg) {
+            m_bFrameCompleted = true;
+            // What remains begins a new frame now.
+            m_partialSince = lastReceived();
+            if (m_onPackage) m_onPackage(pkg);
+        },
+        true);
+}
+
+void FramedChannel::readOnStrand() {
+    if (m_bClosed) return;
+    if (m_bReadBusy.exchange(true)) {
+        // A caller reads. Most often its answer woke this wait and it has read it already:
+        // the wait is armed again (it fires at once if bytes are still there). The next time
+        // the caller hands back once done (one of the two sees the other's step).
+        if (m_nBusyRearms++ == 0) {
+            armReadWait();
+            return;
+        }
+        m_bStrandWantsRead = true;
+        if (m_bReadBusy.exchange(true)) return;
+    }
+    m_nBusyRearms = 0;
+    m_bStrandWantsRead = false;
+    deliverCallerRead();  // what a caller read came before
+    std::string failure;
+    const int fd = m_socket.native_handle();
+    while (!m_bClosed) {
+        if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+        const std::size_t room = m_in.size() - m_nInLen;
+        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        if (n > 0) {
+            const bool wasEmpty = m_nInLen == 0;
+            m_nInLen += static_cast<std::size_t>(n);
+            noteReceived();
+            if (wasEmpty) m_partialSince = lastReceived();
+            SendBatch batch;
+            consumeFrames();
+            // A short read took all there was; the wait armed next fires at once when
+            // bytes are left.
+            if (static_cast<std::size_t>(n) < room) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
+        break;
+    }
+    m_bReadBusy = false;
+    if (!failure.empty()) {
+        closeNow(failure);
+        return;
+    }
+    armReadWait();
+}
+
+void FramedChannel::armReadWait() {
+    if (m_bClosed || m_bReadWaitArmed) return;
+    m_bReadWaitArmed = true;
+    auto self = shared_from_this();
+    m_socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
+                        boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec) {
+                            self->m_bReadWaitArmed = false;
+                            if (self->m_bClosed) return;
+                            if (ec) {
+                                if (ec != boost::asio::error::operation_aborted)
+                                    self->closeNow("read failed: " + ec.message());
+                                return;
+                            }
+                            self->readOnStrand();
+                        }));
+}
+
+void FramedChannel::deliverCallerRead() {
+    std::vector<NetPackagePtr> got;
+    {
+        std::lock_guard<std::mutex> lock(m_callerQueueMutex);
+        got.swap(m_callerQueue);
+    }
+    if (got.empty()) return;
+    SendBatch batch;
+    for (const auto& pkg : got) {
+        if (m_bClosed) break;
+        if (m_onPackage) m_onPackage(pkg);
+    }
+}
+
+NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
+                                          const boost::function<bool()>& waiting,
+                                          std::chrono::steady_clock::time_point deadline) {
+    if (!m_bCallerReads || m_tls || !m_directWrites || m_bClosed) return NetPackagePtr();
+    if (!m_bReadyWaits) {
+        m_bReadyWanted = true;  // this answer still comes through the strand
+        return NetPackagePtr();
+    }
+    // The socket is not closed while this thread reads it (a close shuts it down first,
+    // which ends the wait below).
+    std::unique_lock<std::mutex> hold(m_callerReadMutex);
+    if (m_bReadBusy.exchange(true)) return NetPackagePtr();
+    // Taken by the strand before this thread got the socket: nothing to wait for here.
+    if (m_bClosed || !waiting()) {
+        m_bReadBusy = false;
+        releaseCallerRead(true);
+        return NetPackagePtr();
+    }
+    NetPackagePtr found;
+    bool drained = true;  // the last read left nothing in the socket
+    const int fd = m_socket.native_handle();
+    auto each = [&](const NetPackagePtr& pkg) {
+        if (!found && mine(*pkg)) {
+            found = pkg;
+            return;
+        }
+        // Others go to the strand at once (a push must not wait for this answer).
+        bool post;
+        {
+            std::lock_guard<std::mutex> lock(m_callerQueueMutex);
+            post = m_callerQueue.empty();
+            m_callerQueue.push_back(pkg);
+        }
+        if (post) {
+            auto self = shared_from_this();
+            boost::asio::post(*m_strand, [self]() { self->deliverCallerRead(); });
+        }
+    };
+    std::string failure;
+    // Just sent: the answer cannot be there yet, so the first step waits instead of reading.
+    bool wait = true;
+    while (!found && decodeBuffered(each, false) && !found) {
+        if (wait) {
+            wait = false;
+            if (!waitReadable(fd, deadline, failure)) break;
+        }
+        if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+        const std::size_t room = m_in.size() - m_nInLen;
+        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        if (n > 0) {
+            m_nInLen += static_cast<std::size_t>(n);
+            noteReceived();
+            drained = static_cast<std::size_t>(n) < room;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
+            break;
+        }
+        drained = true;
+        if (!waitReadable(fd, deadline, failure)) break;
+    }
+    m_bReadBusy = false;
+    releaseCallerRead(drained);
+    hold.unlock();
+    if (!failure.empty()) close(failure);
+    return found;
+}
+
+bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure) {
+    int ms = -1;
+    if (deadline != std::chrono::steady_clock::time_point::max()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
+        failure = std::string("read failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void FramedChannel::releaseCallerRead(bool drained) {
+    // The strand gave up waiting for this thread (its wait is to be armed again), or bytes
+    // may be left that no wait has heard of.
+    if (!m_bStrandWantsRead.exchange(false) && drained) return;
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self]() { self->readOnStrand(); });
 }
 
 bool FramedChannel::send(const NetPackagePtr& pkg) {
@@ -375,40 +594,47 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     }
     // Counted as the memory it holds here, against this connection's bound and the server's.
     const std::size_t cost = frameCost(len);
-    std::size_t held = 0;
-    if (!m_ownBudget.take(cost, held)) {
-        if (!m_bOverBound.exchange(true)) {
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes of memory wait to be sent, above "
-                                      "the bound of %3% (the peer does not read)") %
-                        peerAddress() % held % m_ownBudget.limit);
-            close("send queue above its bound");
+    if (headLen > len) headLen = len;
+    const bool onStrand = m_strand->running_in_this_thread();
+    // Other threads inside a SendBatch: held until its end, then handed over together; what
+    // they hold counts against the bounds at once, and is taken from them at the hand-over.
+    if (!onStrand && t_batch.depth > 0 && !m_bCallerWrites) {
+        BatchState::Held& h = t_batch.holdFor(*this);
+        const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
+        if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
+        if (m_totalBudget) {
+            std::size_t& heldTotal = t_batch.heldAgainst(m_totalBudget.get());
+            const std::size_t total = m_totalBudget->used.load() + heldTotal + cost;
+            if (m_totalBudget->limit != 0 && total > m_totalBudget->limit) return refuseOverBound(true, total);
+            heldTotal += cost;
         }
-        return false;
+        h.cost += cost;
+        h.bytes += len;
+        if (len <= SMALL_FRAME_BYTES) {
+            if (h.gathered.size() + len > GATHER_BYTES) h.closeGathered();
+            if (h.gathered.empty()) h.gathered.reserve(std::min(GATHER_BYTES, 64 * len));
+            h.gathered.append(data, len);
+            return true;
+        }
+        h.closeGathered();
+        if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
+        h.frames.push_back(byReference(data, headLen, tail));
+        return true;
     }
+    std::size_t held = 0;
+    if (!m_ownBudget.take(cost, held)) return refuseOverBound(false, held);
     if (m_totalBudget && !m_totalBudget->take(cost, held)) {
         m_ownBudget.used.fetch_sub(cost);
-        if (!m_bOverBound.exchange(true)) {
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: the send queues of the server would hold %2% "
-                                      "bytes of memory, above their total bound of %3% (this peer holds %4%)") %
-                        peerAddress() % held % m_totalBudget->limit % m_ownBudget.used.load());
-            close("send queues above their total bound");
-        }
-        return false;
+        return refuseOverBound(true, held);
     }
     Charge charge(&m_ownBudget, m_totalBudget.get(), cost);
     m_nQueuedBytes.fetch_add(len);
-    if (headLen > len) headLen = len;
     if (!tail) tail = std::make_shared<const std::string>(data + headLen, len - headLen);
     OutFrame f = byReference(data, headLen, tail);
     f.charge = std::move(charge);
     // On the strand already (an answer from a handler, a pong): no hand-off.
-    if (m_strand->running_in_this_thread()) {
+    if (onStrand) {
         queueFrame(std::move(f), t_batch.depth > 0);
-        return true;
-    }
-    // Other threads inside a SendBatch: held until its end, then handed over together.
-    if (t_batch.depth > 0 && !m_bCallerWrites) {
-        t_batch.holdFor(*this).push_back(std::move(f));
         return true;
     }
     // Other threads: where callers write, on a plain socket with nothing waiting before it,
@@ -444,7 +670,29 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     return true;
 }
 
-void FramedChannel::handOver(std::vector<OutFrame>& frames) {
+bool FramedChannel::refuseOverBound(bool total, std::size_t held) {
+    if (m_bOverBound.exchange(true)) return false;
+    if (!total) {
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% bytes of memory wait to be sent, above "
+                                  "the bound of %3% (the peer does not read)") %
+                    peerAddress() % held % m_ownBudget.limit);
+        close("send queue above its bound");
+    } else {
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: the send queues of the server would hold %2% "
+                                  "bytes of memory, above their total bound of %3% (this peer holds %4%)") %
+                    peerAddress() % held % m_totalBudget->limit % m_ownBudget.used.load());
+        close("send queues above their total bound");
+    }
+    return false;
+}
+
+void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes) {
+    if (frames.empty()) return;
+    // One charge for all: the memory goes back once the last of them is written or dropped.
+    m_ownBudget.used.fetch_add(cost);
+    if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
+    frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
+    m_nQueuedBytes.fetch_add(bytes);
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
@@ -631,15 +879,23 @@ void FramedChannel::closeNow(const std::string& reason) {
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
     {
-        // No other thread is writing on the socket meanwhile.
+        // Ends a caller's wait on the socket, which is then closed once that caller lets go.
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
         m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    }
+    std::unique_lock<std::mutex> reader(m_callerReadMutex, std::defer_lock);
+    if (m_bCallerReads) reader.lock();
+    {
+        // No other thread is writing on the socket meanwhile.
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        boost::system::error_code ec;
         m_socket.close(ec);
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;
     }
+    if (reader.owns_lock()) reader.unlock();
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     if (m_partialTimer) m_partialTimer->cancel();

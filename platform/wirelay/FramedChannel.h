@@ -127,6 +127,18 @@ public:
     // waits for one post, which takes every frame sent meanwhile (a stream of pushes goes out
     // in few writes).
     void setCallerWrites(bool on) { m_bCallerWrites = on; }
+    // Before startReading: on a plain socket, a thread waiting for an answer may read it
+    // itself (readOnCaller), saving the hand-off from the strand. The strand then reads by
+    // waiting for readability and taking what is there, once a caller has asked for it.
+    void setCallerReads(bool on) { m_bCallerReads = on; }
+    // Any thread but the strand: reads the socket here until a package for which `mine`
+    // says true comes (returned), the deadline passes, the channel ends, or another reader
+    // holds the socket (null then: the package comes through the strand as usual). Every
+    // other package read meanwhile goes to the strand, in order. `waiting` says whether the
+    // package is still to come (the strand may have read it before this thread got the socket).
+    NetPackagePtr readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
+                               const boost::function<bool()>& waiting,
+                               std::chrono::steady_clock::time_point deadline);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // Memory the frames queued on this channel hold.
@@ -148,7 +160,9 @@ public:
 
     bool isOpen() const { return !m_bClosed.load(); }
     // Time the last bytes arrived (strand only).
-    std::chrono::steady_clock::time_point lastReceived() const { return m_lastRecv; }
+    std::chrono::steady_clock::time_point lastReceived() const {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_lastRecv.load()));
+    }
 
     std::string peerAddress() const;
     std::string remoteHost() const;
@@ -197,20 +211,40 @@ public:
         // Copies the bytes not yet written to dst (size() of them).
         void copyTo(char* dst) const;
     };
-    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once.
-    void handOver(std::vector<OutFrame>& frames);
+    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once,
+    // with the memory they hold (`cost`, checked against the bounds as they were held) and
+    // their bytes.
+    void handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes);
 
 private:
     void captureAddresses();
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void consumeFrames();
+    // Decodes the complete frames of m_in, each to `each`, keeping the rest; false when a bad
+    // frame closed the channel (closed at once on the strand, else posted).
+    bool decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand);
+    void noteReceived();
+    // Strand, where callers read: takes what the socket holds (after the packages a caller
+    // read), then waits for readability again.
+    void readOnStrand();
+    void armReadWait();
+    void deliverCallerRead();
+    // After a caller let go of m_in (still holding m_callerReadMutex): the strand takes over
+    // where bytes may be left that no wait will hear of.
+    void releaseCallerRead(bool drained);
+    // A caller's wait for the socket to be readable; false past the deadline or on a failure
+    // (then set).
+    static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure);
     // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
     // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
     // Memory a queued frame of `len` bytes holds.
     static std::size_t frameCost(std::size_t len);
+    // A send past a bound (this connection's, or the server's total): logs and closes the
+    // connection once; false.
+    bool refuseOverBound(bool total, std::size_t held);
     // Strand: queues the frame and writes, or, inside a SendBatch, leaves the write to its end.
     void queueFrame(OutFrame frame, bool gather = false);
     void doWrite();
@@ -245,9 +279,19 @@ private:
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_bInBatch = false;
-    bool m_bReadWaitArmed = false;  // strand: one wait for readability at a time  // strand: listed for a write at the end of this thread's SendBatch
+    bool m_bReadWaitArmed = false;  // strand: one wait for readability at a time
+    int m_nBusyRearms = 0;          // strand: waits that ended in a row while a caller read
     bool m_directWrites = false;  // plain socket in non-blocking mode
     bool m_bCallerWrites = false;
+    bool m_bCallerReads = false;
+    std::atomic<bool> m_bReadyWaits{false};  // the strand reads by readiness (callers may read)
+    std::atomic<bool> m_bReadyWanted{false};  // a caller asked for it: the strand switches at its next read
+    // Taken by whoever reads the socket into m_in (the strand or one caller) where callers read.
+    std::atomic<bool> m_bReadBusy{false};
+    std::atomic<bool> m_bStrandWantsRead{false};  // the strand found the socket taken: its holder hands back
+    std::mutex m_callerReadMutex;  // held by a reading caller: the socket is not closed under it
+    std::mutex m_callerQueueMutex;
+    std::vector<NetPackagePtr> m_callerQueue;  // read by a caller for the strand, in order
     // Guards the four below; held by another thread through its write on the socket, and
     // while the socket is closed.
     std::mutex m_handOverMutex;
@@ -259,7 +303,7 @@ private:
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;
-    std::chrono::steady_clock::time_point m_lastRecv;
+    std::atomic<std::chrono::steady_clock::rep> m_lastRecv;  // time the last bytes arrived
     int m_nPartialSeconds = 0;
     bool m_bFrameCompleted = false;
     std::chrono::steady_clock::time_point m_partialSince;  // start of the frame not yet complete

@@ -157,6 +157,7 @@ public:
         }
         m_channel = boost::make_shared<FramedChannel>(m_io, m_strand, tls, cfg.maxFrameBytes, cfg.maxSendQueueBytes);
         m_channel->setCallerWrites(true);
+        m_channel->setCallerReads(true);
         if (tls) m_channel->setVerifyHost(host);
         auto self = shared_from_this();
         if (cfg.timeoutSecond > 0) {
@@ -475,8 +476,35 @@ public:
             else
                 takeAt(it, taken);
         }
-        const RPCResultFunc& h = shared ? *shared : taken;
-        const bson::BSONObj& body = pkg->body();
+        answer(shared ? *shared : taken, *pkg);
+    }
+
+    // Any thread, after emitting request seq: its answer is read and handled on this thread
+    // where the socket is free for it (no hand-off from the strand); else it comes as usual.
+    void answerHere(long long seq) {
+        boost::shared_ptr<FramedChannel> channel;
+        Clock::time_point deadline = Clock::time_point::max();
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            auto it = m_pending.find(seq);
+            if (!m_callChannel || it == m_pending.end()) return;
+            channel = m_callChannel;
+            // Past its time-out the strand tells the request.
+            if (it->second.timed) deadline = it->second.deadline;
+        }
+        const NetPackagePtr reply = channel->readOnCaller(
+            [seq](const NetPackage& p) { return p.kind() == PACKAGE_REPLY && p.seq() == seq; },
+            [this, seq]() {
+                std::lock_guard<std::mutex> lock(m_callMutex);
+                return m_pending.count(seq) > 0;
+            },
+            deadline);
+        RPCResultFunc handler;
+        if (reply && takePending(seq, handler)) answer(handler, *reply);
+    }
+
+    static void answer(const RPCResultFunc& h, const NetPackage& pkg) {
+        const bson::BSONObj& body = pkg.body();
         bson::BSONElement status = body["status"];
         bson::BSONElement params = body["params"];
         if (!status.isNumber() || params.type() != bson::Object) {
@@ -629,27 +657,31 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Emits through `emitWith` (given the waiting handler) and waits for the first call.
+// Emits through `emitWith` (given the waiting handler; it returns the call's id) and waits
+// for the first call. A request's answer is read on this thread where it can be.
 template <class Emit>
-bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, const Emit& emitWith) {
+bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, const Emit& emitWith, bool request) {
     if (core->m_strand->running_in_this_thread() || detail::soleServiceOfThisThread() == &core->m_io)
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
-    emitWith(w.handler());
+    const long long seq = emitWith(w.handler());
     // A handler's call: what it sent before goes out now, not once it has returned.
     if (detail::SendBatch::active()) detail::SendBatch::flushGathered();
+    if (request) core->answerHere(seq);
     return w.wait(core->m_nSyncBound.load());
 }
 }  // namespace
 
 bson::BSONObj RPCClient::requestByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,
                                         int flag) {
-    return waitForFirst(m_core, [&](const RPCResultFunc& h) { emitRequestByAlloc(method, params, alloc, h, flag); });
+    return waitForFirst(
+        m_core, [&](const RPCResultFunc& h) { return emitRequestByAlloc(method, params, alloc, h, flag); }, true);
 }
 
 bson::BSONObj RPCClient::subscribeByAlloc(const std::string& method, const bson::BSONObj& params, NetPackageAlloc* alloc,
                                           int flag) {
-    return waitForFirst(m_core, [&](const RPCResultFunc& h) { emitSubscribeByAlloc(method, params, alloc, h, flag); });
+    return waitForFirst(
+        m_core, [&](const RPCResultFunc& h) { return emitSubscribeByAlloc(method, params, alloc, h, flag); }, false);
 }
 
 std::string RPCClient::remoteAddress() const { return m_core->remoteAddress(); }

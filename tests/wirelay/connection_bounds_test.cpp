@@ -1,5 +1,7 @@
 // Bounds that keep one peer from holding the memory and descriptors of a server.
 #include <atomic>
+#include <memory>
+#include <string>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -74,43 +76,65 @@ TEST_F(ConnectionBounds, APeerThatDoesNotReadIsCutAtTheSendQueueBound) {
     EXPECT_EQ(good->requestByAlloc("echo", BSON("n" << 1))["echo"].Obj()["n"].numberInt(), 1);
 }
 
-// What all send queues of a server hold together is bounded as memory: pushes to peers that
-// do not read cut them, one after another, before the queues pass the total bound; what a cut
-// peer held is given back at once, and a reading client goes on being served.
+// What all send queues of a server hold together, and what each holds, is bounded as memory:
+// pushes to peers that do not read cut them, one after another, before the queues pass the
+// bound; what a cut peer held is given back at once, and a reading client goes on being
+// served. The same where the pushes are gathered by a batch (as a handler's are) and counted
+// once per hand-over.
 TEST_F(ConnectionBounds, TheQueuesOfAllPeersStayWithinTheTotalBound) {
-    constexpr std::size_t TOTAL = 4u << 20;
     constexpr int SLOW = 4;
-    wiretest::WarnLog log;
-    startServer(echoTable());
-    m_server->setSendQueueBound(64u << 20);  // each alone could hold far more
-    m_server->setTotalSendQueueBound(TOTAL);
-    auto good = connectedClient();
-    ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().size() == 1; }));
-    std::vector<NetConnectionPtr> known = m_server->connections();
-    std::vector<boost::asio::ip::tcp::socket> raws;
-    std::vector<NetConnectionPtr> slow;
-    for (int i = 0; i < SLOW; ++i) {
-        raws.push_back(rawPeer());
-        slow.push_back(onlyConnectionBut(known));
-        ASSERT_TRUE(slow.back());
-        known.push_back(slow.back());
-    }
-    // Small pushes between the big ones: their bookkeeping counts too, not only their bytes.
-    const bson::BSONObj big = BSON("pad" << std::string(64 * 1024, 'x'));
-    const bson::BSONObj small = BSON("pad" << std::string(16, 'x'));
-    std::size_t highest = 0;
-    for (int round = 0; round < 200000; ++round) {
-        bool any = false;
-        for (const auto& c : slow) any = RPCServer::sendNotification(round % 2 ? small : big, "tick", c, 0) || any;
-        highest = std::max(highest, m_server->queuedMemory());
-        if (!any) break;
-    }
-    EXPECT_LE(highest, TOTAL);
-    EXPECT_TRUE(wiretest::waitUntil([&] { return m_lost.load() == SLOW; })) << m_lost.load();
-    EXPECT_TRUE(wiretest::waitUntil([&] { return m_server->queuedMemory() == 0; })) << m_server->queuedMemory();
-    EXPECT_TRUE(log.any("above their total bound of 4194304")) << log.text();
-    EXPECT_TRUE(good->isConnected());
-    EXPECT_EQ(good->requestByAlloc("echo", BSON("n" << 3))["echo"].Obj()["n"].numberInt(), 3);
+    struct Case {
+        std::size_t own, total;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {64u << 20, 4u << 20, "above their total bound of 4194304"},
+        {1u << 20, 64u << 20, "above the bound of 1048576 (the peer does not read)"},
+    };
+    for (const Case& c : cases)
+        for (bool batched : {false, true}) {
+            SCOPED_TRACE(std::string(c.logged) + (batched ? ", batched" : ""));
+            wiretest::WarnLog log;
+            m_lost = 0;
+            startServer(echoTable());
+            m_server->setSendQueueBound(c.own);
+            m_server->setTotalSendQueueBound(c.total);
+            auto good = connectedClient();
+            ASSERT_TRUE(wiretest::waitUntil([&] { return m_server->connections().size() == 1; }));
+            std::vector<NetConnectionPtr> known = m_server->connections();
+            std::vector<boost::asio::ip::tcp::socket> raws;
+            std::vector<NetConnectionPtr> slow;
+            for (int i = 0; i < SLOW; ++i) {
+                raws.push_back(rawPeer());
+                slow.push_back(onlyConnectionBut(known));
+                ASSERT_TRUE(slow.back());
+                known.push_back(slow.back());
+            }
+            // Small pushes between the big ones: their bookkeeping counts too, not only their bytes.
+            const bson::BSONObj big = BSON("pad" << std::string(64 * 1024, 'x'));
+            const bson::BSONObj small = BSON("pad" << std::string(16, 'x'));
+            std::size_t highest = 0, highestOwn = 0;
+            bool any = true;
+            for (int round = 0; round < 200000 && any;) {
+                {
+                    std::unique_ptr<detail::SendBatch> batch(batched ? new detail::SendBatch : nullptr);
+                    for (int r = 0; r < 8 && any; ++r, ++round) {
+                        any = false;
+                        for (const auto& p : slow)
+                            any = RPCServer::sendNotification(round % 2 ? small : big, "tick", p, 0) || any;
+                    }
+                }
+                highest = std::max(highest, m_server->queuedMemory());
+                for (const auto& p : slow) highestOwn = std::max(highestOwn, p->channel().queuedMemory());
+            }
+            EXPECT_LE(highest, c.total);
+            EXPECT_LE(highestOwn, c.own);
+            EXPECT_TRUE(wiretest::waitUntil([&] { return m_lost.load() == SLOW; })) << m_lost.load();
+            EXPECT_TRUE(wiretest::waitUntil([&] { return m_server->queuedMemory() == 0; })) << m_server->queuedMemory();
+            EXPECT_TRUE(log.any(c.logged)) << log.text();
+            EXPECT_TRUE(good->isConnected());
+            EXPECT_EQ(good->requestByAlloc("echo", BSON("n" << 3))["echo"].Obj()["n"].numberInt(), 3);
+        }
 }
 
 // With the bound switched off the same pushes are all queued (the memory the bound saves).

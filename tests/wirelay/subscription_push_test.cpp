@@ -1,8 +1,10 @@
 // Pushes of one document to many subscriptions (each under its own sequence number, in its
 // connection's mode), and the order of small and large answers on one connection.
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/read.hpp>
@@ -282,6 +284,51 @@ TEST_F(SubscriptionPush, AHandlerWaitingInASynchronousCallHasSentWhatItPushedBef
     m_server.reset();  // no handler of it runs any more, then the second server goes
     other.reset();
     toOther->close();
+}
+
+// A synchronous caller reads its answers itself; pushes it reads meanwhile still reach the
+// strand whole and in order, and a connection cut under a waiting caller ends its wait.
+TEST_F(SubscriptionPush, SynchronousCallsReadTheirAnswersWhilePushesKeepTheirOrder) {
+    RPCFuncTable t;
+    t["sub"] = [this](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subs.push_back(Subscription{c, seq});
+        return bson::BSONObj();
+    };
+    t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
+    t["drop"] = [](const bson::BSONObj&, long long, const NetConnectionPtr& c) {
+        c->close();
+        return bson::BSONObj();
+    };
+    startServer(t);
+    auto client = connectedClient();
+    Collector pushes;
+    client->emitSubscribe("sub", bson::BSONObj(), pushes.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    const Subscription s = subscriptions()[0];
+    constexpr int PUSHES = 3000;
+    std::thread pusher([&] {
+        for (int i = 0; i < PUSHES; ++i)
+            RPCServer::sendData(BSON("i" << i << "pad" << std::string(i % 7 == 0 ? 3000 : 10, 'p')), s.seq, s.conn,
+                                ANSWER_OK, 0);
+    });
+    for (int n = 0; n < 400; ++n)
+        ASSERT_EQ(client->requestByAlloc("echo", BSON("n" << n))["n"].numberInt(), n);
+    pusher.join();
+    ASSERT_TRUE(pushes.waitFor(PUSHES));
+    const auto got = pushes.calls();
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(PUSHES));
+    for (int i = 0; i < PUSHES; ++i) ASSERT_EQ(got[i].result["i"].numberInt(), i);
+
+    const auto before = std::chrono::steady_clock::now();
+    try {
+        client->requestByAlloc("drop", bson::BSONObj());
+        ADD_FAILURE() << "no error";
+    } catch (const bson::BSONObj& err) {
+        EXPECT_EQ(wiretest::errorId(err), WIRE_ERR_CONNECTION_LOST) << err.toString();
+    }
+    // Told by the loss, not by the request's time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(quickConfig().requestTimeoutSecond));
 }
 
 }  // namespace
