@@ -419,12 +419,24 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     {
         DataLock lock(m_dataMutex);
         m_table.file(typeId, key, data);
+        // The order and deal indexes learn of the record under the table's lock: no reader sees
+        // one without the other.
+        if (typeId == COrderDetail::TYPE_ID)
+            m_orderDealIndex.noteOrder(data);
+        else if (typeId == CDealDetail::TYPE_ID)
+            m_orderDealIndex.noteDeal(key, data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);
     if (!key.empty()) publish(typeId, std::string(), data);
 
     if (!m_initialized) return;
+    DataCenterPtr dataCenter = coreDataCenter();
+    if (!dataCenter) return;
+    const bool pushNow = !deferPush && !m_pushCache.caching();
+    // A signal without slots still locks and copies its slot list: with none, there is nothing
+    // to push and no account to look up.
+    if (pushNow && dataCenter->sigUpdateData.empty()) return;
     boost::shared_ptr<CAccountInfo> info;
     AccountKeyCache::KeyText accountKey;
     {
@@ -432,11 +444,9 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         info = m_accountInfo;
         accountKey = m_accountKey.keyOf(info);
     }
-    DataCenterPtr dataCenter = coreDataCenter();
-    if (!dataCenter || accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
-    if (!deferPush && !m_pushCache.caching()) {
-        // A signal without slots still locks and copies its slot list: skip the call.
-        if (!dataCenter->sigUpdateData.empty()) dataCenter->sigUpdateData(info, data, utils::YVError());
+    if (accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
+    if (pushNow) {
+        dataCenter->sigUpdateData(info, data, utils::YVError());
         return;
     }
     DataLock lock(m_dataMutex);
@@ -445,16 +455,10 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
               info ? info->m_strAccountId.c_str() : "", typeId, key.c_str(), data->toString().c_str());
 }
 
-void CAccountData::dispatch(int typeId, const std::string& key, const IDataPtr& data) {
+void CAccountData::dispatch(int typeId, const std::string&, const IDataPtr& data) {
     switch (typeId) {
-        case COrderDetail::TYPE_ID:
-            updateOrder(key, data);
-            break;
         case CAccountDetail::TYPE_ID:
             onAccountDetailUpdate(boost::dynamic_pointer_cast<CAccountDetail>(data));
-            break;
-        case CDealDetail::TYPE_ID:
-            updateDeal(key, data);
             break;
         case CPositionDetail::TYPE_ID:
             updatePositionDetail(data);

@@ -345,10 +345,12 @@ protected:
     std::string getAccountKey();
     std::string getAccountDisplayId();
 
-    // Type handlers, run by updateData without the store lock held.
+    // Note an order or a deal in the order/deal index (updateData does so under the lock it
+    // files the record with).
     void updateOrder(const std::string& key, const IDataPtr& data);
-    void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
     void updateDeal(const std::string& key, IDataPtr data);
+    // Type handlers, run by updateData without the store lock held.
+    void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
     void updatePositionDetail(IDataPtr data);
     void updatePositionStatics(IDataPtr data) {}
     void updateInstrumentFee(IDataPtr data) {}

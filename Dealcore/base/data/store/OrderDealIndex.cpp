@@ -8,8 +8,10 @@ namespace zavodurez {
 
 namespace {
 
-boost::shared_ptr<COrderDetail> orderIn(const std::map<std::string, IDataPtr>& orders, const std::string& key) {
-    std::map<std::string, IDataPtr>::const_iterator it = orders.find(key);
+typedef std::unordered_map<std::string, IDataPtr> OrderMap;
+
+boost::shared_ptr<COrderDetail> orderIn(const OrderMap& orders, const std::string& key) {
+    OrderMap::const_iterator it = orders.find(key);
     return it == orders.end() ? boost::shared_ptr<COrderDetail>() : boost::dynamic_pointer_cast<COrderDetail>(it->second);
 }
 
@@ -18,7 +20,7 @@ boost::shared_ptr<COrderDetail> orderIn(const std::map<std::string, IDataPtr>& o
 namespace {
 
 // Files the record under the key; an entry that already holds it is left as it is.
-void fileUnder(std::map<std::string, IDataPtr>& index, const std::string& key, const IDataPtr& data) {
+void fileUnder(OrderMap& index, const std::string& key, const IDataPtr& data) {
     IDataPtr& entry = index[key];
     if (entry != data) entry = data;
 }

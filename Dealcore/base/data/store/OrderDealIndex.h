@@ -6,6 +6,7 @@
 // Not thread-safe: the store calls it under its own lock.
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -38,9 +39,11 @@ public:
 
 private:
     typedef std::map<std::string, IDataPtr> RecordMap;
+    // Looked up by whole key only, once per order filed: hashed.
+    typedef std::unordered_map<std::string, IDataPtr> OrderMap;
 
-    RecordMap m_ordersBySysId;
-    RecordMap m_ordersByTag;
+    OrderMap m_ordersBySysId;
+    OrderMap m_ordersByTag;
     std::map<std::string, RecordMap> m_dealsByOrder;
 };
 
