@@ -1,5 +1,6 @@
 // What each position adds to the funds record, for the sums the store keeps (FundsSums): the
 // recomputation reads their totals, so a quote costs what the quoted instruments hold.
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -106,6 +107,11 @@ uint64_t readingContext(CAccountData& account) {
     return mixText(h, info->m_strAccountId);
 }
 
+// A figure of a record enters a sum only when it is set and finite: an unset marker or an
+// overflowed product (a holding valued without its contract unit) would make every total
+// infinite or NaN.
+inline bool entersSum(double v) { return isSet(v) && std::isfinite(v); }
+
 void positionReading(CAccountData& account, const IData& record, FundsSums::Reading& out) {
     const CPositionDetail* held = dynamic_cast<const CPositionDetail*>(&record);
     if (!held) return;
@@ -117,15 +123,15 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     if (p.m_nVolume > 0) {
         if (p.m_eFutureTradeType == FUTURE_TRADE_COMBINATION)
             out.apart = true;
-        else if (!isPositive(p.m_dFloatProfit))
+        else if (entersSum(p.m_dFloatProfit) && !isPositive(p.m_dFloatProfit))
             f[P_LOSS] = p.m_dFloatProfit;
     }
 
     // Credit subjects: every holding with a value.
-    if (brokerTypeOf(account.getAccountInfo()) == BROKER_TYPE_CREDIT && isSet(p.m_dInstrumentValue)) {
+    if (brokerTypeOf(account.getAccountInfo()) == BROKER_TYPE_CREDIT && entersSum(p.m_dInstrumentValue)) {
         if (CStkSubjectsPtr subject = readingSubject(account, p.m_strExchangeID, p.m_strInstrumentID)) {
             if (subject->m_eFinStatus == '0') f[P_FIN_SUBJECT] = p.m_dInstrumentValue;
-            if (subject->m_eAssureStatus == '0' && isSet(subject->m_dAssureRatio))
+            if (subject->m_eAssureStatus == '0' && entersSum(subject->m_dAssureRatio))
                 f[P_COLLATERAL] = p.m_dInstrumentValue * subject->m_dAssureRatio;
         }
     }
@@ -134,9 +140,9 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     if (p.m_nDirection < 1) return;
     const int kind = brokerTypeOf(p.m_accountInfo);
     if (p.m_nVolume > 0 || isStockFundsBroker(kind)) {
-        if (isSet(p.m_dPositionProfit)) f[P_PROFIT] = p.m_dPositionProfit;
+        if (entersSum(p.m_dPositionProfit)) f[P_PROFIT] = p.m_dPositionProfit;
         if (!p.m_accountInfo) return;
-        if (isSet(p.m_dInstrumentValue)) {
+        if (entersSum(p.m_dInstrumentValue)) {
             const double value = p.m_dInstrumentValue;
             f[P_VALUE] = value;
             if (isStockFundsBroker(kind)) {
@@ -145,16 +151,17 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
             } else if (kind == BROKER_TYPE_HGT) {
                 if (isHgtMarket(p.m_strExchangeID)) f[P_STOCK] = value;
             } else if (kind == BROKER_TYPE_STOCK_OPTION) {
-                if (isSet(p.m_dMargin)) f[P_MARGIN] = p.m_dMargin;
+                if (entersSum(p.m_dMargin)) f[P_MARGIN] = p.m_dMargin;
             } else if (p.m_nDirection == ENTRUST_BUY) {
                 f[P_LONG] = value;
             } else {
                 f[P_SHORT] = value;
             }
         }
-        if (isStockLikeBroker(kind) && isSet(p.m_dOpenPrice) && p.m_nVolume != INT_MAX) f[P_MARGIN] += p.m_dPositionCost;
+        if (isStockLikeBroker(kind) && entersSum(p.m_dOpenPrice) && entersSum(p.m_dPositionCost) && p.m_nVolume != INT_MAX)
+            f[P_MARGIN] += p.m_dPositionCost;
     }
-    if (isSet(p.m_dCloseProfit)) f[P_CLOSE] = p.m_dCloseProfit;
+    if (entersSum(p.m_dCloseProfit)) f[P_CLOSE] = p.m_dCloseProfit;
 }
 
 void positionTotals(CAccountData& account, double (&out)[FundsSums::WIDTH], const std::set<std::string>** apart) {
