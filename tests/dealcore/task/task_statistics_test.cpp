@@ -1,6 +1,9 @@
 // The task statistics' instruction and task half: upload of changed task records, the task
 // messages mirrored into instructions once per tick, the halting question, the stops of an
 // ended instruction's tasks through the root object's task centre, and a clean end.
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "Dealcore/Dealcore.h"
@@ -228,6 +231,33 @@ TEST_F(TaskStatisticsTest, NothingReachesTheObjectOnceItIsGone) {
     // Its subscriptions ended with it.
     publish(task(73, 2, TASK_STATUS_RUNNING));
     testkit::TestClock::runStrand();
+}
+
+// The panel asks on its own thread while the strand files instructions and tasks.
+TEST_F(TaskStatisticsTest, ThePanelAsksWhileTheStrandFilesRecords) {
+    m_stats->init();
+    std::atomic<bool> done{false};
+    std::atomic<int> asked{0};
+    std::thread panel([&]() {
+        while (!done.load()) {
+            for (int id = 100; id < 120; ++id) {
+                m_stats->isCommandHalting(id);
+                m_stats->isCommandStopped(id);
+            }
+            ++asked;
+        }
+    });
+    for (int id = 100; id < 120; ++id) {
+        publish(command(id, COMMAND_RUNNING));
+        for (int t = 0; t < 10; ++t) publish(task(id, id * 100 + t, t == 0 ? TASK_STATUS_STOPPED : TASK_STATUS_COMPLETED));
+        testkit::TestClock::runStrand();
+    }
+    // The panel has asked at least once after the last record was filed.
+    const int seen = asked.load();
+    while (asked.load() < seen + 2) std::this_thread::yield();
+    done = true;
+    panel.join();
+    for (int id = 100; id < 120; ++id) EXPECT_TRUE(m_stats->isCommandHalting(id)) << id;
 }
 
 TEST_F(TaskStatisticsTest, TheOneRegisteredObjectIsKeptUntilReleased) {
