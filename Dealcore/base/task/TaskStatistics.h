@@ -64,8 +64,8 @@ public:
     typedef std::map<std::string, CTaskDetailPtr> TaskRecordMap;  // by record key
 
     static const char* const kDefaultUserName;  // "System"
-    static const int kDefaultCalcCmdInterval = 500;
-    static const int kPriceTimerMs = 250;
+    static constexpr int kDefaultCalcCmdInterval = 500;
+    static constexpr int kPriceTimerMs = 250;
     static const char* const kStopRemark;  // "止盈止损"
 
     // Arms the recalculation tick. The RPC engine must exist.
