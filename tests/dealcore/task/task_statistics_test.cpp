@@ -19,6 +19,8 @@ using tasktest::StatisticsFixture;
 
 class TaskStatisticsTest : public StatisticsFixture {
 protected:
+    static constexpr int kGroup = 707;
+
     void SetUp() override {
         StatisticsFixture::SetUp();
         m_stats->sigUploadTask.connect([this](IDataPtr r) { m_uploads.push_back(r); });
@@ -46,6 +48,9 @@ protected:
     CTaskDetailPtr task(int commandId, int taskId, int status, const std::string& msg = "") {
         CTaskDetailPtr t = tasktest::makeTaskRecord(taskId, status);
         t->m_zwTag->m_nCommandID = commandId;
+        // A group of its own: other suites leave task records of their groups in the global store.
+        t->m_zwTag->m_nGroupID = kGroup;
+        t->m_nGroupID = kGroup;
         t->m_strMsg = msg;
         return t;
     }
