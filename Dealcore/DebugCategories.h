@@ -5,10 +5,17 @@ namespace zavodurez {
 
 // The task centre's start-up load.
 constexpr int DBG_TASK_LOAD = 37;
+// The task statistics: loading, instruction updates and task stops, the stop-profit and
+// stop-loss road.
+constexpr int DBG_TASK_STATS = 45;
+// The task statistics' upload test and status cache.
+constexpr int DBG_TASK_UPLOAD = 51;
 // Task records and task orders written to persistence.
 constexpr int DBG_TASK_PERSIST = 56;
 // A task's orders and cancels (the order road, the cancels, the pushes of its orders).
 constexpr int DBG_TASK_ORDER = 10005;
+// The task statistics' tasks by instruction.
+constexpr int DBG_TASK_MAP = 60;
 // The funds recalculation.
 constexpr int DBG_RECALC = 81;
 // Pledge and repurchase deals and records.

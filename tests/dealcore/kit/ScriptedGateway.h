@@ -1,7 +1,7 @@
 #pragma once
 // A broker gateway for tests: records quote subscriptions and unsubscriptions, hands out
 // increasing subscription ids, keeps the quote callbacks so a test can deliver quotes, and
-// answers queryQuote and getCurrentTime from scripted values. Thread-safe.
+// answers queryQuote, getCurrentTime and getSessionTag from scripted values. Thread-safe.
 #include <stdint.h>
 
 #include <map>
@@ -40,12 +40,27 @@ public:
     }
     boost::shared_ptr<CPriceData> queryQuote(int platformId, std::string market, std::string code) override {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nQueries;
         auto it = m_quotes.find(std::make_tuple(platformId, market, code));
         return it == m_quotes.end() ? boost::shared_ptr<CPriceData>() : it->second;
     }
     int64_t getCurrentTime() const override {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_nNow >= 0 ? m_nNow : IPrimitive::getCurrentTime();
+    }
+
+    std::string getSessionTag(boost::shared_ptr<CAccountInfo>) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_session;
+    }
+    void setSessionTag(const std::string& session) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_session = session;
+    }
+    // Number of queryQuote calls so far.
+    int quoteQueries() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nQueries;
     }
 
     // Delivers the quote to every live subscription of its instrument, on this thread.
@@ -93,6 +108,8 @@ private:
     mutable std::mutex m_mutex;
     int64_t m_nextId = 1;
     int64_t m_nNow = -1;
+    int m_nQueries = 0;
+    std::string m_session;
     std::vector<QuoteCall> m_subscribed;
     std::vector<QuoteCall> m_unsubscribed;
     std::map<int64_t, Subscriber> m_callbacks;
