@@ -106,4 +106,9 @@ inline int repoTermDays(const std::string& code) {
     return -1;
 }
 
+// Tables of the persistence service: the trading data (tasks, sub-accounts, portfolios, costs,
+// counters) and the repurchase and pledge records.
+const char* const TRADE_DATA_TABLE = "ZwTradeData";
+const char* const REPURCHASE_DATA_TABLE = "ZwLoanRepurchaseImpawnData";
+
 }  // namespace zavodurez
