@@ -111,4 +111,9 @@ inline int repoTermDays(const std::string& code) {
 const char* const TRADE_DATA_TABLE = "ZwTradeData";
 const char* const REPURCHASE_DATA_TABLE = "ZwLoanRepurchaseImpawnData";
 
+// Documents of the trading-data table shared by the portfolios: the removal list of the
+// trading day and the portfolio-id counter.
+const char* const REMOVE_PORTFOLIO_KEY = "remove_portfolio";
+const char* const PORTFOLIO_ID_COUNTER_KEY = "nPortfolioId_redis";
+
 }  // namespace zavodurez

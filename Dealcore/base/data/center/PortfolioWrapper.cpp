@@ -9,6 +9,7 @@
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/center/CPortfolioHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
@@ -49,8 +50,6 @@ bool isFinalStatus(int status) {
     return status == COMMAND_REJECTED || status == COMMAND_COMPLETED || status == COMMAND_CANCELED ||
            status == COMMAND_RISK_REJECTED;
 }
-
-std::string dealKeyOf(const CDealDetail& deal) { return deal.m_strTradeDate + KEY_SPLITTER + deal.getKey(); }
 
 }  // namespace
 
@@ -116,7 +115,7 @@ std::vector<std::string> PortfolioWrapper::onDeal(boost::shared_ptr<CDealDetail>
         YV_LOG_WARN(boost::format("PortfolioWrapper::onDeal %1% : no deal, account or record, skipped") % m_saveKey);
         return changedKeys;
     }
-    const std::string dealKey = dealKeyOf(*deal);
+    const std::string dealKey = CPortfolioHelper::dealKey(*deal);
     auto appliedBefore = [&]() {
         const CDealDetailPtr* seen = keyedFind(m_data->m_vecDealKeys, m_data->m_vecDeals, dealKey);
         return seen && *seen && (*seen)->m_strTradeDate == deal->m_strTradeDate;

@@ -70,6 +70,10 @@ public:
     // Rolls the account's portfolio positions to its trading day; true when one changed.
     bool onAccountInitilized(boost::shared_ptr<CAccountData> store);
 
+    // Holds the wrapper's lock, so that a caller reads or changes the record apart from the
+    // wrapper's own changes (the manager's increments and workflow id).
+    std::unique_lock<std::recursive_mutex> lockData() const { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+
     // Instruction tables (for the manager's tests of what was recorded).
     size_t runningCommands() const;
     size_t checkedCloseCommands() const;
