@@ -21,6 +21,7 @@
 #include "kit/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "kit/PersistFile.h"
+#include "data/PortfolioKit.h"
 #include "kit/TestClock.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCodeOrderParam.h"
@@ -99,48 +100,22 @@ protected:
     // A deal of the store's account tagged with the portfolio (date, id).
     CDealDetailPtr deal(const std::string& tradeId, int offset, int volume, int portfolioId = 7,
                         const std::string& date = kDay, CAccountInfoPtr account = CAccountInfoPtr()) const {
-        CDealDetailPtr d = testkit::makeDeal(account ? account : m_store->getAccountInfo(), tradeId, "S" + tradeId,
-                                             volume, "CFFEX", "IF2601");
-        d->m_nDirection = offset == OFFSET_OPEN ? ENTRUST_BUY : ENTRUST_SELL;
-        d->m_nOffsetFlag = offset;
-        d->m_nHedgeFlag = HEDGE_SPECULATION;
-        d->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
-        d->m_eFutureTradeType = FUTURE_TRADE_COMMON;
-        d->m_strTradeDate = kDay;
-        d->m_strTradeTime = "09:30:00";
-        d->m_dPrice = 100.0;
-        d->m_dTradeAmount = 100.0 * 300 * volume;
-        d->m_dComssion = 0.0;
-        d->m_orderTag = boost::make_shared<CZwOrderTag>();
-        d->m_orderTag->m_eOperationType = offset == OFFSET_OPEN ? OPT_OPEN_LONG : OPT_CLOSE_LONG_TODAY;
+        CDealDetailPtr d = testkit::portfolioDeal(account ? account : m_store->getAccountInfo(), tradeId,
+                                                  offset == OFFSET_OPEN ? ENTRUST_BUY : ENTRUST_SELL, offset, volume,
+                                                  kDay);
         d->m_orderTag->m_nPortfolioId = portfolioId;
         d->m_orderTag->m_strPortfolioDate = date;
         d->m_orderTag->m_nFundProductID = kProduct;
         return d;
     }
-    // An instruction of the portfolio (date, id) with one parameter per (operation, volume).
+    // A flagged instruction of the portfolio (date, id) with one parameter per (operation, volume).
     boost::shared_ptr<COrderCommand> command(int id, int status, const std::vector<std::pair<int, int> >& params = {},
                                              int portfolioId = 7, const std::string& date = kDay,
                                              int product = kProduct) const {
-        auto c = boost::make_shared<COrderCommand>();
-        c->m_nID = id;
-        c->m_eStatus = status;
-        c->m_nWorkFlowID = 1;
+        auto c = testkit::portfolioCommand(m_store->getAccountInfo(), id, status, params, 1, portfolioId, date);
         c->m_nProductID = product;
         c->m_startTime = 1000;
-        c->m_nPortfolioId = portfolioId;
-        c->m_strPortfolioDate = date;
         c->m_bPortfolioFlag = true;
-        for (const auto& p : params) {
-            auto param = boost::make_shared<CCodeOrderParam>();
-            param->m_account = m_store->getAccountInfo();
-            param->m_stock = boost::make_shared<CStockInfo>();
-            param->m_stock->m_strExchangeID = "CFFEX";
-            param->m_stock->m_strInstrumentID = "IF2601";
-            param->m_eOperationType = p.first;
-            param->m_nNum = p.second;
-            c->m_stockParams.push_back(param);
-        }
         return c;
     }
     PortfolioWrapperPtr group(int id, const std::string& date = kDay) {

@@ -13,6 +13,7 @@
 #include "keepsake/PersistService.h"
 #include "kit/CalculatorFixture.h"
 #include "kit/PersistFile.h"
+#include "data/PortfolioKit.h"
 #include "recstore/records/CCodeOrderParam.h"
 #include "recstore/records/COrderCommand.h"
 #include "recstore/records/CPortfolio.h"
@@ -52,41 +53,11 @@ protected:
         return r;
     }
     CDealDetailPtr deal(const std::string& tradeId, int direction, int offset, int volume) const {
-        CDealDetailPtr d = testkit::makeDeal(m_store->getAccountInfo(), tradeId, "S" + tradeId, volume, "CFFEX", "IF2601");
-        d->m_nDirection = direction;
-        d->m_nOffsetFlag = offset;
-        d->m_nHedgeFlag = HEDGE_SPECULATION;
-        d->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
-        d->m_eFutureTradeType = FUTURE_TRADE_COMMON;
-        d->m_strTradeDate = kDay;
-        d->m_strTradeTime = "09:30:00";
-        d->m_dPrice = 100.0;
-        d->m_dTradeAmount = 100.0 * 300 * volume;
-        d->m_dComssion = 0.0;
-        d->m_orderTag = boost::make_shared<CZwOrderTag>();
-        d->m_orderTag->m_eOperationType = offset == OFFSET_OPEN ? OPT_OPEN_LONG : OPT_CLOSE_LONG_TODAY;
-        return d;
+        return testkit::portfolioDeal(m_store->getAccountInfo(), tradeId, direction, offset, volume, kDay);
     }
-    // An instruction of the portfolio with one parameter per (operation, volume).
     boost::shared_ptr<COrderCommand> command(int id, int status, const std::vector<std::pair<int, int> >& params,
                                              int workflow = 1) const {
-        auto c = boost::make_shared<COrderCommand>();
-        c->m_nID = id;
-        c->m_eStatus = status;
-        c->m_nWorkFlowID = workflow;
-        c->m_nPortfolioId = 7;
-        c->m_strPortfolioDate = kDay;
-        for (const auto& p : params) {
-            auto param = boost::make_shared<CCodeOrderParam>();
-            param->m_account = m_store->getAccountInfo();
-            param->m_stock = boost::make_shared<CStockInfo>();
-            param->m_stock->m_strExchangeID = "CFFEX";
-            param->m_stock->m_strInstrumentID = "IF2601";
-            param->m_eOperationType = p.first;
-            param->m_nNum = p.second;
-            c->m_stockParams.push_back(param);
-        }
-        return c;
+        return testkit::portfolioCommand(m_store->getAccountInfo(), id, status, params, workflow, 7, kDay);
     }
     // A yesterday's long holding of 100 opened by "开多", straight into the record.
     void holdYesterdayLong(int volume) {
