@@ -12,6 +12,7 @@
 #include "Dealcore/ZwConstants.h"
 #include "keepsake/PersistService.h"
 #include "kit/CalculatorFixture.h"
+#include "kit/LogCapture.h"
 #include "kit/PersistFile.h"
 #include "data/PortfolioKit.h"
 #include "recstore/records/CCodeOrderParam.h"
@@ -20,6 +21,7 @@
 #include "recstore/records/CStockInfo.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CZwOrderTag.h"
+#include "recstore/records/KeyedList.h"
 
 namespace zavodurez {
 namespace {
@@ -114,6 +116,25 @@ TEST_F(PortfolioWrapperTest, TheAppliedDealsSurviveARestart) {
 
     loaded.deleteRedis();
     EXPECT_FALSE(file.service()->readData(TRADE_DATA_TABLE, saveKey).hasField("_typeId"));
+}
+
+TEST_F(PortfolioWrapperTest, ARecordPastTheDocumentLimitKeepsTheLastStoredDocument) {
+    testkit::PersistFile file;
+    m_wrapper->onDeal(deal("T1", ENTRUST_BUY, OFFSET_OPEN, 3));
+    m_wrapper->save();
+    // Thousands of holdings make a document past the store's size limit.
+    CPortfolioPtr r = m_wrapper->getData();
+    for (int i = 0; i < 12000; ++i) {
+        CPositionDetailPtr p = testkit::makePosition(m_store->getAccountInfo(), "CFFEX", "IF" + std::to_string(3000 + i), 1);
+        keyedSet(r->m_vecPositionKeys, r->m_vecPositions, p->getKey(), p);
+    }
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    EXPECT_NO_THROW(m_wrapper->save());
+    EXPECT_EQ(1, log.count("not written"));
+    file.service()->flush();
+    ProbeWrapper loaded("portfolio____" + CPortfolio::genKey(kDay, 7));
+    loaded.load(file.service()->readData(TRADE_DATA_TABLE, "portfolio____" + CPortfolio::genKey(kDay, 7)));
+    EXPECT_EQ(3, loaded.getPosition());
 }
 
 TEST_F(PortfolioWrapperTest, ClosingInstructionsAreCheckedAgainstWhatIsHeldAndWhatRuns) {

@@ -393,8 +393,9 @@ void PortfolioManager::onTradeDateChange(const std::string& newTradeDay) {
                 newTradeDay);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (auto it = m_mGroups.begin(); it != m_mGroups.end();) {
-        const CPortfolioPtr record = it->second->getData();
-        if (record->m_strPortfolioDate < newTradeDay && it->second->getPosition() <= 0) {
+        // The key holds the record's date; only past portfolios are opened.
+        if (it->first.first < newTradeDay && it->second->getPosition() <= 0) {
+            const CPortfolioPtr record = it->second->getData();
             it->second->destroy();
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s, remove position group %d, %s,  now date %s",
                       ON_TRADE_DATE_CHANGE, record->m_nPortfolioId, record->m_strPortfolioDate.c_str(),

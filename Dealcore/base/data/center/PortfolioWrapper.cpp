@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include <boost/make_shared.hpp>
 
@@ -84,9 +85,15 @@ void PortfolioWrapper::save() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_data) return;
-        bson::BSONObjBuilder builder(SAVE_BUFFER_BYTES);
-        m_data->appendElements(builder);
-        document = builder.obj();
+        // A record past the document size limit throws here; the stored document stays as it was.
+        try {
+            bson::BSONObjBuilder builder(SAVE_BUFFER_BYTES);
+            m_data->appendElements(builder);
+            document = builder.obj();
+        } catch (const std::exception& e) {
+            YV_LOG_ERROR(boost::format("save portfolio, m_saveKey: %1% not written: %2%") % m_saveKey % e.what());
+            return;
+        }
     }
     persist::CPersistService::instance()->asyncWriteData(TRADE_DATA_TABLE, m_saveKey, document, false);
 }
