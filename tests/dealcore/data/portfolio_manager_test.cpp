@@ -566,30 +566,33 @@ TEST_F(PortfolioManagerTest, HostThreadsMeetTheRolloverOnTheStrand) {
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
     m_manager->onTimer(boost::system::error_code());
     std::atomic<bool> stop(false);
+    std::atomic<int> rounds[3] = {{0}, {0}, {0}};
     std::vector<std::thread> hosts;
     hosts.emplace_back([&]() {
-        for (int i = 0; !stop; ++i) {
+        for (int i = 0; !stop; ++i, ++rounds[0]) {
             std::string error;
             m_manager->checkCommand(command(i, COMMAND_WAITING, {{OPT_CLOSE_LONG_HISTORY, 1}}, i % 50, kYesterday), -1,
-                                    -1 + INT_MAX, error);
+                                    INT_MAX, error);
         }
     });
     hosts.emplace_back([&]() {
-        for (int i = 0; !stop; ++i) m_manager->removePortfolio(i % 50, kYesterday);
+        for (int i = 0; !stop; ++i, ++rounds[1]) m_manager->removePortfolio(i % 50, kYesterday);
     });
     hosts.emplace_back([&]() {
-        for (int i = 0; !stop; ++i) {
+        for (int i = 0; !stop; ++i, ++rounds[2]) {
             m_manager->onCommandStatus(command(i, i % 3 == 0 ? COMMAND_WAITING : COMMAND_RUNNING, {}, i % 50,
                                                kYesterday));
             m_manager->onCommandStatus(command(i, COMMAND_RUNNING, {}, 100 + i % 50, kYesterday));
         }
     });
     // Each hour the strand expires yesterday's portfolios that the host threads keep making.
-    auto expired = [&]() { return log.count("remove position group") >= 3; };
-    for (int hour = 0; hour < 100000 && !expired(); ++hour) clock.advance(3600 * 1000);
+    auto done = [&]() {
+        return log.count("remove position group") >= 20 && rounds[0] >= 500 && rounds[1] >= 500 && rounds[2] >= 500;
+    };
+    for (int hour = 0; hour < 1000000 && !done(); ++hour) clock.advance(3600 * 1000);
     stop = true;
     for (std::thread& t : hosts) t.join();
-    EXPECT_TRUE(expired());
+    EXPECT_TRUE(done());
 }
 
 }  // namespace

@@ -181,7 +181,10 @@ std::vector<std::string> PortfolioWrapper::onDeal(boost::shared_ptr<CDealDetail>
 }
 
 void PortfolioWrapper::onCommand(CommandPtr command) {
-    if (!command) return;
+    if (!command) {
+        YV_LOG_WARN(boost::format("PortfolioWrapper::onCommand %1% : no instruction, skipped") % m_saveKey);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_data && !command->m_strPortfolioText.empty() && m_data->m_strPortfolioText.empty())
         m_data->m_strPortfolioText = command->m_strPortfolioText;
@@ -199,7 +202,10 @@ void PortfolioWrapper::onCommand(CommandPtr command) {
 }
 
 bool PortfolioWrapper::checkCommand(CommandPtr command, std::string& error) {
-    if (!command) return true;
+    if (!command) {
+        YV_LOG_WARN(boost::format("PortfolioWrapper::checkCommand %1% : no instruction, passed") % m_saveKey);
+        return true;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!isClose(command)) return true;
     for (const auto& entry : m_mCommands) {
@@ -307,7 +313,10 @@ int PortfolioWrapper::getPosition() const {
 }
 
 bool PortfolioWrapper::onAccountInitilized(boost::shared_ptr<CAccountData> store) {
-    if (!store) return false;
+    if (!store) {
+        YV_LOG_WARN(boost::format("PortfolioWrapper::onAccountInitilized %1% : no account store, skipped") % m_saveKey);
+        return false;
+    }
     boost::shared_ptr<CAccountDetail> detail = store->getAccountDetail();
     boost::shared_ptr<CAccountInfo> info = store->getAccountInfo();
     if (!detail || !info) return false;
