@@ -106,4 +106,14 @@ inline int repoTermDays(const std::string& code) {
     return -1;
 }
 
+// Tables of the persistence service: the trading data (tasks, sub-accounts, portfolios, costs,
+// counters) and the repurchase and pledge records.
+const char* const TRADE_DATA_TABLE = "ZwTradeData";
+const char* const REPURCHASE_DATA_TABLE = "ZwLoanRepurchaseImpawnData";
+
+// Documents of the trading-data table shared by the portfolios: the removal list of the
+// trading day and the portfolio-id counter.
+const char* const REMOVE_PORTFOLIO_KEY = "remove_portfolio";
+const char* const PORTFOLIO_ID_COUNTER_KEY = "nPortfolioId_redis";
+
 }  // namespace zavodurez

@@ -29,7 +29,7 @@
 
 namespace zavodurez {
 
-const char* const CostData::PERSIST_TABLE = "ZwTradeData";
+const char* const CostData::PERSIST_TABLE = TRADE_DATA_TABLE;
 const char* const CostData::ANY_DATE = "99999999";
 
 namespace {

@@ -14,7 +14,6 @@ namespace zavodurez {
 
 namespace {
 
-const char* const TRADE_DATA_TABLE = "ZwTradeData";
 const size_t RECORDS_PER_PAGE = 5000;
 
 }  // namespace
