@@ -188,6 +188,16 @@ public:
     virtual int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
                                                         std::string market);
 
+    // --- host operations (each takes the locks it needs) ---
+    // Whether the account's holdings carry the broker's volume per code, direction and hedge
+    // flag (queried holdings and the broker's combination statistics); each difference is
+    // logged. A given code narrows the own holdings on the platforms that query one code.
+    virtual bool checkParentAccount(AccountPtr account, const std::vector<IDataPtr>& queried,
+                                    const std::string& code);
+    // Fresh statistics per market, code, direction, hedge flag and day from the holdings, the
+    // opening deals and what the orders freeze, in key order; the store's own are left alone.
+    virtual std::vector<boost::shared_ptr<CPositionStatics> > getPositionStatics(AccountPtr account);
+
 protected:
     // Cuts every pair to the smaller of its legs and their holdings and turns leg holdings
     // without a pair common; takes the account's lock.
