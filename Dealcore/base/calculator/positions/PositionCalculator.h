@@ -26,6 +26,8 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "recstore/IData.h"
+#include "recstore/records/ParentStatics.h"
+#include "recstore/records/PositionAdjustItem.h"
 
 namespace zavodurez {
 
@@ -198,7 +200,32 @@ public:
     // opening deals and what the orders freeze, in key order; the store's own are left alone.
     virtual std::vector<boost::shared_ptr<CPositionStatics> > getPositionStatics(AccountPtr account);
 
+    // --- parent and child accounts (locks: the parent before the child) ---
+    // What the parent can still hand out per position: its holdings less every child's, in
+    // position order (a futures position as one entry of today's and earlier nets); with all
+    // false, positions with nothing to hand out are left out. Locks each store in turn.
+    virtual void getParentCanAdjust(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                    std::vector<ParentStatics>& result, bool all);
+    // Applies the moves in order (> 0 up from the parent, < 0 back out of the child, 0 skipped);
+    // false when any failed or fell short, the later ones still run. Check them first.
+    virtual bool adjustPosition(AccountPtr parent, AccountPtr child, const std::vector<PositionAdjustItem>& items);
+    // Takes the item's volume out of the child's holdings of the position; false when they fall short.
+    bool adjustSubPosition(AccountPtr parent, AccountPtr child, const PositionAdjustItem& item);
+    // Gives the child carved copies of the parent's holdings (never reduced); false, nothing
+    // written, when the parent holds too little that is available.
+    bool adjustAddPosition(AccountPtr parent, AccountPtr child, const PositionAdjustItem& item);
+    // Carved copies of the holdings for the receiving account, in key order, until the item's
+    // volume is found (true) or the holdings run out; the holdings are not changed.
+    bool getAdjustPositionDetail(AccountPtr account, std::map<std::string, HoldingPtr> holdings,
+                                 const PositionAdjustItem& item, std::vector<HoldingPtr>& result);
+    // Adds b's volume and money into a (and, for stock kinds, its volumes and open price).
+    void mergePositionBtoPositionA(HoldingPtr a, HoldingPtr b);
+
 protected:
+    // Whether every move can be carried out: up against the parent's adjustable volume, back
+    // against the child's holdings; false and a log line at the first that cannot.
+    bool isCanAdjustPosition(AccountPtr parent, const std::vector<AccountPtr>& children, AccountPtr child,
+                             const std::vector<PositionAdjustItem>& items);
     // Cuts every pair to the smaller of its legs and their holdings and turns leg holdings
     // without a pair common; takes the account's lock.
     void checkCombinePositions(AccountPtr account);
