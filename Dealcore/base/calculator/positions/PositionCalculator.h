@@ -206,6 +206,13 @@ public:
     // false, positions with nothing to hand out are left out. Locks each store in turn.
     virtual void getParentCanAdjust(AccountPtr parent, const std::vector<AccountPtr>& children,
                                     std::vector<ParentStatics>& result, bool all);
+    // Closes in the children, in list order, what they hold of the deal's position beyond the
+    // parent; each child closes by a copy of the deal carrying its account and the excess left.
+    // The volume closed in all; `result` gets each child's part.
+    virtual int checkClosePosition(AccountPtr parent, const std::vector<AccountPtr>& children, DealPtr deal,
+                                   std::map<AccountPtr, int>& result);
+    // The deal applied to the account with the volume as its bound (calcPositionByDeal).
+    int adjustPositionByForceClose(AccountPtr account, DealPtr deal, int volume);
     // Applies the moves in order (> 0 up from the parent, < 0 back out of the child, 0 skipped);
     // false when any failed or fell short, the later ones still run. Check them first.
     virtual bool adjustPosition(AccountPtr parent, AccountPtr child, const std::vector<PositionAdjustItem>& items);
