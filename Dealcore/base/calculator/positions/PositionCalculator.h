@@ -26,6 +26,7 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "recstore/IData.h"
+#include "recstore/records/COpenPriceAdjustItem.h"
 #include "recstore/records/ParentStatics.h"
 #include "recstore/records/PositionAdjustItem.h"
 
@@ -41,6 +42,7 @@ class CPositionStatics;
 class CPositionTradeTable;
 class CPriceData;
 class StockQueryPledgeResp;
+class SubAccount;
 
 class DEALCORE_EXPORT PositionCalculator {
 public:
@@ -213,6 +215,25 @@ public:
                                    std::map<AccountPtr, int>& result);
     // The deal applied to the account with the volume as its bound (calcPositionByDeal).
     int adjustPositionByForceClose(AccountPtr account, DealPtr deal, int volume);
+    // New open prices for the child's holdings (the first of each item's position): the change
+    // of cost enters the child's funds as paid in or taken out; then the child is recomputed
+    // and saved, unless an item found no holding (false). Holds the child's lock.
+    bool adjustOpenPriceOfChildByParent(AccountPtr parent, boost::shared_ptr<SubAccount> subAccount,
+                                        const std::vector<COpenPriceAdjustItem>& items);
+    // Single costs of the account's position costs: mode 3 through the cost fix, mode 2 set
+    // directly (today's deals folded in again when the last applied item asks), any other
+    // mode nothing; false without position costs. Holds the account's lock.
+    bool updateSingleCost(AccountPtr account, const std::vector<COpenPriceAdjustItem>& items, int mode);
+    // Bonus shares of a stock dividend onto the child's holdings (items above 0); false only
+    // without a store behind the sub-account.
+    bool adjustPositionByStockDividend(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                       boost::shared_ptr<SubAccount> subAccount,
+                                       const std::vector<PositionAdjustItem>& items, double unused);
+    // Shares leaving the child to repay borrowed stock (items below 0), after the check; false
+    // when refused or when any item fell short.
+    bool adjustPositionByRepayStock(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                    boost::shared_ptr<SubAccount> subAccount,
+                                    const std::vector<PositionAdjustItem>& items);
     // Applies the moves in order (> 0 up from the parent, < 0 back out of the child, 0 skipped);
     // false when any failed or fell short, the later ones still run. Check them first.
     virtual bool adjustPosition(AccountPtr parent, AccountPtr child, const std::vector<PositionAdjustItem>& items);
