@@ -9,35 +9,19 @@
 
 #include "AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "SubAccountFixture.h"
 #include "Dealcore/base/data/cost/CostData.h"
-#include "Dealcore/base/data/subaccount/SubAccount.h"
-#include "kit/CalculatorFixture.h"
 #include "kit/LogCapture.h"
-#include "kit/PersistFile.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCostDetail.h"
-#include "recstore/records/CFtConfigAccount.h"
 #include "recstore/records/CPositionDetail.h"
 
 namespace zavodurez {
 namespace {
 
-class SubAccountHoldings : public testkit::CalculatorFixture {
+class SubAccountHoldings : public testkit::SubAccountFixture {
 protected:
-    // A registered sub-account store (not a super account) with its funds record.
-    boost::shared_ptr<SubAccount> subAccount(int brokerType, const std::string& id) {
-        CAccountDataPtr store = startedStore(brokerType, id);
-        CAccountInfoPtr info = boost::make_shared<CAccountInfo>(*store->getAccountInfo());
-        info->m_strSubAccountId = "S1";
-        store->setAccountInfo(info);
-        store->setData(fundedDetail(info, 100000.0));
-        store->setTradeDate("20260302");
-        CFtConfigAccount config;
-        config.m_bEnable = true;
-        config.m_dInitialFunds = 100000.0;
-        return boost::make_shared<SubAccount>(store, config);
-    }
     static CPositionDetailPtr hold(const CAccountDataPtr& s, const std::string& market, const std::string& tradeId,
                                    int volume, int yesterday, int canUse, int onRoad = 0) {
         CPositionDetailPtr h = testkit::makePosition(s->getAccountInfo(), market, "600000", volume, yesterday);
@@ -74,7 +58,6 @@ protected:
         return boost::dynamic_pointer_cast<CPositionDetail>(s->getData(CPositionDetail::TYPE_ID, h->getKey()));
     }
 
-    testkit::PersistFile m_persist;
     PositionCalculator m_positions;
 };
 

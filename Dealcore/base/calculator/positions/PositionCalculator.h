@@ -208,6 +208,13 @@ public:
     // false, positions with nothing to hand out are left out. Locks each store in turn.
     virtual void getParentCanAdjust(AccountPtr parent, const std::vector<AccountPtr>& children,
                                     std::vector<ParentStatics>& result, bool all);
+    // Moves of the child from its parent: today's futures moves hand the child copies of the
+    // parent's deals no child holds yet (scaled to the volume handed over); the rest moves
+    // holdings directly. False when the check refuses the list, else whether all was settled
+    // by deals or the direct moves succeeded. Locks the parent, then each child.
+    bool adjustPositionOfChildByParent(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                       boost::shared_ptr<SubAccount> subAccount,
+                                       const std::vector<PositionAdjustItem>& items);
     // Closes in the children, in list order, what they hold of the deal's position beyond the
     // parent; each child closes by a copy of the deal carrying its account and the excess left.
     // The volume closed in all; `result` gets each child's part.
