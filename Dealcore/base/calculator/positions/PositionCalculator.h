@@ -26,6 +26,9 @@
 
 #include "Dealcore/DealcoreExport.h"
 #include "recstore/IData.h"
+#include "recstore/records/COpenPriceAdjustItem.h"
+#include "recstore/records/ParentStatics.h"
+#include "recstore/records/PositionAdjustItem.h"
 
 namespace zavodurez {
 
@@ -39,6 +42,7 @@ class CPositionStatics;
 class CPositionTradeTable;
 class CPriceData;
 class StockQueryPledgeResp;
+class SubAccount;
 
 class DEALCORE_EXPORT PositionCalculator {
 public:
@@ -188,7 +192,75 @@ public:
     virtual int64_t getStandardBondNumbyQueryPledgeresp(AccountPtr account, const PledgeList& pledges,
                                                         std::string market);
 
+    // --- host operations (each takes the locks it needs) ---
+    // Whether the account's holdings carry the broker's volume per code, direction and hedge
+    // flag (queried holdings and the broker's combination statistics); each difference is
+    // logged. A given code narrows the own holdings on the platforms that query one code.
+    virtual bool checkParentAccount(AccountPtr account, const std::vector<IDataPtr>& queried,
+                                    const std::string& code);
+    // Fresh statistics per market, code, direction, hedge flag and day from the holdings, the
+    // opening deals and what the orders freeze, in key order; the store's own are left alone.
+    virtual std::vector<boost::shared_ptr<CPositionStatics> > getPositionStatics(AccountPtr account);
+
+    // --- parent and child accounts (locks: the parent before the child) ---
+    // What the parent can still hand out per position: its holdings less every child's, in
+    // position order (a futures position as one entry of today's and earlier nets); with all
+    // false, positions with nothing to hand out are left out. Locks each store in turn.
+    virtual void getParentCanAdjust(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                    std::vector<ParentStatics>& result, bool all);
+    // Moves of the child from its parent: today's futures moves hand the child copies of the
+    // parent's deals no child holds yet (scaled to the volume handed over); the rest moves
+    // holdings directly. False when the check refuses the list, else whether all was settled
+    // by deals or the direct moves succeeded. Locks the parent, then each child.
+    bool adjustPositionOfChildByParent(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                       boost::shared_ptr<SubAccount> subAccount,
+                                       const std::vector<PositionAdjustItem>& items);
+    // Closes in the children, in list order, what they hold of the deal's position beyond the
+    // parent; each child closes by a copy of the deal carrying its account and the excess left.
+    // The volume closed in all; `result` gets each child's part.
+    virtual int checkClosePosition(AccountPtr parent, const std::vector<AccountPtr>& children, DealPtr deal,
+                                   std::map<AccountPtr, int>& result);
+    // The deal applied to the account with the volume as its bound (calcPositionByDeal).
+    int adjustPositionByForceClose(AccountPtr account, DealPtr deal, int volume);
+    // New open prices for the child's holdings (the first of each item's position): the change
+    // of cost enters the child's funds as paid in or taken out; then the child is recomputed
+    // and saved, unless an item found no holding (false). Holds the child's lock.
+    bool adjustOpenPriceOfChildByParent(AccountPtr parent, boost::shared_ptr<SubAccount> subAccount,
+                                        const std::vector<COpenPriceAdjustItem>& items);
+    // Single costs of the account's position costs: mode 3 through the cost fix, mode 2 set
+    // directly (today's deals folded in again when the last applied item asks), any other
+    // mode nothing; false without position costs. Holds the account's lock.
+    bool updateSingleCost(AccountPtr account, const std::vector<COpenPriceAdjustItem>& items, int mode);
+    // Bonus shares of a stock dividend onto the child's holdings (items above 0); false only
+    // without a store behind the sub-account.
+    bool adjustPositionByStockDividend(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                       boost::shared_ptr<SubAccount> subAccount,
+                                       const std::vector<PositionAdjustItem>& items, double unused);
+    // Shares leaving the child to repay borrowed stock (items below 0), after the check; false
+    // when refused or when any item fell short.
+    bool adjustPositionByRepayStock(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                    boost::shared_ptr<SubAccount> subAccount,
+                                    const std::vector<PositionAdjustItem>& items);
+    // Applies the moves in order (> 0 up from the parent, < 0 back out of the child, 0 skipped);
+    // false when any failed or fell short, the later ones still run. Check them first.
+    virtual bool adjustPosition(AccountPtr parent, AccountPtr child, const std::vector<PositionAdjustItem>& items);
+    // Takes the item's volume out of the child's holdings of the position; false when they fall short.
+    bool adjustSubPosition(AccountPtr parent, AccountPtr child, const PositionAdjustItem& item);
+    // Gives the child carved copies of the parent's holdings (never reduced); false, nothing
+    // written, when the parent holds too little that is available.
+    bool adjustAddPosition(AccountPtr parent, AccountPtr child, const PositionAdjustItem& item);
+    // Carved copies of the holdings for the receiving account, in key order, until the item's
+    // volume is found (true) or the holdings run out; the holdings are not changed.
+    bool getAdjustPositionDetail(AccountPtr account, std::map<std::string, HoldingPtr> holdings,
+                                 const PositionAdjustItem& item, std::vector<HoldingPtr>& result);
+    // Adds b's volume and money into a (and, for stock kinds, its volumes and open price).
+    void mergePositionBtoPositionA(HoldingPtr a, HoldingPtr b);
+
 protected:
+    // Whether every move can be carried out: up against the parent's adjustable volume, back
+    // against the child's holdings; false and a log line at the first that cannot.
+    bool isCanAdjustPosition(AccountPtr parent, const std::vector<AccountPtr>& children, AccountPtr child,
+                             const std::vector<PositionAdjustItem>& items);
     // Cuts every pair to the smaller of its legs and their holdings and turns leg holdings
     // without a pair common; takes the account's lock.
     void checkCombinePositions(AccountPtr account);

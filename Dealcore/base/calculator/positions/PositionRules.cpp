@@ -1,7 +1,11 @@
 #include "Dealcore/base/calculator/positions/PositionRules.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
+
+#include <boost/pointer_cast.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
@@ -68,6 +72,16 @@ std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, c
     for (const IDataPtr& holding : held)
         if (holding) byKey.emplace_hint(byKey.end(), holding->getKey(), holding);
     return byKey;
+}
+
+std::map<std::string, boost::shared_ptr<CPositionDetail> > instrumentHoldings(CAccountData& account,
+                                                                              const std::string& market,
+                                                                              const std::string& code) {
+    std::map<std::string, boost::shared_ptr<CPositionDetail> > out;
+    for (const auto& entry : instrumentHoldingsByKey(account, market, code))
+        if (boost::shared_ptr<CPositionDetail> h = boost::dynamic_pointer_cast<CPositionDetail>(entry.second))
+            out.emplace_hint(out.end(), entry.first, h);
+    return out;
 }
 
 }  // namespace positions

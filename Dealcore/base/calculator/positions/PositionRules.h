@@ -8,9 +8,11 @@
 
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/RecordConstants.h"
+#include "recstore/RecordEnums.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStructuredFundInfo.h"
+#include "recstore/records/PositionAdjustItem.h"
 
 namespace zavodurez {
 namespace positions {
@@ -41,6 +43,24 @@ void followSonVolume(CPositionDetail& son);
 // a buy of a reverse repo the pledge debt; the results are not looked at.
 void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
                               const boost::shared_ptr<CDealDetail>& deal, bool repurchaseLine);
+
+// Accounts whose parent and child volumes split into on-road and can-use volume.
+inline bool isStockKindBroker(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT ||
+           brokerType == BROKER_TYPE_STOCK_OPTION || brokerType == BROKER_TYPE_NEEQ || brokerType == BROKER_TYPE_HGT;
+}
+
+// The holding is of the item's position (market, code, direction, hedge flag and side).
+inline bool matchesItem(const CPositionDetail& h, const PositionAdjustItem& item) {
+    return h.m_strExchangeID == item.m_strExchangeID && h.m_strInstrumentID == item.m_strInstrumentID &&
+           h.m_nDirection == item.m_nDirection && h.m_nHedgeFlag == item.m_nHedgeFlag &&
+           h.m_eSideFlag == item.m_eSideFlag;
+}
+
+// The instrument's holdings as records, by key (see below).
+std::map<std::string, boost::shared_ptr<CPositionDetail> > instrumentHoldings(CAccountData& account,
+                                                                              const std::string& market,
+                                                                              const std::string& code);
 
 // An instrument's holdings (market text as given) from the store's index, by key: a walk of
 // every holding would make each deal cost what the account holds.

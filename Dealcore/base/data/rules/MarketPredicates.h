@@ -67,6 +67,10 @@ inline bool isShOrSzMarket(const std::string& m) { return isSzMarket(m) || isShM
 inline bool isNeeqMarket(const std::string& m) { return textIs(m, MARKET_NEEQ); }
 inline bool isHgtMarket(const std::string& m) { return textIs(m, MARKET_HGT); }
 inline bool isShoMarket(const std::string& m) { return textIs(m, MARKET_SH_OPTION); }
+// Markets whose volume bought today stays on the road until the next day.
+inline bool isOnRoadStockMarket(const std::string& m) {
+    return isShOrSzMarket(m) || isShoMarket(m) || isNeeqMarket(m);
+}
 // Open-end funds outside the exchanges.
 inline bool isOfMarket(const std::string& m) { return m == "OF"; }
 

@@ -1,0 +1,132 @@
+// The account's calculated holdings against the positions the broker reports: same volume per
+// code, direction and hedge flag, or a logged difference. Reads the store only.
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <boost/pointer_cast.hpp>
+
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/PositionStatics.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+
+namespace {
+
+// Platforms on which a given code narrows the own holdings too.
+const int PLATFORM_CHECKS_ONE_CODE_1 = 20001;
+const int PLATFORM_CHECKS_ONE_CODE_2 = 21001;
+// The broker's statistics give long and short as '2' and '3'; holdings as '0' and '1'.
+const int QUERIED_DIRECTION_OFFSET = 2;
+
+typedef std::tuple<std::string, int, int> CheckKey;  // code, direction, hedge flag
+typedef std::pair<int, int> Volumes;                 // today, yesterday
+typedef std::map<CheckKey, Volumes> CheckMap;
+
+void addHolding(CheckMap& map, const CPositionDetail& h) {
+    Volumes& v = map[CheckKey(h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag)];
+    (h.m_bIsToday ? v.first : v.second) += h.m_nVolume;
+}
+
+int totalOf(const Volumes& v) { return v.first + v.second; }
+
+}  // namespace
+
+bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vector<IDataPtr>& queried,
+                                            const std::string& code) {
+    if (!account) return false;
+    bool result = true;
+    CAccountData::Lock lock(account);
+    const CAccountInfoPtr info = account->getAccountInfo();
+    const std::string display = info ? accountDisplayID(info) : std::string();
+    const int platform = info ? info->m_nPlatformId : 0;
+    const bool narrowsOwn = !code.empty() && (platform == PLATFORM_CHECKS_ONE_CODE_1 ||
+                                              platform == PLATFORM_CHECKS_ONE_CODE_2);
+
+    CheckMap own;
+    for (const IDataPtr& record : account->getRecordSequence(CPositionDetail::TYPE_ID)) {
+        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get());
+        if (!h || (narrowsOwn && h->m_strInstrumentID != code)) continue;
+        addHolding(own, *h);
+    }
+
+    CheckMap broker;
+    for (const IDataPtr& record : queried) {
+        if (!record) continue;
+        if (record->getBaseId() == CPositionDetail::TYPE_ID) {
+            if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get())) addHolding(broker, *h);
+        } else if (record->getBaseId() == PositionStatics::TYPE_ID) {
+            const PositionStatics* s = dynamic_cast<const PositionStatics*>(record.get());
+            if (!s || !isSpreadInstrumentCode(s->m_strInstrumentID)) continue;
+            Volumes& v =
+                broker[CheckKey(s->m_strInstrumentID, s->m_nDirection - QUERIED_DIRECTION_OFFSET, s->m_nHedgeFlag)];
+            if (s->m_nYdPosition > 0) v.second += s->m_nYdPosition;
+            const int rest = saturateToInt32(s->m_dPosition - s->m_nYdPosition, 0);
+            if (rest > 0) v.second += rest;
+        }
+    }
+
+    // A key only one side has fails wherever it is met, so the outcome does not hang on key
+    // order; except the broker's combination codes, which own holdings never carry (they hold
+    // the legs): those are logged only.
+    const auto ownOnly = [&](const CheckMap::value_type& e) {
+        if (!code.empty() || totalOf(e.second) <= 0) return;
+        result = false;
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
+                  "account position check with queried error %s, %s, direction(%d), hedge(%d), zw volume(%d)",
+                  display.c_str(), std::get<0>(e.first).c_str(), std::get<1>(e.first), std::get<2>(e.first),
+                  totalOf(e.second));
+    };
+    const auto brokerOnly = [&](const CheckMap::value_type& e) {
+        if (totalOf(e.second) <= 0) return;
+        if (!isSpreadInstrumentCode(std::get<0>(e.first))) result = false;
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
+                  "account position check with queried error %s, %s, direction(%d), hedge(%d), compare volume(%d)",
+                  display.c_str(), std::get<0>(e.first).c_str(), std::get<1>(e.first), std::get<2>(e.first),
+                  totalOf(e.second));
+    };
+
+    CheckMap::const_iterator a = own.begin(), b = broker.begin();
+    while (a != own.end() && b != broker.end()) {
+        if (a->first < b->first) {
+            ownOnly(*a++);
+            continue;
+        }
+        if (b->first < a->first) {
+            brokerOnly(*b++);
+            continue;
+        }
+        const Volumes& o = a->second;
+        const Volumes& q = b->second;
+        if (totalOf(o) != totalOf(q)) {
+            result = false;
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
+                      "account position check with queried error %s, %s, direction(%d), hedge(%d), zw volume(%d, %d), "
+                      "compare volume(%d, %d)",
+                      display.c_str(), std::get<0>(a->first).c_str(), std::get<1>(a->first), std::get<2>(a->first),
+                      o.first, o.second, q.first, q.second);
+        } else if (o.first != q.first) {
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
+                      "account position check with queried today and pre is not equal %s, %s, direction(%d), "
+                      "hedge(%d), zw volume(%d, %d), compare volume(%d, %d)",
+                      display.c_str(), std::get<0>(a->first).c_str(), std::get<1>(a->first), std::get<2>(a->first),
+                      o.first, o.second, q.first, q.second);
+        }
+        ++a;
+        ++b;
+    }
+    for (; a != own.end(); ++a) ownOnly(*a);
+    for (; b != broker.end(); ++b) brokerOnly(*b);
+    return result;
+}
+
+}  // namespace zavodurez

@@ -1,0 +1,151 @@
+// Statistics built on the host's request from the holdings, the day's opening deals and the
+// orders, without touching the statistics the store keeps.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "Dealcore/base/data/store/AccountData.h"
+#include "recstore/RecordConstants.h"
+#include "recstore/RecordEnums.h"
+#include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
+#include "recstore/records/CPositionStatics.h"
+#include "toolbox/LogCenter.h"
+
+namespace zavodurez {
+
+namespace {
+
+typedef boost::shared_ptr<CPositionStatics> StaticsPtr;
+
+std::string groupKey(const std::string& market, const std::string& code, int direction, int hedge, bool today) {
+    return (boost::format("%1%__%2%__%3%_%4%__%5%") % market % code % direction % hedge % (today ? 1 : 0)).str();
+}
+
+// Accounts that take a key's profit rate from its last holding rather than its first.
+bool lastHoldingRates(int brokerType) {
+    return brokerType == BROKER_TYPE_STOCK || brokerType == BROKER_TYPE_CREDIT ||
+           brokerType == BROKER_TYPE_STOCK_OPTION || brokerType == BROKER_TYPE_NEEQ || brokerType == BROKER_TYPE_HGT;
+}
+
+StaticsPtr newRecord(const CAccountInfoPtr& account, const CPositionDetail& h) {
+    StaticsPtr s = boost::make_shared<CPositionStatics>();
+    s->m_accountInfo = account;
+    s->m_strExchangeID = h.m_strExchangeID;
+    s->m_strExchangeName = h.m_strExchangeName;
+    s->m_strProductID = h.m_strProductID;
+    s->m_strInstrumentID = h.m_strInstrumentID;
+    s->m_strInstrumentName = h.m_strInstrumentName;
+    s->m_nDirection = h.m_nDirection;
+    s->m_nHedgeFlag = h.m_nHedgeFlag;
+    s->m_bIsToday = h.m_bIsToday;
+    s->m_strSecuAccount = h.m_strSecuAccount;
+    s->m_eZwHedgeType = h.m_orderTag ? h.m_orderTag->m_eZwHedgeType : 0;
+    s->m_dProfitRate = h.m_dProfitRate;
+    s->m_nPosition = 0;
+    s->m_dOpenCost = s->m_dPositionCost = s->m_dUsedMargin = s->m_dPositionProfit = s->m_dInstrumentValue = 0.0;
+    s->m_dFloatProfit = s->m_dUsedCommission = s->m_dFrozenMargin = s->m_dFrozenCommission = 0.0;
+    s->m_dOpenPrice = s->m_dSettlementPrice = s->m_dLastPrice = s->m_dPositionPrice = 0.0;
+    s->m_dTotalCost = s->m_dSingleCost = 0.0;
+    s->m_nOpenVolume = s->m_nOpenTimes = s->m_nCancelTimes = 0;
+    s->m_nFrozenVolume = s->m_nYesterdayVolume = s->m_nCanUseVolume = s->m_nOnRoadVolume = 0;
+    s->m_nCanCloseVolume = s->m_nCoveredVolume = s->m_nStructFundVolume = s->m_nStructFundVolume2 = 0;
+    return s;
+}
+
+}  // namespace
+
+std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositionStatics(AccountPtr account) {
+    std::vector<StaticsPtr> out;
+    if (!account) return out;
+    CAccountData::Lock lock(account);
+    const CAccountInfoPtr info = account->getAccountInfo();
+    const std::string accountKey = info ? info->getKey() : std::string();
+    std::map<std::string, StaticsPtr> statics;
+    const auto find = [&statics](const std::string& key) {
+        std::map<std::string, StaticsPtr>::const_iterator it = statics.find(key);
+        return it == statics.end() ? StaticsPtr() : it->second;
+    };
+
+    for (const IDataPtr& record : account->getRecordSequence(CPositionDetail::TYPE_ID)) {
+        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get());
+        if (!h) continue;
+        StaticsPtr& s =
+            statics[groupKey(h->m_strExchangeID, h->m_strInstrumentID, h->m_nDirection, h->m_nHedgeFlag, h->m_bIsToday)];
+        if (!s) s = newRecord(info, *h);
+        if (h->m_nVolume != 0) {
+            s->m_nPosition += h->m_nVolume;
+            s->m_dOpenCost += h->m_dOpenCost;
+            s->m_dPositionCost += h->m_dPositionCost;
+            if (h->m_dMargin != INVALID_DOUBLE) s->m_dUsedMargin += h->m_dMargin;
+        }
+        s->m_dPositionProfit += h->m_dPositionProfit;
+        s->m_dInstrumentValue += h->m_dInstrumentValue;
+        if (lastHoldingRates(brokerTypeOf(s->m_accountInfo))) s->m_dProfitRate = h->m_dProfitRate;
+    }
+
+    const std::vector<IDataPtr>& deals = account->getRecordSequence(CDealDetail::TYPE_ID);
+    for (const IDataPtr& record : deals) {
+        if (!record || record->getInt(CDealDetail::ITEM_m_nOffsetFlag) != OFFSET_OPEN) continue;
+        const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
+        if (!d) continue;
+        if (StaticsPtr s = find(groupKey(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag, true)))
+            s->m_nOpenVolume += d->m_nVolume;
+    }
+
+    YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : deals size is %1%") % deals.size());
+    for (const IDataPtr& record : deals) {
+        const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
+        if (!d || d->m_nOffsetFlag != OFFSET_OPEN) {
+            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : ptrDeal is Null or "
+                                       "ptrDeal->m_nOffsetFlag is not THOST_FTDC_OF_Open"));
+            continue;
+        }
+        const std::string key = groupKey(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag, true);
+        YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : strKey = %1%") % key);
+        StaticsPtr s = find(key);
+        if (s && d->m_dComssion != INVALID_DOUBLE) {
+            s->m_dUsedCommission += d->m_dComssion;
+            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
+                                       "ptrDeal->m_dComssion = %2%, positionStatics->m_dUsedCommission = %3%") %
+                         accountKey % d->m_dComssion % s->m_dUsedCommission);
+        } else {
+            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 1. or "
+                                       "ptrDeal->m_dComssion is invalid number."));
+        }
+    }
+
+    for (const IDataPtr& record : account->getRecordSequence(COrderDetail::TYPE_ID)) {
+        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
+        if (!order) continue;
+        StaticsPtr s = find(groupKey(order->m_strExchangeID, order->m_strInstrumentID, order->m_nDirection,
+                                     order->m_nHedgeFlag, true));
+        if (!s) {
+            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 2."));
+            continue;
+        }
+        double margin = 0.0, commission = 0.0;
+        int volume = 0;
+        COrderDetailHelper::getOrderFrozen(account, order, margin, commission, volume);
+        s->m_dFrozenMargin += margin;
+        s->m_dFrozenCommission += commission;
+        YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
+                                   "positionStatics->m_dFrozenMargin = %2%, positionStatics->m_dFrozenCommission = %3%") %
+                     accountKey % s->m_dFrozenMargin % s->m_dFrozenCommission);
+    }
+
+    out.reserve(statics.size());
+    for (const auto& entry : statics) out.push_back(entry.second);
+    return out;
+}
+
+}  // namespace zavodurez
