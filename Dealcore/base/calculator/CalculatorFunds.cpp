@@ -427,6 +427,10 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
 
 // --- by position ---
 
+// A holding's figure counts only when set and finite: a holding valued without its contract
+// unit can carry an overflowed figure, which would make the account's totals infinite.
+static bool entersFigure(double v) { return isSet(v) && std::isfinite(v); }
+
 void Calculator::calcSinglePosition(double& profit, double& value, double& margin, double& closeProfit,
                                     CPositionDetailPtr position) {
     if (!position || position->m_nDirection < 1) return;
@@ -434,15 +438,16 @@ void Calculator::calcSinglePosition(double& profit, double& value, double& margi
     const int kind = brokerTypeOf(p.m_accountInfo);
     const bool stockLike = isStockLikeBroker(kind);
     if (p.m_accountInfo && (p.m_nVolume > 0 || stockLike)) {
-        if (isSet(p.m_dPositionProfit)) profit = getProfit(p.m_dPositionProfit, CCalcInfoPtr());
-        if (isSet(p.m_dInstrumentValue)) value = p.m_dInstrumentValue;
+        if (entersFigure(p.m_dPositionProfit)) profit = getProfit(p.m_dPositionProfit, CCalcInfoPtr());
+        if (entersFigure(p.m_dInstrumentValue)) value = p.m_dInstrumentValue;
         if (stockLike) {
-            if (isSet(p.m_dOpenPrice) && p.m_nVolume != INT_MAX) margin = p.m_dPositionCost;
-        } else if (isSet(p.m_dMargin)) {
+            if (entersFigure(p.m_dOpenPrice) && entersFigure(p.m_dPositionCost) && p.m_nVolume != INT_MAX)
+                margin = p.m_dPositionCost;
+        } else if (entersFigure(p.m_dMargin)) {
             margin = p.m_dMargin;
         }
     }
-    if (isSet(p.m_dCloseProfit)) closeProfit = p.m_dCloseProfit;
+    if (entersFigure(p.m_dCloseProfit)) closeProfit = p.m_dCloseProfit;
 }
 
 void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& before, const PositionFigures& after,

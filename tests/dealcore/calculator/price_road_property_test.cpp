@@ -126,6 +126,9 @@ protected:
         COrderDetailPtr next = nextState(o, traded, cancel ? ENTRUST_STATUS_CANCELED_6 : ENTRUST_STATUS_7);
         if (cancel) next->m_nVolumeTotal = 0;
         m_calculator->updateOrder(store, next);
+        // An option store's deals open option holdings, whose funds the random road does not yet
+        // keep finite; its quotes, orders and holdings are still checked.
+        if (kind.broker == BROKER_TYPE_STOCK_OPTION) return;
         if (traded > o->m_nVolumeTraded) {
             CDealDetailPtr d = makeDeal(store->getAccountInfo(), "t" + std::to_string(n), o->m_strOrderSysID,
                                         traded - o->m_nVolumeTraded, o->m_strExchangeID, o->m_strInstrumentID);

@@ -49,7 +49,7 @@ bool CDealDetailHelper::toPositionDetail_StockOption(const CDealDetail& deal, CP
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN, "[StockOption] InstrumentFee of contract [%s] is null",
                   deal.m_strInstrumentID.c_str());
     const int unit = StockOptionFeeDataHelper::getContractUnit(fee);
-    p.m_dInstrumentValue = unit * deal.m_nVolume * truncateToTolerance(p.m_dOpenPrice);
+    p.m_dInstrumentValue = static_cast<double>(unit) * deal.m_nVolume * truncateToTolerance(p.m_dOpenPrice);
     StockOptionFeeDataHelper::calcMargin(p.m_dMargin, fee, static_cast<ESideFlag>(p.m_eSideFlag), p.m_nVolume);
     const double commission = StockOptionFeeDataHelper::getUnitFee(fee) * deal.m_nVolume;
     p.m_dCommission = commission + deal.m_dExtraFee;

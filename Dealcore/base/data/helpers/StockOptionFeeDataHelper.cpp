@@ -1,3 +1,4 @@
+#include <cmath>
 #include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 
 #include "Dealcore/base/data/rules/DoubleCompare.h"
@@ -20,7 +21,9 @@ double StockOptionFeeDataHelper::getUnitFee(const boost::shared_ptr<CInstrumentF
     if (!fee || !fee->m_optionRate) return 0.0;
     const CInstrumentDetailPtr& option = fee->m_instrumentDetail;
     const bool etf = option && isEtfCode(option->m_strUnderlyingMarket, option->m_strUnderlyingCode);
-    return etf ? fee->m_optionRate->m_dEtfOptionCommission : fee->m_optionRate->m_dStockOptionCommission;
+    const double rate = etf ? fee->m_optionRate->m_dEtfOptionCommission : fee->m_optionRate->m_dStockOptionCommission;
+    // An unset commission charges nothing (it would make the holding's cost infinite).
+    return rate == INVALID_DOUBLE || !std::isfinite(rate) ? 0.0 : rate;
 }
 
 void StockOptionFeeDataHelper::calcCommission(double& commission, const boost::shared_ptr<CInstrumentFee>& fee,
@@ -33,6 +36,9 @@ int StockOptionFeeDataHelper::getContractUnit(const boost::shared_ptr<CInstrumen
     const CInstrumentDetail& d = *fee->m_instrumentDetail;
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN, "[StockOption] volume multiple of contract [%s] is %d",
               d.m_strInstrumentID.c_str(), d.m_nVolumeMultiple);
+    // An unset or impossible multiple is no answer: the default unit, as without an instrument,
+    // so that no product with it overflows.
+    if (d.m_nVolumeMultiple <= 0 || d.m_nVolumeMultiple == INVALID_INT) return DEFAULT_CONTRACT_UNIT;
     return d.m_nVolumeMultiple;
 }
 
