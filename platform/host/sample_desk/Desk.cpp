@@ -28,6 +28,7 @@
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "recstore/records/CTaskOpRecord.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "toolbox/Bson.h"
 #include "toolbox/Clock.h"
@@ -137,7 +138,13 @@ void Desk::start() {
     tag->m_strDate = std::to_string(utils::d8_secondToDate(m_day));
     m_task = core->getTaskCenter()->createTask(kPlanScript, tag, bson::BSONObj(), false, ESCRIPT_RUN_TYPE(1));
     if (!m_task) throw std::runtime_error("the task centre refused the plan's task");
-    m_task->run();
+    // The desk's user runs the task, as a trader does; the run is carried out on the task's
+    // strand, and the plan starts once it has.
+    auto op = boost::make_shared<CTaskOpRecord>();
+    op->m_eOperation = TASK_OP_RUN;
+    op->m_strOperator = kDeskUser;
+    m_task->dispatch(op);
+    net::RPCEngine::instance()->postAndWait([] {});
 }
 
 void Desk::fileStore(const DeskAccount& account) {
