@@ -82,7 +82,7 @@ static const std::string SZ_REPO_28D = "131803";
 static const std::string SZ_REPO_91D = "131805";
 static const std::string SZ_REPO_182D = "131806";
 // Default order address of the gateway and the unfilled first field of the terminal text.
-static const std::string NO_ADDRESS = "";
+static const std::string DEFAULT_ORDER_ADDRESS = "";
 
 // One reverse-repo term: its Shanghai and Shenzhen codes and its length in days.
 struct RepoTerm {

@@ -9,6 +9,7 @@
 #include <boost/thread/locks.hpp>
 
 #include "Dealcore/DebugCategories.h"
+#include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/task/TaskCenter.h"
@@ -22,7 +23,7 @@ namespace zavodurez {
 
 namespace {
 
-const char* const kTable = "ZwTradeData";
+const char* const kTable = TRADE_DATA_TABLE;
 const char* const kDayTagSuffix = "__tasks";
 const char* const kOrdersPart = "orders";
 const char* const kOrdersField = "m_orders";

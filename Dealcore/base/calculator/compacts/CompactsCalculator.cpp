@@ -5,6 +5,7 @@
 
 #include <boost/thread/locks.hpp>
 
+#include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
@@ -23,7 +24,7 @@ namespace zavodurez {
 
 namespace {
 
-const char* const SEQ_TABLE = "ZwTradeData";
+const char* const SEQ_TABLE = TRADE_DATA_TABLE;
 const char* const SEQ_KEY = "compactCalculatorSeq";
 const char* const SEQ_FIELD = "SeqNum";
 const double DAYS_PER_YEAR = 360.0;

@@ -28,7 +28,7 @@ namespace zavodurez {
 
 namespace {
 
-const char* const REPO_TABLE = "ZwLoanRepurchaseImpawnData";
+const char* const REPO_TABLE = REPURCHASE_DATA_TABLE;
 // Size of an empty BSON document: a stored document no larger holds nothing.
 const int EMPTY_DOCUMENT_SIZE = 5;
 const double OPEN_PRICE_WITHOUT_VOLUME = 100.0;

@@ -2,14 +2,15 @@
 // Tables and document keys of a sub-account's persisted state.
 #include <string>
 
+#include "Dealcore/ZwConstants.h"
 #include "toolbox/StringUtil.h"
 #include "recstore/RecordCodes.h"
 
 namespace zavodurez {
 namespace subaccount {
 
-const char* const TRADE_TABLE = "ZwTradeData";
-const char* const REPO_TABLE = "ZwLoanRepurchaseImpawnData";
+const char* const TRADE_TABLE = TRADE_DATA_TABLE;
+const char* const REPO_TABLE = REPURCHASE_DATA_TABLE;
 // Any text in a persistence key pattern.
 const char* const ANY_TEXT = ".*";
 
