@@ -194,6 +194,13 @@ TEST_F(InstrumentFeeInStore, CombinationFrozenAtSettlementPrices) {
     EXPECT_EQ(out, 0.0);
 }
 
+TEST_F(InstrumentFeeInStore, FeeFiledUnderOneSpellingOfTheExchangeIsFoundUnderTheOther) {
+    ASSERT_TRUE(m_store->getInstrumentFee("DF", "a1601"));
+    EXPECT_TRUE(m_store->getInstrumentFee("DCE", "a1601"));
+    EXPECT_FALSE(m_store->getInstrumentFee("SHFE", "a1601"));
+    EXPECT_FALSE(m_store->getInstrumentFee("DCE", "m1605"));
+}
+
 TEST_F(InstrumentFeeInStore, CombinationLegWithoutItsInstrumentFails) {
     // A fee record stored without its instrument files under an empty market and code.
     m_store->setData(makeFeeWithRates(m_store->getAccountInfo(), CInstrumentDetailPtr()));

@@ -243,7 +243,11 @@ boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
 
 boost::shared_ptr<CInstrumentFee> CAccountData::getInstrumentFee(std::string market, std::string code) {
     boost::shared_ptr<CInstrumentFee> out;
-    getTypedData(CInstrumentFeeHelper::genKey(getAccountInfo(), market, code), out);
+    const boost::shared_ptr<CAccountInfo> account = getAccountInfo();
+    getTypedData(CInstrumentFeeHelper::genKey(account, market, code), out);
+    // A futures exchange is spelled two ways; the fee may be filed under the other one.
+    const char* other = out ? nullptr : otherMarketSpelling(market);
+    if (other) getTypedData(CInstrumentFeeHelper::genKey(account, other, code), out);
     return out;
 }
 
