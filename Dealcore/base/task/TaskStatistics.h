@@ -177,6 +177,10 @@ private:
     static void postCommandPush(const LifePtr& life, const StrandPtr& strand, const IDataPtr& record);
     static void postTaskPush(const LifePtr& life, const StrandPtr& strand, const IDataPtr& record);
     static void postDealPush(const LifePtr& life, const StrandPtr& strand, const IDataPtr& record);
+    // A deal replayed or pushed for the account's following of one initAccount call; dropped
+    // when a later call has rebuilt the account's state meanwhile.
+    static void postFollowedDeal(const LifePtr& life, const StrandPtr& strand, const IDataPtr& record,
+                                 const std::string& accountKey, uint64_t generation);
     static void postQuote(const LifePtr& life, const StrandPtr& strand, const boost::shared_ptr<CPriceData>& quote);
     static void postCloseResult(const LifePtr& life, const StrandPtr& strand, const ClosePositionRequests& requests,
                                 const std::vector<utils::YVError>& errors, const bson::BSONObj& result);
@@ -221,6 +225,7 @@ private:
     bool m_bPriceTimerPending;
     std::vector<SubRequestPtr> m_subscriptions;                 // init's two
     std::map<std::string, SubRequestPtr> m_dealSubscriptions;  // by account key
+    std::map<std::string, uint64_t> m_followGenerations;       // by account key, one per initAccount
     bool m_bShutDown;
 };
 

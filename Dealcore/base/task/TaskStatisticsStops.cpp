@@ -71,6 +71,19 @@ void TaskStatistics::postDealPush(const LifePtr& life, const StrandPtr& strand, 
     postGuarded(life, strand, [r](TaskStatistics& s) { s.slotUpdateDealDetail(r); });
 }
 
+void TaskStatistics::postFollowedDeal(const LifePtr& life, const StrandPtr& strand, const IDataPtr& record,
+                                      const std::string& accountKey, uint64_t generation) {
+    IDataPtr r = record;
+    postGuarded(life, strand, [r, accountKey, generation](TaskStatistics& s) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(s.m_mutex);
+            auto it = s.m_followGenerations.find(accountKey);
+            if (it == s.m_followGenerations.end() || it->second != generation) return;
+        }
+        s.slotUpdateDealDetail(r);
+    });
+}
+
 void TaskStatistics::postQuote(const LifePtr& life, const StrandPtr& strand, const boost::shared_ptr<CPriceData>& quote) {
     boost::shared_ptr<CPriceData> q = quote;
     postGuarded(life, strand, [q](TaskStatistics& s) { s.slotUpdatePrice(q); });
@@ -100,6 +113,8 @@ void TaskStatistics::initAccount(const CAccountInfoPtr& account) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_bStopProfitLoss || m_bShutDown) return;
     const std::string accountKey = account->getKey();
+    // Deals posted for an earlier call and not yet applied would count twice in the new state.
+    const uint64_t generation = ++m_followGenerations[accountKey];
     for (auto it = m_positionStates.begin(); it != m_positionStates.end();) {
         it->second.erase(accountKey);
         it = it->second.empty() ? m_positionStates.erase(it) : std::next(it);
@@ -145,13 +160,15 @@ void TaskStatistics::initAccount(const CAccountInfoPtr& account) {
                           accountKey.c_str(), instrument.c_str());
             }
         }
-        for (const CDealDetailPtr& deal : deals) updateDealDetail(deal);
+        for (const CDealDetailPtr& deal : deals) postFollowedDeal(m_life, m_strand, deal, accountKey, generation);
     }
     if (dataCenter) {
         LifePtr life = m_life;
         StrandPtr strand = m_strand;
-        SubRequestPtr sub = dataCenter->subscribe(accountKey, CDealDetail::TYPE_ID, "",
-                                                  [life, strand](const IDataPtr& r) { postDealPush(life, strand, r); });
+        SubRequestPtr sub = dataCenter->subscribe(
+            accountKey, CDealDetail::TYPE_ID, "", [life, strand, accountKey, generation](const IDataPtr& r) {
+                postFollowedDeal(life, strand, r, accountKey, generation);
+            });
         // A repeated call replaces the account's subscription, so no deal is applied twice.
         if (sub)
             m_dealSubscriptions[accountKey] = sub;

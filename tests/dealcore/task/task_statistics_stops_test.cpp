@@ -218,6 +218,27 @@ TEST_F(TaskStatisticsStopsTest, InitAccountRebuildsTheHistoryOnceAndFollowsNewDe
     EXPECT_EQ(0, m_stats->history(instrument(), other->getAccountInfo(), ENTRUST_BUY, HEDGE_SPECULATION));
 }
 
+TEST_F(TaskStatisticsStopsTest, InitAccountTwiceBeforeTheStrandRunsAppliesEachDealOnce) {
+    m_store->setData(position(m_account, ENTRUST_BUY, 10));
+    m_store->setData(deal(m_account, "A1", ENTRUST_BUY, OFFSET_OPEN, 4));
+    m_store->setData(deal(m_account, "Y1", ENTRUST_SELL, OFFSET_CLOSE, 2));
+    follow(m_account);
+    // 10 held - 4 opened today + 2 closed = 8 before the replay; the close takes 2 of it. The
+    // same 8 after the third deal (9 held), which the replay takes 3 of.
+    ASSERT_EQ(6, m_stats->history(instrument(), m_account, ENTRUST_BUY, HEDGE_SPECULATION));
+    // A deal pushed before the next call, still waiting on the strand, is in the store too
+    // (and in the held volume).
+    m_store->setData(position(m_account, ENTRUST_BUY, 9));
+    m_dataCenter->updateData(m_account->getKey(), closeDeal(m_account, "Y2", ENTRUST_SELL, OFFSET_CLOSE, 1));
+    m_stats->initAccount(m_account);
+    m_stats->initAccount(m_account);
+    testkit::TestClock::runStrand();
+    EXPECT_EQ(5, m_stats->history(instrument(), m_account, ENTRUST_BUY, HEDGE_SPECULATION));
+    EXPECT_EQ(4, m_stats->remain(instrument(), m_account, longKey("A1")));
+    push(closeDeal(m_account, "Y3", ENTRUST_SELL, OFFSET_CLOSE, 1));
+    EXPECT_EQ(4, m_stats->history(instrument(), m_account, ENTRUST_BUY, HEDGE_SPECULATION)) << "followed once";
+}
+
 TEST_F(TaskStatisticsStopsTest, DealsAndQuotesOutsideTheRoadChangeNothing) {
     CAccountDataPtr stock = makeStore(BROKER_TYPE_STOCK, "S1");
     follow(stock->getAccountInfo());
