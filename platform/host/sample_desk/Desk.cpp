@@ -124,6 +124,8 @@ void Desk::start() {
     m_day = utils::d8_datetimeToSecond(utils::d8_secondToDate(utils::currentSeconds()), 0);
     m_broker->setNow(m_day + (m_config.quotes.empty() ? 0 : m_config.quotes.front().seconds));
 
+    // The morning opens at yesterday's settlement: the first quote of each instrument stands in.
+    for (const DeskQuote& q : m_config.quotes) m_lastSettlements.insert(std::make_pair(q.code, q.last));
     std::vector<std::string> markets;
     std::vector<boost::shared_ptr<CInstrumentDetail> > details;
     for (const DeskInstrument& i : m_config.instruments) {
@@ -133,6 +135,7 @@ void Desk::start() {
         detail->m_strInstrumentID = i.code;
         detail->m_strInstrumentName = i.name;
         detail->m_nVolumeMultiple = i.multiple;
+        detail->m_dLastSettlementPrice = lastSettlement(i.code);
         details.push_back(detail);
         markets.push_back(i.market);
     }
@@ -257,7 +260,9 @@ void Desk::fileSubAccount(const DeskSubAccount& config) {
     entry.parentKey = parent->getAccountInfo()->getKey();
     entry.store = own;
     entry.sub = boost::make_shared<SubAccount>(own, settings);
-    Dealcore::instance()->getDataCenter()->getSubAccountRouter()->addSubAccount(entry.parentKey, entry.sub);
+    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
+    router->setLastSettlements(entry.parentKey, m_lastSettlements);
+    router->addSubAccount(entry.parentKey, entry.sub);
     m_subs.push_back(entry);
 }
 
@@ -349,6 +354,7 @@ void Desk::fileStore(const DeskAccount& account) {
         detail->m_strExchangeID = i.market;
         detail->m_strInstrumentID = i.code;
         detail->m_nVolumeMultiple = i.multiple;
+        detail->m_dLastSettlementPrice = lastSettlement(i.code);
         fee->m_instrumentDetail = detail;
         if (tradesOnMargin(account.brokerType)) {
             auto rates = boost::make_shared<CCommissionRateDetail>();
@@ -371,6 +377,11 @@ void Desk::fileStore(const DeskAccount& account) {
     Dealcore::instance()->getDataCenter()->addAccount(info->getKey(), store);
     store->setInitialized(true);
     m_stores.emplace_back(account.name, store);
+}
+
+double Desk::lastSettlement(const std::string& code) const {
+    auto it = m_lastSettlements.find(code);
+    return it == m_lastSettlements.end() ? INVALID_DOUBLE : it->second;
 }
 
 boost::shared_ptr<CAccountData> Desk::store(const std::string& accountName) const {

@@ -18,6 +18,7 @@
 // engine's threads (task strands). Lines are gathered from the pushes and written by the
 // replay after each step, so the output follows the morning's order.
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,6 +83,7 @@ private:
     bool restoreBroker();
     void resumeOrStartTask();
     static boost::shared_ptr<CPriceData> quoteRecord(const DeskQuote& q);
+    double lastSettlement(const std::string& code) const;
     void writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store);
     void place(const DeskStep& step);
     void cancelRest(const DeskStep& step);
@@ -99,6 +101,7 @@ private:
     std::vector<std::pair<DeskStep, boost::shared_ptr<COrderInfo> > > m_orders;
     // Orders of sub-account steps whose broker answer is not yet with the router.
     std::vector<std::pair<const Sub*, boost::shared_ptr<COrderInfo> > > m_unrouted;
+    std::map<std::string, double> m_lastSettlements;  // by code
     std::vector<int64_t> m_quoteSubscriptions;  // the sub-accounts' quotes
     bool m_continued = false;
     bool m_finished = false;

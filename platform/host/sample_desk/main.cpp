@@ -15,6 +15,8 @@
 #include <signal.h>
 
 #include <fstream>
+
+#include <boost/filesystem.hpp>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -55,6 +57,13 @@ private:
     std::ofstream* m_file;
 };
 
+// A path as the user finds it: relative ones are the program folder's.
+std::string shown(const std::string& path) {
+    boost::system::error_code ec;
+    const boost::filesystem::path full = boost::filesystem::weakly_canonical(boost::filesystem::absolute(path), ec);
+    return ec ? path : full.string();
+}
+
 // The files the log configuration writes to (its ".File=" settings), for the final lines.
 std::string logFilesOf(const std::string& path) {
     std::ifstream in(path);
@@ -63,7 +72,7 @@ std::string logFilesOf(const std::string& path) {
     while (std::getline(in, line)) {
         const size_t at = line.find(".File=");
         if (at == std::string::npos || line[0] == '#') continue;
-        files += (files.empty() ? "" : ", ") + line.substr(at + 6);
+        files += (files.empty() ? "" : ", ") + shown(line.substr(at + 6));
     }
     return files.empty() ? path : files;
 }
@@ -132,7 +141,7 @@ int main(int argc, char** argv) {
         refused = desk.runMorning();
         desk.finish();
         out << desk.finalTable();
-        out << "logs: " << logFilesOf(logConfig) << "; persistence: " << persistPath << "\n";
+        out << "logs: " << logFilesOf(logConfig) << "; persistence: " << shown(persistPath) << "\n";
         out << "plan steps refused: " << refused << "\n" << kMorningDone << std::endl;
         if (stay) {
             int sig = 0;
