@@ -97,6 +97,15 @@ Operation operationOf(const std::string& action) {
 
 bool tradesOnMargin(int brokerType) { return brokerType == BROKER_TYPE_FUTURE; }
 
+size_t heldCount(CAccountData& store) {
+    size_t held = 0;
+    for (const IDataPtr& record : store.getVector(CPositionDetail::TYPE_ID)) {
+        auto p = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        held += p && p->m_nVolume > 0;
+    }
+    return held;
+}
+
 }  // namespace
 
 Desk::Desk(const DeskConfig& config, std::ostream& out)
@@ -145,7 +154,7 @@ void Desk::start() {
     for (const std::string& market : std::set<std::string>(markets.begin(), markets.end())) {
         auto exchange = boost::make_shared<CExchangeDetail>();
         exchange->m_strExchangeID = market;
-        exchange->m_strTradingDay = std::to_string(utils::d8_secondToDate(m_day));
+        exchange->m_strTradingDay = tradeDate();
         exchanges.push_back(exchange);
     }
     core->getDataCenter()->setExchanges(exchanges);
@@ -193,9 +202,11 @@ void Desk::start() {
     }
 }
 
+std::string Desk::tradeDate() const { return std::to_string(utils::d8_secondToDate(m_day)); }
+
 bool Desk::restoreBroker() {
     const bson::BSONObj books = persist::CPersistService::instance()->readData(
-        kBrokerBooksTable, std::to_string(utils::d8_secondToDate(m_day)));
+        kBrokerBooksTable, tradeDate());
     return books.nFields() > 0 && m_broker->restoreBooks(books);
 }
 
@@ -211,17 +222,9 @@ void Desk::resumeOrStartTask() {
     if (m_continued || m_task) {
         m_continued = true;
         size_t positions = 0;
-        for (const auto& entry : m_stores)
-            for (const IDataPtr& record : entry.second->getVector(CPositionDetail::TYPE_ID)) {
-                auto p = boost::dynamic_pointer_cast<CPositionDetail>(record);
-                positions += p && p->m_nVolume > 0;
-            }
-        for (const Sub& s : m_subs)
-            for (const IDataPtr& record : s.store->getVector(CPositionDetail::TYPE_ID)) {
-                auto p = boost::dynamic_pointer_cast<CPositionDetail>(record);
-                positions += p && p->m_nVolume > 0;
-            }
-        m_out << "continuing from persistence: the morning of " << utils::d8_secondToDate(m_day) << " is back ("
+        for (const auto& entry : m_stores) positions += heldCount(*entry.second);
+        for (const Sub& s : m_subs) positions += heldCount(*s.store);
+        m_out << "continuing from persistence: the morning of " << tradeDate() << " is back ("
               << positions << " positions held";
         if (m_task)
             m_out << ", task " << m_task->getTaskDetail()->m_nTaskId << " with "
@@ -231,7 +234,7 @@ void Desk::resumeOrStartTask() {
     }
     CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
     tag->m_strUser = kDeskUser;
-    tag->m_strDate = std::to_string(utils::d8_secondToDate(m_day));
+    tag->m_strDate = tradeDate();
     m_task = center->createTask(kPlanScript, tag, bson::BSONObj(), false, ESCRIPT_RUN_TYPE(1));
     if (!m_task) throw std::runtime_error("the task centre refused the plan's task");
     center->save();
@@ -251,7 +254,7 @@ void Desk::fileSubAccount(const DeskSubAccount& config) {
     info->m_strAccountName = config.name;
     auto own = boost::make_shared<CAccountData>();
     own->setAccountInfo(info);
-    own->setTradeDate(std::to_string(utils::d8_secondToDate(m_day)));
+    own->setTradeDate(tradeDate());
     CFtConfigAccount settings;
     settings.m_bEnable = true;
     settings.m_dInitialFunds = config.cash;
@@ -336,7 +339,7 @@ void Desk::fileStore(const DeskAccount& account) {
     // gathered for the store's price timer.
     auto store = boost::make_shared<CAccountData>(0);
     store->setAccountInfo(info);
-    store->setTradeDate(std::to_string(utils::d8_secondToDate(m_day)));
+    store->setTradeDate(tradeDate());
     auto funds = boost::make_shared<CAccountDetail>();
     funds->m_accountInfo = info;
     funds->m_dPreBalance = funds->m_dBalance = funds->m_dAvailable = funds->m_dInitFunds = account.cash;
@@ -562,7 +565,7 @@ void Desk::finish() {
         }
     });
     persist::CPersistService* service = persist::CPersistService::instance();
-    service->writeData(kBrokerBooksTable, std::to_string(utils::d8_secondToDate(m_day)), m_broker->books(), false);
+    service->writeData(kBrokerBooksTable, tradeDate(), m_broker->books(), false);
     service->flush();
 }
 

@@ -84,6 +84,7 @@ private:
     void resumeOrStartTask();
     static boost::shared_ptr<CPriceData> quoteRecord(const DeskQuote& q);
     double lastSettlement(const std::string& code) const;
+    std::string tradeDate() const;
     void writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store);
     void place(const DeskStep& step);
     void cancelRest(const DeskStep& step);
