@@ -303,6 +303,13 @@ TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {
         EXPECT_EQ(std::string::npos, run.out.find("plan:")) << run.out;
         EXPECT_FALSE(boost::filesystem::exists(persistFile()));
     }
+    // A persistence file that is there already is not touched either.
+    writeText(persistFile(), "kept as it is");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(0, runDesk(m_dir, "bad", args(c.config)).exitCode);
+        EXPECT_EQ("kept as it is", readText(persistFile()));
+    }
 }
 
 }  // namespace
