@@ -11,8 +11,9 @@
 // Persistence: the process's persistence service must be open before start. The task
 // centre keeps the plan's task and its orders, the sub-accounts their own records, and the
 // broker simulator's books are kept beside them (the broker outlives the desk). A start that
-// finds the books of today continues from them: the broker pushes the positions and funds it
-// holds, the sub-accounts and the task come back, and the plan is not run again.
+// finds the books of today continues from them: the broker pushes the day's orders and deals,
+// the positions and funds it holds, the sub-accounts and the task come back, the last quotes
+// revalue the holdings, and the plan is not run again.
 //
 // Threads: the caller's (the replay), the simulator's worker (answers and pushes) and the RPC
 // engine's threads (task strands). Lines are gathered from the pushes and written by the
