@@ -3,7 +3,9 @@
 #   bash scripts/demo.sh         installs the packages, builds, lays out demo/, starts the
 #                                daemon and a front client, waits until the guarded sample
 #                                server has registered, shows the guarded sample desk's trading
-#                                morning on the core as it runs, and leaves them running
+#                                morning on the core as it runs (or, after a stop, what it
+#                                continues with from demo/userdata/desk.db), and leaves them
+#                                running
 #   bash scripts/demo.sh stop    stops the front client and the daemon (which stops the
 #                                programs it guards); guarded programs left by a daemon that
 #                                was killed are stopped too (SIGTERM, then SIGKILL)
@@ -202,6 +204,7 @@ do_start() {
   sed 's/^/                  /' "$DEMO/userdata/addr.xml"
   echo "  sample server:  registered under \"sample\" at $(sample_registered)"
   echo "  sample desk:    its morning in $DEMO/userdata/desk-morning.txt, the core's log in $DEMO/userdata/log/desk.log"
+  echo "                  persistence in $DEMO/userdata/desk.db: started again after a stop, the desk continues from it"
   echo "  logs:           $DEMO/log/wardkeep.log (daemon), $DEMO/log/*.out (program output)"
   echo "  look up a tag:  (cd $DEMO/bin && ./sample_front --query sample)"
   echo "  stop it:        bash scripts/demo.sh stop"

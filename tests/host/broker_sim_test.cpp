@@ -18,6 +18,7 @@
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
+#include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "recstore/records/OrderResp.h"
@@ -200,7 +201,8 @@ TEST_F(BrokerSimTest, SellFreezesTheHoldingUntilFilled) {
     const host::SimHolding held = m_sim->holding(m_stock->getKey(), "SH", "600000");
     EXPECT_EQ(200, held.volume);
     EXPECT_EQ(0, held.frozen);
-    EXPECT_NEAR(1600.0, held.cost, 1e-9);
+    // The diluted cost: 4,000 paid less the 2,577.42 the sale brought in.
+    EXPECT_NEAR(1422.58, held.cost, 1e-9);
     EXPECT_NEAR(100000.0 + 2580.0 - 2.58, m_sim->cash(m_stock->getKey()), 1e-6);
 }
 
@@ -217,6 +219,62 @@ TEST_F(BrokerSimTest, FuturesOpenAndCloseMoveMarginAndProfit) {
     ASSERT_FALSE(funds.empty());
     EXPECT_NEAR(1000.0, funds.back()->m_dCloseProfit, 1e-6);
     EXPECT_NEAR(0.0, funds.back()->m_dCurrMargin, 1e-6);
+}
+
+TEST_F(BrokerSimTest, PushesPositionsAfterDealsAndOnQuery) {
+    m_sim->publishQuote(quote("SHFE", "cu2701", 70000.0, 69990.0, 10, 70000.0, 10));
+    place(orderOf(m_futures, "SHFE", "cu2701", ENTRUST_BUY, OFFSET_OPEN, 70000.0, 2));
+    auto positions = pushed<CPositionDetail>();
+    ASSERT_EQ(1u, positions.size());
+    EXPECT_EQ(m_futures->getKey(), positions[0]->m_accountInfo->getKey());
+    EXPECT_EQ("cu2701", positions[0]->m_strInstrumentID);
+    EXPECT_EQ(ENTRUST_BUY, positions[0]->m_nDirection);
+    EXPECT_EQ(2, positions[0]->m_nVolume);
+    EXPECT_NEAR(700000.0, positions[0]->m_dOpenCost, 1e-6);
+    EXPECT_NEAR(70000.0, positions[0]->m_dOpenPrice, 1e-6);
+    EXPECT_NEAR(70000.0, positions[0]->m_dMargin, 1e-6);
+
+    // A close pushes the emptied position; the query answers with every holding of the account.
+    m_sim->publishQuote(quote("SHFE", "cu2701", 70100.0, 70100.0, 10, 70110.0, 10));
+    place(orderOf(m_futures, "SHFE", "cu2701", ENTRUST_SELL, OFFSET_CLOSE, 70100.0, 2));
+    positions = pushed<CPositionDetail>();
+    ASSERT_EQ(2u, positions.size());
+    EXPECT_EQ(0, positions[1]->m_nVolume);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pushes.clear();
+    }
+    m_sim->publishQuote(quote("SH", "600000", 8.5, 8.49, 100, 8.5, 100));
+    m_sim->queryPosition(m_stock, IDataPtr(), PrimitiveCallback(), false, false);
+    m_sim->drain();
+    positions = pushed<CPositionDetail>();
+    ASSERT_EQ(1u, positions.size());
+    EXPECT_EQ(500, positions[0]->m_nVolume);
+    EXPECT_EQ(500, positions[0]->m_nCanUseVolume);
+    EXPECT_NEAR(8.0, positions[0]->m_dOpenPrice, 1e-9);
+    // 500 x 8.5 against the 4,000 paid.
+    EXPECT_NEAR(250.0, positions[0]->m_dPositionProfit, 1e-6);
+}
+
+TEST_F(BrokerSimTest, BooksComeBackInANewBroker) {
+    m_sim->publishQuote(quote("SH", "600001", 10.0, 9.99, 1000, 10.0, 1000));
+    place(orderOf(m_stock, "SH", "600001", ENTRUST_BUY, OFFSET_OPEN, 10.0, 100));
+    // A resting order is not kept: what it froze is free in the new broker.
+    place(orderOf(m_stock, "SH", "600000", ENTRUST_SELL, OFFSET_CLOSE, 9.0, 100));
+    const bson::BSONObj books = m_sim->books();
+
+    BrokerSimulator again([](const std::string&, IDataPtr) {});
+    again.addAccount(m_stock, 100000.0, 0.001);
+    auto stranger = account(BROKER_TYPE_STOCK, "other");
+    again.addAccount(stranger, 5.0, 0.0);
+    ASSERT_TRUE(again.restoreBooks(books));
+    EXPECT_NEAR(100000.0 - 1000.0 - 1.0, again.cash(m_stock->getKey()), 1e-6);
+    EXPECT_EQ(100, again.holding(m_stock->getKey(), "SH", "600001").volume);
+    EXPECT_NEAR(1001.0, again.holding(m_stock->getKey(), "SH", "600001").cost, 1e-6);
+    EXPECT_EQ(500, again.holding(m_stock->getKey(), "SH", "600000").volume);
+    EXPECT_EQ(0, again.holding(m_stock->getKey(), "SH", "600000").frozen);
+    EXPECT_DOUBLE_EQ(5.0, again.cash(stranger->getKey()));
+    EXPECT_FALSE(again.restoreBooks(bson::BSONObj()));
 }
 
 TEST_F(BrokerSimTest, AnswersOnItsOwnThread) {

@@ -95,6 +95,9 @@ public:
     void saveTaskOrder(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order);
     // Cancels both flush timers (the chains end; queued items stay queued).
     void stopFlushing();
+    // Hands both save queues to the persistence service now, as the flushes do (a host that
+    // ends calls it on the strand after its last task operation); the timers stay as they are.
+    void flushQueues();
 
 protected:
     boost::shared_ptr<BaseTaskLogic> createTaskLogic(const ESCRIPT_RUN_TYPE& runType, const StrandPtr& strand,
@@ -117,6 +120,8 @@ private:
     void readOrdersBack(const CTaskDetailPtr& task, const std::vector<IDataPtr>& orders);
     void armTaskTimer();
     void armOrderTimer();
+    void writeTaskQueue();
+    void writeOrderQueue();
     // Whether a flush handler goes on after its error code (logged).
     bool flushMayGoOn(const boost::system::error_code& ec);
 

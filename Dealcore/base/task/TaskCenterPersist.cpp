@@ -138,6 +138,17 @@ bool TaskCenter::flushMayGoOn(const boost::system::error_code& ec) {
 
 void TaskCenter::onTaskWait(const boost::system::error_code& ec) {
     if (!flushMayGoOn(ec)) return;
+    writeTaskQueue();
+    YV_DBGLOGF(DBG_TASK_PERSIST, "post async wait again...");
+    armTaskTimer();
+}
+
+void TaskCenter::flushQueues() {
+    writeTaskQueue();
+    writeOrderQueue();
+}
+
+void TaskCenter::writeTaskQueue() {
     std::map<std::string, QueuedTask> queue;
     {
         boost::unique_lock<boost::shared_mutex> lock(m_taskQueueMutex);
@@ -158,12 +169,16 @@ void TaskCenter::onTaskWait(const boost::system::error_code& ec) {
                                         record->m_nBusinessNum);
         service->asyncWriteData(kTable, taskKeyOf(entry.second.second, record->m_nTaskId), doc, false);
     }
-    YV_DBGLOGF(DBG_TASK_PERSIST, "post async wait again...");
-    armTaskTimer();
 }
 
 void TaskCenter::onTaskWaitOrder(const boost::system::error_code& ec) {
     if (!flushMayGoOn(ec)) return;
+    writeOrderQueue();
+    YV_DBGLOGF(DBG_TASK_PERSIST, "post async wait again...");
+    armOrderTimer();
+}
+
+void TaskCenter::writeOrderQueue() {
     std::map<std::string, std::map<std::string, QueuedOrder> > queue;
     {
         boost::unique_lock<boost::shared_mutex> lock(m_orderQueueMutex);
@@ -183,8 +198,6 @@ void TaskCenter::onTaskWaitOrder(const boost::system::error_code& ec) {
                                     queued.order->toBson(), false);
         }
     }
-    YV_DBGLOGF(DBG_TASK_PERSIST, "post async wait again...");
-    armOrderTimer();
 }
 
 void TaskCenter::load(const std::vector<IDataPtr>& orders) {

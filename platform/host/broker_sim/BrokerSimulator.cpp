@@ -1,6 +1,7 @@
 #include "host/broker_sim/BrokerSimulator.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <limits>
@@ -9,13 +10,16 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
+#include "recstore/StructDes.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
+#include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "recstore/records/OrderResp.h"
@@ -40,10 +44,27 @@ bool tradesOnMargin(int brokerType) {
 
 bool isBuy(int direction) { return direction == ENTRUST_BUY; }
 
+// The side of the holding a closing order takes from: a margin account's sell closes its long
+// holding, its buy the short one; a stock account holds one side.
+int sideClosed(bool margin, int direction) {
+    return margin ? (isBuy(direction) ? ENTRUST_SELL : ENTRUST_BUY) : ENTRUST_BUY;
+}
+
 std::string pad(int number) {
     char text[16];
     std::snprintf(text, sizeof text, "%08d", number);
     return text;
+}
+
+std::vector<bson::BSONObj> objectsOf(const bson::BSONElement& array) {
+    std::vector<bson::BSONObj> out;
+    if (array.type() != bson::Array) return out;
+    bson::BSONObjIterator it(array.embeddedObject());
+    while (it.more()) {
+        bson::BSONElement e = it.next();
+        if (e.type() == bson::Object) out.push_back(e.embeddedObject().getOwned());
+    }
+    return out;
 }
 
 template <class T>
@@ -123,7 +144,7 @@ void BrokerSimulator::addAccount(boost::shared_ptr<CAccountInfo> account, double
     Account& entry = m_accounts[account->getKey()];
     entry.info = account;
     entry.margin = tradesOnMargin(account->m_nBrokerType);
-    entry.cash = cash;
+    entry.cash = entry.startCash = cash;
     entry.commissionRate = commissionRate;
     entry.marginRate = marginRate;
 }
@@ -138,7 +159,7 @@ void BrokerSimulator::setHolding(const std::string& accountKey, const std::strin
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_accounts.find(accountKey);
     if (it == m_accounts.end()) return;
-    SimHolding& held = it->second.holdings[holdingKey(utils::zwStockKey(market, code), it->second.margin, direction)];
+    SimHolding& held = holdingOf(it->second, market, code, direction);
     held.volume = volume;
     held.cost = cost;
 }
@@ -158,6 +179,17 @@ SimHolding BrokerSimulator::holding(const std::string& accountKey, const std::st
     if (it == m_accounts.end()) return SimHolding();
     auto held = it->second.holdings.find(holdingKey(utils::zwStockKey(market, code), it->second.margin, direction));
     return held == it->second.holdings.end() ? SimHolding() : held->second;
+}
+
+SimHolding& BrokerSimulator::holdingOf(Account& account, const std::string& market, const std::string& code,
+                                       int direction) {
+    const bool buy = account.margin ? isBuy(direction) : true;
+    const std::string key = holdingKey(utils::zwStockKey(market, code), account.margin, direction);
+    HoldingId& id = account.ids[key];
+    id.market = market;
+    id.code = code;
+    id.direction = buy ? ENTRUST_BUY : ENTRUST_SELL;
+    return account.holdings[key];
 }
 
 std::string BrokerSimulator::holdingKey(const std::string& instrumentKey, bool margin, int direction) {
@@ -307,9 +339,8 @@ utils::YVError BrokerSimulator::place(const boost::shared_ptr<CAccountInfo>& acc
         account.frozenCash += need;
         resting.frozenCash = need;
     } else {
-        // A margin account's sell closes its long holding, its buy the short one.
-        const int heldSide = account.margin ? (buy ? ENTRUST_SELL : ENTRUST_BUY) : ENTRUST_BUY;
-        SimHolding& held = account.holdings[holdingKey(instrument, account.margin, heldSide)];
+        const int heldSide = sideClosed(account.margin, info->m_nDirection);
+        SimHolding& held = holdingOf(account, info->m_strExchangeId, info->m_strInstrumentId, heldSide);
         if (volume > held.volume - held.frozen) return utils::YVError(BROKER_SIM_REFUSED, "可用持仓不足");
         held.frozen += volume;
         resting.frozenVolume = volume;
@@ -352,7 +383,7 @@ utils::YVError BrokerSimulator::place(const boost::shared_ptr<CAccountInfo>& acc
     answer->m_strOrderRef = detail->m_strOrderRef;
     response = answer;
 
-    out.pushes.emplace_back(resting.accountKey, IDataPtr(copyOf(detail)));
+    out.pushes.emplace_back(resting.accountKey, dayOrder(account, *detail));
     m_resting[detail->m_strOrderSysID] = resting;
     match(instrument, out);
     return utils::YVError();
@@ -401,7 +432,7 @@ void BrokerSimulator::fill(Resting& order, double price, int volume, Outcome& ou
         const double released = order.frozenCash * share;
         order.frozenCash -= released;
         account.frozenCash -= released;
-        SimHolding& held = account.holdings[holdingKey(instrument, account.margin, d.m_nDirection)];
+        SimHolding& held = holdingOf(account, d.m_strExchangeID, d.m_strInstrumentID, d.m_nDirection);
         held.volume += volume;
         if (account.margin) {
             const double margin = amount * account.marginRate;
@@ -413,13 +444,15 @@ void BrokerSimulator::fill(Resting& order, double price, int volume, Outcome& ou
             held.cost += amount + commission;
         }
     } else {
-        const int heldSide = account.margin ? (buy ? ENTRUST_SELL : ENTRUST_BUY) : ENTRUST_BUY;
+        const int heldSide = sideClosed(account.margin, d.m_nDirection);
         SimHolding& held = account.holdings[holdingKey(instrument, account.margin, heldSide)];
         const double costShare = held.volume > 0 ? held.cost * volume / held.volume : 0.0;
         held.volume -= volume;
         held.frozen -= volume;
         order.frozenVolume -= volume;
-        held.cost -= costShare;
+        // Futures keep the opening value of what stays open; a stock holding's cost is diluted:
+        // what was paid less what the sales brought in, so its profit counts the sales.
+        held.cost -= account.margin ? costShare : amount - commission;
         if (account.margin) {
             const double margin = costShare * account.marginRate;
             const double profit = heldSide == ENTRUST_BUY ? amount - costShare : costShare - amount;
@@ -460,8 +493,11 @@ void BrokerSimulator::fill(Resting& order, double price, int volume, Outcome& ou
     if (d.m_orderTag) deal->m_orderTag = copyOf(d.m_orderTag);
     deal->m_eEntrustType = d.m_eEntrustType;
 
-    out.pushes.emplace_back(order.accountKey, IDataPtr(deal));
-    out.pushes.emplace_back(order.accountKey, IDataPtr(copyOf(order.detail)));
+    account.deals.push_back(deal);
+    out.pushes.emplace_back(order.accountKey, IDataPtr(copyOf(deal)));
+    out.pushes.emplace_back(order.accountKey, dayOrder(account, *order.detail));
+    const int heldSide = opening && account.margin ? d.m_nDirection : sideClosed(account.margin, d.m_nDirection);
+    pushPosition(order.accountKey, account, holdingKey(instrument, account.margin, heldSide), out);
     out.pushes.emplace_back(order.accountKey, fundsRecord(account));
 }
 
@@ -471,8 +507,7 @@ void BrokerSimulator::release(Resting& order) {
     order.frozenCash = 0;
     if (order.frozenVolume > 0) {
         const COrderDetail& d = *order.detail;
-        const bool buy = isBuy(d.m_nDirection);
-        const int heldSide = account.margin ? (buy ? ENTRUST_SELL : ENTRUST_BUY) : ENTRUST_BUY;
+        const int heldSide = sideClosed(account.margin, d.m_nDirection);
         account.holdings[holdingKey(utils::zwStockKey(d.m_strExchangeID, d.m_strInstrumentID), account.margin, heldSide)]
             .frozen -= order.frozenVolume;
         order.frozenVolume = 0;
@@ -499,6 +534,7 @@ utils::YVError BrokerSimulator::withdraw(const IDataPtr& request, IDataPtr& resp
     if (it == m_resting.end()) return utils::YVError(BROKER_SIM_CANCEL_FAILED, "撤单失败, 委托不存在或已完成");
 
     Resting& order = it->second;
+    const bool heldBack = order.frozenVolume > 0;
     release(order);
     COrderDetail& d = *order.detail;
     d.m_dCancelVolume = d.m_nVolumeTotal;
@@ -513,15 +549,34 @@ utils::YVError BrokerSimulator::withdraw(const IDataPtr& request, IDataPtr& resp
     answer->m_strOrderRef = d.m_strOrderRef;
     response = answer;
 
-    out.pushes.emplace_back(order.accountKey, IDataPtr(copyOf(order.detail)));
-    out.pushes.emplace_back(order.accountKey, fundsRecord(m_accounts[order.accountKey]));
+    Account& account = m_accounts[order.accountKey];
+    out.pushes.emplace_back(order.accountKey, dayOrder(account, d));
+    if (heldBack) {
+        const int heldSide = sideClosed(account.margin, d.m_nDirection);
+        pushPosition(order.accountKey, account,
+                     holdingKey(utils::zwStockKey(d.m_strExchangeID, d.m_strInstrumentID), account.margin, heldSide), out);
+    }
+    out.pushes.emplace_back(order.accountKey, fundsRecord(account));
     m_resting.erase(it);
     return utils::YVError();
 }
 
+IDataPtr BrokerSimulator::dayOrder(Account& account, const COrderDetail& order) {
+    boost::shared_ptr<COrderDetail> kept = boost::dynamic_pointer_cast<COrderDetail>(order.copy());
+    account.orders[order.m_strOrderSysID] = kept;
+    return IDataPtr(copyOf(kept));
+}
+
 IDataPtr BrokerSimulator::fundsRecord(const Account& account) const {
+    // Every amount the broker does not keep is none (0), not unset.
     boost::shared_ptr<CAccountDetail> funds = boost::make_shared<CAccountDetail>();
+    const StructDes& des = funds->getStructDes();
+    for (int id : des.m_order) {
+        const FieldDes* field = des.findField(id);
+        if (field && field->m_nType == EXT_DATA_DOUBLE) funds->setData(id, 0.0);
+    }
     funds->m_accountInfo = account.info;
+    funds->m_dPreBalance = funds->m_dInitFunds = account.startCash;
     funds->m_dAvailable = account.cash - account.frozenCash;
     funds->m_dFrozenCash = account.frozenCash;
     funds->m_dCurrMargin = account.usedMargin;
@@ -529,6 +584,184 @@ IDataPtr BrokerSimulator::fundsRecord(const Account& account) const {
     funds->m_dCloseProfit = account.closeProfit;
     funds->m_dBalance = account.cash + account.usedMargin;
     return funds;
+}
+
+IDataPtr BrokerSimulator::positionRecord(const Account& account, const std::string& key) const {
+    auto held = account.holdings.find(key);
+    auto id = account.ids.find(key);
+    if (held == account.holdings.end() || id == account.ids.end()) return IDataPtr();
+    const SimHolding& h = held->second;
+    const std::string instrument = utils::zwStockKey(id->second.market, id->second.code);
+    const int multiple = multipleOf(instrument);
+    auto quote = m_quotes.find(instrument);
+    const double last = quote == m_quotes.end() ? 0.0 : quote->second->m_dLastPrice;
+    const bool longSide = isBuy(id->second.direction);
+
+    boost::shared_ptr<CPositionDetail> p = boost::make_shared<CPositionDetail>();
+    p->m_accountInfo = account.info;
+    p->m_strExchangeID = id->second.market;
+    p->m_strInstrumentID = id->second.code;
+    p->m_nHedgeFlag = HEDGE_SPECULATION;
+    p->m_nDirection = id->second.direction;
+    p->m_eFutureTradeType = FUTURE_TRADE_COMMON;
+    p->m_nVolume = h.volume;
+    p->m_nYesterdayVolume = 0;
+    p->m_nCanUseVolume = h.volume - h.frozen;
+    p->m_nFrozenVolume = h.frozen;
+    p->m_nOnRoadVolume = 0;
+    p->m_bIsToday = true;
+    p->m_strTradingDay = nowDate();
+    p->m_dOpenCost = p->m_dPositionCost = h.cost;
+    p->m_dOpenPrice = h.volume > 0 ? h.cost / (static_cast<double>(h.volume) * multiple) : 0.0;
+    p->m_dMargin = account.margin ? h.cost * account.marginRate : 0.0;
+    if (usable(last)) {
+        const double value = last * h.volume * multiple;
+        p->m_dLastPrice = last;
+        p->m_dMarketValue = value;
+        p->m_dInstrumentValue = value;
+        p->m_dPositionProfit = p->m_dFloatProfit = longSide ? value - h.cost : h.cost - value;
+    }
+    return p;
+}
+
+void BrokerSimulator::pushPosition(const std::string& accountKey, const Account& account, const std::string& key,
+                                   Outcome& out) const {
+    if (IDataPtr position = positionRecord(account, key)) out.pushes.emplace_back(accountKey, position);
+}
+
+void BrokerSimulator::answerQuery(const boost::shared_ptr<CAccountInfo>& accountInfo,
+                                  const PrimitiveCallback& callback,
+                                  std::function<void(const std::string&, Account&, Outcome&)> pushes) {
+    answer([this, accountInfo, pushes](IDataPtr&, Outcome& out) {
+        auto it = accountInfo ? m_accounts.find(accountInfo->getKey()) : m_accounts.end();
+        if (it == m_accounts.end()) return utils::YVError(BROKER_SIM_REFUSED, "资金账号不存在");
+        pushes(it->first, it->second, out);
+        return utils::YVError();
+    }, callback);
+}
+
+void BrokerSimulator::queryPosition(boost::shared_ptr<CAccountInfo> accountInfo, IDataPtr,
+                                    const PrimitiveCallback& callback, bool, bool) {
+    answerQuery(accountInfo, callback, [this](const std::string& key, Account& account, Outcome& out) {
+        for (const auto& held : account.holdings) pushPosition(key, account, held.first, out);
+    });
+}
+
+void BrokerSimulator::queryFund(boost::shared_ptr<CAccountInfo> accountInfo, IDataPtr, const PrimitiveCallback& callback,
+                                bool, bool) {
+    answerQuery(accountInfo, callback, [this](const std::string& key, Account& account, Outcome& out) {
+        out.pushes.emplace_back(key, fundsRecord(account));
+    });
+}
+
+void BrokerSimulator::queryOrder(boost::shared_ptr<CAccountInfo> accountInfo, IDataPtr, const PrimitiveCallback& callback,
+                                 bool, bool) {
+    answerQuery(accountInfo, callback, [](const std::string& key, Account& account, Outcome& out) {
+        for (const auto& order : account.orders) out.pushes.emplace_back(key, IDataPtr(copyOf(order.second)));
+    });
+}
+
+void BrokerSimulator::queryBusiness(boost::shared_ptr<CAccountInfo> accountInfo, IDataPtr,
+                                    const PrimitiveCallback& callback, bool, bool) {
+    answerQuery(accountInfo, callback, [](const std::string& key, Account& account, Outcome& out) {
+        for (const auto& deal : account.deals) out.pushes.emplace_back(key, IDataPtr(copyOf(deal)));
+    });
+}
+
+bson::BSONObj BrokerSimulator::books() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bson::BSONObjBuilder doc;
+    doc.append("nextOrder", m_nextOrder);
+    doc.append("nextTrade", m_nextTrade);
+    bson::BSONArrayBuilder accounts(doc.subarrayStart("accounts"));
+    for (const auto& entry : m_accounts) {
+        const Account& a = entry.second;
+        bson::BSONObjBuilder one;
+        one.append("key", entry.first);
+        one.append("startCash", a.startCash);
+        one.append("cash", a.cash);
+        one.append("commission", a.commission);
+        one.append("closeProfit", a.closeProfit);
+        one.append("usedMargin", a.usedMargin);
+        bson::BSONArrayBuilder holdings(one.subarrayStart("holdings"));
+        for (const auto& held : a.holdings) {
+            auto id = a.ids.find(held.first);
+            if (id == a.ids.end() || held.second.volume == 0) continue;
+            holdings.append(BSON("market" << id->second.market << "code" << id->second.code << "direction"
+                                          << id->second.direction << "volume" << held.second.volume << "cost"
+                                          << held.second.cost));
+        }
+        holdings.done();
+        bson::BSONArrayBuilder orders(one.subarrayStart("orders"));
+        for (const auto& order : a.orders) orders.append(order.second->toBson());
+        orders.done();
+        bson::BSONArrayBuilder deals(one.subarrayStart("deals"));
+        for (const auto& deal : a.deals) deals.append(deal->toBson());
+        deals.done();
+        accounts.append(one.obj());
+    }
+    accounts.done();
+    return doc.obj();
+}
+
+bool BrokerSimulator::restoreBooks(const bson::BSONObj& doc) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool restored = false;
+    bson::BSONElement accounts = doc.getField("accounts");
+    if (accounts.type() != bson::Array) return false;
+    bson::BSONObjIterator it(accounts.embeddedObject());
+    while (it.more()) {
+        bson::BSONElement e = it.next();
+        if (e.type() != bson::Object) continue;
+        const bson::BSONObj one = e.embeddedObject();
+        auto found = m_accounts.find(one.getStringField("key"));
+        if (found == m_accounts.end()) continue;
+        Account& a = found->second;
+        a.startCash = one.getField("startCash").numberDouble();
+        a.cash = one.getField("cash").numberDouble();
+        a.commission = one.getField("commission").numberDouble();
+        a.closeProfit = one.getField("closeProfit").numberDouble();
+        a.usedMargin = one.getField("usedMargin").numberDouble();
+        a.frozenCash = 0;
+        a.holdings.clear();
+        a.ids.clear();
+        bson::BSONElement holdings = one.getField("holdings");
+        if (holdings.type() == bson::Array) {
+            bson::BSONObjIterator h(holdings.embeddedObject());
+            while (h.more()) {
+                bson::BSONElement he = h.next();
+                if (he.type() != bson::Object) continue;
+                const bson::BSONObj held = he.embeddedObject();
+                SimHolding& entry = holdingOf(a, held.getStringField("market"), held.getStringField("code"),
+                                              held.getIntField("direction"));
+                entry.volume = held.getIntField("volume");
+                entry.frozen = 0;
+                entry.cost = held.getField("cost").numberDouble();
+            }
+        }
+        a.orders.clear();
+        for (const bson::BSONObj& record : objectsOf(one.getField("orders"))) {
+            auto order = boost::make_shared<COrderDetail>();
+            if (!order->bsonValueFromObj(record)) continue;
+            order->m_accountInfo = a.info;
+            a.orders[order->m_strOrderSysID] = order;
+        }
+        a.deals.clear();
+        for (const bson::BSONObj& record : objectsOf(one.getField("deals"))) {
+            auto deal = boost::make_shared<CDealDetail>();
+            if (!deal->bsonValueFromObj(record)) continue;
+            deal->m_accountInfo = a.info;
+            a.deals.push_back(deal);
+        }
+        restored = true;
+    }
+    if (restored) {
+        m_nextOrder = std::max(m_nextOrder, doc.getIntField("nextOrder"));
+        m_nextTrade = std::max(m_nextTrade, doc.getIntField("nextTrade"));
+        for (auto& entry : m_resting) release(entry.second);
+        m_resting.clear();
+    }
+    return restored;
 }
 
 void BrokerSimulator::deliver(const Outcome& out) {

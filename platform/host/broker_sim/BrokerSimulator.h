@@ -4,10 +4,17 @@
 // account's money or holdings (refused with a broker error when they fall short), accepted,
 // and filled at the quote, in parts when its volume exceeds what the quote offers; the rest
 // waits for later quotes or a cancel. Orders, deals and the broker's funds are pushed through
-// a push function (by default the core's data centre), as a real gateway pushes them.
+// a push function (by default the core's data centre), as a real gateway pushes them; after
+// each deal the account's position of the instrument follows, and a position query
+// (queryPosition) pushes every position of the account, a funds query (queryFund) its funds.
+//
+// The broker's books (money, holdings, the day's orders and deals, its id counters) can be written to a document and read
+// back (books, restoreBooks), so that a broker that outlives its client can be stood in for
+// across the client's restarts. Resting orders are not kept: what they held back is free again.
 //
 // Money model: stock-like accounts pay price x volume x multiple plus commission and freeze it
-// while the order rests; futures-like accounts pay margin (a rate of the value) on opening and
+// while the order rests; a stock holding's cost is what was paid for it less what its sales
+// brought in (the diluted cost); futures-like accounts pay margin (a rate of the value) on opening and
 // get it back, with the close profit, on closing. Commission is a rate of the traded amount.
 //
 // Threads: one worker thread, started by start() and joined by stop() (the destructor stops
@@ -28,6 +35,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/base/data/center/IPrimitive.h"
+#include "toolbox/Bson.h"
 
 namespace zavodurez {
 
@@ -46,7 +54,7 @@ enum BrokerSimErrors {
 struct SimHolding {
     int volume = 0;    // held (stock) or open (futures, per direction)
     int frozen = 0;    // held back by resting sell or close orders
-    double cost = 0;   // money paid for what is held (stock) or opening value (futures)
+    double cost = 0;   // money paid less money got back (stock), opening value of what is open (futures)
 };
 
 class BrokerSimulator : public IPrimitive {
@@ -71,6 +79,12 @@ public:
     void setHolding(const std::string& accountKey, const std::string& market, const std::string& code,
                     int direction, int volume, double cost);
 
+    // The books of the accounts added so far, and their restoration into accounts added with
+    // the same keys (others in the document are left out); false when the document holds no
+    // books of an added account.
+    bson::BSONObj books() const;
+    bool restoreBooks(const bson::BSONObj& books);
+
     // A new quote: kept for queryQuote, delivered to the subscribers and matched against the
     // resting orders of its instrument, all on the worker thread.
     void publishQuote(boost::shared_ptr<CPriceData> quote);
@@ -93,6 +107,17 @@ public:
                 bool flag1, bool flag2) override;
     void cancel_sync(boost::shared_ptr<CAccountInfo> account, IDataPtr request, IDataPtr& response,
                      utils::YVError* error) override;
+    // The queries answer with an empty response and push what they ask for through the push
+    // function, as a gateway answers: every position held, the funds record.
+    void queryPosition(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+                       bool flag1, bool flag2) override;
+    void queryFund(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+                   bool flag1, bool flag2) override;
+    // The day's orders (their last state) and deals of the account, pushed the same way.
+    void queryOrder(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+                    bool flag1, bool flag2) override;
+    void queryBusiness(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+                       bool flag1, bool flag2) override;
     int64_t subscribeQuote(int platformId, std::string market, std::string code,
                            const QuoteCallback& callback) override;
     void unSubscribeQuote(int platformId, std::string market, std::string code, int64_t subscriptionId) override;
@@ -102,9 +127,15 @@ public:
     int64_t getCurrentTime() const override;
 
 private:
+    struct HoldingId {
+        std::string market;
+        std::string code;
+        int direction = 0;
+    };
     struct Account {
         boost::shared_ptr<CAccountInfo> info;
         bool margin = false;
+        double startCash = 0;  // the day's first money
         double cash = 0;
         double frozenCash = 0;
         double commissionRate = 0;
@@ -113,6 +144,9 @@ private:
         double closeProfit = 0;
         double usedMargin = 0;
         std::map<std::string, SimHolding> holdings;  // instrument key, plus direction for futures
+        std::map<std::string, HoldingId> ids;        // of each holding key
+        std::map<std::string, boost::shared_ptr<COrderDetail> > orders;  // the day's, by system id
+        std::vector<boost::shared_ptr<CDealDetail> > deals;              // the day's
     };
     struct Resting {
         boost::shared_ptr<COrderDetail> detail;
@@ -126,6 +160,9 @@ private:
     };
 
     void post(std::function<void()> work);
+    // A query of the account: the pushes it makes, or a refusal of an unknown account.
+    void answerQuery(const boost::shared_ptr<CAccountInfo>& account, const PrimitiveCallback& callback,
+                     std::function<void(const std::string&, Account&, Outcome&)> pushes);
     // Runs the work under the state lock on the worker, then the callback, then the pushes.
     void answer(std::function<utils::YVError(IDataPtr&, Outcome&)> work, const PrimitiveCallback& callback);
     // Starts an asynchronous form and waits for its callback (never on the worker thread).
@@ -139,6 +176,13 @@ private:
     void fill(Resting& order, double price, int volume, Outcome& out);
     void release(Resting& order);
     IDataPtr fundsRecord(const Account& account) const;
+    // Keeps the order's state among the day's orders; returns a copy to push.
+    static IDataPtr dayOrder(Account& account, const COrderDetail& order);
+    // The holding of the key, its market, code and direction noted for the position pushes.
+    static SimHolding& holdingOf(Account& account, const std::string& market, const std::string& code, int direction);
+    IDataPtr positionRecord(const Account& account, const std::string& holdingKey) const;
+    void pushPosition(const std::string& accountKey, const Account& account, const std::string& holdingKey,
+                      Outcome& out) const;
     void deliver(const Outcome& out);
     int multipleOf(const std::string& instrumentKey) const;
     static std::string holdingKey(const std::string& instrumentKey, bool margin, int direction);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,8 +12,11 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/subaccount/SubAccount.h"
+#include "Dealcore/base/data/subaccount/SubAccountRouter.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "recstore/RecordCodes.h"
@@ -20,16 +25,20 @@
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCommissionRateDetail.h"
 #include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeDetail.h"
+#include "recstore/records/CFtConfigAccount.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CMarginRateDetail.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/COrderInfo.h"
+#include "recstore/records/COrderTag.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "recstore/records/CTaskOpRecord.h"
 #include "recstore/records/CZwOrderTag.h"
+#include "keepsake/PersistService.h"
 #include "toolbox/Bson.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
@@ -43,6 +52,8 @@ namespace {
 // The script name the plan's task is filed under (a callback task: the desk drives it).
 const char* const kPlanScript = "desk_plan.lua";
 const char* const kDeskUser = "desk";
+// The stand-in broker's books, by trade date: a real broker keeps them on its side.
+const char* const kBrokerBooksTable = "DeskBrokerBooks";
 
 std::string money(double value) {
     if (value == INVALID_DOUBLE) return "-";
@@ -86,6 +97,15 @@ Operation operationOf(const std::string& action) {
 
 bool tradesOnMargin(int brokerType) { return brokerType == BROKER_TYPE_FUTURE; }
 
+size_t heldCount(CAccountData& store) {
+    size_t held = 0;
+    for (const IDataPtr& record : store.getVector(CPositionDetail::TYPE_ID)) {
+        auto p = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        held += p && p->m_nVolume > 0;
+    }
+    return held;
+}
+
 }  // namespace
 
 Desk::Desk(const DeskConfig& config, std::ostream& out)
@@ -94,8 +114,14 @@ Desk::Desk(const DeskConfig& config, std::ostream& out)
 Desk::~Desk() {
     m_pushConnection.disconnect();
     m_batchConnection.disconnect();
+    for (int64_t id : m_quoteSubscriptions) m_broker->unSubscribeQuote(1, "", "", id);
     m_broker->stop();
     if (DealcorePtr core = Dealcore::instance()) {
+        SubAccountRouterPtr router = core->getDataCenter()->getSubAccountRouter();
+        for (const Sub& s : m_subs) {
+            router->removeSubAccount(s.parentKey, s.sub->getTag());
+            router->setOrderInfos(s.parentKey, {});
+        }
         for (const auto& entry : m_stores) core->getDataCenter()->removeAccount(entry.second->getAccountInfo()->getKey());
         core->setPrimitive(IPrimitivePtr());
     }
@@ -107,6 +133,8 @@ void Desk::start() {
     m_day = utils::d8_datetimeToSecond(utils::d8_secondToDate(utils::currentSeconds()), 0);
     m_broker->setNow(m_day + (m_config.quotes.empty() ? 0 : m_config.quotes.front().seconds));
 
+    // The morning opens at yesterday's settlement: the first quote of each instrument stands in.
+    for (const DeskQuote& q : m_config.quotes) m_lastSettlements.insert(std::make_pair(q.code, q.last));
     std::vector<std::string> markets;
     std::vector<boost::shared_ptr<CInstrumentDetail> > details;
     for (const DeskInstrument& i : m_config.instruments) {
@@ -116,14 +144,25 @@ void Desk::start() {
         detail->m_strInstrumentID = i.code;
         detail->m_strInstrumentName = i.name;
         detail->m_nVolumeMultiple = i.multiple;
+        detail->m_dLastSettlementPrice = lastSettlement(i.code);
         details.push_back(detail);
         markets.push_back(i.market);
     }
     core->getDataCenter()->setInstrumentDetail(markets, details);
+    // The exchanges' trading day: the day the task centre files its tasks under.
+    std::vector<boost::shared_ptr<CExchangeDetail> > exchanges;
+    for (const std::string& market : std::set<std::string>(markets.begin(), markets.end())) {
+        auto exchange = boost::make_shared<CExchangeDetail>();
+        exchange->m_strExchangeID = market;
+        exchange->m_strTradingDay = tradeDate();
+        exchanges.push_back(exchange);
+    }
+    core->getDataCenter()->setExchanges(exchanges);
     core->setPrimitive(m_broker);
     core->setCalculator(boost::make_shared<Calculator>(boost::make_shared<PositionCalculator>()));
-    m_broker->start();
     for (const DeskAccount& account : m_config.accounts) fileStore(account);
+    m_continued = restoreBroker();
+    m_broker->start();
 
     DataCenterPtr dataCenter = core->getDataCenter();
     m_pushConnection = dataCenter->sigUpdateData.connect(
@@ -133,11 +172,72 @@ void Desk::start() {
             for (const IDataPtr& record : records) onPush(account, record);
         });
 
+    // As a host does after its login: the broker answers with the day's orders and deals, the
+    // positions and the funds it holds.
+    for (const auto& entry : m_stores) {
+        const boost::shared_ptr<CAccountInfo> info = entry.second->getAccountInfo();
+        m_broker->queryOrder(info, IDataPtr(), PrimitiveCallback(), false, false);
+        m_broker->queryBusiness(info, IDataPtr(), PrimitiveCallback(), false, false);
+        m_broker->queryPosition(info, IDataPtr(), PrimitiveCallback(), false, false);
+        m_broker->queryFund(info, IDataPtr(), PrimitiveCallback(), false, false);
+    }
+    m_broker->drain();
+    for (const DeskSubAccount& sub : m_config.subAccounts) fileSubAccount(sub);
+    recalcSubAccounts();
+    if (m_continued) routeKeptOrders();
+    // The sub-accounts' stores are the desk's own, outside the data centre: the desk hands
+    // them the quotes, as its quote feed does for every store it keeps.
+    for (const Sub& s : m_subs) {
+        boost::shared_ptr<CAccountData> own = s.store;
+        for (const DeskInstrument& i : m_config.instruments)
+            m_quoteSubscriptions.push_back(
+                m_broker->subscribeQuote(1, i.market, i.code, [own](boost::shared_ptr<CPriceData> price) {
+                    if (CalculatorPtr calculator = coreCalculator()) calculator->updatePrice(own, price);
+                }));
+    }
+    resumeOrStartTask();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
+}
+
+std::string Desk::tradeDate() const { return std::to_string(utils::d8_secondToDate(m_day)); }
+
+bool Desk::restoreBroker() {
+    const bson::BSONObj books = persist::CPersistService::instance()->readData(
+        kBrokerBooksTable, tradeDate());
+    return books.nFields() > 0 && m_broker->restoreBooks(books);
+}
+
+void Desk::resumeOrStartTask() {
+    boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
+    // Reads back the day's tasks (and arms the centre's flushes).
+    center->load(std::vector<IDataPtr>());
+    for (const boost::shared_ptr<TaskImp>& task : center->getTasks()) {
+        CTaskDetailPtr detail = task ? task->getTaskDetail() : CTaskDetailPtr();
+        if (detail && detail->m_strScript == kPlanScript && detail->m_zwTag && detail->m_zwTag->m_strUser == kDeskUser)
+            m_task = task;
+    }
+    if (m_continued || m_task) {
+        m_continued = true;
+        size_t positions = 0;
+        for (const auto& entry : m_stores) positions += heldCount(*entry.second);
+        for (const Sub& s : m_subs) positions += heldCount(*s.store);
+        m_out << "continuing from persistence: the morning of " << tradeDate() << " is back ("
+              << positions << " positions held";
+        if (m_task)
+            m_out << ", task " << m_task->getTaskDetail()->m_nTaskId << " with "
+                  << m_task->getTaskDetail()->m_orders.size() << " orders";
+        m_out << "); the plan is not run again\n";
+        return;
+    }
     CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
     tag->m_strUser = kDeskUser;
-    tag->m_strDate = std::to_string(utils::d8_secondToDate(m_day));
-    m_task = core->getTaskCenter()->createTask(kPlanScript, tag, bson::BSONObj(), false, ESCRIPT_RUN_TYPE(1));
+    tag->m_strDate = tradeDate();
+    m_task = center->createTask(kPlanScript, tag, bson::BSONObj(), false, ESCRIPT_RUN_TYPE(1));
     if (!m_task) throw std::runtime_error("the task centre refused the plan's task");
+    center->save();
     // The desk's user runs the task, as a trader does; the run is carried out on the task's
     // strand, and the plan starts once it has.
     auto op = boost::make_shared<CTaskOpRecord>();
@@ -145,6 +245,86 @@ void Desk::start() {
     op->m_strOperator = kDeskUser;
     m_task->dispatch(op);
     net::RPCEngine::instance()->postAndWait([] {});
+}
+
+void Desk::fileSubAccount(const DeskSubAccount& config) {
+    boost::shared_ptr<CAccountData> parent = store(config.parent);
+    auto info = boost::dynamic_pointer_cast<CAccountInfo>(parent->getAccountInfo()->copy());
+    info->m_strSubAccountId = config.subId;
+    info->m_strAccountName = config.name;
+    auto own = boost::make_shared<CAccountData>();
+    own->setAccountInfo(info);
+    own->setTradeDate(tradeDate());
+    CFtConfigAccount settings;
+    settings.m_bEnable = true;
+    settings.m_dInitialFunds = config.cash;
+    Sub entry;
+    entry.config = config;
+    entry.parentKey = parent->getAccountInfo()->getKey();
+    entry.store = own;
+    entry.sub = boost::make_shared<SubAccount>(own, settings);
+    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
+    router->setLastSettlements(entry.parentKey, m_lastSettlements);
+    router->addSubAccount(entry.parentKey, entry.sub);
+    m_subs.push_back(entry);
+}
+
+void Desk::recalcSubAccounts() {
+    std::set<std::string> parents;
+    for (const Sub& s : m_subs) parents.insert(s.parentKey);
+    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
+    // The sub-accounts are driven from the strand, as the router drives them.
+    net::RPCEngine::instance()->postAndWait([&] {
+        for (const std::string& key : parents) router->calcNow(key);
+    });
+}
+
+void Desk::routeKeptOrders() {
+    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
+    net::RPCEngine::instance()->postAndWait([&] {
+        for (const Sub& s : m_subs) {
+            boost::shared_ptr<CAccountData> parent = store(s.config.parent);
+            CAccountData::Lock parentLock(parent);
+            std::set<std::string> seen;
+            // The orders whose deals the sub-account took over are its own again.
+            for (const auto& entry : s.sub->deals()) {
+                if (!entry.second || !seen.insert(entry.second->m_strOrderSysID).second) continue;
+                boost::shared_ptr<COrderDetail> order = parent->getOrderById(entry.second->m_strOrderSysID);
+                if (!order) continue;
+                auto info = boost::make_shared<COrderInfo>();
+                info->m_accountInfo = s.store->getAccountInfo();
+                info->m_orderTag = boost::make_shared<COrderTag>();
+                info->m_orderTag->m_nRespId1 = order->m_nFrontID;
+                info->m_orderTag->m_nRespId2 = order->m_nSessionID;
+                info->m_orderTag->m_strOrderRef = order->m_strOrderRef;
+                info->m_orderTag->m_strOrderSysID = order->m_strOrderSysID;
+                if (order->m_orderTag) info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(order->m_orderTag->copy());
+                router->addOrderInfo(s.parentKey, info);
+            }
+        }
+    });
+    recalcSubAccounts();
+}
+
+void Desk::routeSubOrders() {
+    if (m_unrouted.empty()) return;
+    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
+    for (const auto& entry : m_unrouted) {
+        const COrderInfo& placed = *entry.second;
+        // Which parent order is the sub-account's: the broker's ids the task received.
+        auto info = boost::make_shared<COrderInfo>();
+        info->m_accountInfo = entry.first->store->getAccountInfo();
+        if (placed.m_orderTag) info->m_orderTag = boost::dynamic_pointer_cast<COrderTag>(placed.m_orderTag->copy());
+        if (placed.m_zwTag) info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(placed.m_zwTag->copy());
+        info->m_eOperationType = placed.m_eOperationType;
+        info->m_strExchangeId = placed.m_strExchangeId;
+        info->m_strInstrumentId = placed.m_strInstrumentId;
+        info->m_dPrice = placed.m_dPrice;
+        info->m_nOrderNum = placed.m_nOrderNum;
+        router->addOrderInfo(entry.first->parentKey, info);
+    }
+    m_unrouted.clear();
+    recalcSubAccounts();
 }
 
 void Desk::fileStore(const DeskAccount& account) {
@@ -155,9 +335,11 @@ void Desk::fileStore(const DeskAccount& account) {
     info->m_strAccountName = account.name;
     m_broker->addAccount(info, account.cash, account.commissionRate, account.marginRate);
 
-    auto store = boost::make_shared<CAccountData>();
+    // The morning replays faster than it was traded: each quote is applied as it comes, not
+    // gathered for the store's price timer.
+    auto store = boost::make_shared<CAccountData>(0);
     store->setAccountInfo(info);
-    store->setTradeDate(std::to_string(utils::d8_secondToDate(m_day)));
+    store->setTradeDate(tradeDate());
     auto funds = boost::make_shared<CAccountDetail>();
     funds->m_accountInfo = info;
     funds->m_dPreBalance = funds->m_dBalance = funds->m_dAvailable = funds->m_dInitFunds = account.cash;
@@ -175,6 +357,7 @@ void Desk::fileStore(const DeskAccount& account) {
         detail->m_strExchangeID = i.market;
         detail->m_strInstrumentID = i.code;
         detail->m_nVolumeMultiple = i.multiple;
+        detail->m_dLastSettlementPrice = lastSettlement(i.code);
         fee->m_instrumentDetail = detail;
         if (tradesOnMargin(account.brokerType)) {
             auto rates = boost::make_shared<CCommissionRateDetail>();
@@ -199,9 +382,16 @@ void Desk::fileStore(const DeskAccount& account) {
     m_stores.emplace_back(account.name, store);
 }
 
+double Desk::lastSettlement(const std::string& code) const {
+    auto it = m_lastSettlements.find(code);
+    return it == m_lastSettlements.end() ? INVALID_DOUBLE : it->second;
+}
+
 boost::shared_ptr<CAccountData> Desk::store(const std::string& accountName) const {
     for (const auto& entry : m_stores)
         if (entry.first == accountName) return entry.second;
+    for (const Sub& s : m_subs)
+        if (s.config.name == accountName) return s.store;
     return boost::shared_ptr<CAccountData>();
 }
 
@@ -236,6 +426,7 @@ void Desk::settle() {
         m_broker->drain();
         net::RPCEngine::instance()->postAndWait([] {});
     }
+    routeSubOrders();
     std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -247,16 +438,23 @@ void Desk::settle() {
 
 void Desk::writeFunds() {
     for (const auto& entry : m_stores) {
-        boost::shared_ptr<CAccountDetail> funds = entry.second->getAccountDetail();
-        if (!funds) continue;
-        m_out << "    " << entry.first << ": balance " << money(funds->m_dBalance) << ", available "
-              << money(funds->m_dAvailable) << ", frozen " << money(funds->m_dFrozenCash) << ", margin "
-              << money(funds->m_dCurrMargin) << ", position profit " << money(funds->m_dPositionProfit) << "\n";
+        writeFundsLine(entry.first, entry.second);
+        for (const Sub& s : m_subs)
+            if (s.config.parent == entry.first) writeFundsLine("  " + s.config.name, s.store);
     }
+}
+
+void Desk::writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store) {
+    boost::shared_ptr<CAccountDetail> funds = store->getAccountDetail();
+    if (!funds) return;
+    m_out << "    " << name << ": balance " << money(funds->m_dBalance) << ", available " << money(funds->m_dAvailable)
+          << ", frozen " << money(funds->m_dFrozenCash) << ", margin " << money(funds->m_dCurrMargin)
+          << ", position profit " << money(funds->m_dPositionProfit) << "\n";
 }
 
 void Desk::place(const DeskStep& step) {
     const DeskAccount* account = m_config.tradingAccount(step.account);
+    // A sub-account's order is the parent's at the broker; the router is told whose it is.
     boost::shared_ptr<CAccountData> target = store(account->name);
     const Operation op = operationOf(step.action);
     auto order = boost::make_shared<COrderInfo>();
@@ -273,6 +471,8 @@ void Desk::place(const DeskStep& step) {
     m_out << dayTime(step.seconds) << "  plan: " << step.account << " " << step.action << " " << step.market << " "
           << step.code << " " << step.volume << " @ " << money(step.price) << "\n";
     m_orders.emplace_back(step, order);
+    for (const Sub& s : m_subs)
+        if (s.config.name == step.account) m_unrouted.emplace_back(&s, order);
     m_task->order_async(order, [this](IDataPtr, const utils::YVError& error) {
         if (error.isSuccess()) return;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -297,7 +497,29 @@ void Desk::cancelRest(const DeskStep& step) {
     }
 }
 
+boost::shared_ptr<CPriceData> Desk::quoteRecord(const DeskQuote& q) {
+    auto price = boost::make_shared<CPriceData>();
+    price->m_nPlatformId = 1;
+    price->m_strExchangeID = q.market;
+    price->m_strInstrumentID = q.code;
+    price->m_dLastPrice = q.last;
+    price->m_dBidPrice1 = q.bid;
+    price->m_nBidVolume1 = q.bidVolume;
+    price->m_dAskPrice1 = q.ask;
+    price->m_nAskVolume1 = q.askVolume;
+    price->m_strUpdateTime = dayTime(q.seconds);
+    return price;
+}
+
 int Desk::runMorning() {
+    if (m_continued) {
+        // Nothing is traded again; the last quote of each instrument revalues what is held.
+        std::map<std::string, const DeskQuote*> last;
+        for (const DeskQuote& q : m_config.quotes) last[q.market + " " + q.code] = &q;
+        for (const auto& entry : last) m_broker->publishQuote(quoteRecord(*entry.second));
+        settle();
+        return 0;
+    }
     const std::vector<DeskQuote>& quotes = m_config.quotes;
     size_t nextStep = 0;
     const size_t progressEvery = quotes.size() >= 10 ? quotes.size() / 10 : 1;
@@ -313,17 +535,7 @@ int Desk::runMorning() {
             settle();
         }
         m_broker->setNow(m_day + q.seconds);
-        auto price = boost::make_shared<CPriceData>();
-        price->m_nPlatformId = 1;
-        price->m_strExchangeID = q.market;
-        price->m_strInstrumentID = q.code;
-        price->m_dLastPrice = q.last;
-        price->m_dBidPrice1 = q.bid;
-        price->m_nBidVolume1 = q.bidVolume;
-        price->m_dAskPrice1 = q.ask;
-        price->m_nAskVolume1 = q.askVolume;
-        price->m_strUpdateTime = dayTime(q.seconds);
-        m_broker->publishQuote(price);
+        m_broker->publishQuote(quoteRecord(q));
         settle();
         if ((i + 1) % progressEvery == 0 || i + 1 == quotes.size())
             m_out << "replaying quotes: " << (i + 1) << "/" << quotes.size() << " (" << dayTime(q.seconds) << ")\n";
@@ -332,35 +544,79 @@ int Desk::runMorning() {
     return m_refused;
 }
 
+void Desk::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    settle();
+    if (!m_continued && m_task) {
+        // The plan is done: the task completes, and is kept with its orders.
+        auto op = boost::make_shared<CTaskOpRecord>();
+        op->m_eOperation = TASK_OP_COMPLETE;
+        op->m_strOperator = kDeskUser;
+        m_task->dispatch(op);
+    }
+    boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
+    net::RPCEngine::instance()->postAndWait([center] { center->flushQueues(); });
+    // The sub-accounts save as they are calculated; what the quotes since moved is saved here.
+    net::RPCEngine::instance()->postAndWait([this] {
+        for (const Sub& s : m_subs) {
+            CAccountData::Lock parentLock(store(s.config.parent));
+            s.sub->save();
+        }
+    });
+    persist::CPersistService* service = persist::CPersistService::instance();
+    service->writeData(kBrokerBooksTable, tradeDate(), m_broker->books(), false);
+    service->flush();
+}
+
+namespace {
+
+void positionRows(std::ostringstream& table, const std::string& name, const boost::shared_ptr<CAccountData>& store) {
+    char row[256];
+    for (const IDataPtr& record : store->getVector(CPositionDetail::TYPE_ID)) {
+        auto p = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        if (!p || p->m_nVolume == 0) continue;
+        const double cost = p->m_dPositionCost != INVALID_DOUBLE ? p->m_dPositionCost : p->m_dOpenCost;
+        std::snprintf(row, sizeof row, "  %-10s %-6s %-8s %5s %8d %12s %14s %12s\n", name.c_str(),
+                      p->m_strExchangeID.c_str(), p->m_strInstrumentID.c_str(),
+                      p->m_nDirection == ENTRUST_BUY ? "long" : "short", p->m_nVolume, money(p->m_dOpenPrice).c_str(),
+                      money(cost).c_str(), money(p->m_dPositionProfit).c_str());
+        table << row;
+    }
+}
+
+void fundsRow(std::ostringstream& table, const std::string& name, const boost::shared_ptr<CAccountData>& store) {
+    boost::shared_ptr<CAccountDetail> f = store->getAccountDetail();
+    if (!f) return;
+    char row[256];
+    std::snprintf(row, sizeof row, "  %-10s %14s %14s %12s %12s %12s %14s\n", name.c_str(), money(f->m_dBalance).c_str(),
+                  money(f->m_dAvailable).c_str(), money(f->m_dFrozenCash).c_str(), money(f->m_dCurrMargin).c_str(),
+                  money(f->m_dCommission).c_str(), money(f->m_dPositionProfit).c_str());
+    table << row;
+}
+
+}  // namespace
+
 std::string Desk::finalTable() {
     std::ostringstream table;
-    table << "positions\n";
     char row[256];
-    std::snprintf(row, sizeof row, "  %-10s %-6s %-8s %4s %8s %14s %14s\n", "account", "market", "code", "side",
-                  "volume", "open price", "profit");
+    table << "positions\n";
+    std::snprintf(row, sizeof row, "  %-10s %-6s %-8s %5s %8s %12s %14s %12s\n", "account", "market", "code", "side",
+                  "volume", "open price", "cost", "profit");
     table << row;
     for (const auto& entry : m_stores) {
-        for (const IDataPtr& record : entry.second->getVector(CPositionDetail::TYPE_ID)) {
-            auto p = boost::dynamic_pointer_cast<CPositionDetail>(record);
-            if (!p || p->m_nVolume == 0) continue;
-            std::snprintf(row, sizeof row, "  %-10s %-6s %-8s %4s %8d %14s %14s\n", entry.first.c_str(),
-                          p->m_strExchangeID.c_str(), p->m_strInstrumentID.c_str(),
-                          p->m_nDirection == ENTRUST_BUY ? "long" : "short", p->m_nVolume,
-                          money(p->m_dOpenPrice).c_str(), money(p->m_dPositionProfit).c_str());
-            table << row;
-        }
+        positionRows(table, entry.first, entry.second);
+        for (const Sub& s : m_subs)
+            if (s.config.parent == entry.first) positionRows(table, s.config.name, s.store);
     }
     table << "funds\n";
-    std::snprintf(row, sizeof row, "  %-10s %14s %14s %14s %14s %14s\n", "account", "balance", "available", "frozen",
-                  "margin", "commission");
+    std::snprintf(row, sizeof row, "  %-10s %14s %14s %12s %12s %12s %14s\n", "account", "balance", "available",
+                  "frozen", "margin", "commission", "pos. profit");
     table << row;
     for (const auto& entry : m_stores) {
-        boost::shared_ptr<CAccountDetail> f = entry.second->getAccountDetail();
-        if (!f) continue;
-        std::snprintf(row, sizeof row, "  %-10s %14s %14s %14s %14s %14s\n", entry.first.c_str(),
-                      money(f->m_dBalance).c_str(), money(f->m_dAvailable).c_str(), money(f->m_dFrozenCash).c_str(),
-                      money(f->m_dCurrMargin).c_str(), money(f->m_dCommission).c_str());
-        table << row;
+        fundsRow(table, entry.first, entry.second);
+        for (const Sub& s : m_subs)
+            if (s.config.parent == entry.first) fundsRow(table, s.config.name, s.store);
     }
     return table.str();
 }

@@ -1,15 +1,25 @@
 #pragma once
 // Desk: the sample desk's trading morning. It installs the broker simulator as the core's
 // gateway and a real calculator, files the configured accounts' stores with their funds and
-// fee records, places the plan's orders through one task of the task centre, replays the
-// quotes on a clock of its own, and reports what happens: one line per order and deal as it
-// happens, the accounts' funds after each, a progress line as the quotes replay, and a final
-// table of positions and funds.
+// fee records, carves the configured sub-accounts out of them (registered with the data
+// centre's sub-account router under the parent's key, each order of a sub-account's plan step
+// registered there too), places the plan's orders through one task of the task centre,
+// replays the quotes on a clock of its own, and reports what happens: one line per order and
+// deal as it happens, the funds of every account and sub-account after each, a progress line
+// as the quotes replay, and a final table of positions and funds.
+//
+// Persistence: the process's persistence service must be open before start. The task
+// centre keeps the plan's task and its orders, the sub-accounts their own records, and the
+// broker simulator's books are kept beside them (the broker outlives the desk). A start that
+// finds the books of today continues from them: the broker pushes the day's orders and deals,
+// the positions and funds it holds, the sub-accounts and the task come back, the last quotes
+// revalue the holdings, and the plan is not run again.
 //
 // Threads: the caller's (the replay), the simulator's worker (answers and pushes) and the RPC
 // engine's threads (task strands). Lines are gathered from the pushes and written by the
 // replay after each step, so the output follows the morning's order.
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +35,7 @@ namespace zavodurez {
 
 class CAccountData;
 class COrderInfo;
+class SubAccount;
 class TaskImp;
 
 namespace host {
@@ -40,19 +51,42 @@ public:
     // when the core cannot take them.
     void start();
     // Replays the quotes with the plan's steps at their times; returns the number of plan
-    // steps the broker or the task refused.
+    // steps the broker or the task refused. After a continued start it replays nothing.
     int runMorning();
-    // The final table: positions and funds of every account.
+    // Ends the plan's task and hands the task records, the sub-accounts and the broker's books
+    // to the persistence service, committed when this returns.
+    void finish();
+    // The final table: positions and funds of every account and sub-account.
     std::string finalTable();
+    // Whether start found an earlier run of today.
+    bool continued() const { return m_continued; }
 
+    // A store by account or sub-account name.
     boost::shared_ptr<CAccountData> store(const std::string& accountName) const;
     BrokerSimulator& broker() { return *m_broker; }
 
 private:
-    struct Event {
-        std::string text;
+    struct Sub {
+        DeskSubAccount config;
+        std::string parentKey;
+        boost::shared_ptr<CAccountData> store;
+        boost::shared_ptr<SubAccount> sub;
     };
     void fileStore(const DeskAccount& account);
+    void fileSubAccount(const DeskSubAccount& config);
+    // Hands the broker's answer of each sub-account order placed since the last call to the
+    // router and recalculates those parents on the strand.
+    void routeSubOrders();
+    // After a restart: the router learns again which of the parents' orders of the day are
+    // each sub-account's, from the deals the sub-account kept.
+    void routeKeptOrders();
+    void recalcSubAccounts();
+    bool restoreBroker();
+    void resumeOrStartTask();
+    static boost::shared_ptr<CPriceData> quoteRecord(const DeskQuote& q);
+    double lastSettlement(const std::string& code) const;
+    std::string tradeDate() const;
+    void writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store);
     void place(const DeskStep& step);
     void cancelRest(const DeskStep& step);
     void onPush(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& record);
@@ -64,8 +98,15 @@ private:
     std::ostream& m_out;
     BrokerSimulatorPtr m_broker;
     std::vector<std::pair<std::string, boost::shared_ptr<CAccountData> > > m_stores;
+    std::vector<Sub> m_subs;
     boost::shared_ptr<TaskImp> m_task;
     std::vector<std::pair<DeskStep, boost::shared_ptr<COrderInfo> > > m_orders;
+    // Orders of sub-account steps whose broker answer is not yet with the router.
+    std::vector<std::pair<const Sub*, boost::shared_ptr<COrderInfo> > > m_unrouted;
+    std::map<std::string, double> m_lastSettlements;  // by code
+    std::vector<int64_t> m_quoteSubscriptions;  // the sub-accounts' quotes
+    bool m_continued = false;
+    bool m_finished = false;
     boost::signals2::scoped_connection m_pushConnection;
     boost::signals2::scoped_connection m_batchConnection;
     std::mutex m_mutex;

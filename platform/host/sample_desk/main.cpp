@@ -2,23 +2,28 @@
 // trading morning of quotes with a small order plan, printing each order and deal, the funds
 // after each, and a final table of positions and funds.
 //
-//   sample_desk [--config FILE] [--log-config FILE] [--report FILE] [--stay]
+//   sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] [--stay]
 // The configuration defaults to ../config/desk.conf, the log configuration to
-// ../config/desk-log.properties (relative to the working directory, the program's folder).
+// ../config/desk-log.properties, the persistence file to ../userdata/desk.db (relative to
+// the working directory, the program's folder). A second run of the same day continues from
+// the persistence file and says so in one line.
 // --report writes every line to the file too, as it is printed (a guarded program's output is
 // not seen); --stay keeps the desk up after the morning, as a host stays up, until SIGINT or
 // SIGTERM. The last line of a morning is kMorningDone. A bad configuration or
 // quote file ends it with one line naming the file and the line, and exit code 2, before
-// anything starts.
+// anything starts (the persistence file is neither created nor opened).
 #include <signal.h>
 
 #include <fstream>
+
+#include <boost/filesystem.hpp>
 #include <iostream>
 #include <streambuf>
 #include <string>
 
 #include "host/sample_desk/Desk.h"
 #include "host/sample_desk/DeskConfig.h"
+#include "keepsake/PersistService.h"
 #include "toolbox/LogCenter.h"
 #include "wirelay/RPCEngine.h"
 
@@ -26,6 +31,7 @@ namespace {
 
 const char* const kDefaultConfig = "../config/desk.conf";
 const char* const kDefaultLogConfig = "../config/desk-log.properties";
+const char* const kDefaultPersist = "../userdata/desk.db";
 const char* const kMorningDone = "the morning is done";
 
 // Writes to standard output and, when open, to the report file; each line reaches the file
@@ -51,12 +57,33 @@ private:
     std::ofstream* m_file;
 };
 
+// A path as the user finds it: relative ones are the program folder's.
+std::string shown(const std::string& path) {
+    boost::system::error_code ec;
+    const boost::filesystem::path full = boost::filesystem::weakly_canonical(boost::filesystem::absolute(path), ec);
+    return ec ? path : full.string();
+}
+
+// The files the log configuration writes to (its ".File=" settings), for the final lines.
+std::string logFilesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::string files;
+    while (std::getline(in, line)) {
+        const size_t at = line.find(".File=");
+        if (at == std::string::npos || line[0] == '#') continue;
+        files += (files.empty() ? "" : ", ") + shown(line.substr(at + 6));
+    }
+    return files.empty() ? path : files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string path = kDefaultConfig;
     std::string logConfig = kDefaultLogConfig;
     std::string reportPath;
+    std::string persistPath = kDefaultPersist;
     bool stay = false;
     // Blocked before any thread starts, so that only the wait below takes them.
     sigset_t stopSignals;
@@ -70,12 +97,15 @@ int main(int argc, char** argv) {
             path = argv[++i];
         } else if (a == "--log-config" && i + 1 < argc) {
             logConfig = argv[++i];
+        } else if (a == "--persist" && i + 1 < argc) {
+            persistPath = argv[++i];
         } else if (a == "--report" && i + 1 < argc) {
             reportPath = argv[++i];
         } else if (a == "--stay") {
             stay = true;
         } else {
-            std::cerr << "usage: sample_desk [--config FILE] [--log-config FILE] [--report FILE] [--stay]\n";
+            std::cerr << "usage: sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] "
+                         "[--stay]\n";
             return 2;
         }
     }
@@ -97,13 +127,21 @@ int main(int argc, char** argv) {
     TeeBuf tee(std::cout.rdbuf(), reportFile.is_open() ? &reportFile : nullptr);
     std::ostream out(&tee);
     utils::logCenter()->init(logConfig, false);
+    persist::CPersistService* persistence = persist::CPersistService::instance();
+    const utils::YVError opened = persistence->init(persistPath);
+    if (!opened.isSuccess()) {
+        std::cerr << "sample_desk: " << persistPath << ": cannot open the persistence file: " << opened.errorMsg() << "\n";
+        return 1;
+    }
     net::RPCEngine::instance()->init("[app]\nio_threads=2\n");
     int refused = 0;
     try {
         zavodurez::host::Desk desk(config, out);
         desk.start();
         refused = desk.runMorning();
+        desk.finish();
         out << desk.finalTable();
+        out << "logs: " << logFilesOf(logConfig) << "; persistence: " << shown(persistPath) << "\n";
         out << "plan steps refused: " << refused << "\n" << kMorningDone << std::endl;
         if (stay) {
             int sig = 0;
@@ -112,8 +150,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "sample_desk: " << e.what() << "\n";
         net::RPCEngine::instance()->stop();
+        persistence->shutdown();
         return 1;
     }
     net::RPCEngine::instance()->stop();
+    persistence->shutdown();
     return 0;
 }

@@ -111,6 +111,25 @@ TEST_F(TaskPersistenceTest, OrdersGoUnderTheirTaskAndTagKeys) {
     EXPECT_EQ(expected, orderKeys);
 }
 
+TEST_F(TaskPersistenceTest, AHandOverWritesBothQueuesAtOnceAndTheTimersFindThemEmpty) {
+    startFlushing();
+    TaskImpPtr task = create(dayTag());
+    task->getTaskDetail()->m_strMsg = "last";
+    m_center->saveTask(task);
+    m_center->saveTaskOrder(task, makeOrder(1, 7, m_account, 0, 0.0, m_day));
+    testkit::ScopedLogCapture dbg(utils::LOG_LEVEL_DEBUG, utils::LOGGER_DBG);
+    m_center->flushQueues();
+    EXPECT_EQ("last", std::string(read(taskKey(1)).getStringField("m_strMsg")));
+    EXPECT_GT(read(taskKey(1) + "____orders____S____7").objsize(), 5);
+    EXPECT_EQ(1, dbg.count("[task|6-1] business num = 0"));
+    // Nothing is left for the next flush, and the flushes go on.
+    m_clock->advance(1000);
+    EXPECT_EQ(1, dbg.count("[task|6-1] business num = 0"));
+    m_center->saveTask(task);
+    m_clock->advance(1000);
+    EXPECT_EQ(2, dbg.count("[task|6-1] business num = 0"));
+}
+
 TEST_F(TaskPersistenceTest, ATaskOfAnotherDayStaysUnderItsOwnDaysKeys) {
     startFlushing();
     CZwOrderTagPtr tag = dayTag();
