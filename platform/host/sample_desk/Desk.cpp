@@ -11,6 +11,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/center/PortfolioDealFeed.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
@@ -94,6 +95,7 @@ Desk::Desk(const DeskConfig& config, std::ostream& out)
 Desk::~Desk() {
     m_pushConnection.disconnect();
     m_batchConnection.disconnect();
+    m_portfolioFeed.reset();
     m_broker->stop();
     if (DealcorePtr core = Dealcore::instance()) {
         for (const auto& entry : m_stores) core->getDataCenter()->removeAccount(entry.second->getAccountInfo()->getKey());
@@ -132,6 +134,7 @@ void Desk::start() {
         [this](boost::shared_ptr<CAccountInfo> account, std::vector<IDataPtr> records) {
             for (const IDataPtr& record : records) onPush(account, record);
         });
+    m_portfolioFeed.reset(new PortfolioDealFeed(*dataCenter, dataCenter->getPortfolioManager()));
 
     CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
     tag->m_strUser = kDeskUser;

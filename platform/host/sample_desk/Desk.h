@@ -25,6 +25,7 @@ namespace zavodurez {
 
 class CAccountData;
 class COrderInfo;
+class PortfolioDealFeed;
 class TaskImp;
 
 namespace host {
@@ -68,6 +69,7 @@ private:
     std::vector<std::pair<DeskStep, boost::shared_ptr<COrderInfo> > > m_orders;
     boost::signals2::scoped_connection m_pushConnection;
     boost::signals2::scoped_connection m_batchConnection;
+    std::unique_ptr<PortfolioDealFeed> m_portfolioFeed;  // the pushed deals to the portfolios
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
     int m_refused = 0;
