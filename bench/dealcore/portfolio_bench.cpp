@@ -1,8 +1,9 @@
-// The portfolio manager against the size of its work: one deal on a portfolio of 300 and 3,000
-// deals and positions (the record is written whole on each deal, and a record of 10,000 of
-// each is past the store's 16 MB document limit), the instruction check
-// over 1,000 and 10,000 portfolios, and the hourly rollover over 1,000 and 10,000 portfolios
-// that all still hold a position.
+// The portfolio manager against the size of its work: one deal on a portfolio of 450, 1,000
+// and 4,500 deals and positions (the record is written whole on each deal; a deal's document
+// takes about 1.5 KB and a position's 1.8 KB, so 4,500 of each is near the store's 16 MB
+// document limit and 10,000 positions alone are past it: the counters show the sizes), the
+// instruction check over 1,000 and 10,000 portfolios, and the hourly rollover over 1,000 and
+// 10,000 portfolios that all still hold a position.
 #include "Dealcore/ZwConstants.h"
 
 #include <climits>
@@ -109,9 +110,10 @@ CDealDetailPtr closingDeal(const CAccountInfoPtr& account, const std::string& tr
     return deal;
 }
 
-// Stores `portfolios` documents, each holding `entries` deals and positions (the first
-// portfolio's first position a large IF2601 holding), and has a new manager load them.
-boost::shared_ptr<PortfolioManager> loadedManager(const CAccountInfoPtr& account, int portfolios, int entries) {
+// Stores `portfolios` documents, each holding `positions` positions and `deals` deals (the
+// first portfolio's first position a large IF2601 holding), and has a new manager load them.
+boost::shared_ptr<PortfolioManager> loadedManager(const CAccountInfoPtr& account, int portfolios, int positions,
+                                                  int deals) {
     persist::CPersistService* service = persistence();
     for (const auto& stale : service->readAllData(TRADE_DATA_TABLE, "portfolio.*"))
         service->removeData(TRADE_DATA_TABLE, stale.first);
@@ -120,9 +122,11 @@ boost::shared_ptr<PortfolioManager> loadedManager(const CAccountInfoPtr& account
         record.m_nPortfolioId = n;
         record.m_strPortfolioDate = kDay;
         record.m_nProductId = n % 10;
-        for (int i = 0; i < entries; ++i) {
+        for (int i = 0; i < positions; ++i) {
             CPositionDetailPtr p = holding(account, i == 0 ? "IF2601" : "IF" + std::to_string(3000 + i), 1000000000);
             keyedSet(record.m_vecPositionKeys, record.m_vecPositions, p->getKey(), p);
+        }
+        for (int i = 0; i < deals; ++i) {
             CDealDetailPtr d = closingDeal(account, "D" + std::to_string(i), n);
             keyedSet(record.m_vecDealKeys, record.m_vecDeals, kDay + std::string(KEY_SPLITTER) + d->getKey(), d);
         }
@@ -136,11 +140,23 @@ boost::shared_ptr<PortfolioManager> loadedManager(const CAccountInfoPtr& account
     return manager;
 }
 
+// The size of the record's document, and what one deal and one position add to it.
+void countDocument(benchmark::State& state, const CPortfolio& record) {
+    bson::BSONObjBuilder builder;
+    record.appendElements(builder);
+    state.counters["document_bytes"] = builder.obj().objsize();
+    if (!record.m_vecDeals.empty()) state.counters["deal_bytes"] = record.m_vecDeals[0]->toBson().objsize();
+    if (!record.m_vecPositions.empty())
+        state.counters["position_bytes"] = record.m_vecPositions[0]->toBson().objsize();
+}
+
 void BM_PortfolioOneDeal(benchmark::State& state) {
-    const int entries = static_cast<int>(state.range(0));
+    const int positions = static_cast<int>(state.range(0));
+    const int deals = static_cast<int>(state.range(1));
     CAccountDataPtr store = registeredStore();
-    boost::shared_ptr<PortfolioManager> manager = loadedManager(store->getAccountInfo(), 1, entries);
+    boost::shared_ptr<PortfolioManager> manager = loadedManager(store->getAccountInfo(), 1, positions, deals);
     PortfolioWrapperPtr wrapper = manager->getGroupsData().begin()->second;
+    countDocument(state, *wrapper->getData());
     long long n = 0;
     for (auto _ : state) {
         CDealDetailPtr deal = closingDeal(store->getAccountInfo(), "B" + std::to_string(++n), 0);
@@ -157,13 +173,13 @@ void BM_PortfolioOneDeal(benchmark::State& state) {
     persistence()->flush();
     Dealcore::instance()->getDataCenter()->removeAccount(store->getAccountInfo()->getKey());
     store->clear();
-    state.SetComplexityN(entries);
+    state.SetComplexityN(positions);
 }
-BENCHMARK(BM_PortfolioOneDeal)->Arg(300)->Arg(3000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortfolioOneDeal)->Args({450, 450})->Args({1000, 1000})->Args({4500, 4500})->Unit(benchmark::kMicrosecond);
 
 void BM_PortfolioCheckCommand(benchmark::State& state) {
     const int portfolios = static_cast<int>(state.range(0));
-    boost::shared_ptr<PortfolioManager> manager = loadedManager(benchAccount(), portfolios, 1);
+    boost::shared_ptr<PortfolioManager> manager = loadedManager(benchAccount(), portfolios, 1, 1);
     boost::shared_ptr<COrderCommand> command = boost::make_shared<COrderCommand>();
     command->m_nPortfolioId = portfolios + 1;
     command->m_strPortfolioDate = kDay;
@@ -179,7 +195,7 @@ BENCHMARK(BM_PortfolioCheckCommand)->Arg(1000)->Arg(10000)->Complexity(benchmark
 
 void BM_PortfolioRollover(benchmark::State& state) {
     const int portfolios = static_cast<int>(state.range(0));
-    boost::shared_ptr<PortfolioManager> manager = loadedManager(benchAccount(), portfolios, 1);
+    boost::shared_ptr<PortfolioManager> manager = loadedManager(benchAccount(), portfolios, 1, 1);
     for (auto _ : state) manager->onTradeDateChange("20300106");
     if (manager->getGroupsData().size() != static_cast<size_t>(portfolios)) state.SkipWithError("a portfolio expired");
     state.SetComplexityN(portfolios);

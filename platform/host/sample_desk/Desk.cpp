@@ -14,6 +14,7 @@
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/center/PortfolioDealFeed.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
@@ -115,6 +116,7 @@ Desk::~Desk() {
     m_pushConnection.disconnect();
     m_batchConnection.disconnect();
     for (int64_t id : m_quoteSubscriptions) m_broker->unSubscribeQuote(1, "", "", id);
+    m_portfolioFeed.reset();
     m_broker->stop();
     if (DealcorePtr core = Dealcore::instance()) {
         SubAccountRouterPtr router = core->getDataCenter()->getSubAccountRouter();
@@ -171,6 +173,7 @@ void Desk::start() {
         [this](boost::shared_ptr<CAccountInfo> account, std::vector<IDataPtr> records) {
             for (const IDataPtr& record : records) onPush(account, record);
         });
+    m_portfolioFeed.reset(new PortfolioDealFeed(*dataCenter, dataCenter->getPortfolioManager()));
 
     // As a host does after its login: the broker answers with the day's orders and deals, the
     // positions and the funds it holds.

@@ -36,6 +36,7 @@ namespace zavodurez {
 class CAccountData;
 class COrderInfo;
 class SubAccount;
+class PortfolioDealFeed;
 class TaskImp;
 
 namespace host {
@@ -109,6 +110,7 @@ private:
     bool m_finished = false;
     boost::signals2::scoped_connection m_pushConnection;
     boost::signals2::scoped_connection m_batchConnection;
+    std::unique_ptr<PortfolioDealFeed> m_portfolioFeed;  // the pushed deals to the portfolios
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
     int m_refused = 0;

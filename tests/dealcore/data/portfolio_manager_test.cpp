@@ -352,6 +352,31 @@ TEST_F(PortfolioManagerTest, TheGlobalAndProductLimitsCountPortfoliosAndApproval
     EXPECT_FALSE(m_manager->checkCommand(command(9, COMMAND_WAITING, {}, 9, kDay, 20), -1, 2, error));
 }
 
+TEST_F(PortfolioManagerTest, TheProductLimitFollowsRemovalExpiryAndARestart) {
+    m_manager->onCommandStatus(command(1, COMMAND_RUNNING, {}, 1, kDay));
+    m_manager->onCommandStatus(command(2, COMMAND_RUNNING, {}, 2, kYesterday));
+    m_manager->onCommandStatus(command(3, COMMAND_RUNNING, {}, 3, kDay, 20));
+    auto passes = [&](int productMax) {
+        std::string error;
+        return m_manager->checkCommand(command(9, COMMAND_WAITING, {}, 9), -1, productMax, error);
+    };
+    EXPECT_FALSE(passes(2));
+    EXPECT_TRUE(passes(3));
+    ASSERT_TRUE(m_manager->removePortfolio(1, kDay));
+    EXPECT_TRUE(passes(2));
+    EXPECT_FALSE(passes(1));
+    m_manager->onTradeDateChange(kDay);
+    EXPECT_TRUE(passes(1));
+
+    // Read back: the stored portfolio of the product counts again.
+    m_manager->onCommandStatus(command(4, COMMAND_RUNNING, {}, 4, kDay));
+    m_file.restart();
+    m_manager.reset(new ProbeManager());
+    m_manager->init();
+    EXPECT_FALSE(passes(1));
+    EXPECT_TRUE(passes(2));
+}
+
 TEST_F(PortfolioManagerTest, RemovalIsPersistedReportedAndRemembered) {
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
     m_manager->onCommandStatus(command(1, COMMAND_RUNNING));

@@ -79,6 +79,7 @@ PortfolioManager::PortfolioManager()
     : m_strKeyPrefix("portfolio"), m_strand(net::RPCEngine::instance()->getDisPatcherStrand()) {}
 
 PortfolioManager::~PortfolioManager() {
+    m_groupsByProduct.clear();
     m_strand.reset();
     m_vRemovePortfolio.clear();
     m_mApproving.clear();
@@ -89,12 +90,18 @@ void PortfolioManager::init() {
     const std::map<std::string, bson::BSONObj> documents =
         persistence()->readAllData(TRADE_DATA_TABLE, m_strKeyPrefix + ".*");
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& entry : documents) {
-        PortfolioWrapperPtr wrapper = boost::make_shared<PortfolioWrapper>(entry.first);
-        wrapper->load(entry.second);
+    // The wrappers first, then their records, then the table's entries: what the hourly
+    // rollover reads of each portfolio (its entry, its wrapper) lies together, not between the
+    // records' many allocations.
+    std::vector<PortfolioWrapperPtr> wrappers;
+    wrappers.reserve(documents.size());
+    for (const auto& entry : documents) wrappers.push_back(boost::make_shared<PortfolioWrapper>(entry.first));
+    size_t next = 0;
+    for (const auto& entry : documents) wrappers[next++]->load(entry.second);
+    for (const PortfolioWrapperPtr& wrapper : wrappers) {
         const CPortfolioPtr record = wrapper->getData();
         // The first key of one (date, id) stays.
-        m_mGroups.emplace(PortfolioKey(record->m_strPortfolioDate, record->m_nPortfolioId), wrapper);
+        enterGroup(PortfolioKey(record->m_strPortfolioDate, record->m_nPortfolioId), wrapper);
     }
 
     const bson::BSONObj removed = persistence()->readData(TRADE_DATA_TABLE, REMOVE_PORTFOLIO_KEY);
@@ -117,6 +124,20 @@ void PortfolioManager::init() {
     onTradeDateChange(tradeDay);
 }
 
+bool PortfolioManager::enterGroup(const PortfolioKey& key, const PortfolioWrapperPtr& wrapper) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_mGroups.emplace(key, wrapper).second) return false;
+    ++m_groupsByProduct[wrapper->getData()->m_nProductId];
+    return true;
+}
+
+PortfolioManager::Groups::iterator PortfolioManager::eraseGroup(Groups::iterator it) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto product = m_groupsByProduct.find(it->second->getData()->m_nProductId);
+    if (product != m_groupsByProduct.end() && --product->second <= 0) m_groupsByProduct.erase(product);
+    return m_mGroups.erase(it);
+}
+
 PortfolioWrapperPtr PortfolioManager::findGroup(const PortfolioKey& key) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto it = m_mGroups.find(key);
@@ -129,8 +150,10 @@ PortfolioWrapperPtr PortfolioManager::addGroup(CPortfolioPtr record, const char*
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s, create position group %s", operation, saveKey.c_str());
     wrapper->setData(record);
     wrapper->save();
+    const PortfolioKey key(record->m_strPortfolioDate, record->m_nPortfolioId);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_mGroups.emplace(PortfolioKey(record->m_strPortfolioDate, record->m_nPortfolioId), wrapper).first->second;
+    enterGroup(key, wrapper);
+    return m_mGroups.find(key)->second;
 }
 
 void PortfolioManager::sendIncrement(const PortfolioWrapperPtr& wrapper, const char* operation) {
@@ -289,8 +312,8 @@ bool PortfolioManager::checkCommand(boost::shared_ptr<COrderCommand> command, in
             return false;
         }
         int64_t rest = productMax;
-        for (const auto& entry : m_mGroups)
-            if (entry.second->getData()->m_nProductId == command->m_nProductID) --rest;
+        auto product = m_groupsByProduct.find(command->m_nProductID);
+        if (product != m_groupsByProduct.end()) rest -= product->second;
         for (const auto& entry : m_mApproving)
             if (entry.second == command->m_nProductID) --rest;
         if (rest <= 0) {
@@ -330,7 +353,7 @@ bool PortfolioManager::removePortfolio(int portfolioId, std::string portfolioDat
         }
         increment->m_nStartTime = -1;
         increment->m_strPortfolioText = "removed";
-        m_mGroups.erase(it);
+        eraseGroup(it);
         saveRemove(portfolioDate, portfolioId);
     }
     sigPortfolioIncrement(increment->m_nProductId, increment);
@@ -392,15 +415,15 @@ void PortfolioManager::onTradeDateChange(const std::string& newTradeDay) {
     YV_LOG_INFO(boost::format("%1% to newTradeDate %2%, checkout timeout portfolio") % ON_TRADE_DATE_CHANGE %
                 newTradeDay);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (auto it = m_mGroups.begin(); it != m_mGroups.end();) {
-        // The key holds the record's date; only past portfolios are opened.
-        if (it->first.first < newTradeDay && it->second->getPosition() <= 0) {
+    // The keys hold the records' dates in order: the walk ends at the first portfolio of the day.
+    for (auto it = m_mGroups.begin(); it != m_mGroups.end() && it->first.first < newTradeDay;) {
+        if (it->second->getPosition() <= 0) {
             const CPortfolioPtr record = it->second->getData();
             it->second->destroy();
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s, remove position group %d, %s,  now date %s",
                       ON_TRADE_DATE_CHANGE, record->m_nPortfolioId, record->m_strPortfolioDate.c_str(),
                       newTradeDay.c_str());
-            it = m_mGroups.erase(it);
+            it = eraseGroup(it);
         } else {
             ++it;
         }

@@ -81,11 +81,19 @@ protected:
     boost::shared_ptr<boost::asio::io_context::strand> m_strand;
 
 private:
+    // Every insert and erase of m_mGroups goes through these two, under m_mutex: they keep
+    // m_groupsByProduct, the number of portfolios of each product id (a record's product id is
+    // set when it is created and never changes), so the limit check walks no portfolio.
+    bool enterGroup(const PortfolioKey& key, const boost::shared_ptr<PortfolioWrapper>& wrapper);
+    Groups::iterator eraseGroup(Groups::iterator it);
+
     boost::shared_ptr<PortfolioWrapper> findGroup(const PortfolioKey& key);
     // Saves the new portfolio's first document, then enters it unless one came first; returns
     // the portfolio in the table.
     boost::shared_ptr<PortfolioWrapper> addGroup(boost::shared_ptr<CPortfolio> record, const char* operation);
     void sendIncrement(const boost::shared_ptr<PortfolioWrapper>& wrapper, const char* operation);
+
+    std::map<int, int> m_groupsByProduct;
 };
 
 typedef boost::shared_ptr<PortfolioManager> PortfolioManagerPtr;

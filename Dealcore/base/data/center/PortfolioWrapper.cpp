@@ -63,7 +63,18 @@ PortfolioWrapper::~PortfolioWrapper() {
     m_data.reset();
 }
 
-void PortfolioWrapper::setData(boost::shared_ptr<CPortfolio> data) { m_data = data; }
+void PortfolioWrapper::setData(boost::shared_ptr<CPortfolio> data) {
+    m_data = data;
+    recountPositions();
+}
+
+void PortfolioWrapper::recountPositions() {
+    int64_t total = 0;
+    if (m_data)
+        for (const CPositionDetailPtr& position : m_data->m_vecPositions)
+            if (position) total += position->m_nVolume;
+    m_positionTotal = total;
+}
 
 boost::shared_ptr<CPortfolio> PortfolioWrapper::getData() const { return m_data; }
 
@@ -77,6 +88,7 @@ void PortfolioWrapper::load(const bson::BSONObj& document) {
         if (!position || !position->m_accountInfo) continue;
         m_mAccountPositions[position->m_accountInfo->getKey()][m_data->m_vecPositionKeys[i]] = position;
     }
+    recountPositions();
 }
 
 void PortfolioWrapper::save() {
@@ -177,6 +189,7 @@ std::vector<std::string> PortfolioWrapper::onDeal(boost::shared_ptr<CDealDetail>
         }
     }
     keyedSet(m_data->m_vecDealKeys, m_data->m_vecDeals, dealKey, deal);
+    recountPositions();
     return changedKeys;
 }
 
@@ -304,11 +317,7 @@ std::string PortfolioWrapper::genAccountStockKey(const boost::shared_ptr<CAccoun
 }
 
 int PortfolioWrapper::getPosition() const {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_data) return 0;
-    int64_t total = 0;
-    for (const CPositionDetailPtr& position : m_data->m_vecPositions)
-        if (position) total += position->m_nVolume;
+    const int64_t total = m_positionTotal.load();
     return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, total)));
 }
 

@@ -14,6 +14,7 @@
 // hold its own lock when calling in; the wrapper never calls the manager.
 #include <stdint.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -65,7 +66,9 @@ public:
     // True when the instruction passes; otherwise false with the refusal in `error`. An `error`
     // of "OnCommandTest" on entry is a test run: a pass records nothing.
     bool checkCommand(CommandPtr command, std::string& error);
-    // Total volume of the portfolio's positions.
+    // Total volume of the portfolio's positions: kept as the record's positions change through
+    // the wrapper (load, setData, onDeal), so the hourly rollover reads no position record and
+    // takes no lock.
     int getPosition() const;
     // Rolls the account's portfolio positions to its trading day; true when one changed.
     bool onAccountInitilized(boost::shared_ptr<CAccountData> store);
@@ -86,7 +89,13 @@ protected:
                                           const std::string& code);
 
 private:
+    // Sums the record's position volumes into m_positionTotal; the caller holds m_mutex or has
+    // the wrapper to itself.
+    void recountPositions();
+
     mutable std::recursive_mutex m_mutex;
+    // Written under m_mutex, read without it: the rollover reads one word per portfolio.
+    std::atomic<int64_t> m_positionTotal{0};
     std::string m_saveKey;
     boost::shared_ptr<CPortfolio> m_data;
     std::map<std::string, std::map<std::string, IDataPtr> > m_mAccountPositions;
