@@ -72,6 +72,8 @@ TEST_F(OpeningDealsTest, AStockBuyCostsItsAmountAndCommission) {
     ASSERT_TRUE(h);
     EXPECT_DOUBLE_EQ(10005.0, h->m_dOpenCost);
     EXPECT_DOUBLE_EQ(10.005, h->m_dOpenPrice);
+    // The funds count a stock holding's cost as the money it holds.
+    EXPECT_DOUBLE_EQ(10005.0, h->m_dPositionCost);
     EXPECT_EQ(1000, h->m_nVolume);
     EXPECT_EQ("20260105", h->m_strOpenDate);
 }

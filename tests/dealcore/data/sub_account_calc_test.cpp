@@ -422,13 +422,14 @@ TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
     push(deal->copy());
     m_router->calcNow(m_parentKey);
     EXPECT_EQ(1000, volumeOf(a));
-    ASSERT_FALSE(records<CPositionDetail>(a).empty());
-    EXPECT_GE(records<CPositionDetail>(a)[0]->m_dOpenCost, 10000.0);
-    if (a->getAccountDetail()->m_dAvailable > 90000.0)
-        GTEST_SKIP() << "the money of a stock buy is not yet taken from the sub-account's funds";
-    // The money spent (with its fees), not the money back.
-    EXPECT_LE(a->getAccountDetail()->m_dAvailable, 90000.0);
-    EXPECT_GE(a->getAccountDetail()->m_dAvailable, 89900.0);
+    ASSERT_EQ(1u, records<CPositionDetail>(a).size());
+    // The money spent, not the money back: 10000.00 and a commission of 0.1% of it.
+    const CPositionDetailPtr held = records<CPositionDetail>(a)[0];
+    EXPECT_DOUBLE_EQ(10010.0, held->m_dOpenCost);
+    EXPECT_DOUBLE_EQ(10010.0, held->m_dPositionCost);
+    EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
+    // Valued at the deal price, the account is worth what it had less the commission.
+    EXPECT_DOUBLE_EQ(99990.0, a->getAccountDetail()->m_dBalance);
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ TEST_F(SubAccountDealsTest, OrderErrorsAreFiledUnderTheSubAccount) {
 // --- the day change ---
 
 TEST_F(SubAccountDealsTest, DayChangeRollsTheFunds) {
-    // Futures: one lot long opened today at 100, settled at 103, 10 a point: 30 of settlement.
+    // Futures: one lot long opened today at 100 (a cost of 1000 at 10 a point), settled at
+    // 103: 30 of settlement.
     CAccountDataPtr futures = subStore(BROKER_TYPE_FUTURE, "A", "7301");
     CAccountDetailPtr fd = futures->getAccountDetail();
     fd->m_dPreBalance = 1000;
@@ -175,9 +176,10 @@ TEST_F(SubAccountDealsTest, DayChangeRollsTheFunds) {
     CPositionDetailPtr lot = makePosition(futures->getAccountInfo(), "SHFE", "cu2605", 1);
     lot->m_bIsToday = true;
     lot->m_dOpenPrice = 100;
-    lot->m_dSettlementPrice = 103;
+    lot->m_dPositionCost = 1000;
     lot->m_nFrozenVolume = 1;
     futures->setData(lot);
+    futures->setLastSettlement({{"cu2605", 103.0}});
     SubAccount fsub(futures, config(1000));
     fsub.onDateChange("20260303");
     EXPECT_DOUBLE_EQ(1155, fd->m_dPreBalance);
@@ -188,8 +190,9 @@ TEST_F(SubAccountDealsTest, DayChangeRollsTheFunds) {
     EXPECT_EQ(0, lot->m_nFrozenVolume);
     EXPECT_EQ(1, lot->m_nYesterdayVolume);
     EXPECT_EQ(1, lot->m_nCanUseVolume);
+    EXPECT_DOUBLE_EQ(1030, lot->m_dPositionCost);
 
-    // Stock: a closed holding brought 7.
+    // Stock: a holding sold out today leaves 7 of profit, and goes.
     CAccountDataPtr stock = subStore(BROKER_TYPE_STOCK, "A", "7302");
     CAccountDetailPtr sd = stock->getAccountDetail();
     sd->m_dPreBalance = 1000;
@@ -197,12 +200,13 @@ TEST_F(SubAccountDealsTest, DayChangeRollsTheFunds) {
     sd->m_dDecrease = 20;
     sd->m_dFtRollAmount = 4;
     CPositionDetailPtr closed = makePosition(stock->getAccountInfo(), "SH", "600000", 0);
-    closed->m_dCloseProfit = 7;
+    closed->m_dPositionProfit = 7;
     stock->setData(closed);
     SubAccount ssub(stock, config(1000));
     ssub.onDateChange("20260303");
     EXPECT_DOUBLE_EQ(1087, sd->m_dPreBalance);
     EXPECT_EQ(4, sd->m_dFtRollAmount);
+    EXPECT_TRUE(stock->getVector(CPositionDetail::STORE_ID).empty());
 }
 
 TEST_F(SubAccountDealsTest, DayChangeKeepsOnlyTheLastingRecords) {
@@ -243,6 +247,42 @@ TEST_F(SubAccountDealsTest, DayChangeKeepsOnlyTheLastingRecords) {
     EXPECT_EQ(1u, store->getVector(CInstrumentFee::STORE_ID).size());
     EXPECT_EQ(1u, store->getVector(CPositionDetail::STORE_ID).size());
     EXPECT_TRUE(store->getAccountDetail());
+}
+
+TEST_F(SubAccountDealsTest, DayChangePairsTheDceSpreadsAgain) {
+    CAccountDataPtr store = subStore(BROKER_TYPE_FUTURE, "A", "7304");
+    const CAccountInfoPtr info = store->getAccountInfo();
+    for (const char* code : {"a2609", "a2701", "SP a2609&a2701"})
+        store->setData(testkit::makeFeeWithRates(info, testkit::makeContract("DCE", code, 10, 0.0, 0.0, 4000.0)));
+    const auto leg = [&](const std::string& code, int direction, const std::string& tradeId) {
+        CPositionDetailPtr h = makePosition(info, "DCE", code, 2, 0, direction);
+        h->m_strTradeID = tradeId;
+        h->m_strOpenDate = "20260302";
+        h->m_dOpenPrice = 4000.0;
+        h->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;
+        h->m_strComTradeID = "old";
+        h->m_eSideFlag = SIDE_LONG;
+        store->setData(h);
+    };
+    leg("a2609", ENTRUST_BUY, "T1");
+    leg("a2701", ENTRUST_SELL, "T2");
+    boost::shared_ptr<CCombinePositionDetail> old = boost::make_shared<CCombinePositionDetail>();
+    old->m_accountInfo = info;
+    old->m_strExchangeID = "DCE";
+    old->m_strComTradeID = "old";
+    store->setData(old);
+
+    SubAccount(store, config(1000)).onDateChange("20260303");
+    // Yesterday's pairing goes; the rolled legs pair again under new ids.
+    const std::vector<IDataPtr> combined = store->getVector(CCombinePositionDetail::STORE_ID);
+    EXPECT_EQ(2u, combined.size());
+    for (const IDataPtr& c : combined)
+        EXPECT_NE("old", boost::dynamic_pointer_cast<CCombinePositionDetail>(c)->m_strComTradeID);
+    for (const IDataPtr& r : store->getVector(CPositionDetail::STORE_ID)) {
+        CPositionDetailPtr h = boost::dynamic_pointer_cast<CPositionDetail>(r);
+        EXPECT_EQ(FUTURE_TRADE_COMBINATION, h->m_eFutureTradeType) << h->m_strInstrumentID;
+        EXPECT_NE("old", h->m_strComTradeID);
+    }
 }
 
 TEST_F(SubAccountDealsTest, CreditDayChangeRefreshesTheContracts) {
@@ -298,6 +338,8 @@ TEST_F(SubAccountDealsTest, OptionPositionsNetByExchangeSideAndCode) {
         CAccountDataPtr store = subStore(BROKER_TYPE_STOCK_OPTION, "A", "75" + std::to_string(n++));
         const CAccountInfoPtr info = store->getAccountInfo();
         CInstrumentFeePtr fee = testkit::makeFeeWithRates(info, testkit::makeContract("SH", "10000001", 10000));
+        // Settled at 0.2: the roll costs each holding at volume x 0.2 x 10000.
+        fee->m_instrumentDetail->m_dLastSettlementPrice = 0.2;
         fee->m_instrumentDetail->m_dOptionMargin = 2000;
         fee->m_dOptionMarginRatio = 0.1;
         store->setData(fee);
@@ -332,7 +374,7 @@ TEST_F(SubAccountDealsTest, OptionPositionsNetByExchangeSideAndCode) {
         EXPECT_EQ(r.side, sh[0]->m_eSideFlag);
         EXPECT_EQ(r.volume, sh[0]->m_nVolume);
         EXPECT_DOUBLE_EQ(140, sh[0]->m_dOpenCost);
-        EXPECT_DOUBLE_EQ(140, sh[0]->m_dPositionCost);
+        EXPECT_DOUBLE_EQ(28000, sh[0]->m_dPositionCost);
         EXPECT_DOUBLE_EQ(140.0 / r.volume, sh[0]->m_dOpenPrice);
         if (r.side == SIDE_SHORT) {
             EXPECT_DOUBLE_EQ(2000 * 6 * 1.1, sh[0]->m_dMargin);

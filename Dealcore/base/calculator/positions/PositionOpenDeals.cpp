@@ -87,6 +87,13 @@ int PositionCalculator::updatePositionByOpenDeal(DealPtr deal, CalcInfoPtr, Pric
             holding->m_nOnRoadVolume = holding->m_nVolume;
         holding->m_dOpenCost = stockOpenCost(deal, fee, kind, store);
         holding->m_dOpenPrice = holding->m_dOpenCost / holding->m_nVolume;
+        // The cost is what the funds hold for a stock holding: the money the buy spent, as a
+        // later buy into the holding leaves it. The value is at the deal price until quoted.
+        holding->m_dPositionCost = holding->m_dOpenCost;
+        if (!isUnsetValue(holding->m_dInstrumentValue))
+            holding->m_dPositionProfit =
+                holding->m_dInstrumentValue * (kind == BROKER_TYPE_HGT ? positions::exchangeRateOf(*deal) : 1.0) -
+                holding->m_dOpenCost;
     }
 
     if (store) holding->m_dPreSettlementPrice = store->getLastSettlement(market, code);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
@@ -13,7 +14,6 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/subaccount/PositionDayRoll.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
@@ -90,16 +90,20 @@ void SubAccount::onDateChange(std::string date) {
 
     m_deals.clear();
 
+    // The position engine holds no state: one of its own rolls the holdings.
+    PositionCalculator engine;
     double closed = 0.0;
     double difference = 0.0;
     {
         CAccountData::LiveRecords positions = m_data->getMapDataRef(CPositionDetail::STORE_ID);
-        difference = subaccount::calcPositionForDateChange(*positions, date, closed, m_data);
+        difference = engine.calcPositionForDateChange(*positions, date, closed, m_data);
     }
     for (const IDataPtr& c : m_data->getVector(CCombinePositionDetail::STORE_ID)) {
         boost::shared_ptr<CCombinePositionDetail> combined = boost::dynamic_pointer_cast<CCombinePositionDetail>(c);
         if (combined && isDceMarket(combined->m_strExchangeID)) m_data->removeData(combined);
     }
+    // The exchange's spreads pair again from the rolled legs.
+    engine.calcArbitrage(m_data);
 
     boost::shared_ptr<CAccountDetail> detail;
     m_data->getTypedData(key, detail);
