@@ -401,11 +401,21 @@ TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndD
 TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
     CAccountDataPtr parent = parentStore(BROKER_TYPE_STOCK, "P8");
     m_parentKey = parent->getAccountInfo()->getKey();
-    parent->setData(stockFee(parent->getAccountInfo(), "SH", "600000"));
+    // A share is one unit of its price.
+    const auto shareFee = [](const CAccountInfoPtr& account) {
+        CInstrumentFeePtr fee = stockFee(account, "SH", "600000");
+        fee->m_instrumentDetail->m_nVolumeMultiple = 1;
+        return fee;
+    };
+    parent->setData(shareFee(parent->getAccountInfo()));
     parent->setInitialized(true);
-    CAccountDataPtr a = subStore(parent, "A");
+    // A sub-account's store that takes each quote as it comes.
+    CAccountDataPtr a = boost::make_shared<CAccountData>(0);
+    CAccountInfoPtr subA = makeAccountInfo(BROKER_TYPE_STOCK, "P8");
+    subA->m_strSubAccountId = "A";
+    a->setAccountInfo(subA);
     // The sub-account prices its holding by the instrument's fee record, as the parent does.
-    a->setData(stockFee(a->getAccountInfo(), "SH", "600000"));
+    a->setData(shareFee(a->getAccountInfo()));
     add(boost::make_shared<SubAccount>(a, config(100000.0)));
     m_router->setOrderInfos(m_parentKey, {info(a, "1", "S1")});
     m_router->calcNow(m_parentKey);
@@ -430,6 +440,19 @@ TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
     EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
     // Valued at the deal price, the account is worth what it had less the commission.
     EXPECT_DOUBLE_EQ(99990.0, a->getAccountDetail()->m_dBalance);
+
+    // A quote moves what the holding is worth, not the money.
+    m_gateway->deliver(testkit::makePrice("SH", "600000", 10.5, 10.5));
+    net::RPCEngine::instance()->runUntilIdle();
+    EXPECT_DOUBLE_EQ(490.0, held->m_dPositionProfit);
+    EXPECT_DOUBLE_EQ(100490.0, a->getAccountDetail()->m_dBalance);
+    EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
+
+    // More runs and the same deal again spend nothing more.
+    push(deal->copy());
+    m_router->calcNow(m_parentKey);
+    EXPECT_EQ(1000, volumeOf(a));
+    EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
 }
 
 }  // namespace
