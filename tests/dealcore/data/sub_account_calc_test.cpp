@@ -369,9 +369,12 @@ TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndD
     EXPECT_EQ(2, volumeOf(a));
     EXPECT_EQ(0, volumeOf(b));
     EXPECT_EQ(2, volumeOf(whole));
-    EXPECT_GT(a->getAccountDetail()->m_dCurrMargin, 0.0);
-    EXPECT_LT(a->getAccountDetail()->m_dAvailable, 100000.0);
+    // 2 lots at 100, 10 a point, 10% margin: 200 held (the valuation rounds the price up to
+    // its tolerance, a fraction of a cent).
+    EXPECT_DOUBLE_EQ(200.0, a->getAccountDetail()->m_dCurrMargin);
+    EXPECT_NEAR(99800.0, a->getAccountDetail()->m_dAvailable, 0.01);
     EXPECT_EQ(50000.0, b->getAccountDetail()->m_dAvailable);
+    EXPECT_EQ(500000.0, whole->getAccountDetail()->m_dPreBalance);
     const double available = a->getAccountDetail()->m_dAvailable;
 
     // The same deal pushed again, and more runs: nothing is applied twice.
@@ -396,6 +399,9 @@ TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndD
     EXPECT_EQ("20260303", a2->getTradeDate());
     EXPECT_EQ(2, volumeOf(a2));
     for (const CPositionDetailPtr& p : records<CPositionDetail>(a2)) EXPECT_EQ(p->m_nVolume, p->m_nYesterdayVolume);
+    // Settled where it opened: the new day starts with the same money and margin.
+    EXPECT_DOUBLE_EQ(100000.0, a2->getAccountDetail()->m_dPreBalance);
+    EXPECT_NEAR(99800.0, a2->getAccountDetail()->m_dAvailable, 0.01);
 }
 
 TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
