@@ -369,9 +369,12 @@ TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndD
     EXPECT_EQ(2, volumeOf(a));
     EXPECT_EQ(0, volumeOf(b));
     EXPECT_EQ(2, volumeOf(whole));
-    EXPECT_GT(a->getAccountDetail()->m_dCurrMargin, 0.0);
-    EXPECT_LT(a->getAccountDetail()->m_dAvailable, 100000.0);
+    // 2 lots at 100, 10 a point, 10% margin: 200 held (the valuation rounds the price up to
+    // its tolerance, a fraction of a cent).
+    EXPECT_DOUBLE_EQ(200.0, a->getAccountDetail()->m_dCurrMargin);
+    EXPECT_NEAR(99800.0, a->getAccountDetail()->m_dAvailable, 0.01);
     EXPECT_EQ(50000.0, b->getAccountDetail()->m_dAvailable);
+    EXPECT_EQ(500000.0, whole->getAccountDetail()->m_dPreBalance);
     const double available = a->getAccountDetail()->m_dAvailable;
 
     // The same deal pushed again, and more runs: nothing is applied twice.
@@ -396,16 +399,29 @@ TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndD
     EXPECT_EQ("20260303", a2->getTradeDate());
     EXPECT_EQ(2, volumeOf(a2));
     for (const CPositionDetailPtr& p : records<CPositionDetail>(a2)) EXPECT_EQ(p->m_nVolume, p->m_nYesterdayVolume);
+    // Settled where it opened: the new day starts with the same money and margin.
+    EXPECT_DOUBLE_EQ(100000.0, a2->getAccountDetail()->m_dPreBalance);
+    EXPECT_NEAR(99800.0, a2->getAccountDetail()->m_dAvailable, 0.01);
 }
 
 TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
     CAccountDataPtr parent = parentStore(BROKER_TYPE_STOCK, "P8");
     m_parentKey = parent->getAccountInfo()->getKey();
-    parent->setData(stockFee(parent->getAccountInfo(), "SH", "600000"));
+    // A share is one unit of its price.
+    const auto shareFee = [](const CAccountInfoPtr& account) {
+        CInstrumentFeePtr fee = stockFee(account, "SH", "600000");
+        fee->m_instrumentDetail->m_nVolumeMultiple = 1;
+        return fee;
+    };
+    parent->setData(shareFee(parent->getAccountInfo()));
     parent->setInitialized(true);
-    CAccountDataPtr a = subStore(parent, "A");
+    // A sub-account's store that takes each quote as it comes.
+    CAccountDataPtr a = boost::make_shared<CAccountData>(0);
+    CAccountInfoPtr subA = makeAccountInfo(BROKER_TYPE_STOCK, "P8");
+    subA->m_strSubAccountId = "A";
+    a->setAccountInfo(subA);
     // The sub-account prices its holding by the instrument's fee record, as the parent does.
-    a->setData(stockFee(a->getAccountInfo(), "SH", "600000"));
+    a->setData(shareFee(a->getAccountInfo()));
     add(boost::make_shared<SubAccount>(a, config(100000.0)));
     m_router->setOrderInfos(m_parentKey, {info(a, "1", "S1")});
     m_router->calcNow(m_parentKey);
@@ -430,6 +446,19 @@ TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
     EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
     // Valued at the deal price, the account is worth what it had less the commission.
     EXPECT_DOUBLE_EQ(99990.0, a->getAccountDetail()->m_dBalance);
+
+    // A quote moves what the holding is worth, not the money.
+    m_gateway->deliver(testkit::makePrice("SH", "600000", 10.5, 10.5));
+    net::RPCEngine::instance()->runUntilIdle();
+    EXPECT_DOUBLE_EQ(490.0, held->m_dPositionProfit);
+    EXPECT_DOUBLE_EQ(100490.0, a->getAccountDetail()->m_dBalance);
+    EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
+
+    // More runs and the same deal again spend nothing more.
+    push(deal->copy());
+    m_router->calcNow(m_parentKey);
+    EXPECT_EQ(1000, volumeOf(a));
+    EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
 }
 
 }  // namespace
