@@ -109,18 +109,16 @@ bool Calculator::canOpen(AccountPtr account, std::string market, std::string cod
     std::string leg1, leg2, prefix;
     double frozen = 0.0;
     if (DataHelper::isArbitrage(market, code, leg1, leg2, prefix)) {
+        // A unit that cannot be priced bounds nothing: the unlimited volume, which the caller's
+        // cap bounds. Only a negative quotient answers false.
         if (!CInstrumentFeeHelper::calcFrozen(market, leg1, leg2, account, direction, OFFSET_OPEN, hedgeFlag, 1,
-                                              frozen)) {
+                                              frozen) ||
+            !std::isfinite(frozen)) {
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, kCanOpenError, market.c_str(), code.c_str(),
                       priceAsWhole(price));
-            return false;
+            return true;
         }
         if (isZero(frozen)) return true;
-        if (!std::isfinite(frozen)) {
-            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, kCanOpenError, market.c_str(), code.c_str(),
-                      priceAsWhole(price));
-            return false;
-        }
         volume = saturateToInt64(money / frozen, 0);
         return volume >= 0;
     }

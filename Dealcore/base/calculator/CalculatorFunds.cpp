@@ -51,6 +51,15 @@ const int FUTURES_MARGIN_MODE = 20001;
 
 bool isSet(double v) { return v != INVALID_DOUBLE; }
 
+// What a stock-option order freezes by the broker's own figures; a figure the broker did not
+// give (unset or not finite) freezes nothing, rather than making the funds infinite.
+FrozenAmounts optionOrderFrozen(const COrderDetail& order) {
+    FrozenAmounts frozen;
+    frozen.margin = isUsableAmount(order.m_dFrozenMargin) ? order.m_dFrozenMargin : 0.0;
+    frozen.commission = isUsableAmount(order.m_dFrozenCommission) ? order.m_dFrozenCommission : 0.0;
+    return frozen;
+}
+
 bool opensLending(const COrderDetail& order) {
     return order.m_eEntrustType == ENTRUST_SLO && order.m_nOffsetFlag == OFFSET_OPEN;
 }
@@ -297,8 +306,7 @@ void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr or
     const int kind = brokerTypeOf(order->m_accountInfo);
     FrozenAmounts frozen;
     if (kind == BROKER_TYPE_STOCK_OPTION) {
-        frozen.margin = order->m_dFrozenMargin;
-        frozen.commission = order->m_dFrozenCommission;
+        frozen = optionOrderFrozen(*order);
     } else {
         frozen = frozenOfVolume(account, *order, fee, order->m_nVolumeTotalOriginal, false, FN_BY_ORDER,
                                 HGT_RATE_MISSING);
@@ -385,8 +393,7 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
         const int kind = brokerTypeOf(order->m_accountInfo);
         FrozenAmounts released;
         if (kind == BROKER_TYPE_STOCK_OPTION) {
-            released.margin = order->m_dFrozenMargin;
-            released.commission = order->m_dFrozenCommission;
+            released = optionOrderFrozen(*order);
         } else if (DataHelper::isArbitrage(order->m_strInstrumentID)) {
             const double upper = fee->m_instrumentDetail ? fee->m_instrumentDetail->m_dUpStopPrice : 0.0;
             released = frozenOfVolume(account, *order, fee, deal->m_nVolume, true, FN_BY_DEAL, HGT_RATE_MISSING,
@@ -429,7 +436,7 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
 
 // A holding's figure counts only when set and finite: a holding valued without its contract
 // unit can carry an overflowed figure, which would make the account's totals infinite.
-static bool entersFigure(double v) { return isSet(v) && std::isfinite(v); }
+static bool entersFigure(double v) { return isUsableAmount(v); }
 
 void Calculator::calcSinglePosition(double& profit, double& value, double& margin, double& closeProfit,
                                     CPositionDetailPtr position) {
@@ -630,8 +637,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
             if (!completed) volume += order->m_nVolumeTotal;
             FrozenAmounts frozen;
             if (brokerTypeOf(order->m_accountInfo) == BROKER_TYPE_STOCK_OPTION) {
-                frozen.margin = order->m_dFrozenMargin;
-                frozen.commission = order->m_dFrozenCommission;
+                frozen = optionOrderFrozen(*order);
             } else {
                 frozen = frozenOfVolume(account, *order, fee, volume, true, FN_FULL, HGT_FEE_RATE_MISSING);
             }

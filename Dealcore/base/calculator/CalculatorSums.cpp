@@ -107,10 +107,8 @@ uint64_t readingContext(CAccountData& account) {
     return mixText(h, info->m_strAccountId);
 }
 
-// A figure of a record enters a sum only when it is set and finite: an unset marker or an
-// overflowed product (a holding valued without its contract unit) would make every total
-// infinite or NaN.
-inline bool entersSum(double v) { return isSet(v) && std::isfinite(v); }
+// A figure of a record enters a sum only when it is set and finite.
+inline bool entersSum(double v) { return isUsableAmount(v); }
 
 void positionReading(CAccountData& account, const IData& record, FundsSums::Reading& out) {
     const CPositionDetail* held = dynamic_cast<const CPositionDetail*>(&record);

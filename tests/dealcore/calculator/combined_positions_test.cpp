@@ -1,7 +1,8 @@
 // Combined positions after a close on one leg, through Calculator::updateDeal: both legs'
 // records fall to what the closed leg still holds, the other leg's excess becomes a common
 // holding, a pair closed to nothing turns the other leg common, and the pair's margin sits
-// on the leg of the larger full margin (the second leg on equal margins).
+// on the leg of the larger full margin (the second leg on equal margins). The legs are valued
+// and the funds computed before each deal, so the funds after it can be checked.
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
 #include "FuturesDeals.h"
 #include "kit/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"
+#include "recstore/records/CPriceData.h"
 
 namespace zavodurez {
 namespace {
@@ -41,6 +44,8 @@ protected:
         const int second = firstDirection == ENTRUST_BUY ? ENTRUST_SELL : ENTRUST_BUY;
         leg(0, "m2601", "T1", firstDirection);
         leg(1, "m2605", "T2", second);
+        // The funds hold what the holdings are worth before the deal.
+        m_real->calcAccountDetail(m_store);
     }
     void leg(int legId, const std::string& code, const std::string& tradeId, int direction) {
         CPositionDetailPtr h = testkit::makePosition(m_store->getAccountInfo(), "DCE", code, 10, 0, direction);
@@ -51,9 +56,10 @@ protected:
         h->m_eFutureTradeType = FUTURE_TRADE_COMBINATION;
         h->m_strComTradeID = "C1";
         h->m_nLegId = legId;
-        h->m_dOpenPrice = 100.0;
+        h->m_dOpenPrice = h->m_dLastPrice = h->m_dPreSettlementPrice = h->m_dSettlementPrice = 100.0;
         h->m_nCloseVolume = 0;
         h->m_dCloseAmount = 0.0;
+        CPositionDetailHelper::refresh(*h, CPriceDataPtr(), m_store->getInstrumentFee("DCE", code), m_store->getCalcInfo());
         m_store->setData(h);
         LegPtr r = boost::make_shared<CCombinePositionDetail>();
         r->m_accountInfo = m_store->getAccountInfo();
@@ -124,6 +130,18 @@ TEST_F(CombinedPositionsTest, ClosingPartOfALegCutsThePairAndSplitsTheOtherLegsE
     EXPECT_EQ(FUTURE_TRADE_COMMON, common->m_eFutureTradeType);
     EXPECT_NE("T2", common->m_strTradeID) << "a fresh trade id";
     EXPECT_EQ("", m_store->verifyIndexes());
+
+    // The pair's 6 charge the short leg (6 x 100 x 10 x 12%), the common 4 their own 480: the
+    // funds after the deal are what a recomputation of the records gives.
+    const CAccountDetailPtr kept = boost::dynamic_pointer_cast<CAccountDetail>(m_store->getAccountDetail()->copy());
+    EXPECT_DOUBLE_EQ(1200.0, kept->m_dCurrMargin);
+    EXPECT_NEAR(16000.0, kept->m_dInstrumentValue, 0.01) << "valued at 100 cut to the tolerance step above";
+    m_real->calcAccountDetail(m_store);
+    const CAccountDetail& full = *m_store->getAccountDetail();
+    for (double CAccountDetail::*figure : {&CAccountDetail::m_dCurrMargin, &CAccountDetail::m_dInstrumentValue,
+                                           &CAccountDetail::m_dLongValue, &CAccountDetail::m_dShortValue,
+                                           &CAccountDetail::m_dPositionProfit, &CAccountDetail::m_dAvailable})
+        EXPECT_NEAR(full.*figure, (*kept).*figure, 1e-9);
 }
 
 TEST_F(CombinedPositionsTest, ClosingAWholeLegTurnsTheOtherCommon) {
@@ -160,24 +178,33 @@ TEST_F(CombinedPositionsTest, TheMarginStaysOnTheLegOfTheLargerFullMargin) {
 
 TEST_F(CombinedPositionsTest, ACloseThatLeavesTheRecordsVolumeOrLosesTheOtherLegChangesOnlyWhatItReaches) {
     pair("combine-edges", ENTRUST_BUY, false);
-    // The record already at the holding's volume after the close: only the debug line.
-    LegPtr first = record(0);
-    first->m_nVolume = 7;
-    m_store->updateData(first, false);
+    // The pair holds 7 and the first leg's holding 3 beyond it: a close of those 3 leaves the
+    // record at the holding's volume, and only the debug line says so.
+    for (int legId : {0, 1}) {
+        LegPtr r = record(legId);
+        r->m_nVolume = 7;
+        m_store->updateData(r, false);
+    }
+    CPositionDetailPtr other = holding("m2605", "T2");
+    other->m_nVolume = 7;
+    m_store->updateData(other, false);
     {
         testkit::ScopedLogCapture log(utils::LOG_LEVEL_DEBUG);
         closeFirstLeg(3);
         EXPECT_EQ(1, log.count("no need to dispatch"));
+        EXPECT_EQ(0, log.count("[combine] position size not equal")) << "both legs hold 7";
     }
-    EXPECT_EQ(10, record(1)->m_nVolume);
+    EXPECT_EQ(7, record(1)->m_nVolume);
 
-    // No other leg: the record falls, the warning says so, the other leg's holding stays.
+    // No other leg: the record falls, the warning says so, the other leg's holding stays, and
+    // the margin sums report the legs that no longer agree.
     m_store->removeData(record(1));
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
     closeFirstLeg(2);
     EXPECT_EQ(5, record(0)->m_nVolume);
     EXPECT_EQ(1, log.count("[combine] close combine but not find ref"));
-    EXPECT_EQ(10, holding("m2605", "T2")->m_nVolume);
+    EXPECT_EQ(7, holding("m2605", "T2")->m_nVolume);
+    EXPECT_EQ(1, log.count("[combine] position size not equal"));
 }
 
 // The check after positions moved between accounts.

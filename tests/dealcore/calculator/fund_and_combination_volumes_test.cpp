@@ -69,15 +69,19 @@ TEST_F(FundAndCombinationVolumesTest, ACombinationOpensWhatTheMoneyPaysForBothLe
     testkit::setCommissionPerContract(store->getInstrumentFee("DCE", "m2701"), 3.0, 3.0, 3.0);
     OpenCapacity capacity;
     struct Case {
+        const char* code;
         double money;
         int64_t volume;
         bool ok;
     };
-    for (const Case& c : {Case{100.0, 20, true}, Case{104.9, 20, true}, Case{4.0, 0, true}, Case{-10.0, -2, false}}) {
-        SCOPED_TRACE(c.money);
+    const char* const priced = "SP m2609&m2701";
+    // A leg without a fee record leaves the unit unpriced: unlimited, bounded by the caller's cap.
+    const char* const unpriced = "SP m2609&m2801";
+    for (const Case& c : {Case{priced, 100.0, 20, true}, Case{priced, 104.9, 20, true}, Case{priced, 4.0, 0, true},
+                          Case{priced, -10.0, -2, false}, Case{unpriced, 100.0, 100000000, true}}) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.money));
         int64_t volume = -99;
-        EXPECT_EQ(c.ok, capacity.canOpen(store, "DCE", "SP m2609&m2701", ENTRUST_BUY, HEDGE_SPECULATION, 2500.0,
-                                         c.money, volume));
+        EXPECT_EQ(c.ok, capacity.canOpen(store, "DCE", c.code, ENTRUST_BUY, HEDGE_SPECULATION, 2500.0, c.money, volume));
         EXPECT_EQ(c.volume, volume);
     }
 }

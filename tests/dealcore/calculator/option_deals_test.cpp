@@ -88,6 +88,36 @@ TEST_F(OptionDealsTest, AnOpeningDealWithoutItsHoldingOpensOne) {
     EXPECT_NE(0.1, quoted.begin()->first->m_dLastPrice);
 }
 
+TEST_F(OptionDealsTest, ANewHoldingCostsWhatItsOpeningDealAdds) {
+    // 3 contracts at 0.1 of unit 10,000: an amount of 3,000 and 0.1% of it in commission; the
+    // holding is valued at the price cut to the tolerance step above, 0.10001.
+    m_fee->m_stkRate->m_dCommissionRate = 0.001;
+    struct Case {
+        const char* name;
+        int direction;
+        int entrustType;
+        double cost;
+        double value;
+        double profit;
+    };
+    const Case cases[] = {
+        {"buy to open", ENTRUST_BUY, ENTRUST_BUY_SELL, 3003.0, 3000.3, -2.7},
+        {"sell to open", ENTRUST_SELL, ENTRUST_OPTION, -3003.0, -3000.3, 2.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDealDetailPtr d = deal(c.direction, OFFSET_OPEN, 3);
+        d->m_eEntrustType = c.entrustType;
+        ChangedPositions changed;
+        EXPECT_EQ(3, apply({}, d, changed));
+        ASSERT_EQ(1u, changed.size());
+        const CPositionDetail& opened = *changed.begin()->first;
+        EXPECT_DOUBLE_EQ(c.cost, opened.m_dOpenCost);
+        EXPECT_NEAR(c.value, opened.m_dInstrumentValue, 1e-9);
+        EXPECT_NEAR(c.profit, opened.m_dPositionProfit, 1e-9);
+    }
+}
+
 TEST_F(OptionDealsTest, TheHoldingOfTheDealsSideTakesTheDealWhole) {
     struct Case {
         const char* name;

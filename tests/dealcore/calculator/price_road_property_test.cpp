@@ -4,6 +4,7 @@
 // full recomputation gives for a fresh store holding copies of the same records, and the
 // store's derived structures equal ones built afresh.
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -41,6 +42,13 @@ const Kind KINDS[] = {
     {"gold", BROKER_TYPE_GOLD, "SGE", {"Au(T+D)", "Ag(T+D)"}, 1000},
     {"option", BROKER_TYPE_STOCK_OPTION, "SHO", {"10000001", "10000002"}, 10000},
 };
+
+// Seeds 1..N of each kind: 3 by default, TS_PRICE_ROAD_SEEDS for a longer local run.
+unsigned seedCount() {
+    const char* text = std::getenv("TS_PRICE_ROAD_SEEDS");
+    const long n = text ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<unsigned>(n) : 3u;
+}
 
 class PriceRoadPropertyTest : public testkit::CreditFixture {
 protected:
@@ -93,6 +101,8 @@ protected:
         p->m_dMargin = 0.1 * p->m_dInstrumentValue;
         p->m_dCloseProfit = around(5.0) - 5.0;
         p->m_nCanUseVolume = volume;
+        // An option holding is of one side, which the option deals look for.
+        if (kind.broker == BROKER_TYPE_STOCK_OPTION) p->m_eSideFlag = p->m_nDirection == ENTRUST_BUY ? SIDE_LONG : SIDE_SHORT;
         store->updateData(p);
     }
 
@@ -114,6 +124,11 @@ protected:
                                        m_random() % 2 ? ENTRUST_BUY : ENTRUST_SELL, 1 + m_random() % 20, around(10.0),
                                        kind.market, pick(kind.codes));
         o->m_strProductId = o->m_strInstrumentID.substr(0, 2);
+        // An option order freezes the broker's own figures, when the broker gives them.
+        if (kind.broker == BROKER_TYPE_STOCK_OPTION && m_random() % 2) {
+            o->m_dFrozenMargin = around(500.0);
+            o->m_dFrozenCommission = around(5.0);
+        }
         m_orders.push_back(o);
         m_calculator->updateOrder(store, o);
     }
@@ -126,15 +141,13 @@ protected:
         COrderDetailPtr next = nextState(o, traded, cancel ? ENTRUST_STATUS_CANCELED_6 : ENTRUST_STATUS_7);
         if (cancel) next->m_nVolumeTotal = 0;
         m_calculator->updateOrder(store, next);
-        // An option store's deals open option holdings, whose funds the random road does not yet
-        // keep finite; its quotes, orders and holdings are still checked.
-        if (kind.broker == BROKER_TYPE_STOCK_OPTION) return;
         if (traded > o->m_nVolumeTraded) {
             CDealDetailPtr d = makeDeal(store->getAccountInfo(), "t" + std::to_string(n), o->m_strOrderSysID,
                                         traded - o->m_nVolumeTraded, o->m_strExchangeID, o->m_strInstrumentID);
             d->m_nDirection = o->m_nDirection;
             d->m_nOffsetFlag = o->m_nOffsetFlag;
             d->m_nHedgeFlag = o->m_nHedgeFlag;
+            d->m_eEntrustType = o->m_eEntrustType;
             d->m_dPrice = o->m_dLimitPrice;
             d->m_dTradeAmount = d->m_dPrice * d->m_nVolume * kind.multiple;
             d->m_dComssion = around(5.0);
@@ -185,6 +198,8 @@ protected:
             const bson::BSONElement got = kept[want.fieldName()];
             if (want.type() == bson::NumberDouble) {
                 const double a = got.Double(), b = want.Double();
+                // Infinities would compare equal on both roads and hide the fault that made them.
+                EXPECT_TRUE(std::isfinite(a)) << want.fieldName() << " is " << a;
                 const bool same = a == b || std::fabs(a - b) <= PRICE_TOLERANCE * std::max(1.0, std::fabs(b));
                 EXPECT_TRUE(same) << want.fieldName() << ": the tick left " << a << ", a full recomputation gives " << b;
             } else {
@@ -201,7 +216,7 @@ protected:
 
 TEST_F(PriceRoadPropertyTest, AfterEveryQuoteTheFundsRecordIsTheFullRecomputationOfItsRecords) {
     for (const Kind& kind : KINDS) {
-        for (unsigned seed : {1u, 2u, 3u}) {
+        for (unsigned seed = 1; seed <= seedCount(); ++seed) {
             SCOPED_TRACE(std::string(kind.name) + " seed " + std::to_string(seed));
             m_random.seed(seed);
             m_orders.clear();

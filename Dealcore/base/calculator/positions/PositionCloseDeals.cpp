@@ -16,6 +16,7 @@
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/DebugCategories.h"
@@ -380,30 +381,25 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
             if (holding->m_nVolume != 0) holding->m_dOpenPrice = holding->m_dOpenCost / holding->m_nVolume;
         }
     } else if (kind == BROKER_TYPE_STOCK_OPTION) {
-        const double commission = COrderDetailHelper::calcDealCommission(
-            fee->m_stkRate ? fee->m_stkRate : boost::make_shared<CStkExchangeRateLimit>(), deal);
+        const double commission = positions::optionDealCommission(fee, deal);
         boost::shared_ptr<DataCenter> center = coreDataCenter();
-        CInstrumentDetailPtr known = center ? center->getInstrument(market, code) : CInstrumentDetailPtr();
-        const int unit = known ? known->m_nVolumeMultiple : positions::DEFAULT_OPTION_UNIT;
+        CInstrumentDetailPtr listed = center ? center->getInstrument(market, code) : CInstrumentDetailPtr();
+        // An instrument without a usable multiple gives no unit, as no instrument.
+        const bool known = listed && listed->m_nVolumeMultiple > 0 && listed->m_nVolumeMultiple != INVALID_INT;
+        const int unit = known ? listed->m_nVolumeMultiple : positions::DEFAULT_OPTION_UNIT;
         // Without an instrument the holding's own covered volume per contract, the default
         // unit when it holds nothing to divide by.
         int coveredUnit = unit;
         if (!known && holding->m_nVolume != 0) coveredUnit = countOf(holding->m_nCoveredVolume) / holding->m_nVolume;
-        const double cost = positions::amountOf(holding->m_dOpenCost);
-        if (deal->m_nOffsetFlag == OFFSET_OPEN) {
-            holding->m_nVolume += dealVolume;
-            if (deal->m_eEntrustType == ENTRUST_OPTION) holding->m_dOpenCost = cost - commission - amount;
-            if (deal->m_eEntrustType == ENTRUST_BUY_SELL) holding->m_dOpenCost = cost + commission + amount;
-        } else {
-            holding->m_nVolume -= dealVolume;
-            if (deal->m_eEntrustType == ENTRUST_OPTION) holding->m_dOpenCost = cost - amount + commission;
-            if (deal->m_eEntrustType == ENTRUST_BUY_SELL) holding->m_dOpenCost = cost + amount - commission;
-        }
+        holding->m_nVolume += deal->m_nOffsetFlag == OFFSET_OPEN ? dealVolume : -dealVolume;
+        if (deal->m_eEntrustType == ENTRUST_OPTION || deal->m_eEntrustType == ENTRUST_BUY_SELL)
+            holding->m_dOpenCost = positions::amountOf(holding->m_dOpenCost) + positions::optionCostMove(*deal, commission, amount);
         holding->m_nCanUseVolume = holding->m_nVolume;
         const double units = static_cast<double>(holding->m_nVolume) * unit;
         holding->m_dOpenPrice = units == 0.0 ? 0.0 : holding->m_dOpenCost / units;
         if (holding->m_nDirection == ENTRUST_SELL) holding->m_dOpenPrice = -holding->m_dOpenPrice;
-        if (holding->m_eSideFlag == SIDE_COVERED) holding->m_nCoveredVolume = holding->m_nVolume * coveredUnit;
+        if (holding->m_eSideFlag == SIDE_COVERED)
+            holding->m_nCoveredVolume = saturateToInt32(static_cast<double>(holding->m_nVolume) * coveredUnit, 0);
     } else {
         holding->m_nVolume -= n;
     }

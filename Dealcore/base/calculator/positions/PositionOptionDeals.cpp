@@ -59,6 +59,10 @@ int PositionCalculator::addPositionDetailByOpenDeal_StockOption(DealPtr deal, Ca
     holding->m_orderTag = deal->m_orderTag;
     CDealDetailHelper::toPositionDetail_StockOption(*deal, holding.get(), fee, store ? store->getTradeDate() : "",
                                                     store ? store->getCalcInfo() : CalcInfoPtr(), store);
+    // The new holding costs what an opening deal adds to an empty one (the conversion leaves
+    // the cost unset, which would value the holding at minus the largest double).
+    holding->m_dOpenCost = positions::optionCostMove(*deal, positions::optionDealCommission(fee, deal),
+                                                     positions::amountOf(deal->m_dTradeAmount));
     if (store) holding->m_dPreSettlementPrice = store->getLastSettlement(deal->m_strExchangeID, deal->m_strInstrumentID);
     if (price) {
         if (isPriceUsable(price->m_dSettlementPrice)) holding->m_dSettlementPrice = price->m_dSettlementPrice;

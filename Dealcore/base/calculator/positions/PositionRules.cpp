@@ -5,18 +5,26 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "recstore/records/CStkExchangeRateLimit.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {
 namespace positions {
+
+double optionDealCommission(const boost::shared_ptr<CInstrumentFee>& fee, const boost::shared_ptr<CDealDetail>& deal) {
+    return COrderDetailHelper::calcDealCommission(
+        fee && fee->m_stkRate ? fee->m_stkRate : boost::make_shared<CStkExchangeRateLimit>(), deal);
+}
 
 boost::shared_ptr<CAccountData> dealStore(const boost::shared_ptr<CDealDetail>& deal) {
     boost::shared_ptr<DataCenter> center = coreDataCenter();

@@ -10,6 +10,7 @@
 #include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CDealDetail.h"
+#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStructuredFundInfo.h"
 #include "recstore/records/PositionAdjustItem.h"
@@ -24,6 +25,19 @@ inline double amountOf(double value) { return value == INVALID_DOUBLE ? 0.0 : va
 inline double exchangeRateOf(const CDealDetail& deal) {
     return deal.m_dExchangeRate == INVALID_DOUBLE ? 1.0 : deal.m_dExchangeRate;
 }
+
+// What a stock-option deal moves a holding's open cost by: an opening deal of entrust type '0'
+// adds commission and amount and one of type '1' takes them off; a closing deal of type '1'
+// takes the amount off and adds the commission, one of type '0' the reverse; any other entrust
+// type leaves the cost.
+inline double optionCostMove(const CDealDetail& deal, double commission, double amount) {
+    const double sign = deal.m_eEntrustType == ENTRUST_BUY_SELL ? 1.0 : deal.m_eEntrustType == ENTRUST_OPTION ? -1.0 : 0.0;
+    return deal.m_nOffsetFlag == OFFSET_OPEN ? sign * (commission + amount) : sign * (amount - commission);
+}
+
+// The stock-rate commission of a stock-option deal; without a fee record or its stock rates
+// a default setting (no charges) stands in.
+double optionDealCommission(const boost::shared_ptr<CInstrumentFee>& fee, const boost::shared_ptr<CDealDetail>& deal);
 
 // The registered store of the deal's account, or empty.
 boost::shared_ptr<CAccountData> dealStore(const boost::shared_ptr<CDealDetail>& deal);

@@ -50,6 +50,9 @@ inline bool isGreaterThan(double a, double b) { return a - b > PRICE_TOLERANCE; 
 inline bool isLessThanZero(double x) { return x < -PRICE_TOLERANCE; }
 inline bool isZero(double x) { return std::fabs(x) <= PRICE_TOLERANCE; }
 inline bool isUnsetValue(double x) { return x == INVALID_DOUBLE; }
+// An amount that can enter a sum: set and finite. An unset marker or an overflowed product
+// would make every total it enters infinite or NaN.
+inline bool isUsableAmount(double x) { return std::isfinite(x) && !isUnsetValue(x); }
 // A price that is set and usable: finite, neither unset nor zero, and above zero, except the
 // price of a spread (a difference of two legs), which may be below zero.
 inline bool isPriceUsable(double p, bool spread = false) {
