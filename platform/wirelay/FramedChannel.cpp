@@ -15,6 +15,7 @@
 #include <boost/format.hpp>
 
 #include "toolbox/LogCenter.h"
+#include "wirelay/BusyPoll.h"
 #include "wirelay/WireFrame.h"
 
 namespace net {
@@ -514,6 +515,8 @@ bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point d
         ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
     }
     pollfd p{fd, POLLIN, 0};
+    // The answer of a request just sent comes soon: polled for a while before sleeping.
+    if (busyPoll([&p] { return ::poll(&p, 1, 0) != 0; })) return true;
     if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
         failure = std::string("read failed: ") + std::strerror(errno);
         return false;
