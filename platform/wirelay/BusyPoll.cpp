@@ -56,7 +56,17 @@ void SpinGovernor::ended(Clock::time_point now, bool found, bool lostCore) {
         m_nPauses = 0;
         return;
     }
-    if (lostCore || ++m_nFailed >= FAILED_STREAK) pause(now);
+    if (lostCore) {
+        pause(now);
+        return;
+    }
+    if (m_nFailed == 0 || now - m_streakStart > STREAK_WINDOW) {
+        // Failures far apart: a new streak; after a quiet while the pauses start short again.
+        if (now - m_pausedUntil > LONGEST_PAUSE) m_nPauses = 0;
+        m_streakStart = now;
+        m_nFailed = 0;
+    }
+    if (++m_nFailed >= FAILED_STREAK) pause(now);
 }
 
 void SpinGovernor::pause(Clock::time_point now) {

@@ -4,8 +4,9 @@
 // (sent a request, answered one) polls for a few tens of microseconds first. It does not
 // spin where that takes a core from someone: while the machine has no idle core (runnable
 // threads at least its cores), for a while after the thread lost its core during a spin, and
-// for a while after a streak of spins that found nothing (each further streak doubles the
-// pause, a spin that finds work ends it).
+// for a while after a streak of spins that found nothing came close together (each further
+// streak doubles the pause; a spin that finds work, or a quiet while, starts again from the
+// first). Spins that find nothing now and then cost next to nothing and change nothing.
 #include <chrono>
 #include <cstdint>
 
@@ -23,12 +24,15 @@ int busyPollMicros();
 class SpinGovernor {
 public:
     using Clock = std::chrono::steady_clock;
-    // Spins in a row that found nothing before the thread pauses spinning.
+    // Spins in a row that found nothing, all within the window, before the thread pauses
+    // spinning (then at least a few percent of a core went to them).
     static constexpr int FAILED_STREAK = 16;
+    static constexpr auto STREAK_WINDOW = std::chrono::milliseconds(10);
     static constexpr auto FIRST_PAUSE = std::chrono::milliseconds(20);
     static constexpr auto LONGEST_PAUSE = std::chrono::milliseconds(1000);
-    // A poll step this long means the thread was off its core.
-    static constexpr auto LOST_CORE_GAP = std::chrono::microseconds(30);
+    // A poll step this long means another thread had the core (interrupts and the host's
+    // blips take less).
+    static constexpr auto LOST_CORE_GAP = std::chrono::microseconds(500);
 
     bool allowed(Clock::time_point now, bool idleCore) const { return idleCore && now >= m_pausedUntil; }
     // After a spin: whether it found work, and whether the thread lost its core meanwhile.
@@ -38,6 +42,7 @@ public:
 private:
     void pause(Clock::time_point now);
     Clock::time_point m_pausedUntil{};
+    Clock::time_point m_streakStart{};
     int m_nFailed = 0;
     int m_nPauses = 0;  // pauses since the last spin that found work
 };

@@ -51,6 +51,25 @@ TEST(SpinGovernor, ASpinThatFindsWorkEndsTheStreakAndThePausesGrowth) {
     EXPECT_EQ(g.pausedUntil(), at + SpinGovernor::FIRST_PAUSE);
 }
 
+TEST(SpinGovernor, EmptySpinsFarApartNeverPause) {
+    // A thread that works now and then: its spins cost next to nothing.
+    SpinGovernor g;
+    Clock::time_point at = T0;
+    for (int i = 0; i < 10 * SpinGovernor::FAILED_STREAK; ++i) {
+        g.ended(at, false, false);
+        EXPECT_TRUE(g.allowed(at, true)) << i;
+        at += SpinGovernor::STREAK_WINDOW / (SpinGovernor::FAILED_STREAK / 2);
+    }
+}
+
+TEST(SpinGovernor, AfterAQuietWhileThePausesStartShortAgain) {
+    SpinGovernor g;
+    failSpins(g, 3 * SpinGovernor::FAILED_STREAK, T0);  // three pauses, the last one four times the first
+    const Clock::time_point later = g.pausedUntil() + SpinGovernor::LONGEST_PAUSE + std::chrono::milliseconds(1);
+    failSpins(g, SpinGovernor::FAILED_STREAK, later);
+    EXPECT_EQ(g.pausedUntil(), later + SpinGovernor::FIRST_PAUSE);
+}
+
 TEST(SpinGovernor, LosingTheCoreWhileSpinningPausesAtOnce) {
     SpinGovernor g;
     g.ended(T0, false, true);
