@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -23,6 +24,9 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// How long a caller waits for the strand to let go of the socket before its answer comes
+// through the strand instead.
+constexpr auto CALLER_TAKE_WAIT = std::chrono::microseconds(50);
 // Buffers one scatter write takes at most (the I/O library's own limit).
 constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 
@@ -448,7 +452,7 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     // The socket is not closed while this thread reads it (a close shuts it down first,
     // which ends the wait below).
     std::unique_lock<std::mutex> hold(m_callerReadMutex);
-    if (m_bReadBusy.exchange(true)) return NetPackagePtr();
+    if (m_bReadBusy.exchange(true) && !takeReadFromStrand()) return NetPackagePtr();
     // Taken by the strand before this thread got the socket: nothing to wait for here.
     if (m_bClosed || !waiting()) {
         m_bReadBusy = false;
@@ -505,6 +509,17 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     hold.unlock();
     if (!failure.empty()) close(failure);
     return found;
+}
+
+bool FramedChannel::takeReadFromStrand() {
+    // Most often the strand only takes the wake-up of the last answer (nothing to read): a
+    // short wait for it beats handing this answer over through the strand.
+    const auto giveUp = std::chrono::steady_clock::now() + CALLER_TAKE_WAIT;
+    do {
+        std::this_thread::yield();
+        if (!m_bReadBusy.load(std::memory_order_relaxed) && !m_bReadBusy.exchange(true)) return true;
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return false;
 }
 
 bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure) {

@@ -233,6 +233,8 @@ private:
     // After a caller let go of m_in (still holding m_callerReadMutex): the strand takes over
     // where bytes may be left that no wait will hear of.
     void releaseCallerRead(bool drained);
+    // A caller that found the strand reading: waits a little for the socket; whether it got it.
+    bool takeReadFromStrand();
     // A caller's wait for the socket to be readable; false past the deadline or on a failure
     // (then set).
     static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure);
