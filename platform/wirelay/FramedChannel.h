@@ -133,8 +133,8 @@ public:
     void setCallerReads(bool on) { m_bCallerReads = on; }
     // Any thread but the strand: reads the socket here until a package for which `mine`
     // says true comes (returned), the deadline passes, the channel ends, or another reader
-    // holds the socket (null then: the package comes through the strand as usual). Every
-    // other package read meanwhile goes to the strand, in order. `waiting` says whether the
+    // holds the socket past a short wait (null then: the package comes through the strand as
+    // usual). Every other package read meanwhile goes to the strand, in order. `waiting` says whether the
     // package is still to come (the strand may have read it before this thread got the socket).
     NetPackagePtr readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
                                const boost::function<bool()>& waiting,
