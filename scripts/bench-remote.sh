@@ -37,15 +37,17 @@ wait_line() {
   return 1
 }
 
-# Our servers: the engine's default of 4 I/O threads, and one I/O thread.
+# Our servers: the engine's default of 4 I/O threads, and one I/O thread. Started from this
+# shell, not a command substitution, so that their ids reach the cleanup.
 serve() {
   "$REMOTE" serve "$1" >"$OUT/serve$1.out" 2>"$OUT/serve$1.log" &
   PIDS+=($!)
   wait_line "$OUT/serve$1.out" port
-  awk '/^port/ { print $2; exit }' "$OUT/serve$1.out"
 }
-PORT4=$(serve 4)
-PORT1=$(serve 1)
+serve 4
+serve 1
+PORT4=$(awk '/^port/ { print $2; exit }' "$OUT/serve4.out")
+PORT1=$(awk '/^port/ { print $2; exit }' "$OUT/serve1.out")
 PEER_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 redis-server --bind 127.0.0.1 --port "$PEER_PORT" --save "" --appendonly no --daemonize no >"$OUT/peer.log" 2>&1 &
 PIDS+=($!)

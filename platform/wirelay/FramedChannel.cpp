@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -15,6 +16,7 @@
 #include <boost/format.hpp>
 
 #include "toolbox/LogCenter.h"
+#include "wirelay/BusyPoll.h"
 #include "wirelay/WireFrame.h"
 
 namespace net {
@@ -22,6 +24,9 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// How long a caller waits for the strand to let go of the socket before its answer comes
+// through the strand instead.
+constexpr auto CALLER_TAKE_WAIT = std::chrono::microseconds(50);
 // Buffers one scatter write takes at most (the I/O library's own limit).
 constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 
@@ -447,7 +452,7 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     // The socket is not closed while this thread reads it (a close shuts it down first,
     // which ends the wait below).
     std::unique_lock<std::mutex> hold(m_callerReadMutex);
-    if (m_bReadBusy.exchange(true)) return NetPackagePtr();
+    if (m_bReadBusy.exchange(true) && !takeReadFromStrand()) return NetPackagePtr();
     // Taken by the strand before this thread got the socket: nothing to wait for here.
     if (m_bClosed || !waiting()) {
         m_bReadBusy = false;
@@ -506,6 +511,17 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     return found;
 }
 
+bool FramedChannel::takeReadFromStrand() {
+    // Most often the strand only takes the wake-up of the last answer (nothing to read): a
+    // short wait for it beats handing this answer over through the strand.
+    const auto giveUp = std::chrono::steady_clock::now() + CALLER_TAKE_WAIT;
+    do {
+        std::this_thread::yield();
+        if (!m_bReadBusy.load(std::memory_order_relaxed) && !m_bReadBusy.exchange(true)) return true;
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return false;
+}
+
 bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure) {
     int ms = -1;
     if (deadline != std::chrono::steady_clock::time_point::max()) {
@@ -514,6 +530,8 @@ bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point d
         ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
     }
     pollfd p{fd, POLLIN, 0};
+    // The answer of a request just sent comes soon: polled for a while before sleeping.
+    if (busyPoll([&p] { return ::poll(&p, 1, 0) != 0; })) return true;
     if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
         failure = std::string("read failed: ") + std::strerror(errno);
         return false;

@@ -133,8 +133,8 @@ public:
     void setCallerReads(bool on) { m_bCallerReads = on; }
     // Any thread but the strand: reads the socket here until a package for which `mine`
     // says true comes (returned), the deadline passes, the channel ends, or another reader
-    // holds the socket (null then: the package comes through the strand as usual). Every
-    // other package read meanwhile goes to the strand, in order. `waiting` says whether the
+    // holds the socket past a short wait (null then: the package comes through the strand as
+    // usual). Every other package read meanwhile goes to the strand, in order. `waiting` says whether the
     // package is still to come (the strand may have read it before this thread got the socket).
     NetPackagePtr readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
                                const boost::function<bool()>& waiting,
@@ -233,6 +233,8 @@ private:
     // After a caller let go of m_in (still holding m_callerReadMutex): the strand takes over
     // where bytes may be left that no wait will hear of.
     void releaseCallerRead(bool drained);
+    // A caller that found the strand reading: waits a little for the socket; whether it got it.
+    bool takeReadFromStrand();
     // A caller's wait for the socket to be readable; false past the deadline or on a failure
     // (then set).
     static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure);

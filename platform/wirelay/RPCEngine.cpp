@@ -10,6 +10,7 @@
 #include "toolbox/LogCenter.h"
 #include "toolbox/YVError.h"
 #include "wirelay/AddressText.h"
+#include "wirelay/BusyPoll.h"
 #include "wirelay/FramedChannel.h"
 
 namespace net {
@@ -52,7 +53,7 @@ struct RPCEngine::AloneIO {
     AloneIO()
         : thread([this]() {
               detail::soleServiceOfThisThread() = &io;
-              io.run();
+              detail::runWithBusyPoll(io);
           }) {}
     // Queued behind the work posted so far, so the clients' closes run before the service
     // stops. A strand busy at the time of the post queues its next handler behind the stop,
@@ -92,6 +93,7 @@ void RPCEngine::init(const boost::shared_ptr<utils::Configuration>& config) {
     m_work.reset(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(m_io->get_executor()));
     m_bRunning = true;
     const int threads = m_config->readInt(APP, "io_threads", DEFAULT_IO_THREADS);
+    detail::setBusyPollMicros(m_config->readInt(APP, "busy_poll_micros", detail::BUSY_POLL_MICROS_DEFAULT));
     startThreads(threads);
     m_connIOs.clear();
     for (int i = 0; i < threads; ++i) {

@@ -7,7 +7,8 @@
 // init/stop/join are called by the host's main thread; the getters from any thread.
 //
 // Configuration (INI text, see config/rpc_engine.ini), section "app":
-//   io_threads (4; also the number of connection threads), listen_address ("127.0.0.1"),
+//   io_threads (4; also the number of connection threads), busy_poll_micros (50: how long a
+//   connection thread polls before it sleeps, 0: never; see BusyPoll.h), listen_address ("127.0.0.1"),
 //   listen_port (0), max_frame_bytes (16 MiB, also its limit),
 //   max_send_queue_bytes (64 MiB, 0: no bound), max_connections (512, 0: no bound),
 //   partial_frame_seconds (30, 0: no limit),

@@ -1,0 +1,111 @@
+#include "wirelay/BusyPoll.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace net {
+namespace detail {
+
+namespace {
+// How long a reading of the machine's runnable threads is trusted.
+constexpr auto LOAD_READ_EVERY = std::chrono::milliseconds(10);
+
+std::atomic<int> g_busyPollMicros{BUSY_POLL_MICROS_DEFAULT};
+
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// Threads runnable on the machine now (the fourth field of the load average, "R/T"); -1 when
+// it cannot be read.
+int runnableThreads() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buf[128];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    buf[n] = '\0';
+    const char* p = buf;
+    for (int field = 0; field < 3; ++field) {
+        while (*p && *p != ' ') ++p;
+        while (*p == ' ') ++p;
+    }
+    char* end = nullptr;
+    const long r = std::strtol(p, &end, 10);
+    return end != p && *end == '/' ? static_cast<int>(r) : -1;
+}
+}  // namespace
+
+void setBusyPollMicros(int micros) { g_busyPollMicros = std::max(0, micros); }
+
+int busyPollMicros() { return g_busyPollMicros.load(std::memory_order_relaxed); }
+
+void SpinGovernor::ended(Clock::time_point now, bool found, bool lostCore) {
+    if (found) {
+        m_nFailed = 0;
+        m_nPauses = 0;
+        return;
+    }
+    if (lostCore) {
+        pause(now);
+        return;
+    }
+    if (m_nFailed == 0 || now - m_streakStart > STREAK_WINDOW) {
+        // Failures far apart: a new streak; after a quiet while the pauses start short again.
+        if (now - m_pausedUntil > LONGEST_PAUSE) m_nPauses = 0;
+        m_streakStart = now;
+        m_nFailed = 0;
+    }
+    if (++m_nFailed >= FAILED_STREAK) pause(now);
+}
+
+void SpinGovernor::pause(Clock::time_point now) {
+    m_nFailed = 0;
+    auto length = FIRST_PAUSE;
+    for (int i = 0; i < m_nPauses && length < LONGEST_PAUSE; ++i) length *= 2;
+    m_pausedUntil = now + std::min<Clock::duration>(length, LONGEST_PAUSE);
+    ++m_nPauses;
+}
+
+bool machineHasIdleCore(SpinGovernor::Clock::time_point now) {
+    static const int cores = usableCores();
+    static std::atomic<SpinGovernor::Clock::rep> nextRead{0};
+    static std::atomic<bool> idle{true};
+    const auto at = now.time_since_epoch().count();
+    auto due = nextRead.load(std::memory_order_relaxed);
+    // One thread reads at a time; the others take the last reading.
+    if (at >= due &&
+        nextRead.compare_exchange_strong(due, (now + LOAD_READ_EVERY).time_since_epoch().count(),
+                                         std::memory_order_relaxed)) {
+        const int runnable = runnableThreads();
+        idle.store(runnable < 0 || runnable < cores, std::memory_order_relaxed);
+    }
+    return idle.load(std::memory_order_relaxed);
+}
+
+SpinGovernor& spinGovernorOfThisThread() {
+    static thread_local SpinGovernor governor;
+    return governor;
+}
+
+void runWithBusyPoll(boost::asio::io_context& io) {
+    while (!io.stopped()) {
+        if (io.poll() > 0) continue;
+        if (io.stopped()) break;
+        if (busyPoll([&io] { return io.poll() > 0; })) continue;
+        io.run_one();
+    }
+}
+
+}  // namespace detail
+}  // namespace net
