@@ -94,6 +94,9 @@ bool PositionCalculator::adjustPositionOfChildByParent(AccountPtr parent, const 
             DealPtr c = boost::dynamic_pointer_cast<CDealDetail>(d->copy());
             if (!c || d->m_nVolume <= 0) continue;
             c->m_accountInfo = subInfo;
+            // The sub-account applies a deal once: a second share of one it took would only
+            // file its record again with the new volume. What is left moves directly.
+            if (subAccount->deals().count(c->getKey())) continue;
             const int want = v >= 0 ? v : -v;
             c->m_nVolume = remaining >= want ? want : remaining;
             const double ratio = static_cast<double>(c->m_nVolume) / d->m_nVolume;
