@@ -62,7 +62,7 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
     CheckMap broker;
     for (std::size_t i = 0; i < queried.size(); ++i) {
         if (i + positions::PREFETCH_AHEAD < queried.size())
-            positions::prefetchRecord(queried[i + positions::PREFETCH_AHEAD].get());
+            positions::prefetchRecord<CPositionDetail>(queried[i + positions::PREFETCH_AHEAD].get());
         const IDataPtr& record = queried[i];
         if (!record) continue;
         if (record->getBaseId() == CPositionDetail::TYPE_ID) {

@@ -52,25 +52,30 @@ inline bool isStockKindBroker(int brokerType) {
            brokerType == BROKER_TYPE_STOCK_OPTION || brokerType == BROKER_TYPE_NEEQ || brokerType == BROKER_TYPE_HGT;
 }
 
-// A walk over every holding of a large store waits on memory: the fields it reads lie on
-// several cache lines of records spread over the heap. The walk asks for a record's lines a
-// few records ahead, so that they arrive while it works on the current one. `records` is a
-// store's sequence of holdings (type 545); `visit` gets each as a CPositionDetail.
+// A walk over every record of a type in a large store waits on memory: the fields it reads lie
+// on several cache lines of records spread over the heap. The walk asks for a record's lines a
+// few records ahead, so that they arrive while it works on the current one.
+const std::size_t PREFETCH_AHEAD = 16;
+template <class R>
 inline void prefetchRecord(const IData* record) {
     if (!record) return;
     // A prefetch reads nothing and never faults, whatever the record's size.
     const char* bytes = reinterpret_cast<const char*>(record);
     const std::size_t LINE = 64;
-    for (std::size_t at = 0; at < sizeof(CPositionDetail); at += LINE) __builtin_prefetch(bytes + at);
+    for (std::size_t at = 0; at < sizeof(R); at += LINE) __builtin_prefetch(bytes + at);
 }
-const std::size_t PREFETCH_AHEAD = 16;
-template <class Visit>
-void forEachHolding(const std::vector<IDataPtr>& records, Visit visit) {
+// `records`: a store's sequence of one type; `visit` gets each record that is an R.
+template <class R, class Visit>
+void forEachRecord(const std::vector<IDataPtr>& records, Visit visit) {
     const std::size_t n = records.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + PREFETCH_AHEAD < n) prefetchRecord(records[i + PREFETCH_AHEAD].get());
-        if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(records[i].get())) visit(*h);
+        if (i + PREFETCH_AHEAD < n) prefetchRecord<R>(records[i + PREFETCH_AHEAD].get());
+        if (const R* r = dynamic_cast<const R*>(records[i].get())) visit(*r);
     }
+}
+template <class Visit>
+void forEachHolding(const std::vector<IDataPtr>& records, Visit visit) {
+    forEachRecord<CPositionDetail>(records, visit);
 }
 
 // The side of a holding in a parent-child move: a futures holding opened by a deal carries no
