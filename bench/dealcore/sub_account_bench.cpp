@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
 
+#include "SubAccountBench.h"
+
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
@@ -30,40 +32,9 @@ namespace {
 
 using namespace zavodurez;
 
-// Answers every deal as applied, without touching the holdings.
-class InstantEngine : public PositionCalculator {
-public:
-    int calcPositionByDeal(AccountPtr, DealPtr deal, int volume) override { return volume > 0 ? volume : 1; }
-};
-
-void install() {
-    DealcorePtr core = Dealcore::instance();
-    if (!core->getPrimitive()) core->setPrimitive(boost::make_shared<IPrimitive>());
-    core->setCalculator(boost::make_shared<Calculator>(boost::make_shared<InstantEngine>()));
-    persist::CPersistService* service = persist::CPersistService::instance();
-    if (!service->isOpen()) service->init(":memory:");
-}
-
-CAccountInfoPtr account(const std::string& id, const std::string& sub) {
-    CAccountInfoPtr info = boost::make_shared<CAccountInfo>();
-    info->m_nBrokerType = BROKER_TYPE_FUTURE;
-    info->m_nPlatformId = 20001;
-    info->m_strBrokerId = "8888";
-    info->m_strAccountId = id;
-    info->m_strSubAccountId = sub;
-    return info;
-}
-
-CAccountDataPtr store(const CAccountInfoPtr& info) {
-    CAccountDataPtr s = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
-    s->setAccountInfo(info);
-    s->setTradeDate("20260302");
-    CAccountDetailPtr d = boost::make_shared<CAccountDetail>();
-    d->m_accountInfo = info;
-    d->m_dPreBalance = d->m_dBalance = d->m_dAvailable = 1e9;
-    s->setData(d);
-    return s;
-}
+using benchsub::account;
+using benchsub::install;
+using benchsub::store;
 
 CDealDetailPtr deal(const CAccountInfoPtr& info, int i) {
     CDealDetailPtr d = boost::make_shared<CDealDetail>();

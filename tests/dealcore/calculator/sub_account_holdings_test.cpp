@@ -41,19 +41,7 @@ protected:
     static PositionAdjustItem item(const std::string& market, int volume, bool today) {
         return testkit::adjustItem(market, "600000", volume, today);
     }
-    static COpenPriceAdjustItem price(double openPrice) {
-        COpenPriceAdjustItem i;
-        i.m_strExchangeID = "SH";
-        i.m_strInstrumentID = "600000";
-        i.m_nDirection = ENTRUST_BUY;
-        i.m_nHedgeFlag = HEDGE_SPECULATION;
-        i.m_eSideFlag = SIDE_LONG;
-        i.m_bIsToday = true;
-        i.m_dOpenPrice = openPrice;
-        i.m_dSingleCost = INVALID_DOUBLE;
-        i.m_nVolume = INVALID_INT;
-        return i;
-    }
+    static COpenPriceAdjustItem price(double openPrice) { return testkit::openPriceItem("SH", "600000", openPrice); }
     static CPositionDetailPtr holding(const CAccountDataPtr& s, const CPositionDetailPtr& h) {
         return boost::dynamic_pointer_cast<CPositionDetail>(s->getData(CPositionDetail::TYPE_ID, h->getKey()));
     }

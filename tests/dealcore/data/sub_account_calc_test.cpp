@@ -12,6 +12,7 @@
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
+#include "data/SubAccountRoad.h"
 #include "kit/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "kit/PersistFile.h"
@@ -41,71 +42,20 @@ public:
     }
 };
 
-class SubAccountCalcBase : public testkit::CalculatorFixture {
+class SubAccountCalcBase : public testkit::SubAccountKit {
 protected:
     void SetUp() override {
-        CalculatorFixture::SetUp();
+        SubAccountKit::SetUp();
         m_engine = boost::make_shared<StockOrderEngine>();
         m_calculator = boost::make_shared<Calculator>(m_engine);
         m_core->setCalculator(m_calculator);
-    }
-    CAccountDataPtr parentStore(int brokerType, const std::string& id) {
-        CAccountDataPtr parent = makeStore(brokerType, id);
-        parent->setTradeDate("20260302");
-        parent->setData(fundedDetail(parent->getAccountInfo(), 500000.0));
-        return parent;
-    }
-    CAccountDataPtr subStore(const CAccountDataPtr& parent, const std::string& sub) {
-        const CAccountInfoPtr p = parent->getAccountInfo();
-        return makeSubAccountStore(p->m_nBrokerType, p->m_strAccountId, sub);
-    }
-    static CFtConfigAccount config(double funds, bool enabled = true) {
-        CFtConfigAccount c;
-        c.m_bEnable = enabled;
-        c.m_dInitialFunds = funds;
-        c.m_dFinMaxQuota = 7.0;
-        c.m_dSloMaxQuota = 8.0;
-        return c;
-    }
-    // A task's order of the sub-account: the broker identity of the parent's order ref (front
-    // and session 1, as makeOrder gives them), with or without its broker order id.
-    static COrderInfoPtr info(const CAccountDataPtr& sub, const std::string& ref, const std::string& sysId = "",
-                              int operation = OPT_BUY) {
-        COrderInfoPtr i = boost::make_shared<COrderInfo>();
-        i->m_accountInfo = sub->getAccountInfo();
-        i->m_orderTag = boost::make_shared<COrderTag>();
-        i->m_orderTag->m_nRespId1 = 1;
-        i->m_orderTag->m_nRespId2 = 1;
-        i->m_orderTag->m_strOrderRef = ref;
-        i->m_orderTag->m_strOrderSysID = sysId;
-        i->m_zwTag = boost::make_shared<CZwOrderTag>();
-        i->m_zwTag->m_strUser = "trader-" + ref;
-        i->m_eOperationType = operation;
-        return i;
-    }
-    static CDealDetailPtr dealOf(const CAccountDataPtr& parent, const std::string& tradeId, const std::string& sysId,
-                                 const std::string& market = "SH", const std::string& code = "600000") {
-        CDealDetailPtr d = makeDeal(parent->getAccountInfo(), tradeId, sysId, 100, market, code);
-        d->m_nOffsetFlag = OFFSET_OPEN;
-        d->m_strTradeDate = "20260302";
-        d->m_dPrice = 10.0;
-        d->m_dTradeAmount = 1000.0;
-        d->m_dComssion = 0.0;
-        return d;
     }
     int callsOf(const std::string& prefix) const {
         int n = 0;
         for (const std::string& c : m_engine->calls) n += c.compare(0, prefix.size(), prefix) == 0;
         return n;
     }
-    template <class T>
-    static std::vector<boost::shared_ptr<T> > records(const CAccountDataPtr& store) {
-        std::vector<boost::shared_ptr<T> > out;
-        for (const IDataPtr& d : store->getVector(T::STORE_ID)) out.push_back(boost::dynamic_pointer_cast<T>(d));
-        return out;
-    }
 
-    testkit::PersistFile m_persist;
     boost::shared_ptr<StockOrderEngine> m_engine;
 };
 
@@ -298,38 +248,7 @@ TEST_F(SubAccountCalcTest, TheDayChangeFollowsTheParentForward) {
 
 // --- the whole road: the gateway's pushes through the data centre ---
 
-class SubAccountRoadTest : public SubAccountCalcBase {
-protected:
-    void SetUp() override {
-        SubAccountCalcBase::SetUp();
-        m_core->setCalculator(boost::make_shared<Calculator>(boost::make_shared<PositionCalculator>()));
-        m_router = m_dataCenter->getSubAccountRouter();
-    }
-    void TearDown() override {
-        for (const std::string& tag : m_tags) m_router->removeSubAccount(m_parentKey, tag);
-        m_router->setOrderInfos(m_parentKey, {});
-        SubAccountCalcBase::TearDown();
-    }
-    SubAccountPtr add(const SubAccountPtr& sub) {
-        m_router->addSubAccount(m_parentKey, sub);
-        m_tags.push_back(sub->getTag());
-        return sub;
-    }
-    // What the gateway pushes: through the data centre, then the strand runs.
-    void push(const IDataPtr& record) {
-        m_dataCenter->updateData(m_parentKey, record);
-        net::RPCEngine::instance()->runUntilIdle();
-    }
-    static int volumeOf(const CAccountDataPtr& store) {
-        int volume = 0;
-        for (const CPositionDetailPtr& p : records<CPositionDetail>(store)) volume += p->m_nVolume;
-        return volume;
-    }
-
-    SubAccountRouterPtr m_router;
-    std::string m_parentKey;
-    std::vector<std::string> m_tags;
-};
+class SubAccountRoadTest : public testkit::SubAccountRoad {};
 
 TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndDayChange) {
     CAccountDataPtr parent = parentStore(BROKER_TYPE_FUTURE, "P7");

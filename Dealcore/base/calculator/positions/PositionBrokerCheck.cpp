@@ -1,5 +1,6 @@
 // The account's calculated holdings against the positions the broker reports: same volume per
 // code, direction and hedge flag, or a logged difference. Reads the store only.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -53,14 +55,15 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
                                               platform == PLATFORM_CHECKS_ONE_CODE_2);
 
     CheckMap own;
-    for (const IDataPtr& record : account->getRecordSequence(CPositionDetail::TYPE_ID)) {
-        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get());
-        if (!h || (narrowsOwn && h->m_strInstrumentID != code)) continue;
-        addHolding(own, *h);
-    }
+    positions::forEachHolding(account->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
+        if (!narrowsOwn || h.m_strInstrumentID == code) addHolding(own, h);
+    });
 
     CheckMap broker;
-    for (const IDataPtr& record : queried) {
+    for (std::size_t i = 0; i < queried.size(); ++i) {
+        if (i + positions::PREFETCH_AHEAD < queried.size())
+            positions::prefetchRecord<CPositionDetail>(queried[i + positions::PREFETCH_AHEAD].get());
+        const IDataPtr& record = queried[i];
         if (!record) continue;
         if (record->getBaseId() == CPositionDetail::TYPE_ID) {
             if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get())) addHolding(broker, *h);

@@ -1,9 +1,10 @@
 // A child's positions set from its parent: today's futures moves hand the child copies of the
 // parent's deals that no child holds yet; overnight and stock-kind moves, and what free deals
 // cannot cover, move holdings directly. Locks: the parent for the whole call, then each child.
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -21,29 +22,70 @@ namespace zavodurez {
 
 namespace {
 
-typedef std::map<std::string, std::pair<PositionCalculator::DealPtr, int> > FreeDeals;
+// The parent's deals in key order with what no child holds of them yet; fully handed-out ones
+// are marked gone.
+struct FreeDeal {
+    PositionCalculator::DealPtr deal;
+    int remaining;
+    bool gone;
+};
+typedef std::vector<FreeDeal> FreeDeals;
 
-// The parent's deals with what no child holds of them yet; fully handed-out ones leave.
+// A deal's key without its account: a child's deal names the parent's deal of the same fields.
+// Looked up by the fields themselves, so that no key text is built per deal.
+struct DealIdentity {
+    const CDealDetail* d;
+    bool operator==(const DealIdentity& o) const {
+        return d->m_nDirection == o.d->m_nDirection && d->m_strTradeID == o.d->m_strTradeID &&
+               d->m_strOrderSysID == o.d->m_strOrderSysID && d->m_strTradeSubID == o.d->m_strTradeSubID &&
+               d->m_strInstrumentID == o.d->m_strInstrumentID && d->m_strExchangeID == o.d->m_strExchangeID;
+    }
+};
+struct DealIdentityHash {
+    std::size_t operator()(const DealIdentity& k) const {
+        const std::hash<std::string> text;
+        std::size_t h = text(k.d->m_strTradeID);
+        for (const std::string* part : {&k.d->m_strOrderSysID, &k.d->m_strInstrumentID, &k.d->m_strExchangeID,
+                                        &k.d->m_strTradeSubID})
+            h = h * 1000003u ^ text(*part);
+        return h * 1000003u ^ static_cast<std::size_t>(k.d->m_nDirection);
+    }
+};
+
+bool ofAccount(const CDealDetail& d, const CAccountInfoPtr& account, const std::string& accountKey) {
+    return d.m_accountInfo == account || (d.m_accountInfo && d.m_accountInfo->getKey() == accountKey);
+}
+
 FreeDeals freeDealsOf(const PositionCalculator::AccountPtr& parent,
                       const std::vector<PositionCalculator::AccountPtr>& children) {
     FreeDeals free;
-    for (const IDataPtr& record : parent->getRecordSequence(CDealDetail::TYPE_ID))
-        if (PositionCalculator::DealPtr d = boost::dynamic_pointer_cast<CDealDetail>(record))
-            free.emplace(d->getKey(), std::make_pair(d, d->m_nVolume));
     const CAccountInfoPtr parentInfo = parent->getAccountInfo();
+    const std::string parentKey = parentInfo ? parentInfo->getKey() : std::string();
+    // The store's sequence is in key order already, one record a key.
+    const std::vector<IDataPtr>& deals = parent->getRecordSequence(CDealDetail::TYPE_ID);
+    std::unordered_map<DealIdentity, std::size_t, DealIdentityHash> byIdentity;
+    free.reserve(deals.size());
+    byIdentity.reserve(deals.size());
+    for (std::size_t i = 0; i < deals.size(); ++i) {
+        if (i + positions::PREFETCH_AHEAD < deals.size())
+            positions::prefetchRecord<CDealDetail>(deals[i + positions::PREFETCH_AHEAD].get());
+        PositionCalculator::DealPtr d = boost::dynamic_pointer_cast<CDealDetail>(deals[i]);
+        if (!d) continue;
+        // A deal filed under another account's key is no child deal's parent deal.
+        if (ofAccount(*d, parentInfo, parentKey)) byIdentity.emplace(DealIdentity{d.get()}, free.size());
+        free.push_back(FreeDeal{d, d->m_nVolume, false});
+    }
     for (const PositionCalculator::AccountPtr& child : children) {
         if (!child) continue;
         CAccountData::Lock lock(child);
-        for (const IDataPtr& record : child->getRecordSequence(CDealDetail::TYPE_ID)) {
-            const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
-            if (!d) continue;
-            FreeDeals::iterator it = free.find(CDealDetail::genKey(parentInfo, d->m_strExchangeID, d->m_strInstrumentID,
-                                                                   d->m_strTradeID, d->m_strTradeSubID,
-                                                                   d->m_strOrderSysID, d->m_nDirection));
-            if (it == free.end()) continue;
-            it->second.second -= d->m_nVolume;
-            if (it->second.second == 0) free.erase(it);
-        }
+        positions::forEachRecord<CDealDetail>(child->getRecordSequence(CDealDetail::TYPE_ID), [&](const CDealDetail& d) {
+            const auto it = byIdentity.find(DealIdentity{&d});
+            if (it == byIdentity.end()) return;
+            FreeDeal& f = free[it->second];
+            if (f.gone) return;
+            f.remaining -= d.m_nVolume;
+            f.gone = f.remaining == 0;
+        });
     }
     return free;
 }
@@ -73,8 +115,9 @@ bool PositionCalculator::adjustPositionOfChildByParent(AccountPtr parent, const 
 
     bool result = true;
     std::vector<PositionAdjustItem> direct;
+    // Worked out at the first item that can be settled by deals.
     FreeDeals free;
-    if (parentType == BROKER_TYPE_FUTURE) free = freeDealsOf(parent, children);
+    bool freeKnown = false;
 
     for (const PositionAdjustItem& item : items) {
         if (positions::isStockKindBroker(parentType) || !item.m_bIsToday) {
@@ -84,16 +127,28 @@ bool PositionCalculator::adjustPositionOfChildByParent(AccountPtr parent, const 
             direct.push_back(item);
             continue;
         }
+        if (!freeKnown) {
+            // Only a futures parent hands deals over.
+            if (parentType == BROKER_TYPE_FUTURE) free = freeDealsOf(parent, children);
+            freeKnown = true;
+        }
         int v = item.m_nVolume;
         // Nothing to hand over: settled as it stands.
         bool settled = v == 0;
-        for (FreeDeals::iterator it = free.begin(); !settled && it != free.end(); ++it) {
-            const DealPtr& d = it->second.first;
-            int& remaining = it->second.second;
+        for (std::size_t at = 0; !settled && at < free.size(); ++at) {
+            if (at + positions::PREFETCH_AHEAD < free.size())
+                positions::prefetchRecord<CDealDetail>(free[at + positions::PREFETCH_AHEAD].deal.get());
+            FreeDeal* it = &free[at];
+            if (it->gone) continue;
+            const DealPtr& d = it->deal;
+            int& remaining = it->remaining;
             if (!qualifies(*d, remaining, item, v)) continue;
             DealPtr c = boost::dynamic_pointer_cast<CDealDetail>(d->copy());
             if (!c || d->m_nVolume <= 0) continue;
             c->m_accountInfo = subInfo;
+            // The sub-account applies a deal once: a second share of one it took would only
+            // file its record again with the new volume. What is left moves directly.
+            if (subAccount->deals().count(c->getKey())) continue;
             const int want = v >= 0 ? v : -v;
             c->m_nVolume = remaining >= want ? want : remaining;
             const double ratio = static_cast<double>(c->m_nVolume) / d->m_nVolume;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -11,13 +12,26 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/subaccount/SubAccount.h"
+#include "Dealcore/base/data/subaccount/SubAccountRouter.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CDealDetail.h"
 
 namespace zavodurez {
 
 namespace {
+
+// The sub-account the host registered over the child's store, if any.
+boost::shared_ptr<SubAccount> subAccountOf(const std::string& parentKey, const PositionCalculator::AccountPtr& child) {
+    const boost::shared_ptr<DataCenter> center = coreDataCenter();
+    const boost::shared_ptr<SubAccountRouter> router = center ? center->getSubAccountRouter() : boost::shared_ptr<SubAccountRouter>();
+    if (!router) return boost::shared_ptr<SubAccount>();
+    for (const boost::shared_ptr<SubAccount>& sub : router->getSubAccounts(parentKey))
+        if (sub && sub->getData() == child) return sub;
+    return boost::shared_ptr<SubAccount>();
+}
 
 int positionOf(Calculator& calculator, const PositionCalculator::AccountPtr& account, const CDealDetail& deal) {
     const int64_t volume = calculator.getPosition(account, deal.m_strExchangeID, deal.m_strInstrumentID,
@@ -36,6 +50,8 @@ int PositionCalculator::checkClosePosition(AccountPtr parent, const std::vector<
     const boost::shared_ptr<Calculator> calculator = coreCalculator();
     if (!calculator) return 0;
     CAccountData::Lock parentLock(parent);
+    const CAccountInfoPtr parentInfo = parent->getAccountInfo();
+    const std::string parentKey = parentInfo ? parentInfo->getKey() : std::string();
     const int parentVolume = positionOf(*calculator, parent, *deal);
     int64_t childVolume = 0;
     for (const AccountPtr& child : children) {
@@ -59,6 +75,9 @@ int PositionCalculator::checkClosePosition(AccountPtr parent, const std::vector<
         if (r > 0) {
             result.emplace(child, r);
             closed += r;
+            // A sub-account's calculation starts from what it saved: an unsaved close would
+            // be undone by the parent's next push.
+            if (const boost::shared_ptr<SubAccount> sub = subAccountOf(parentKey, child)) sub->save();
         }
     }
     return closed;

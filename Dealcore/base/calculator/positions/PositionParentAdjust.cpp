@@ -37,18 +37,16 @@ typedef std::map<AdjustKey, std::pair<int, int> > AdjustTable;
 
 void addHoldings(const PositionCalculator::AccountPtr& store, bool stockKind, int sign, AdjustTable& table) {
     CAccountData::Lock lock(store);
-    for (const IDataPtr& record : store->getRecordSequence(CPositionDetail::TYPE_ID)) {
-        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get());
-        if (!h) continue;
-        std::pair<int, int>& v = table[AdjustKey(h->m_strExchangeID, h->m_strInstrumentID, h->m_nDirection,
-                                                 h->m_nHedgeFlag, h->m_eSideFlag, h->m_bIsToday)];
+    positions::forEachHolding(store->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
+        std::pair<int, int>& v = table[AdjustKey(h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag,
+                                                 positions::sideOf(h), h.m_bIsToday)];
         if (stockKind) {
-            v.first += sign * positions::countOf(h->m_nOnRoadVolume);
-            v.second += sign * positions::countOf(h->m_nCanUseVolume);
+            v.first += sign * positions::countOf(h.m_nOnRoadVolume);
+            v.second += sign * positions::countOf(h.m_nCanUseVolume);
         } else {
-            v.first += sign * h->m_nVolume;
+            v.first += sign * h.m_nVolume;
         }
-    }
+    });
 }
 
 bool isSet(double v) { return v != INVALID_DOUBLE; }

@@ -1,8 +1,10 @@
 #pragma once
 // Shared inside the position engine: the account store of a deal, the host's structured-fund
 // look-up, unset counters read as nothing, and the values of a son fund after a volume change.
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -64,11 +66,41 @@ inline bool isStockKindBroker(int brokerType) {
            brokerType == BROKER_TYPE_STOCK_OPTION || brokerType == BROKER_TYPE_NEEQ || brokerType == BROKER_TYPE_HGT;
 }
 
+// A walk over every record of a type in a large store waits on memory: the fields it reads lie
+// on several cache lines of records spread over the heap. The walk asks for a record's lines a
+// few records ahead, so that they arrive while it works on the current one.
+const std::size_t PREFETCH_AHEAD = 16;
+template <class R>
+inline void prefetchRecord(const IData* record) {
+    if (!record) return;
+    // A prefetch reads nothing and never faults, whatever the record's size.
+    const char* bytes = reinterpret_cast<const char*>(record);
+    const std::size_t LINE = 64;
+    for (std::size_t at = 0; at < sizeof(R); at += LINE) __builtin_prefetch(bytes + at);
+}
+// `records`: a store's sequence of one type; `visit` gets each record that is an R.
+template <class R, class Visit>
+void forEachRecord(const std::vector<IDataPtr>& records, Visit visit) {
+    const std::size_t n = records.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + PREFETCH_AHEAD < n) prefetchRecord<R>(records[i + PREFETCH_AHEAD].get());
+        if (const R* r = dynamic_cast<const R*>(records[i].get())) visit(*r);
+    }
+}
+template <class Visit>
+void forEachHolding(const std::vector<IDataPtr>& records, Visit visit) {
+    forEachRecord<CPositionDetail>(records, visit);
+}
+
+// The side of a holding in a parent-child move: a futures holding opened by a deal carries no
+// side of its own and is of the long side, as its statistics are.
+inline int sideOf(const CPositionDetail& h) { return h.m_eSideFlag == INVALID_INT ? SIDE_LONG : h.m_eSideFlag; }
+
 // The holding is of the item's position (market, code, direction, hedge flag and side).
 inline bool matchesItem(const CPositionDetail& h, const PositionAdjustItem& item) {
     return h.m_strExchangeID == item.m_strExchangeID && h.m_strInstrumentID == item.m_strInstrumentID &&
            h.m_nDirection == item.m_nDirection && h.m_nHedgeFlag == item.m_nHedgeFlag &&
-           h.m_eSideFlag == item.m_eSideFlag;
+           sideOf(h) == item.m_eSideFlag;
 }
 
 // The instrument's holdings as records, by key (see below).

@@ -9,6 +9,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -76,22 +77,20 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
         return it == statics.end() ? StaticsPtr() : it->second;
     };
 
-    for (const IDataPtr& record : account->getRecordSequence(CPositionDetail::TYPE_ID)) {
-        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get());
-        if (!h) continue;
+    positions::forEachHolding(account->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
         StaticsPtr& s =
-            statics[groupKey(h->m_strExchangeID, h->m_strInstrumentID, h->m_nDirection, h->m_nHedgeFlag, h->m_bIsToday)];
-        if (!s) s = newRecord(info, *h);
-        if (h->m_nVolume != 0) {
-            s->m_nPosition += h->m_nVolume;
-            s->m_dOpenCost += h->m_dOpenCost;
-            s->m_dPositionCost += h->m_dPositionCost;
-            if (h->m_dMargin != INVALID_DOUBLE) s->m_dUsedMargin += h->m_dMargin;
+            statics[groupKey(h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, h.m_bIsToday)];
+        if (!s) s = newRecord(info, h);
+        if (h.m_nVolume != 0) {
+            s->m_nPosition += h.m_nVolume;
+            s->m_dOpenCost += h.m_dOpenCost;
+            s->m_dPositionCost += h.m_dPositionCost;
+            if (h.m_dMargin != INVALID_DOUBLE) s->m_dUsedMargin += h.m_dMargin;
         }
-        s->m_dPositionProfit += h->m_dPositionProfit;
-        s->m_dInstrumentValue += h->m_dInstrumentValue;
-        if (lastHoldingRates(brokerTypeOf(s->m_accountInfo))) s->m_dProfitRate = h->m_dProfitRate;
-    }
+        s->m_dPositionProfit += h.m_dPositionProfit;
+        s->m_dInstrumentValue += h.m_dInstrumentValue;
+        if (lastHoldingRates(brokerTypeOf(s->m_accountInfo))) s->m_dProfitRate = h.m_dProfitRate;
+    });
 
     const std::vector<IDataPtr>& deals = account->getRecordSequence(CDealDetail::TYPE_ID);
     for (const IDataPtr& record : deals) {

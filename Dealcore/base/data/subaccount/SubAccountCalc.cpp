@@ -274,6 +274,10 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
         if (pledgeCode(*own))
             YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : new deal %1%") % own->m_strTradeID);
     }
+    // Deals applied today that no order of this sub-account names (shares of the parent's deals
+    // handed over by a position move) keep their records.
+    for (const auto& applied : m_deals)
+        if (applied.second && !deals.count(applied.first)) deals.insert(applied);
     replaceType(*m_data, CDealDetail::STORE_ID, deals);
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "account %s newdeal size: %d", accountKey.c_str(),
               static_cast<int>(todaysDeals.size()));
