@@ -198,7 +198,7 @@ protected:
     CPositionDetailPtr share(const CAccountInfoPtr& account, int volume, int frozen, double cost) const {
         CPositionDetailPtr h = makePosition(account, "SH", "600000", volume);
         h->m_nFrozenVolume = frozen;
-        h->m_dOpenCost = cost;
+        h->m_dOpenCost = h->m_dPositionCost = cost;
         h->m_dOpenPrice = cost / volume;
         h->m_nCloseVolume = 0;
         h->m_dCloseAmount = 0.0;
@@ -251,6 +251,7 @@ TEST_F(StockClosingTest, ASaleTakesTheAmountLessCommissionOffTheCost) {
         EXPECT_EQ(c.volumeAfter, h->m_nVolume);
         EXPECT_EQ(0, h->m_nFrozenVolume);
         EXPECT_DOUBLE_EQ(c.costAfter, h->m_dOpenCost);
+        EXPECT_DOUBLE_EQ(c.costAfter, h->m_dPositionCost) << "the money the funds hold follows the cost";
         EXPECT_DOUBLE_EQ(c.openPriceAfter, h->m_dOpenPrice);
     }
 }

@@ -359,6 +359,8 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
                 holding->m_dOpenCost = kind == BROKER_TYPE_HGT ? cost - rate * amount + rate * commission
                                                                : cost - amount + commission;
                 holding->m_dOpenPrice = holding->m_nVolume == 0 ? 0.0 : holding->m_dOpenCost / holding->m_nVolume;
+                // The funds hold a stock holding's cost as money: it follows what the deals paid.
+                holding->m_dPositionCost = holding->m_dOpenCost;
             }
         } else if (!(deal->m_nOffsetFlag == OFFSET_OPEN && isReverseRepoCode(market, code))) {
             holding->m_nVolume += dealVolume;
@@ -379,6 +381,7 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
                 holding->m_dOpenCost = cost + commission + amount;
             }
             if (holding->m_nVolume != 0) holding->m_dOpenPrice = holding->m_dOpenCost / holding->m_nVolume;
+            holding->m_dPositionCost = holding->m_dOpenCost;
         }
     } else if (kind == BROKER_TYPE_STOCK_OPTION) {
         const double commission = positions::optionDealCommission(fee, deal);
