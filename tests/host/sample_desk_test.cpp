@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,8 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     ASSERT_EQ(0, first.exitCode) << first.err;
     ASSERT_NE(std::string::npos, first.out.find(kMorningDone)) << first.out;
     const Table t = tableOf(first.out);
+    // No figure of any line along the way is infinite or not a number.
+    EXPECT_FALSE(std::regex_search(first.out, std::regex("(^|[ ,])-?(inf|nan)([ ,]|$)"))) << first.out;
 
     // The main accounts: the broker's money, the positions it pushes, the core's valuation.
     ASSERT_EQ(1u, t.funds.count("stock")) << first.out;
@@ -260,8 +263,6 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
 
     // The money stockA spent on the buy and got from the sale, with the commissions.
     const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockCommission;
-    if (std::abs(t.funds.at("stockA").available - 400000.0) < kCent)
-        GTEST_SKIP() << "the money of a sub-account's stock trades does not yet move its available funds";
     EXPECT_NEAR(stockAAvailable, t.funds.at("stockA").available, kCent);
     EXPECT_NEAR(stockAAvailable, u.funds.at("stockA").available, kCent);
 }

@@ -175,6 +175,21 @@ TEST(PositionMarginTest, TodaysEntryUsesTheConfiguredPrice) {
     double older = 0;
     ASSERT_TRUE(CPositionDetailHelper::calcMargin(*p, older, fee, calc));
     EXPECT_DOUBLE_EQ(22.0, older);  // 11.0 x 2 x 10 x 0.1
+
+    // No settlement yet: the last price stands in; no price at all: unknown, not infinite.
+    p->m_bIsToday = true;
+    calc->m_eMarginPriceType = MARGIN_PRICE_PRE_SETTLEMENT;
+    p->m_dPreSettlementPrice = p->m_dSettlementPrice = INVALID_DOUBLE;
+    double unsettled = 0;
+    ASSERT_TRUE(CPositionDetailHelper::calcMargin(*p, unsettled, fee, calc));
+    EXPECT_DOUBLE_EQ(28.0, unsettled);  // 14.0 x 2 x 10 x 0.1
+    p->m_bIsToday = false;
+    ASSERT_TRUE(CPositionDetailHelper::calcMargin(*p, unsettled, fee, calc));
+    EXPECT_DOUBLE_EQ(28.0, unsettled);
+    p->m_dLastPrice = INVALID_DOUBLE;
+    double unknown = -1;
+    EXPECT_FALSE(CPositionDetailHelper::calcMargin(*p, unknown, fee, calc));
+    EXPECT_DOUBLE_EQ(-1, unknown);
 }
 
 TEST(PositionMarginTest, OlderEntryPaysNoOpeningCommission) {

@@ -216,6 +216,14 @@ bool CPositionDetailHelper::calcMargin(const CPositionDetail& p, double& margin,
                 price = p.m_dOpenPrice;
         }
     }
+    // Without the settlement the price type asks for (a holding opened before any settlement
+    // reached the store), the last price stands in; with no price at all the margin is unknown
+    // rather than infinite.
+    const bool spread = isSpreadInstrumentCode(p.m_strInstrumentID);
+    if (!isPriceUsable(price, spread)) {
+        if (!isPriceUsable(p.m_dLastPrice, spread)) return false;
+        price = p.m_dLastPrice;
+    }
     return CInstrumentFeeHelper::calcMargin(fee, p.m_nDirection, p.m_nHedgeFlag, price, p.m_nVolume, margin);
 }
 
