@@ -277,6 +277,21 @@ TEST_F(BrokerSimTest, BooksComeBackInANewBroker) {
     EXPECT_FALSE(again.restoreBooks(bson::BSONObj()));
 }
 
+TEST_F(BrokerSimTest, AScriptedAnswerTakesThePlaceOfTheBrokersWorkOnce) {
+    m_sim->publishQuote(quote("SH", "600001", 10.0, 9.99, 1000, 10.0, 1000));
+    m_sim->scriptOrder({utils::YVError(31, "closed"), IDataPtr()});
+    const Answer refused = place(orderOf(m_stock, "SH", "600001", ENTRUST_BUY, OFFSET_OPEN, 10.0, 100));
+    EXPECT_EQ(31, refused.error.errorID());
+    EXPECT_EQ("closed", refused.error.errorMsg());
+    EXPECT_TRUE(pushed<COrderDetail>().empty());
+    EXPECT_DOUBLE_EQ(100000.0, m_sim->cash(m_stock->getKey()));
+    // The next order is the broker's own again; both are in the log.
+    EXPECT_TRUE(place(orderOf(m_stock, "SH", "600001", ENTRUST_BUY, OFFSET_OPEN, 10.0, 100)).error.isSuccess());
+    EXPECT_EQ(100, m_sim->holding(m_stock->getKey(), "SH", "600001").volume);
+    EXPECT_EQ(2u, m_sim->orders().size());
+    EXPECT_TRUE(m_sim->cancels().empty());
+}
+
 TEST_F(BrokerSimTest, AnswersOnItsOwnThread) {
     m_sim->publishQuote(quote("SH", "600001", 10.0, 9.99, 1000, 10.0, 1000));
     std::promise<std::thread::id> answered;

@@ -215,11 +215,41 @@ std::string BrokerSimulator::nowTime() const {
 
 // --- quotes ---
 
-int64_t BrokerSimulator::subscribeQuote(int, std::string market, std::string code, const QuoteCallback& callback) {
+int64_t BrokerSimulator::subscribeQuote(int platformId, std::string market, std::string code,
+                                        const QuoteCallback& callback) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const int64_t id = m_nextSubscription++;
     m_subscribers[id] = std::make_pair(utils::zwStockKey(market, code), callback);
+    m_subscribed.push_back(QuoteCall{platformId, market, code, id});
     return id;
+}
+
+std::vector<BrokerSimulator::QuoteCall> BrokerSimulator::subscribed() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_subscribed;
+}
+
+size_t BrokerSimulator::liveSubscriptions() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_subscribers.size();
+}
+
+void BrokerSimulator::setQuote(int, const std::string& market, const std::string& code,
+                               boost::shared_ptr<CPriceData> quote) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_quotes[utils::zwStockKey(market, code)] = quote;
+}
+
+void BrokerSimulator::deliverQuote(boost::shared_ptr<CPriceData> quote) {
+    if (!quote) return;
+    const std::string key = utils::zwStockKey(quote->m_strExchangeID, quote->m_strInstrumentID);
+    std::vector<QuoteCallback> targets;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_subscribers)
+            if (entry.second.first == key) targets.push_back(entry.second.second);
+    }
+    for (const QuoteCallback& callback : targets) callback(quote);
 }
 
 void BrokerSimulator::unSubscribeQuote(int, std::string, std::string, int64_t subscriptionId) {
@@ -251,7 +281,69 @@ void BrokerSimulator::publishQuote(boost::shared_ptr<CPriceData> quote) {
     });
 }
 
-std::string BrokerSimulator::getSessionTag(boost::shared_ptr<CAccountInfo>) { return "sim-session"; }
+std::string BrokerSimulator::getSessionTag(boost::shared_ptr<CAccountInfo>) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sessionTag;
+}
+
+void BrokerSimulator::setSessionTag(const std::string& tag) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sessionTag = tag;
+}
+
+void BrokerSimulator::setNextRequestId(int64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nextRequest = id;
+}
+
+std::string BrokerSimulator::getTaskLocalInfo(std::pair<int, int> info) const {
+    return "sim-" + std::to_string(info.first) + "-" + std::to_string(info.second);
+}
+
+// --- scripted answers and the request logs ---
+
+void BrokerSimulator::scriptOrder(const ScriptedAnswer& answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripted[ORDER_REQUEST].push_back(answer);
+}
+
+void BrokerSimulator::scriptCancel(const ScriptedAnswer& answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripted[CANCEL_REQUEST].push_back(answer);
+}
+
+void BrokerSimulator::scriptQuery(const ScriptedAnswer& answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripted[QUERY_REQUEST].push_back(answer);
+}
+
+std::vector<IDataPtr> BrokerSimulator::requests(int kind) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests[kind];
+}
+
+bool BrokerSimulator::takeScripted(int kind, const IDataPtr& request, ScriptedAnswer& answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests[kind].push_back(request);
+    if (m_scripted[kind].empty()) return false;
+    answer = m_scripted[kind].front();
+    m_scripted[kind].pop_front();
+    return true;
+}
+
+void BrokerSimulator::answerScripted(const ScriptedAnswer& scripted, const PrimitiveCallback& callback) {
+    answer([scripted](IDataPtr& response, Outcome&) {
+        response = scripted.response;
+        return scripted.error;
+    }, callback);
+}
+
+void BrokerSimulator::queryOrderInfo(boost::shared_ptr<CAccountInfo>, IDataPtr request, const PrimitiveCallback& callback,
+                                     bool, bool) {
+    ScriptedAnswer scripted;
+    if (!takeScripted(QUERY_REQUEST, request, scripted)) scripted = ScriptedAnswer();
+    answerScripted(scripted, callback);
+}
 
 int64_t BrokerSimulator::getRequestId(boost::shared_ptr<CAccountInfo>) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -287,6 +379,8 @@ void BrokerSimulator::waitFor(const std::function<void(const PrimitiveCallback&)
 
 void BrokerSimulator::order(boost::shared_ptr<CAccountInfo> account, IDataPtr request,
                             const PrimitiveCallback& callback, bool, bool) {
+    ScriptedAnswer scripted;
+    if (takeScripted(ORDER_REQUEST, request, scripted)) return answerScripted(scripted, callback);
     answer([this, account, request](IDataPtr& response, Outcome& out) { return place(account, request, response, out); },
            callback);
 }
@@ -298,6 +392,8 @@ void BrokerSimulator::order_sync(boost::shared_ptr<CAccountInfo> account, IDataP
 
 void BrokerSimulator::cancel(boost::shared_ptr<CAccountInfo>, IDataPtr request, const PrimitiveCallback& callback,
                              bool, bool) {
+    ScriptedAnswer scripted;
+    if (takeScripted(CANCEL_REQUEST, request, scripted)) return answerScripted(scripted, callback);
     answer([this, request](IDataPtr& response, Outcome& out) { return withdraw(request, response, out); }, callback);
 }
 

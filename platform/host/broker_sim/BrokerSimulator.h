@@ -93,6 +93,39 @@ public:
     // Blocks until every piece of work posted before the call has run.
     void drain();
 
+    // --- for the tests ---
+    // A scripted answer takes the place of the broker's own work for the next request of its
+    // kind (a refusal, an odd response): nothing is placed or cancelled, and the answer comes
+    // from the worker as the broker's do. Without one, an order-status query (queryOrderInfo)
+    // answers nothing.
+    struct ScriptedAnswer {
+        utils::YVError error;
+        IDataPtr response;
+    };
+    void scriptOrder(const ScriptedAnswer& answer);
+    void scriptCancel(const ScriptedAnswer& answer);
+    void scriptQuery(const ScriptedAnswer& answer);
+    // Every order, cancel and order-status request received, in order.
+    std::vector<IDataPtr> orders() const { return requests(ORDER_REQUEST); }
+    std::vector<IDataPtr> cancels() const { return requests(CANCEL_REQUEST); }
+    std::vector<IDataPtr> queries() const { return requests(QUERY_REQUEST); }
+    void setNextRequestId(int64_t id);
+    void setSessionTag(const std::string& tag);
+    // Every quote subscription made (ended ones too), and the number still live.
+    struct QuoteCall {
+        int platformId;
+        std::string market;
+        std::string code;
+        int64_t id;
+    };
+    std::vector<QuoteCall> subscribed() const;
+    size_t liveSubscriptions() const;
+    // The quote queryQuote answers from now on, neither matched nor delivered.
+    void setQuote(int platformId, const std::string& market, const std::string& code,
+                  boost::shared_ptr<CPriceData> quote);
+    // Hands the quote to its subscribers on the calling thread, without matching it.
+    void deliverQuote(boost::shared_ptr<CPriceData> quote);
+
     // What the broker holds (for the host's report and the tests).
     double cash(const std::string& accountKey) const;
     SimHolding holding(const std::string& accountKey, const std::string& market, const std::string& code,
@@ -122,11 +155,20 @@ public:
                            const QuoteCallback& callback) override;
     void unSubscribeQuote(int platformId, std::string market, std::string code, int64_t subscriptionId) override;
     boost::shared_ptr<CPriceData> queryQuote(int platformId, std::string market, std::string code) override;
+    void queryOrderInfo(boost::shared_ptr<CAccountInfo> account, IDataPtr request, const PrimitiveCallback& callback,
+                        bool flag1, bool flag2) override;
     std::string getSessionTag(boost::shared_ptr<CAccountInfo> account) override;
+    std::string getTaskLocalInfo(std::pair<int, int> info) const override;
     int64_t getRequestId(boost::shared_ptr<CAccountInfo> account) override;
     int64_t getCurrentTime() const override;
 
 private:
+    enum RequestKind { ORDER_REQUEST, CANCEL_REQUEST, QUERY_REQUEST, REQUEST_KINDS };
+    std::vector<IDataPtr> requests(int kind) const;
+    // Logs the request; true with the answer when one was scripted for its kind.
+    bool takeScripted(int kind, const IDataPtr& request, ScriptedAnswer& answer);
+    void answerScripted(const ScriptedAnswer& scripted, const PrimitiveCallback& callback);
+
     struct HoldingId {
         std::string market;
         std::string code;
@@ -196,6 +238,10 @@ private:
     std::map<std::string, boost::shared_ptr<CPriceData> > m_quotes;
     std::map<int64_t, std::pair<std::string, QuoteCallback> > m_subscribers;
     std::map<std::string, Resting> m_resting;  // by order system id, in arrival order of ids
+    std::vector<QuoteCall> m_subscribed;
+    std::deque<ScriptedAnswer> m_scripted[REQUEST_KINDS];
+    std::vector<IDataPtr> m_requests[REQUEST_KINDS];
+    std::string m_sessionTag = "sim-session";
     int64_t m_nextSubscription = 1;
     int64_t m_nextRequest = 1;
     int m_nextOrder = 1;

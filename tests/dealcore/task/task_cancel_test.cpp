@@ -13,7 +13,8 @@ namespace {
 
 class TaskCancelTest : public tasktest::TaskRoadFixture {
 protected:
-    // A placed order of the account whose broker tag holds the given identifiers.
+    // A placed order of the account whose broker tag holds the given identifiers (which the
+    // broker does not know: a cancel the test wants accepted is scripted).
     COrderInfoPtr sentOrder(const CAccountInfoPtr& account, const std::string& sysId, const std::string& ref,
                             int respId = INVALID_INT) {
         COrderInfoPtr order = place(newOrder(account));
@@ -50,12 +51,14 @@ TEST_F(TaskCancelTest, OrdersTheGatewayCannotIdentifyAreRefused) {
         COrderInfoPtr order = sentOrder(row.account, row.sysId, row.ref, row.respId);
         auto outcome = std::make_shared<Outcome>();
         size_t before = m_broker->cancels().size();
+        if (row.asyncSent) m_broker->scriptCancel(tasktest::cancelAccepted());
         m_task->cancel_async(order, recordInto(outcome));
         settle();
         EXPECT_EQ(row.asyncSent ? 1u : 0u, m_broker->cancels().size() - before);
         EXPECT_EQ(1, outcome->calls);
         EXPECT_EQ(row.asyncSent ? ORDER_ERROR_NONE : ORDER_ERROR_GENERAL, outcome->error.errorID());
         before = m_broker->cancels().size();
+        if (row.syncSent) m_broker->scriptCancel(tasktest::cancelAccepted());
         const int number = m_task->cancel(order);
         EXPECT_EQ(row.syncSent ? 1u : 0u, m_broker->cancels().size() - before);
         EXPECT_EQ(row.syncSent, number > 0);
@@ -114,6 +117,7 @@ TEST_F(TaskCancelTest, APausedTaskHandsTheOrderBackButStillSendsTheSynchronousCa
     EXPECT_EQ(order, outcome->data);
     EXPECT_EQ(ORDER_ERROR_STATE_FORBIDS, outcome->error.errorID());
     EXPECT_EQ(0, order->m_nCancelCount);
+    m_broker->scriptCancel(tasktest::cancelAccepted());
     EXPECT_GT(m_task->cancel(order), 0);
     EXPECT_EQ(1, order->m_nCancelCount);
 }

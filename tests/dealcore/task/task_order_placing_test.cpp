@@ -28,7 +28,7 @@ TEST_F(TaskOrderPlacingTest, AnAcceptedOrderIsStampedRegisteredSubscribedAndCall
 
     ASSERT_TRUE(order->m_zwTag);
     EXPECT_EQ("SESSION", order->m_zwTag->m_strSessionTag);
-    EXPECT_EQ("local-6-9001", order->m_zwTag->m_strLocalInfo);  // (tag group, task id)
+    EXPECT_EQ("sim-6-9001", order->m_zwTag->m_strLocalInfo);  // (tag group, task id)
     EXPECT_EQ(7, order->m_zwTag->m_nRequestID);             // the low 32 bits of 0x100000007
     EXPECT_EQ(OPT_OPEN_LONG, order->m_zwTag->m_eOperationType);
     EXPECT_EQ("T-1", order->m_zwTag->m_strOrderExtra);
@@ -44,7 +44,7 @@ TEST_F(TaskOrderPlacingTest, AnAcceptedOrderIsStampedRegisteredSubscribedAndCall
     EXPECT_TRUE(outcome->onStrand);
     EXPECT_TRUE(outcome->error.isSuccess());
     EXPECT_EQ(order, outcome->data);
-    EXPECT_EQ("R1", order->m_orderTag->m_strOrderRef);
+    EXPECT_EQ("1", order->m_orderTag->m_strOrderRef);
     EXPECT_EQ(1, order->m_orderTag->m_nRespId3);
     EXPECT_NE(INVALID_DOUBLE, order->m_dResponseTime);
     EXPECT_FALSE(order->m_dCompleteTime > 0.0);
@@ -169,7 +169,7 @@ TEST_F(TaskOrderPlacingTest, TheSynchronousOrderReturnsItsRequestNumber) {
     const int first = m_task->order(order);
     EXPECT_EQ(1, first);
     EXPECT_EQ(own, order->m_orderTag);  // the synchronous form keeps a tag the order has
-    EXPECT_EQ("R1", own->m_strOrderRef);
+    EXPECT_EQ("1", own->m_strOrderRef);
     EXPECT_EQ(BROKER_PRICE_LIMIT, order->m_eBrokerPriceType);
     EXPECT_EQ(1u, m_record->m_orders.size());
 

@@ -168,10 +168,10 @@ TEST_F(TaskOrderTrackingTest, ThePollGivesUpAfterItsLimitOfFailedQueries) {
         for (int i = 0; i < row.limit; ++i) m_broker->scriptQuery(failed);
         const size_t before = m_broker->queries().size();
         m_task->onQueryTimer(order, 1, 0, boost::system::error_code());
-        m_broker->settle();  // the order is read only once the broker's answers are in
+        m_broker->drain();  // the order is read only once the broker's answers are in
         for (int attempt = 0; attempt < 30 && !(order->m_dCompleteTime > 0.0); ++attempt) {
             m_clock->advance(30 * 1000);
-            m_broker->settle();
+            m_broker->drain();
         }
         EXPECT_TRUE(order->m_dCompleteTime > 0.0);
         EXPECT_EQ(size_t(4 + row.limit), m_broker->queries().size() - before);

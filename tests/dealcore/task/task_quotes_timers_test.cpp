@@ -55,7 +55,7 @@ TEST_F(TaskQuotesTimersTest, AFirstQuoteEndsTheWait) {
     std::thread broker([this]() {
         ASSERT_TRUE(testsupport::waitUntil([this]() { return m_broker->liveSubscriptions() == 1; }));
         m_broker->setQuote(10001, "SH", "600000", quoteOf("600000", 9.5));
-        m_broker->deliver(quoteOf("600000", 9.5));
+        m_broker->deliverQuote(quoteOf("600000", 9.5));
     });
     boost::shared_ptr<CPriceData> quote = m_task->getPrice(10001, "SH", "600000", 60 * 1000);
     broker.join();
@@ -82,8 +82,8 @@ TEST_F(TaskQuotesTimersTest, OneStandingSubscriptionPerInstrument) {
     m_task->subscribePrice(10001, "SH", "600003", [&](boost::shared_ptr<CPriceData> q) { other.push_back(q->m_strInstrumentID); });
     m_task->subscribePrice(10001, "SH", "600004", QuoteCallback());
     EXPECT_EQ(2u, m_broker->subscribed().size());
-    m_broker->deliver(quoteOf("600000", 1.0));
-    m_broker->deliver(quoteOf("600003", 2.0));
+    m_broker->deliverQuote(quoteOf("600000", 1.0));
+    m_broker->deliverQuote(quoteOf("600003", 2.0));
     EXPECT_TRUE(first.empty()) << "quotes reach the logic on the strand";
     runStrand();
     EXPECT_EQ(std::vector<std::string>{"600000"}, first);
@@ -93,13 +93,13 @@ TEST_F(TaskQuotesTimersTest, OneStandingSubscriptionPerInstrument) {
     // Passing subscriptions deliver every quote while the gateway keeps their handler.
     int passing = 0;
     m_task->getPrice_async(10001, "SH", "600005", [&](boost::shared_ptr<CPriceData>) { ++passing; });
-    m_broker->deliver(quoteOf("600005", 1.0));
-    m_broker->deliver(quoteOf("600005", 1.1));
+    m_broker->deliverQuote(quoteOf("600005", 1.0));
+    m_broker->deliverQuote(quoteOf("600005", 1.1));
     runStrand();
     EXPECT_EQ(2, passing);
 
     m_task->setTaskLogic(BaseTaskLogicPtr());
-    m_broker->deliver(quoteOf("600000", 1.0));
+    m_broker->deliverQuote(quoteOf("600000", 1.0));
     runStrand();
     EXPECT_EQ(1u, first.size()) << "nothing reaches a task without its logic";
 }

@@ -1,5 +1,6 @@
-// End to end through the root object's task centre, the broker double and the persistence
-// file: a task places two orders, the broker fills one and refuses the other, the task follows
+// End to end through the root object's task centre, the broker simulator and the persistence
+// file: a task places two orders, the broker accepts both, the test's pushes fill one and
+// refuse the other, the task follows
 // both, reports, completes, and its record and orders come back after a restart.
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "kit/PersistFile.h"
 #include "recstore/records/COrderError.h"
-#include "task/BrokerDouble.h"
+#include "host/broker_sim/BrokerSimulator.h"
 #include "task/TaskCenterFixture.h"
 
 namespace zavodurez {
@@ -17,12 +18,14 @@ class TaskRoadEndToEndTest : public tasktest::TaskCenterFixture {
 protected:
     void SetUp() override {
         TaskCenterFixture::SetUp();
-        m_broker = boost::make_shared<tasktest::BrokerDouble>();
+        // The broker's own pushes are dropped: the test pushes what it follows.
+        m_broker = boost::make_shared<host::BrokerSimulator>([](const std::string&, IDataPtr) {});
         m_broker->setNow(3000);
+        m_broker->start();
         m_core->setPrimitive(m_broker);
     }
     void TearDown() override {
-        m_broker->settle();
+        m_broker->drain();
         if (m_root) {
             m_root->stopFlushing();
             for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
@@ -32,11 +35,11 @@ protected:
         m_broker.reset();
     }
     void settle() {
-        m_broker->settle();
+        m_broker->drain();
         testkit::TestClock::runStrand();
     }
 
-    boost::shared_ptr<tasktest::BrokerDouble> m_broker;
+    boost::shared_ptr<host::BrokerSimulator> m_broker;
     TaskCenterPtr m_root;
 };
 
@@ -55,6 +58,7 @@ TEST_F(TaskRoadEndToEndTest, ATaskPlacesTwoOrdersFollowsThemCompletesAndComesBac
     CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "E2E");
     store->setInitialized(true);
     const CAccountInfoPtr account = store->getAccountInfo();
+    m_broker->addAccount(account, 1e9, 0.0);
     std::vector<COrderInfoPtr> orders;
     int answered = 0;
     for (int i = 0; i < 2; ++i) {
@@ -63,7 +67,10 @@ TEST_F(TaskRoadEndToEndTest, ATaskPlacesTwoOrdersFollowsThemCompletesAndComesBac
         order->m_strExchangeId = "SH";
         order->m_strInstrumentId = "600000";
         order->m_eOperationType = OPT_OPEN_LONG;
+        order->m_nDirection = ENTRUST_BUY;
         order->m_nOrderNum = 100;
+        order->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
+        order->m_dPrice = 10.0;
         task->order_async(order, [&](IDataPtr, const utils::YVError& error) { answered += error.isSuccess(); });
         orders.push_back(order);
     }
@@ -71,7 +78,7 @@ TEST_F(TaskRoadEndToEndTest, ATaskPlacesTwoOrdersFollowsThemCompletesAndComesBac
     EXPECT_EQ(2, answered);
     ASSERT_EQ(2u, record->m_orders.size());
 
-    // The broker fills the first and refuses the second.
+    // The first is filled, the second refused.
     COrderDetailPtr filled = testkit::makeOrder(account, orders[0]->m_orderTag->m_strOrderRef, "X1");
     filled->m_orderTag = boost::dynamic_pointer_cast<CZwOrderTag>(orders[0]->m_zwTag->copy());
     filled->m_nVolumeTotalOriginal = 100;

@@ -49,7 +49,7 @@ TEST_F(TaskRoadThreadsTest, GatewayStrandAndHostMeetOnlyUnderTheTaskLock) {
         m_task->reportRunningStatus("working");
     }
     pushes.join();
-    m_broker->settle();
+    m_broker->drain();
     stop = true;
     strand.join();
     runStrand();
