@@ -59,7 +59,8 @@ protected:
         h->m_dOpenPrice = h->m_dLastPrice = h->m_dPreSettlementPrice = h->m_dSettlementPrice = 100.0;
         h->m_nCloseVolume = 0;
         h->m_dCloseAmount = 0.0;
-        CPositionDetailHelper::refresh(*h, CPriceDataPtr(), m_store->getInstrumentFee("DCE", code), m_store->getCalcInfo());
+        CPositionDetailHelper::refresh(*h, CPriceDataPtr(), m_store->getInstrumentFee("DCE", code),
+                                       m_store->getCalcInfo());
         m_store->setData(h);
         LegPtr r = boost::make_shared<CCombinePositionDetail>();
         r->m_accountInfo = m_store->getAccountInfo();

@@ -81,7 +81,8 @@ TEST_F(FundAndCombinationVolumesTest, ACombinationOpensWhatTheMoneyPaysForBothLe
                           Case{priced, -10.0, -2, false}, Case{unpriced, 100.0, 100000000, true}}) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.money));
         int64_t volume = -99;
-        EXPECT_EQ(c.ok, capacity.canOpen(store, "DCE", c.code, ENTRUST_BUY, HEDGE_SPECULATION, 2500.0, c.money, volume));
+        EXPECT_EQ(c.ok,
+                  capacity.canOpen(store, "DCE", c.code, ENTRUST_BUY, HEDGE_SPECULATION, 2500.0, c.money, volume));
         EXPECT_EQ(c.volume, volume);
     }
 }

@@ -102,7 +102,8 @@ protected:
         p->m_dCloseProfit = around(5.0) - 5.0;
         p->m_nCanUseVolume = volume;
         // An option holding is of one side, which the option deals look for.
-        if (kind.broker == BROKER_TYPE_STOCK_OPTION) p->m_eSideFlag = p->m_nDirection == ENTRUST_BUY ? SIDE_LONG : SIDE_SHORT;
+        if (kind.broker == BROKER_TYPE_STOCK_OPTION)
+            p->m_eSideFlag = p->m_nDirection == ENTRUST_BUY ? SIDE_LONG : SIDE_SHORT;
         store->updateData(p);
     }
 

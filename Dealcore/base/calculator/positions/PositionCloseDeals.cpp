@@ -396,7 +396,8 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
         if (!known && holding->m_nVolume != 0) coveredUnit = countOf(holding->m_nCoveredVolume) / holding->m_nVolume;
         holding->m_nVolume += deal->m_nOffsetFlag == OFFSET_OPEN ? dealVolume : -dealVolume;
         if (deal->m_eEntrustType == ENTRUST_OPTION || deal->m_eEntrustType == ENTRUST_BUY_SELL)
-            holding->m_dOpenCost = positions::amountOf(holding->m_dOpenCost) + positions::optionCostMove(*deal, commission, amount);
+            holding->m_dOpenCost =
+                positions::amountOf(holding->m_dOpenCost) + positions::optionCostMove(*deal, commission, amount);
         holding->m_nCanUseVolume = holding->m_nVolume;
         const double units = static_cast<double>(holding->m_nVolume) * unit;
         holding->m_dOpenPrice = units == 0.0 ? 0.0 : holding->m_dOpenCost / units;

@@ -33,7 +33,9 @@ inline double exchangeRateOf(const CDealDetail& deal) {
 // takes the amount off and adds the commission, one of type '0' the reverse; any other entrust
 // type leaves the cost.
 inline double optionCostMove(const CDealDetail& deal, double commission, double amount) {
-    const double sign = deal.m_eEntrustType == ENTRUST_BUY_SELL ? 1.0 : deal.m_eEntrustType == ENTRUST_OPTION ? -1.0 : 0.0;
+    const double sign = deal.m_eEntrustType == ENTRUST_BUY_SELL ? 1.0
+                        : deal.m_eEntrustType == ENTRUST_OPTION ? -1.0
+                                                                : 0.0;
     return deal.m_nOffsetFlag == OFFSET_OPEN ? sign * (commission + amount) : sign * (amount - commission);
 }
 
