@@ -38,6 +38,8 @@ void PositionIndex::filed(int typeId, const std::string& key, const IData* previ
         place(key, record);
         return;
     }
+    // A record filed twice in a row (silently, then published) is checked once.
+    if (!m_filedAgain.empty() && m_filedAgain.back() == key) return;
     // More than the index holds: a rebuild costs less than the checks.
     if (m_filedAgain.size() >= m_instrumentOfKey.size() + FILED_AGAIN_SLACK) {
         reset();
