@@ -31,79 +31,20 @@ using namespace zavodurez;
 
 using namespace benchtick;
 
-CalculatorPtr installed() {
-    DealcorePtr core = Dealcore::instance();
-    if (!core->getPrimitive()) core->setPrimitive(boost::make_shared<IPrimitive>());
-    if (!core->getCalculator()) core->setCalculator(boost::make_shared<Calculator>());
-    return core->getCalculator();
-}
+CalculatorPtr installed() { return installCore(); }
 
 // `positions` positions, `instruments` instruments, `records` orders and deals.
 boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& market, int positions, int instruments,
                                           int records, int interval) {
-    installed();
-    boost::shared_ptr<BenchStore> store = boost::make_shared<BenchStore>(interval);
-    CAccountInfoPtr account = boost::make_shared<CAccountInfo>();
-    account->m_nBrokerType = brokerType;
-    account->m_nPlatformId = brokerType == 1 ? 20001 : 10001;
-    account->m_strBrokerId = "8888";
-    account->m_strAccountId = "calc-bench";
-    store->setAccountInfo(account);
-    store->setData(fundedDetail(account));
-    for (int i = 0; i < instruments; ++i) {
-        boost::shared_ptr<CInstrumentFee> fee = boost::make_shared<CInstrumentFee>();
-        fee->m_accountInfo = account;
-        fee->m_instrumentDetail = boost::make_shared<CInstrumentDetail>();
-        fee->m_instrumentDetail->m_strExchangeID = market;
-        fee->m_instrumentDetail->m_strInstrumentID = codeOf(i);
-        fee->m_instrumentDetail->m_nVolumeMultiple = 1;
-        fee->m_instrumentDetail->m_dAccruedInterest = 0.0;
-        fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
-        fee->m_stkRate->m_dCommissionRate = 0.0003;
-        fee->m_stkRate->m_dMinTransFee = 1;
-        store->setData(fee);
-    }
-    for (int i = 0; i < positions; ++i) {
-        CPositionDetailPtr p = boost::make_shared<CPositionDetail>();
-        p->m_accountInfo = account;
-        p->m_strExchangeID = market;
-        p->m_strInstrumentID = codeOf(i % instruments);
-        p->m_strTradeID = std::to_string(i);
-        p->m_nVolume = p->m_nCanUseVolume = 100;
-        p->m_nDirection = '0';
-        p->m_nHedgeFlag = '1';
-        p->m_dOpenPrice = p->m_dLastPrice = 10.0;
-        p->m_dPositionCost = p->m_dInstrumentValue = 1000.0;
-        p->m_dPositionProfit = p->m_dCloseProfit = p->m_dMargin = 0.0;
-        store->setData(p);
-    }
-    for (int i = 0; i < records; ++i) {
-        COrderDetailPtr o = boost::make_shared<COrderDetail>();
-        o->m_accountInfo = account;
-        o->m_nFrontID = o->m_nSessionID = 1;
-        o->m_strOrderRef = std::to_string(i);
-        o->m_strOrderSysID = "S" + std::to_string(i);
-        o->m_strExchangeID = market;
-        o->m_strInstrumentID = codeOf(i % instruments);
-        o->m_nDirection = o->m_nOffsetFlag = '0';
-        o->m_nOrderStatus = '8';
-        o->m_nVolumeTotalOriginal = o->m_nVolumeTraded = 100;
-        o->m_nVolumeTotal = 0;
-        o->m_dLimitPrice = 10.0;
-        store->setData(o);
-        CDealDetailPtr d = boost::make_shared<CDealDetail>();
-        d->m_accountInfo = account;
-        d->m_strTradeID = "T" + std::to_string(i);
-        d->m_strOrderSysID = o->m_strOrderSysID;
-        d->m_strExchangeID = market;
-        d->m_strInstrumentID = o->m_strInstrumentID;
-        d->m_nVolume = 100;
-        d->m_dComssion = 1.0;
-        d->m_dTradeAmount = 1000.0;
-        store->setData(d);
-    }
-    store->setInitialized(true);
-    return store;
+    StoreShape shape;
+    shape.broker = brokerType;
+    shape.market = market;
+    shape.accountId = "calc-bench";
+    shape.positions = positions;
+    shape.instruments = instruments;
+    shape.records = records;
+    shape.interval = interval;
+    return benchtick::filledStore(shape);
 }
 
 // 10 changed quotes, each instrument held by one position; the rest on other instruments.

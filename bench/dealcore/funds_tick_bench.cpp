@@ -43,109 +43,32 @@ CalculatorPtr installed() {
 
 const char* marketOf(int broker) { return broker == BROKER_TYPE_FUTURE ? "SHFE" : "SH"; }
 
-// `positions` positions of the kind, ten to an instrument, with one order and one deal per
-// instrument; a credit store also holds a subject per instrument and as many contracts.
+// `positions` positions of the kind, ten to an instrument (every third short), with one order
+// and one deal per instrument; a credit store also holds a subject per instrument and as many
+// contracts.
 boost::shared_ptr<BenchStore> filledStore(int broker, int positions, int interval) {
-    installed();
-    boost::shared_ptr<BenchStore> store = boost::make_shared<BenchStore>(interval);
-    CAccountInfoPtr account = boost::make_shared<CAccountInfo>();
-    account->m_nBrokerType = broker;
-    account->m_nPlatformId = broker == BROKER_TYPE_FUTURE ? 20001 : 10001;
-    account->m_strBrokerId = "8888";
-    account->m_strAccountId = "funds-bench";
-    store->setAccountInfo(account);
-    store->setData(fundedDetail(account));
-    const std::string market = marketOf(broker);
-    const int instruments = positions / PER_INSTRUMENT;
-    for (int i = 0; i < instruments; ++i) {
-        boost::shared_ptr<CInstrumentFee> fee = boost::make_shared<CInstrumentFee>();
-        fee->m_accountInfo = account;
-        fee->m_instrumentDetail = boost::make_shared<CInstrumentDetail>();
-        fee->m_instrumentDetail->m_strExchangeID = market;
-        fee->m_instrumentDetail->m_strInstrumentID = codeOf(i);
-        fee->m_instrumentDetail->m_strProductID = "p" + std::to_string(i % 50);
-        fee->m_instrumentDetail->m_nVolumeMultiple = broker == BROKER_TYPE_FUTURE ? 10 : 1;
-        fee->m_instrumentDetail->m_dAccruedInterest = 0.0;
+    StoreShape shape;
+    shape.broker = broker;
+    shape.market = marketOf(broker);
+    shape.accountId = "funds-bench";
+    shape.positions = positions;
+    shape.instruments = shape.records = positions / PER_INSTRUMENT;
+    shape.interval = interval;
+    shape.fee = [broker](CInstrumentFee& fee, int) {
+        fee.m_instrumentDetail->m_nVolumeMultiple = broker == BROKER_TYPE_FUTURE ? 10 : 1;
         boost::shared_ptr<CMarginRateDetail> rate = boost::make_shared<CMarginRateDetail>();
         rate->m_dLongMarginRatioByMoney = rate->m_dShortMarginRatioByMoney = 0.1;
         rate->m_dLongMarginRatioByVolume = rate->m_dShortMarginRatioByVolume = 0.0;
-        for (int h = 0; h < 3; ++h) fee->m_marginRates.push_back(rate);
-        fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
-        fee->m_stkRate->m_dCommissionRate = 0.0003;
-        fee->m_stkRate->m_dMinTransFee = 1;
-        store->setData(fee);
-        COrderDetailPtr o = boost::make_shared<COrderDetail>();
-        o->m_accountInfo = account;
-        o->m_nFrontID = o->m_nSessionID = 1;
-        o->m_strOrderRef = std::to_string(i);
-        o->m_strOrderSysID = "S" + std::to_string(i);
-        o->m_strExchangeID = market;
-        o->m_strInstrumentID = codeOf(i);
-        o->m_strProductId = fee->m_instrumentDetail->m_strProductID;
-        o->m_nDirection = o->m_nOffsetFlag = '0';
-        o->m_nOrderStatus = '8';
-        o->m_nVolumeTotalOriginal = o->m_nVolumeTraded = 100;
-        o->m_nVolumeTotal = 0;
-        o->m_dLimitPrice = 10.0;
-        store->setData(o);
-        CDealDetailPtr d = boost::make_shared<CDealDetail>();
-        d->m_accountInfo = account;
-        d->m_strTradeID = "T" + std::to_string(i);
-        d->m_strOrderSysID = o->m_strOrderSysID;
-        d->m_strExchangeID = market;
-        d->m_strInstrumentID = o->m_strInstrumentID;
-        d->m_nVolume = 100;
-        d->m_dComssion = 1.0;
-        d->m_dTradeAmount = 1000.0;
-        store->setData(d);
-        if (broker == BROKER_TYPE_CREDIT) {
-            CStkSubjectsPtr s = boost::make_shared<CStkSubjects>();
-            s->m_nPlatformId = account->m_nPlatformId;
-            s->m_strBrokerId = account->m_strBrokerId;
-            s->m_strAccountId = account->m_strAccountId;
-            s->m_strExchangeID = market;
-            s->m_strInstrumentID = codeOf(i);
-            s->m_eFinStatus = s->m_eAssureStatus = s->m_eSloStatus = '0';
-            s->m_dAssureRatio = 0.7;
-            store->setData(s);
-        }
-    }
-    for (int i = 0; i < positions; ++i) {
-        CPositionDetailPtr p = boost::make_shared<CPositionDetail>();
-        p->m_accountInfo = account;
-        p->m_strExchangeID = market;
-        p->m_strInstrumentID = codeOf(i % instruments);
-        p->m_strProductID = "p" + std::to_string(i % instruments % 50);
-        p->m_strTradeID = std::to_string(i);
-        p->m_nVolume = p->m_nCanUseVolume = 100;
-        p->m_nDirection = i % 3 ? '0' : '1';
-        p->m_nHedgeFlag = '1';
-        p->m_bIsToday = false;
-        p->m_dOpenPrice = p->m_dLastPrice = p->m_dPreSettlementPrice = 10.0;
-        p->m_dPositionCost = p->m_dOpenCost = p->m_dInstrumentValue = 1000.0;
-        p->m_dPositionProfit = p->m_dCloseProfit = 0.0;
-        p->m_dMargin = 100.0;
-        store->setData(p);
-        if (broker == BROKER_TYPE_CREDIT) {
-            CStkCompactsPtr c = boost::make_shared<CStkCompacts>();
-            c->m_accountInfo = account;
-            c->m_strExchangeID = market;
-            c->m_strInstrumentID = codeOf(i % instruments);
-            c->m_strEntrustNo = "C" + std::to_string(i);
-            c->m_nOpenDate = 20151213;
-            c->m_eCompactType = i % 2 ? '0' : '1';
-            c->m_eCompactStatus = '0';
-            c->m_dEntrustPrice = c->m_dLastPrice = 10.0;
-            c->m_nEntrustVol = c->m_nBusinessVol = c->m_nRealCompactVol = 100;
-            c->m_nRepaidVol = 0;
-            c->m_dBusinessBalance = c->m_dRealCompactBalance = 1000.0;
-            c->m_dRealCompactFare = c->m_dRealCompactInterest = c->m_dRepaidBalance = 0.0;
-            c->m_dUsedBailBalance = 500.0;
-            store->setData(c);
-        }
-    }
-    store->setInitialized(true);
-    return store;
+        for (int h = 0; h < 3; ++h) fee.m_marginRates.push_back(rate);
+    };
+    shape.position = [](CPositionDetail& p, int i) {
+        p.m_nDirection = i % 3 ? '0' : '1';
+        p.m_bIsToday = false;
+        p.m_dPreSettlementPrice = 10.0;
+        p.m_dOpenCost = 1000.0;
+        p.m_dMargin = 100.0;
+    };
+    return benchtick::filledStore(shape);
 }
 
 Calculator::PriceMap tickOf(const std::string& market, int instruments, double last) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <sstream>
+#include <vector>
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
@@ -66,9 +67,11 @@ void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
     double amount = 0.0;
     int volume = 0;
     CAccountData::Lock lock(account);
-    for (const auto& entry : account->viewMapData(CDealDetail::TYPE_ID)) {
-        CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-        if (!deal || deal->m_strOrderSysID != orderSysId) continue;
+    // The order's deals from the store's index: a push costs what the order has dealt, not
+    // what the account holds.
+    std::vector<CDealDetailPtr> deals;
+    account->getOrderDeals(orderSysId, deals);
+    for (const CDealDetailPtr& deal : deals) {
         amount += deal->m_dTradeAmount;
         volume += deal->m_nVolume;
     }

@@ -190,12 +190,18 @@ void TaskCenter::writeOrderQueue() {
             const QueuedOrder& queued = entry.second;
             if (!queued.task || !queued.order) continue;
             const CTaskDetailPtr record = queued.task->getTaskDetail();
-            const COrderInfo& order = *queued.order;
-            YV_DBGLOG(DBG_TASK_PERSIST, boost::format("[task|%1%-%2%] %3%") %
-                                            (order.m_zwTag ? order.m_zwTag->m_nGroupID : -1) % record->m_nTaskId %
-                                            COrderDetailHelper::getLogString(queued.order));
-            service->asyncWriteData(kTable, orderKeyOf(taskKeyOf(queued.dayTag, record->m_nTaskId), order),
-                                    queued.order->toBson(), false);
+            std::string key;
+            bson::BSONObj doc;
+            // The order road writes the order under the task mutex on other threads: the flush
+            // reads it under that mutex too, and writes outside it.
+            queued.task->readOrder(queued.order, [&](const COrderInfoPtr& order) {
+                YV_DBGLOG(DBG_TASK_PERSIST, boost::format("[task|%1%-%2%] %3%") %
+                                                (order->m_zwTag ? order->m_zwTag->m_nGroupID : -1) %
+                                                record->m_nTaskId % COrderDetailHelper::getLogString(order));
+                key = orderKeyOf(taskKeyOf(queued.dayTag, record->m_nTaskId), *order);
+                doc = order->toBson();
+            });
+            service->asyncWriteData(kTable, key, doc, false);
         }
     }
 }

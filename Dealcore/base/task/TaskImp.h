@@ -15,6 +15,7 @@
 // Lock order: the task mutex before an account store's CAccountData::Lock, then the task
 // record's IData::Lock.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,9 @@ public:
     void appendParamInfo(std::string text, std::string key);
     void reportWaitingRun();
     COrderInfoVec getOrders() const;
+    // Runs `read` on one of the task's orders under the task mutex: for readers on other threads
+    // (the centre's flush) while the order road writes the order.
+    void readOrder(const COrderInfoPtr& order, const std::function<void(const COrderInfoPtr&)>& read) const;
     bool isPaused() const;
     bool isCompleteOrCancel() const;
     bool isFinished() const;

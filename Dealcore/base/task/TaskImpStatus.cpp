@@ -81,6 +81,12 @@ COrderInfoVec TaskImp::getOrders() const {
     return m_taskDetail->m_orders;
 }
 
+void TaskImp::readOrder(const COrderInfoPtr& order, const std::function<void(const COrderInfoPtr&)>& read) const {
+    if (!order) return;
+    boost::lock_guard<boost::recursive_mutex> lock(m_taskMutex);
+    read(order);
+}
+
 bool TaskImp::isPaused() const { return taskStatus(*m_taskDetail) == TASK_STATUS_PAUSED; }
 
 bool TaskImp::isCompleteOrCancel() const { return taskStatus(*m_taskDetail) > TASK_STATUS_PAUSED; }

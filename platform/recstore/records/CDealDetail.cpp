@@ -13,8 +13,13 @@ std::string CDealDetail::genKey(const CAccountInfoPtr& account, const std::strin
 }
 
 std::string CDealDetail::getKey() const {
-    return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID, m_strOrderSysID,
-                  m_nDirection);
+    return m_keyMemo.get(
+        [this] {
+            return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID,
+                          m_strOrderSysID, m_nDirection);
+        },
+        keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID, m_strOrderSysID,
+        m_nDirection);
 }
 
 }  // namespace zavodurez

@@ -1,12 +1,14 @@
 #pragma once
 // CDealDetail: one deal (fill) of an order. Plain record; the account store holds it under
 // its lock. Key: account key ____ m_strExchangeID ____ m_strInstrumentID ____ m_strTradeID
-// ____ m_strTradeSubID ____ m_strOrderSysID ____ m_nDirection (decimal).
+// ____ m_strTradeSubID ____ m_strOrderSysID ____ m_nDirection (decimal; kept in a KeyMemo:
+// the deal road reads it several times per deal).
 // Settled names: the order tag is m_orderTag; the broker price type is m_eBrokerPriceType;
 // the product is m_strProductId; the deal's date text is m_strTradeDate; the second identity
 // text after the trade id is m_strTradeSubID.
 #include <string>
 
+#include "recstore/KeyMemo.h"
 #include "recstore/Record.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CZwOrderTag.h"
@@ -53,6 +55,9 @@ public:
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& instrumentId, const std::string& tradeId,
                               const std::string& tradeSubId, const std::string& orderSysId, int direction);
+
+private:
+    KeyMemo<std::string, std::string, std::string, std::string, std::string, std::string, int> m_keyMemo;
 };
 typedef boost::shared_ptr<CDealDetail> CDealDetailPtr;
 

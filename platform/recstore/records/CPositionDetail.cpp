@@ -14,8 +14,13 @@ std::string CPositionDetail::genKey(const CAccountInfoPtr& account, const std::s
 }
 
 std::string CPositionDetail::getKey() const {
-    return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
-                  m_strTradeID, m_strSubKey, m_eSideFlag);
+    return m_keyMemo.get(
+        [this] {
+            return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
+                          m_strTradeID, m_strSubKey, m_eSideFlag);
+        },
+        keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
+        m_strTradeID, m_strSubKey, m_eSideFlag);
 }
 
 }  // namespace zavodurez

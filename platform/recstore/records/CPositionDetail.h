@@ -2,11 +2,13 @@
 // CPositionDetail: one position entry (holding) of an account. Plain record; the account
 // store holds it under its lock. Key: account key ____ m_strExchangeID ____ m_strInstrumentID
 // ____ m_nHedgeFlag ____ m_nDirection ____ m_strOpenDate ____ m_strTradeID ____ m_strSubKey
-// ____ m_eSideFlag (codes in decimal); ascending keys give the closing order.
+// ____ m_eSideFlag (codes in decimal; kept in a KeyMemo: the deal road reads it many times
+// per deal); ascending keys give the closing order.
 // Settled names: the order tag is m_orderTag; the previous settlement price is
 // m_dPreSettlementPrice; the key's free text is m_strSubKey.
 #include <string>
 
+#include "recstore/KeyMemo.h"
 #include "recstore/Record.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CZwOrderTag.h"
@@ -84,6 +86,9 @@ public:
                               const std::string& instrumentId, int hedgeFlag, int direction,
                               const std::string& openDate, const std::string& tradeId, const std::string& subKey,
                               int sideFlag);
+
+private:
+    KeyMemo<std::string, std::string, std::string, int, int, std::string, std::string, std::string, int> m_keyMemo;
 };
 typedef boost::shared_ptr<CPositionDetail> CPositionDetailPtr;
 

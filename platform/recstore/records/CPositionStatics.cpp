@@ -13,8 +13,13 @@ std::string CPositionStatics::genKey(const CAccountInfoPtr& account, const std::
 }
 
 std::string CPositionStatics::getKey() const {
-    return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
-                  m_strExpireDate, m_eSideFlag);
+    return m_keyMemo.get(
+        [this] {
+            return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
+                          m_strExpireDate, m_eSideFlag);
+        },
+        keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
+        m_strExpireDate, m_eSideFlag);
 }
 
 }  // namespace zavodurez

@@ -7,6 +7,7 @@
 // m_nOpenTimes, m_nOpenVolume and m_nCancelTimes.
 #include <string>
 
+#include "recstore/KeyMemo.h"
 #include "recstore/Record.h"
 #include "recstore/records/CAccountInfo.h"
 
@@ -63,6 +64,10 @@ public:
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& instrumentId, int direction, int hedgeFlag, bool isToday,
                               const std::string& expireDate, int sideFlag);
+
+private:
+    // The key, built again only when a part of it changed: the deal road files the record per deal.
+    KeyMemo<std::string, std::string, std::string, int, int, bool, std::string, int> m_keyMemo;
 };
 typedef boost::shared_ptr<CPositionStatics> CPositionStaticsPtr;
 

@@ -1,5 +1,6 @@
 // Records the calculator keeps for others: a new fee record repricing what was computed without
 // it, the traded amount and volume of a task's order, and the deal statistics.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,70 @@ TEST_F(CalculatorRecordsTest, ATasksOrderTakesTheOrdersAmountWhileItsDealsAreSti
         m_calculator->updateOrderByDeal(store, info);
         EXPECT_DOUBLE_EQ(c.amount, info->m_dDealAmount);
         EXPECT_EQ(c.volume, info->m_nDealNum);
+    }
+}
+
+// The store's deals change in every way it allows; after each change an order's dealt figures
+// are what a walk over every deal gives.
+TEST_F(CalculatorRecordsTest, ATasksOrderCountsTheDealsAWalkOverTheStoreFinds) {
+    CAccountDataPtr store = startedStore(2, "order-info-walk");
+    CAccountInfoPtr account = store->getAccountInfo();
+    auto dealOf = [&](const char* tradeId, const char* sysId, int volume) {
+        CDealDetailPtr d = testkit::makeDeal(account, tradeId, sysId, volume, "IF", "IF2606");
+        d->m_dTradeAmount = volume * 10.0;
+        return d;
+    };
+    CDealDetailPtr moved = dealOf("T4", "S1", 40);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int s1, s2;  // volumes the walk finds
+    } steps[] = {
+        {"filed before the first look-up",
+         [&] {
+             store->setData(dealOf("T1", "S1", 100));
+             store->setData(dealOf("T2", "S2", 7));
+         },
+         100, 7},
+        {"filed silently and published after it",
+         [&] {
+             store->setData(dealOf("T3", "S1", 30));
+             store->updateData(moved, false);
+         },
+         170, 7},
+        {"replaced under its key", [&] { store->updateData(dealOf("T1", "S1", 50), false); }, 120, 7},
+        {"removed", [&] { store->removeData(dealOf("T3", "S1", 30)); }, 90, 7},
+        {"moved to another order in a live map",
+         [&] {
+             CAccountData::LiveRecords deals = store->getMapDataRef(CDealDetail::TYPE_ID);
+             moved->m_strOrderSysID = "S2";
+         },
+         50, 47},
+        {"the order's deals removed", [&] { store->reomveDeals("S1"); }, 0, 47},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (const char* sysId : {"S1", "S2"}) {
+            SCOPED_TRACE(sysId);
+            int volume = 0;
+            double amount = 0.0;
+            for (const auto& entry : store->getMapData(CDealDetail::TYPE_ID)) {
+                CDealDetailPtr d = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
+                if (d && d->m_strOrderSysID == sysId) volume += d->m_nVolume, amount += d->m_dTradeAmount;
+            }
+            EXPECT_EQ(std::string(sysId) == "S1" ? step.s1 : step.s2, volume);
+            COrderInfoPtr info = boost::make_shared<COrderInfo>();
+            info->m_orderTag = boost::make_shared<COrderTag>();
+            info->m_orderTag->m_strOrderSysID = sysId;
+            info->m_strExchangeId = "IF";
+            info->m_strInstrumentId = "IF2606";
+            info->m_nBusinessNum = volume;
+            m_calculator->updateOrderByDeal(store, info);
+            EXPECT_EQ(volume, info->m_nDealNum);
+            EXPECT_DOUBLE_EQ(amount, info->m_dDealAmount);
+        }
+        EXPECT_EQ("", store->verifyIndexes());
     }
 }
 

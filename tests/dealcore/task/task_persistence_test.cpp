@@ -1,5 +1,9 @@
 // The task centre's persistence: the day's id list, the one-second flushes of task records and
 // task orders under their day's keys, coalescing, and reading the day's tasks back.
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <boost/asio/error.hpp>
 #include <gtest/gtest.h>
 
@@ -19,6 +23,13 @@ class ReachableCenter : public TaskCenter {
 public:
     using TaskCenter::onTaskWait;
     using TaskCenter::onTaskWaitOrder;
+};
+
+// The gateway's answer to a status query within reach, to write an order as its threads do.
+class AnsweredTask : public TaskImp {
+public:
+    using TaskImp::TaskImp;
+    using TaskImp::onQueryOrder;
 };
 
 class TaskPersistenceTest : public tasktest::TaskCenterFixture {
@@ -215,6 +226,39 @@ TEST_F(TaskPersistenceTest, ATimerFailureOtherThanACancelIsLoggedAndFlushingGoes
         EXPECT_EQ(row.goesOn ? 2 : 0, dbg.count("post async wait again..."));
         EXPECT_EQ(row.goesOn, read(taskKey(task->getTaskDetail()->m_nTaskId)).objsize() > 5);
         m_center->stopFlushing();
+    }
+}
+
+// The gateway's threads write a task's orders under the task's lock while the centre flushes
+// them: the flush reads them under that lock too (a race for the ThreadSanitizer tree
+// otherwise), and the last flush stores what the gateway wrote.
+TEST_F(TaskPersistenceTest, AFlushReadsTheOrdersUnderTheTaskLockWhileTheGatewayWritesThem) {
+    boost::shared_ptr<ReachableCenter> center = boost::static_pointer_cast<ReachableCenter>(m_center);
+    const int id = 1;
+    boost::shared_ptr<AnsweredTask> task = boost::make_shared<AnsweredTask>(
+        net::RPCEngine::instance()->getDisPatcherStrand(), record(id, TASK_STATUS_RUNNING));
+    std::vector<COrderInfoPtr> orders;
+    for (int i = 1; i <= 50; ++i) orders.push_back(makeOrder(id, i, m_account, 0, 0.0, m_day));
+    auto flush = [&] {
+        for (const COrderInfoPtr& order : orders) center->saveTaskOrder(task, order);
+        center->onTaskWaitOrder(boost::system::error_code());
+    };
+    // A failed status query past every limit gives the order up: its complete time is written.
+    const int pastEveryLimit = 1000;
+    std::thread gateway([&] {
+        for (const COrderInfoPtr& order : orders)
+            task->onQueryOrder(order, 0, pastEveryLimit, IDataPtr(),
+                               utils::YVError(ORDER_ERROR_QUERY_FAILED, "query failed"));
+    });
+    for (int round = 0; round < 20; ++round) flush();
+    gateway.join();
+    flush();
+    m_center->stopFlushing();
+    for (int i = 1; i <= 50; ++i) {
+        SCOPED_TRACE(i);
+        bson::BSONObj stored = read(taskKey(id) + "____orders____S____" + std::to_string(i));
+        ASSERT_GT(stored.objsize(), 5);
+        EXPECT_GT(stored.getField("m_dCompleteTime").Number(), 0.0);
     }
 }
 

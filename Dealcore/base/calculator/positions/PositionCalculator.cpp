@@ -54,9 +54,10 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
 
     const int kind = brokerTypeOf(account->getAccountInfo());
     if (isStockLikeBroker(kind)) {
+        // Filed silently: each changed holding is published once, below.
         for (const auto& entry : changed) {
             CostData::calcCostByDeal(account, deal, entry.first);
-            account->updateData(entry.first, false);
+            account->setData(entry.first);
         }
     }
     if (kind == BROKER_TYPE_FUTURE) {

@@ -320,7 +320,8 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
         YV_DBGLOG(DBG_PLEDGE, boost::format("PositionCalculator::updatePositionByCloseDeal : old Position %1% %2% %3% %4% %5%") %
                                   holding->m_strExchangeID % holding->m_nVolume % holding->m_dInstrumentValue %
                                   holding->m_strExpireDate % accountKey);
-    HoldingPtr previous = boost::dynamic_pointer_cast<CPositionDetail>(holding->copy());
+    // The state before the deal, read only: a member-wise copy, sharing the account and tag.
+    HoldingPtr previous = boost::make_shared<CPositionDetail>(*holding);
     if (!fee) {
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "updatePositionByCloseDeal can getInstrumentFee deal is %s",
                   deal->toString().c_str());

@@ -73,12 +73,8 @@ void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
 
 std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, const std::string& market,
                                                          const std::string& code) {
-    std::vector<IDataPtr> held;
-    account.getInstrumentPositions(market, code, held);
     std::map<std::string, IDataPtr> byKey;
-    // The index hands them in key order: each goes at the end.
-    for (const IDataPtr& holding : held)
-        if (holding) byKey.emplace_hint(byKey.end(), holding->getKey(), holding);
+    account.getInstrumentPositions(market, code, byKey);
     return byKey;
 }
 

@@ -19,6 +19,8 @@
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CPriceData.h"
+#include "recstore/KeyMemo.h"
+#include "recstore/RecordKey.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {
@@ -33,6 +35,19 @@ bool refreshedAtQuote(const CPositionDetail& h) {
     if (isStockLikeBroker(kind) || kind == BROKER_TYPE_STOCK_OPTION)
         return positions::countOf(h.m_nVolume) + positions::countOf(h.m_nYesterdayVolume) > 0;
     return false;
+}
+
+// The statistics key of a holding's figures. A rebuild asks it for every holding of an
+// instrument, mostly of one key: the text is built again only when a part differs.
+std::string staticsKeyOf(const CPositionDetail& h, bool isToday, const std::string& expireDate, int sideFlag) {
+    thread_local KeyMemo<std::string, std::string, std::string, int, int, bool, std::string, int> memo;
+    return memo.get(
+        [&] {
+            return CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection,
+                                            h.m_nHedgeFlag, isToday, expireDate, sideFlag);
+        },
+        keyPart(h.m_accountInfo), h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, isToday,
+        expireDate, sideFlag);
 }
 
 // A new record with the holding's identity.
@@ -65,8 +80,7 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStat
     if (!account || !position) return StaticsPtr();
     const CPositionDetail& h = *position;
     // The record carries what its key is made of, so it is filed under that key only.
-    const std::string key = CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID,
-                                                     h.m_nDirection, h.m_nHedgeFlag, h.m_bIsToday, "", SIDE_LONG);
+    const std::string key = staticsKeyOf(h, h.m_bIsToday, std::string(), SIDE_LONG);
     StaticsPtr& slot = statics[key];
     if (!slot) {
         slot = newStaticsOf(h);
@@ -125,9 +139,7 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStati
     if (!account || !position) return StaticsPtr();
     const CPositionDetail& h = *position;
     // A stock record is today's whatever the holding says, and is keyed so.
-    const std::string key = CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID,
-                                                     h.m_nDirection, h.m_nHedgeFlag, true, h.m_strExpireDate,
-                                                     h.m_eSideFlag);
+    const std::string key = staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag);
     StaticsPtr& slot = statics[key];
     if (!slot) {
         slot = newStaticsOf(h);

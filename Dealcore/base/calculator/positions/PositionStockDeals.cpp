@@ -50,12 +50,16 @@ int PositionCalculator::updatePositionByStkDeal(PositionMap& positions, DealPtr 
                                   d.getKey() % d.m_nVolume % d.m_dTradeAmount);
     }
 
+    // The holdings of the code (the map may hold the standard and pledged bonds' too), read
+    // in place: the generic field filter copied both texts of every holding.
     std::vector<IDataPtr> candidates;
     candidates.reserve(positions.size());
-    for (const auto& entry : positions) candidates.push_back(entry.second);
+    for (const auto& entry : positions) {
+        const CPositionDetail* holding = dynamic_cast<const CPositionDetail*>(entry.second.get());
+        if (holding && holding->m_strExchangeID == market && holding->m_strInstrumentID == code)
+            candidates.push_back(entry.second);
+    }
     VectorFilter filter(candidates);
-    filter.filterString(CPositionDetail::ITEM_m_strExchangeID, market)
-        .filterString(CPositionDetail::ITEM_m_strInstrumentID, code);
     if (reverseRepo && sell) {
         // Each day's lending is a holding of its own, told apart by its expiry.
         filter.filterString(CPositionDetail::ITEM_m_strTradingDay, d.m_strTradeDate)

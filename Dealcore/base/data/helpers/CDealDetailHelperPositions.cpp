@@ -1,6 +1,8 @@
 // Deal commission, margin rates, orders, Stock Connect rates and leg volumes; position entries
 // and balanced combined positions from deals.
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
@@ -33,16 +35,43 @@ namespace {
 
 const double REVERSE_REPO_PRICE = 100.0;
 
+// A double as a stream of default settings writes it (six significant digits, as "%g").
+void appendStreamDouble(std::string& out, double value) {
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    out.append(text, end.ptr);
+}
 
 }  // namespace
 
 void CDealDetailHelper::print(const CDealDetailPtr& deal) {
-    if (!deal) return;
-    YV_LOG_INFO(boost::format("[subaccount on deal]:  %1% : %5%%6% bizNo %9% ref %10% entrustNo %11% offset %7% dir %8% "
-                              "price %2% vol %3% comssion %4%") %
-                genAccountKey(deal->m_accountInfo) % deal->m_dPrice % deal->m_nVolume % deal->m_dComssion %
-                deal->m_strExchangeID % deal->m_strInstrumentID % deal->m_nOffsetFlag % deal->m_nDirection %
-                deal->m_strTradeID % deal->m_strOrderRef % deal->m_strOrderSysID);
+    if (!deal || !utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_INFO)) return;
+    // Built by hand: the line is written for every deal, and a format of its eleven fields
+    // cost more than the rest of a stock deal's road.
+    const CDealDetail& d = *deal;
+    std::string line = "[subaccount on deal]:  ";
+    line.reserve(160);
+    line += genAccountKey(d.m_accountInfo);
+    line += " : ";
+    line += d.m_strExchangeID;
+    line += d.m_strInstrumentID;
+    line += " bizNo ";
+    line += d.m_strTradeID;
+    line += " ref ";
+    line += d.m_strOrderRef;
+    line += " entrustNo ";
+    line += d.m_strOrderSysID;
+    line += " offset ";
+    line += std::to_string(d.m_nOffsetFlag);
+    line += " dir ";
+    line += std::to_string(d.m_nDirection);
+    line += " price ";
+    appendStreamDouble(line, d.m_dPrice);
+    line += " vol ";
+    line += std::to_string(d.m_nVolume);
+    line += " comssion ";
+    appendStreamDouble(line, d.m_dComssion);
+    utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line, __FILE__, __func__, __LINE__);
 }
 
 bool CDealDetailHelper::calcCommission(const CDealDetailPtr& deal, double& commission, const CInstrumentFeePtr& fee) {

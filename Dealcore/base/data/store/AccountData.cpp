@@ -87,6 +87,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
       m_positionIndex(m_table),
       m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>),
+      m_dealsByOrder(m_table),
       m_sequences(m_table),
       m_bigSideMargins(m_table),
       m_fundsSums(m_table, *this),
@@ -97,6 +98,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
       m_initialized(false) {
     m_table.listen(m_positionIndex);
     m_table.listen(m_orderIndex);
+    m_table.listen(m_dealsByOrder);
     m_table.listen(m_sequences);
     m_table.listen(m_bigSideMargins);
     m_table.listen(m_fundsSums);
@@ -219,6 +221,11 @@ std::string CAccountData::verifyIndexes() {
 
 void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
                                           std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_positionIndex.find(market, code, out);
+}
+
+void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code, RecordMap& out) {
     DataLock lock(m_dataMutex);
     m_positionIndex.find(market, code, out);
 }
@@ -351,7 +358,6 @@ void CAccountData::setInitialized(bool inited) {
     m_orderIndex.rebuild();
 
     for (const auto& order : m_table.map(COrderDetail::TYPE_ID)) updateOrder(order.first, order.second);
-    for (const auto& deal : m_table.map(CDealDetail::TYPE_ID)) updateDeal(deal.first, deal.second);
 
     const int platformId = info ? info->m_nPlatformId : 0;
     const bool stockLike = info && isStockLikeBroker(info->m_nBrokerType);
@@ -423,12 +429,9 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     {
         DataLock lock(m_dataMutex);
         m_table.file(typeId, key, data);
-        // The order and deal indexes learn of the record under the table's lock: no reader sees
-        // one without the other.
-        if (typeId == COrderDetail::TYPE_ID)
-            m_orderDealIndex.noteOrder(data);
-        else if (typeId == CDealDetail::TYPE_ID)
-            m_orderDealIndex.noteDeal(key, data);
+        // The order index learns of the record under the table's lock: no reader sees one
+        // without the other.
+        if (typeId == COrderDetail::TYPE_ID) m_orderDealIndex.noteOrder(data);
     }
     dispatch(typeId, key, data);
     publish(typeId, key, data);
@@ -507,11 +510,6 @@ void CAccountData::flushDatas() {
 void CAccountData::updateOrder(const std::string&, const IDataPtr& data) {
     DataLock lock(m_dataMutex);
     m_orderDealIndex.noteOrder(data);
-}
-
-void CAccountData::updateDeal(const std::string& key, IDataPtr data) {
-    DataLock lock(m_dataMutex);
-    m_orderDealIndex.noteDeal(key, data);
 }
 
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
@@ -649,7 +647,12 @@ boost::shared_ptr<COrderDetail> CAccountData::getOrderByZwTag(boost::shared_ptr<
 void CAccountData::getDeals(std::string orderSysId, std::string exchangeId,
                             std::vector<boost::shared_ptr<CDealDetail> >& out) {
     DataLock lock(m_dataMutex);
-    m_orderDealIndex.appendDeals(orderSysId, exchangeId, out);
+    m_dealsByOrder.append(orderSysId, &exchangeId, out);
+}
+
+void CAccountData::getOrderDeals(const std::string& orderSysId, std::vector<boost::shared_ptr<CDealDetail> >& out) {
+    DataLock lock(m_dataMutex);
+    m_dealsByOrder.append(orderSysId, nullptr, out);
 }
 
 void CAccountData::getDeals(boost::shared_ptr<COrderDetail> order, std::vector<boost::shared_ptr<CDealDetail> >& out) {
@@ -701,7 +704,6 @@ void CAccountData::removeOrder(std::string orderSysId) {
 
 void CAccountData::reomveDeals(std::string orderSysId) {
     DataLock lock(m_dataMutex);
-    m_orderDealIndex.eraseDealsOf(orderSysId);
     m_table.removeWhere(CDealDetail::TYPE_ID, [&](const IDataPtr& record) {
         const CDealDetail* deal = dynamic_cast<const CDealDetail*>(record.get());
         return deal && deal->m_strOrderSysID == orderSysId;

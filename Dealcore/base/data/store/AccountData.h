@@ -2,12 +2,13 @@
 // CAccountData: the record store of one trading account (the data centre also keeps one
 // global store under the empty key). Holds the account identity and settings, the quote
 // subscriptions, the position costs and a subscription table; its other concerns are classes it
-// owns: the records by type id and key (RecordTable, the one writer of the maps), the order and
-// deal indexes (OrderDealIndex), the positions and the orders by instrument (PositionIndex), the
-// records of a type in key order (RecordSequences), the quote queue and price timer on the RPC
-// dispatcher strand (PriceQueue), the push cache (PushCache), the account key text
-// (AccountKeyCache), the margin on each side of the products for the bigger-side rule
-// (BigSideMarginIndex) and what the positions and contracts add to the funds record (FundsSums).
+// owns: the records by type id and key (RecordTable, the one writer of the maps), the orders by
+// system id and tag (OrderDealIndex), the deals by order (DealsByOrder), the positions and the
+// orders by instrument (PositionIndex), the records of a type in key order (RecordSequences),
+// the quote queue and price timer on the RPC dispatcher strand (PriceQueue), the push cache
+// (PushCache), the account key text (AccountKeyCache), the margin on each side of the products
+// for the bigger-side rule (BigSideMarginIndex) and what the positions and contracts add to the
+// funds record (FundsSums).
 //
 // Every structure derived from the records hears of every change through the table's notices,
 // so each answers as one built afresh from the maps (verifyIndexes). A record reaches them when
@@ -52,6 +53,7 @@
 #include "Dealcore/base/data/store/BigSideMarginIndex.h"
 #include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/IDataKey.h"
+#include "Dealcore/base/data/store/DealsByOrder.h"
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
 #include "Dealcore/base/data/store/PriceQueue.h"
@@ -238,6 +240,8 @@ public:
     // Appends the position records (type 545) of the instrument, in key order, without a walk
     // over the other positions.
     void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The same records added to `out` under their store keys.
+    void getInstrumentPositions(const std::string& market, const std::string& code, RecordMap& out);
     // The same for the order records (type 542) of the instrument.
     void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // Margin held by the position statistics and frozen by the orders of the product on each side,
@@ -304,6 +308,8 @@ public:
                   std::vector<boost::shared_ptr<CDealDetail> >& out);
     void getDeals(const std::vector<boost::shared_ptr<COrderInfo> >& infos,
                   std::vector<boost::shared_ptr<CDealDetail> >& out);
+    // The order's deals on every exchange.
+    void getOrderDeals(const std::string& orderSysId, std::vector<boost::shared_ptr<CDealDetail> >& out);
     // Traded volume not yet covered by deal records.
     int getUnRevDealVolume(boost::shared_ptr<COrderDetail> order);
     void removeOrder(std::string orderSysId);
@@ -345,10 +351,9 @@ protected:
     std::string getAccountKey();
     std::string getAccountDisplayId();
 
-    // Note an order or a deal in the order/deal index (updateData does so under the lock it
-    // files the record with).
+    // Note an order in the order index (updateData does so under the lock it files the record
+    // with).
     void updateOrder(const std::string& key, const IDataPtr& data);
-    void updateDeal(const std::string& key, IDataPtr data);
     // Type handlers, run by updateData without the store lock held.
     void onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detail);
     void updatePositionDetail(IDataPtr data);
@@ -395,6 +400,7 @@ private:
     // Orders by instrument (the index of positions, keyed by the order's fields).
     PositionIndex m_orderIndex;
     OrderDealIndex m_orderDealIndex;
+    DealsByOrder m_dealsByOrder;
     RecordSequences m_sequences;
     BigSideMarginIndex m_bigSideMargins;
     FundsSums m_fundsSums;

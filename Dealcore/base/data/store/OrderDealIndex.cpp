@@ -1,6 +1,5 @@
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 
-#include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CZwOrderTag.h"
 
@@ -34,15 +33,8 @@ void OrderDealIndex::noteOrder(const IDataPtr& data) {
     if (order->m_orderTag) fileUnder(m_ordersByTag, order->m_orderTag->getKey(), data);
 }
 
-void OrderDealIndex::noteDeal(const std::string& key, const IDataPtr& data) {
-    boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(data);
-    if (!deal) return;
-    m_dealsByOrder[deal->m_strOrderSysID][key] = data;
-}
-
 void OrderDealIndex::clear() {
     m_ordersBySysId.clear();
-    m_dealsByOrder.clear();
     m_ordersByTag.clear();
 }
 
@@ -52,17 +44,6 @@ boost::shared_ptr<COrderDetail> OrderDealIndex::orderBySysId(const std::string& 
 
 boost::shared_ptr<COrderDetail> OrderDealIndex::orderByTag(const std::string& tagKey) const {
     return orderIn(m_ordersByTag, tagKey);
-}
-
-void OrderDealIndex::appendDeals(const std::string& orderSysId, const std::string& exchangeId,
-                                 std::vector<boost::shared_ptr<CDealDetail> >& out) const {
-    std::map<std::string, RecordMap>::const_iterator it = m_dealsByOrder.find(orderSysId);
-    if (it == m_dealsByOrder.end()) return;
-    out.reserve(out.size() + it->second.size());
-    for (const auto& entry : it->second) {
-        boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-        if (deal && deal->m_strExchangeID == exchangeId) out.push_back(deal);
-    }
 }
 
 }  // namespace zavodurez

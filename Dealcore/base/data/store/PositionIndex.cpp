@@ -38,6 +38,8 @@ void PositionIndex::filed(int typeId, const std::string& key, const IData* previ
         place(key, record);
         return;
     }
+    // A record filed twice in a row (silently, then published) is checked once.
+    if (!m_filedAgain.empty() && m_filedAgain.back() == key) return;
     // More than the index holds: a rebuild costs less than the checks.
     if (m_filedAgain.size() >= m_instrumentOfKey.size() + FILED_AGAIN_SLACK) {
         reset();
@@ -65,35 +67,40 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
         return;
     }
     std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(key);
-    if (known != m_instrumentOfKey.end() && holds(*record, known->second)) return;
-    add(key, instrumentOf(*record));
+    if (known != m_instrumentOfKey.end() && holds(*record, known->second)) {
+        IDataPtr& slot = m_recordsOfInstrument[known->second][key];
+        if (slot != record) slot = record;
+        return;
+    }
+    add(key, instrumentOf(*record), record);
 }
 
 void PositionIndex::erase(const std::string& key) {
     std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
     if (known == m_instrumentOfKey.end()) return;
-    std::map<InstrumentKey, std::set<std::string> >::iterator keys = m_keysOfInstrument.find(known->second);
-    if (keys != m_keysOfInstrument.end()) {
+    std::map<InstrumentKey, RecordMap>::iterator keys = m_recordsOfInstrument.find(known->second);
+    if (keys != m_recordsOfInstrument.end()) {
         keys->second.erase(key);
-        if (keys->second.empty()) m_keysOfInstrument.erase(keys);
+        if (keys->second.empty()) m_recordsOfInstrument.erase(keys);
     }
     m_instrumentOfKey.erase(known);
 }
 
-void PositionIndex::add(const std::string& key, const InstrumentKey& instrument) {
+void PositionIndex::add(const std::string& key, const InstrumentKey& instrument, const IDataPtr& record) {
     std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
     if (known != m_instrumentOfKey.end()) {
-        if (known->second == instrument) return;
-        std::map<InstrumentKey, std::set<std::string> >::iterator old = m_keysOfInstrument.find(known->second);
-        if (old != m_keysOfInstrument.end()) {
-            old->second.erase(key);
-            if (old->second.empty()) m_keysOfInstrument.erase(old);
+        if (known->second != instrument) {
+            std::map<InstrumentKey, RecordMap>::iterator old = m_recordsOfInstrument.find(known->second);
+            if (old != m_recordsOfInstrument.end()) {
+                old->second.erase(key);
+                if (old->second.empty()) m_recordsOfInstrument.erase(old);
+            }
+            known->second = instrument;
         }
-        known->second = instrument;
     } else {
         m_instrumentOfKey.insert(std::make_pair(key, instrument));
     }
-    m_keysOfInstrument[instrument].insert(key);
+    m_recordsOfInstrument[instrument][key] = record;
 }
 
 void PositionIndex::reset() {
@@ -101,13 +108,13 @@ void PositionIndex::reset() {
     m_filedAgain.clear();
     m_changedInstruments.clear();
     m_instrumentOfKey.clear();
-    m_keysOfInstrument.clear();
+    m_recordsOfInstrument.clear();
 }
 
 void PositionIndex::rebuild() {
     reset();
     for (const auto& entry : m_table.map(m_typeId))
-        if (entry.second) add(entry.first, instrumentOf(*entry.second));
+        if (entry.second) add(entry.first, instrumentOf(*entry.second), entry.second);
     m_built = true;
 }
 
@@ -123,9 +130,11 @@ void PositionIndex::prepare() {
     }
     m_filedAgain.clear();
     for (const InstrumentKey& instrument : m_changedInstruments) {
-        std::map<InstrumentKey, std::set<std::string> >::const_iterator keys = m_keysOfInstrument.find(instrument);
-        if (keys == m_keysOfInstrument.end()) continue;
-        const std::set<std::string> told = keys->second;  // placing may change the set
+        std::map<InstrumentKey, RecordMap>::const_iterator keys = m_recordsOfInstrument.find(instrument);
+        if (keys == m_recordsOfInstrument.end()) continue;
+        std::vector<std::string> told;  // placing may change the map
+        told.reserve(keys->second.size());
+        for (const auto& entry : keys->second) told.push_back(entry.first);
         for (const std::string& key : told) {
             RecordMap::const_iterator it = records.find(key);
             place(key, it == records.end() ? IDataPtr() : it->second);
@@ -136,14 +145,19 @@ void PositionIndex::prepare() {
 
 void PositionIndex::find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out) {
     prepare();
-    std::map<InstrumentKey, std::set<std::string> >::const_iterator keys =
-        m_keysOfInstrument.find(InstrumentKey(market, code));
-    if (keys == m_keysOfInstrument.end()) return;
-    const RecordMap& records = m_table.map(m_typeId);
-    for (const std::string& key : keys->second) {
-        RecordMap::const_iterator it = records.find(key);
-        if (it != records.end() && it->second) out.push_back(it->second);
-    }
+    std::map<InstrumentKey, RecordMap>::const_iterator records = m_recordsOfInstrument.find(InstrumentKey(market, code));
+    if (records == m_recordsOfInstrument.end()) return;
+    out.reserve(out.size() + records->second.size());
+    for (const auto& entry : records->second)
+        if (entry.second) out.push_back(entry.second);
+}
+
+void PositionIndex::find(const std::string& market, const std::string& code, RecordMap& out) {
+    prepare();
+    std::map<InstrumentKey, RecordMap>::const_iterator records = m_recordsOfInstrument.find(InstrumentKey(market, code));
+    if (records == m_recordsOfInstrument.end()) return;
+    for (const auto& entry : records->second)
+        if (entry.second) out.emplace_hint(out.end(), entry.first, entry.second);
 }
 
 std::string PositionIndex::verify() {
@@ -151,7 +165,7 @@ std::string PositionIndex::verify() {
     prepare();
     PositionIndex fresh(m_table, m_typeId, m_reader);
     fresh.rebuild();
-    if (fresh.m_instrumentOfKey == m_instrumentOfKey && fresh.m_keysOfInstrument == m_keysOfInstrument)
+    if (fresh.m_instrumentOfKey == m_instrumentOfKey && fresh.m_recordsOfInstrument == m_recordsOfInstrument)
         return std::string();
     for (const auto& entry : fresh.m_instrumentOfKey) {
         std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(entry.first);
@@ -165,7 +179,7 @@ std::string PositionIndex::verify() {
         if (!fresh.m_instrumentOfKey.count(entry.first))
             return "instrument index of type " + std::to_string(m_typeId) + ": holds " + entry.first +
                    ", which the map does not";
-    return "instrument index of type " + std::to_string(m_typeId) + ": instruments and keys disagree";
+    return "instrument index of type " + std::to_string(m_typeId) + ": instruments, keys and records disagree";
 }
 
 }  // namespace zavodurez

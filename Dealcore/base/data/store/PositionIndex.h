@@ -3,8 +3,8 @@
 // quote reaches the positions of its instrument without a walk over all of them. Built on two
 // other text fields it indexes other records the same way (orders by market and code).
 //
-// The index keeps record keys only; a look-up fetches the records from the store's table, so a
-// record replaced under its key is always the one returned. It hears of every change through
+// The index keeps each record beside its key, replaced with it: a look-up costs what the
+// instrument holds, never a search of the store's table. It hears of every change through
 // the table's notices: a record filed under a new key or replacing another is placed at once; the
 // same record filed again (perhaps changed in place, often only in its figures) and an instrument
 // told as changed in place are checked at the next look-up, so a burst of such filings costs one
@@ -45,6 +45,8 @@ public:
 
     // Appends to `out` the records of the index's type that hold the instrument, in key order.
     void find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The same records added to `out` under their store keys.
+    void find(const std::string& market, const std::string& code, RecordMap& out);
     // Indexes the map as it stands.
     void rebuild();
 
@@ -64,7 +66,7 @@ private:
     // Brings what was noted since the last look-up into the index.
     void prepare();
     void place(const std::string& key, const IDataPtr& record);
-    void add(const std::string& key, const InstrumentKey& instrument);
+    void add(const std::string& key, const InstrumentKey& instrument, const IDataPtr& record);
     void erase(const std::string& key);
     InstrumentKey instrumentOf(const IData& record) const;
     bool holds(const IData& record, const InstrumentKey& instrument) const;
@@ -75,7 +77,7 @@ private:
 
     bool m_built = false;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
-    std::map<InstrumentKey, std::set<std::string> > m_keysOfInstrument;
+    std::map<InstrumentKey, RecordMap> m_recordsOfInstrument;
     // Keys of records filed again, and instruments told as changed in place, since the last look-up.
     std::vector<std::string> m_filedAgain;
     std::set<InstrumentKey> m_changedInstruments;
