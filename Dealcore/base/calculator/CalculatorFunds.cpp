@@ -523,56 +523,30 @@ void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
     d.m_dPositionProfit = d.m_dInstrumentValue = d.m_dStockValue = d.m_dBondValue = d.m_dFundValue = 0.0;
     d.m_dRepoValue = d.m_dLongValue = d.m_dShortValue = 0.0;
     if (isStockLikeBroker(accountKind) || accountKind == BROKER_TYPE_STOCK_OPTION) d.m_dCurrMargin = 0.0;
-    if (accountKind != BROKER_TYPE_HGT) {
-        // The store's sums of what each position adds, kept as positions change.
-        double f[FundsSums::WIDTH];
-        positionTotals(*account, f);
-        d.m_dPositionProfit = f[P_PROFIT];
-        d.m_dInstrumentValue = f[P_VALUE];
-        d.m_dStockValue = f[P_STOCK];
-        d.m_dBondValue = f[P_BOND];
-        d.m_dFundValue = f[P_FUND];
-        d.m_dRepoValue = f[P_REPO];
-        d.m_dLongValue = f[P_LONG];
-        d.m_dShortValue = f[P_SHORT];
-        if (f[P_MARGIN] != 0.0) d.m_dCurrMargin += f[P_MARGIN];
-        if (f[P_CLOSE] != 0.0) d.m_dCloseProfit += f[P_CLOSE];
-        return;
-    }
-    // Stock Connect: the rate of the last position of its market in key order values the sum
-    // as it stands there, and every such position's rate is refreshed: walked.
-    for (const auto& entry : account->viewMapData(CPositionDetail::TYPE_ID)) {
-        CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(entry.second);
-        if (!position || position->m_nDirection < 1) continue;
-        CPositionDetail& p = *position;
-        const int kind = brokerTypeOf(p.m_accountInfo);
-        const bool stockLike = isStockLikeBroker(kind);
-        if (p.m_nVolume > 0 || isStockFundsBroker(kind)) {
-            if (isSet(p.m_dPositionProfit)) d.m_dPositionProfit += p.m_dPositionProfit;
-            if (!p.m_accountInfo) continue;
-            if (isSet(p.m_dInstrumentValue)) {
-                const double value = p.m_dInstrumentValue;
-                d.m_dInstrumentValue += value;
-                if (isStockFundsBroker(kind)) {
-                    if (double* field = classField(d, p.m_strExchangeID, p.m_strInstrumentID)) *field += value;
-                } else if (kind == BROKER_TYPE_HGT) {
-                    if (isHgtMarket(p.m_strExchangeID)) {
-                        d.m_dStockValue += value;
-                        CPositionDetailHelper::getPositionRate(p);
-                        d.m_dRateInstrumentValue = d.m_dInstrumentValue * p.m_dExchangeRate;
-                    }
-                } else if (kind == BROKER_TYPE_STOCK_OPTION) {
-                    if (isSet(p.m_dMargin)) d.m_dCurrMargin += p.m_dMargin;
-                } else if (p.m_nDirection == ENTRUST_BUY) {
-                    d.m_dLongValue += value;
-                } else {
-                    d.m_dShortValue += value;
-                }
-            }
-            if (stockLike && isSet(p.m_dOpenPrice) && p.m_nVolume != INT_MAX) d.m_dCurrMargin += p.m_dPositionCost;
-        }
-        if (isSet(p.m_dCloseProfit)) d.m_dCloseProfit += p.m_dCloseProfit;
-    }
+    // The store's sums of what each position adds, kept as positions change.
+    double f[FundsSums::WIDTH];
+    positionTotals(*account, f);
+    d.m_dPositionProfit = f[P_PROFIT];
+    d.m_dInstrumentValue = f[P_VALUE];
+    d.m_dStockValue = f[P_STOCK];
+    d.m_dBondValue = f[P_BOND];
+    d.m_dFundValue = f[P_FUND];
+    d.m_dRepoValue = f[P_REPO];
+    d.m_dLongValue = f[P_LONG];
+    d.m_dShortValue = f[P_SHORT];
+    if (f[P_MARGIN] != 0.0) d.m_dCurrMargin += f[P_MARGIN];
+    if (f[P_CLOSE] != 0.0) d.m_dCloseProfit += f[P_CLOSE];
+    if (accountKind != BROKER_TYPE_HGT) return;
+    // Stock Connect: the rate of the last holding of its market in key order values the sum of
+    // the values as it stands there (the holdings up to it).
+    FundsSums& sums = account->fundsSums();
+    const std::string* last = sums.lastMarked(CPositionDetail::TYPE_ID);
+    if (!last) return;
+    CPositionDetailPtr rated =
+        boost::dynamic_pointer_cast<CPositionDetail>(account->getData(CPositionDetail::TYPE_ID, *last));
+    if (rated)
+        d.m_dRateInstrumentValue =
+            sums.totalThrough(CPositionDetail::TYPE_ID, *last, P_VALUE) * rated->m_dExchangeRate;
 }
 
 // --- the rebuild ---

@@ -9,11 +9,14 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CExchangeRateInfo.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/CStkSubjects.h"
@@ -104,7 +107,14 @@ uint64_t readingContext(CAccountData& account) {
     h = mix(h, static_cast<uint64_t>(info->m_nPlatformId));
     h = mix(h, DataHelper::isSuperAccount(info) ? 1 : 0);
     h = mixText(h, info->m_strBrokerId);
-    return mixText(h, info->m_strAccountId);
+    h = mixText(h, info->m_strAccountId);
+    // Stock Connect holdings are read at the account's selling rate.
+    if (brokerTypeOf(info) == BROKER_TYPE_HGT) {
+        const CExchangeRateInfoPtr rate = firstExchangeRate(info);
+        h = mix(h, rate ? 1 : 0);
+        if (rate) h = mixDouble(h, rate->m_dSellRate);
+    }
+    return h;
 }
 
 // A figure of a record enters a sum only when it is set and finite.
@@ -147,7 +157,13 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
                 const int field = classFigure(p.m_strExchangeID, p.m_strInstrumentID);
                 if (field >= 0) f[field] = value;
             } else if (kind == BROKER_TYPE_HGT) {
-                if (isHgtMarket(p.m_strExchangeID)) f[P_STOCK] = value;
+                if (isHgtMarket(p.m_strExchangeID)) {
+                    f[P_STOCK] = value;
+                    // Every such holding is kept at the account's rate (a new rate reads them all
+                    // again: it is in the context); the last one in key order values the account.
+                    CPositionDetailHelper::getPositionRate(const_cast<CPositionDetail&>(p));
+                    out.marked = true;
+                }
             } else if (kind == BROKER_TYPE_STOCK_OPTION) {
                 if (entersSum(p.m_dMargin)) f[P_MARGIN] = p.m_dMargin;
             } else if (p.m_nDirection == ENTRUST_BUY) {

@@ -1,6 +1,6 @@
 // The price road against the full recomputation: seeded random days of orders, deals, quotes
-// (one at a time and in batches), holdings and contracts changed, and funds records replaced
-// from outside (the broker's own figures). After every quote the funds record equals what a
+// (one at a time and in batches), holdings and contracts changed, funds records replaced from
+// outside (the broker's own figures) and, on Stock Connect, the exchange rate moved. After every quote the funds record equals what a
 // full recomputation gives for a fresh store holding copies of the same records, and the
 // store's derived structures equal ones built afresh.
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "calculator/CreditFixture.h"
 #include "recstore/records/CCreditAccountDetail.h"
+#include "recstore/records/CExchangeRateInfo.h"
 #include "recstore/records/CPriceData.h"
 
 namespace zavodurez {
@@ -40,6 +41,7 @@ const Kind KINDS[] = {
     {"futures", BROKER_TYPE_FUTURE, "SHFE", {"cu2501", "ag2502", "rb2505"}, 10},
     {"credit", BROKER_TYPE_CREDIT, "SH", {"600000", "600036", "601318"}, 1},
     {"gold", BROKER_TYPE_GOLD, "SGE", {"Au(T+D)", "Ag(T+D)"}, 1000},
+    {"stock connect", BROKER_TYPE_HGT, "HGT", {"00700", "00005", "00941"}, 1},
     {"option", BROKER_TYPE_STOCK_OPTION, "SHO", {"10000001", "10000002"}, 10000},
 };
 
@@ -68,6 +70,7 @@ protected:
             store = makeStore(kind.broker, id);
             store->setData(fundedDetail(store->getAccountInfo(), 500000.0));
         }
+        if (kind.broker == BROKER_TYPE_HGT) rateMoves(store);
         CAccountInfoPtr info = store->getAccountInfo();
         for (const std::string& code : kind.codes) {
             CInstrumentFeePtr fee = makeFeeWithRates(info, makeContract(kind.market, code, kind.multiple, 0, 0, 10.0));
@@ -158,6 +161,16 @@ protected:
         o = next;
     }
 
+    // The account's exchange-rate record replaced: holdings are valued at its selling rate.
+    void rateMoves(const CAccountDataPtr& store) {
+        CExchangeRateInfoPtr rate = boost::make_shared<CExchangeRateInfo>();
+        rate->m_dBuyRate = around(0.85);
+        rate->m_dBuyFloatRatio = 0.03;
+        rate->m_dSellRate = around(0.8);
+        rate->m_dSellFloatRatio = 0.01;
+        store->setData(rate);
+    }
+
     // The broker's own funds record: its inputs differ and its derived figures are stale.
     void fundsFromOutside(const CAccountDataPtr& store) {
         CAccountDetailPtr outside = boost::dynamic_pointer_cast<CAccountDetail>(store->getAccountDetail()->copy());
@@ -236,7 +249,10 @@ TEST_F(PriceRoadPropertyTest, AfterEveryQuoteTheFundsRecordIsTheFullRecomputatio
                         orderMoves(store, kind, ++n);
                         break;
                     case 2:
-                        fundsFromOutside(store);
+                        if (kind.broker == BROKER_TYPE_HGT && m_random() % 2)
+                            rateMoves(store);
+                        else
+                            fundsFromOutside(store);
                         break;
                     case 3:
                         if (kind.broker == BROKER_TYPE_CREDIT && m_random() % 2)

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
@@ -49,15 +50,21 @@ void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& st
     account->assertHeld();
     const CAccountInfoPtr info = account->getAccountInfo();
     // Every key names its instrument: deals and orders of other instruments match nothing, so
-    // they are passed over before a key is built.
+    // only the records of the keys' instruments are read (from the store's indexes, in key order
+    // within each instrument, the order every sum of a record takes).
     std::set<std::pair<std::string, std::string> > instruments;
     for (const auto& entry : statics)
         if (entry.second) instruments.emplace(entry.second->m_strExchangeID, entry.second->m_strInstrumentID);
     const auto covers = [&instruments](const std::string& market, const std::string& code) {
         return instruments.count(std::make_pair(market, code)) > 0;
     };
+    std::vector<IDataPtr> deals, orders;
+    for (const auto& instrument : instruments) {
+        account->getInstrumentDeals(instrument.first, instrument.second, deals);
+        account->getInstrumentOrders(instrument.first, instrument.second, orders);
+    }
 
-    for (const IDataPtr& record : account->getRecordSequence(CDealDetail::TYPE_ID)) {
+    for (const IDataPtr& record : deals) {
         if (!record || record->getInt(CDealDetail::ITEM_m_nOffsetFlag) != OFFSET_OPEN) continue;
         const CDealDetail* deal = dynamic_cast<const CDealDetail*>(record.get());
         if (!deal || deal->m_nOffsetFlag != OFFSET_OPEN || !covers(deal->m_strExchangeID, deal->m_strInstrumentID))
@@ -70,7 +77,7 @@ void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& st
         s->m_dUsedCommission += deal->m_dComssion;
     }
 
-    for (const IDataPtr& record : account->getRecordSequence(COrderDetail::TYPE_ID)) {
+    for (const IDataPtr& record : orders) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
         if (!order || !covers(order->m_strExchangeID, order->m_strInstrumentID)) continue;
         const COrderDetail& o = *order;

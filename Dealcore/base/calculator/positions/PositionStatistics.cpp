@@ -225,15 +225,20 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
         if (!quote.second) continue;
         std::vector<IDataPtr> held;
         account->getInstrumentPositions(quote.first.first, quote.first.second, held);
+        // Every holding taken holds the quote's market and code: one fee for them all.
+        FeePtr fee;
+        bool feeRead = false;
         for (const IDataPtr& record : held) {
             HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
             if (!holding || holding->m_strExchangeID != quote.first.first ||
                 holding->m_strInstrumentID != quote.first.second)
                 continue;
             if (holding->m_nDirection <= 0 || !holding->m_accountInfo || !refreshedAtQuote(*holding)) continue;
-            CPositionDetailHelper::refreshByPrice(
-                *holding, quote.second, account->getInstrumentFee(holding->m_strExchangeID, holding->m_strInstrumentID),
-                calcInfo);
+            if (!feeRead) {
+                fee = account->getInstrumentFee(quote.first.first, quote.first.second);
+                feeRead = true;
+            }
+            CPositionDetailHelper::refreshByPrice(*holding, quote.second, fee, calcInfo);
             account->setData(holding);
             updatePositionStatics(account, fresh, holding);
         }

@@ -87,6 +87,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
       m_positionIndex(m_table),
       m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>),
+      m_dealIndex(m_table, CDealDetail::TYPE_ID, &PositionIndex::fieldsOf<CDealDetail>),
       m_dealsByOrder(m_table),
       m_sequences(m_table),
       m_bigSideMargins(m_table),
@@ -98,6 +99,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
       m_initialized(false) {
     m_table.listen(m_positionIndex);
     m_table.listen(m_orderIndex);
+    m_table.listen(m_dealIndex);
     m_table.listen(m_dealsByOrder);
     m_table.listen(m_sequences);
     m_table.listen(m_bigSideMargins);
@@ -236,6 +238,12 @@ void CAccountData::getInstrumentOrders(const std::string& market, const std::str
     m_orderIndex.find(market, code, out);
 }
 
+void CAccountData::getInstrumentDeals(const std::string& market, const std::string& code,
+                                      std::vector<IDataPtr>& out) {
+    DataLock lock(m_dataMutex);
+    m_dealIndex.find(market, code, out);
+}
+
 void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,
                                         double& shortSum) {
     DataLock lock(m_dataMutex);
@@ -356,6 +364,7 @@ void CAccountData::setInitialized(bool inited) {
     m_orderDealIndex.clear();
     m_positionIndex.rebuild();
     m_orderIndex.rebuild();
+    m_dealIndex.rebuild();
 
     for (const auto& order : m_table.map(COrderDetail::TYPE_ID)) updateOrder(order.first, order.second);
 

@@ -3,9 +3,9 @@
 // global store under the empty key). Holds the account identity and settings, the quote
 // subscriptions, the position costs and a subscription table; its other concerns are classes it
 // owns: the records by type id and key (RecordTable, the one writer of the maps), the orders by
-// system id and tag (OrderDealIndex), the deals by order (DealsByOrder), the positions and the
-// orders by instrument (PositionIndex), the records of a type in key order (RecordSequences),
-// the quote queue and price timer on the RPC dispatcher strand (PriceQueue), the push cache
+// system id and tag (OrderDealIndex), the deals by order (DealsByOrder), the positions, orders and
+// deals by instrument (PositionIndex), the records of a type in key order (RecordSequences), the
+// quote queue and price timer on the RPC dispatcher strand (PriceQueue), the push cache
 // (PushCache), the account key text (AccountKeyCache), the margin on each side of the products
 // for the bigger-side rule (BigSideMarginIndex) and what the positions and contracts add to the
 // funds record (FundsSums).
@@ -244,6 +244,8 @@ public:
     void getInstrumentPositions(const std::string& market, const std::string& code, RecordMap& out);
     // The same for the order records (type 542) of the instrument.
     void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The same for the deal records of the instrument.
+    void getInstrumentDeals(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // Margin held by the position statistics and frozen by the orders of the product on each side,
     // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
     // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.
@@ -399,6 +401,7 @@ private:
     PositionIndex m_positionIndex;
     // Orders by instrument (the index of positions, keyed by the order's fields).
     PositionIndex m_orderIndex;
+    PositionIndex m_dealIndex;
     OrderDealIndex m_orderDealIndex;
     DealsByOrder m_dealsByOrder;
     RecordSequences m_sequences;

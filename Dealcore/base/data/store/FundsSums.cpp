@@ -1,5 +1,6 @@
 #include "Dealcore/base/data/store/FundsSums.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
@@ -47,37 +48,53 @@ bool FundsSums::readsPricesOnly(int typeId) {
            typeId == CPositionStatics::TYPE_ID || typeId == CAccountDetail::TYPE_ID || typeId == QUOTED;
 }
 
-void FundsSums::index(Kind& k, const std::string& key, const IData* record) {
-    InstrumentKey instrument;
-    if (!fieldsOf(k.typeId, record, instrument)) {
-        unindex(k, key);
-        return;
+FundsSums::Slot& FundsSums::slotOf(Kind& k, const std::string& key) {
+    auto it = k.slots.find(key);
+    if (it == k.slots.end()) {
+        it = k.slots.emplace(key, Slot()).first;
+        it->second.key = &it->first;
     }
-    auto it = k.instrumentOf.find(key);
-    if (it != k.instrumentOf.end()) {
-        if (it->second == instrument) return;
-        unindex(k, key);
-    }
-    k.instrumentOf[key] = instrument;
-    k.keysOf[instrument].insert(key);
+    return it->second;
 }
 
-void FundsSums::unindex(Kind& k, const std::string& key) {
-    auto it = k.instrumentOf.find(key);
-    if (it == k.instrumentOf.end()) return;
-    auto keys = k.keysOf.find(it->second);
+void FundsSums::markDirty(Kind& k, Slot& s) {
+    if (s.dirty) return;
+    s.dirty = true;
+    k.dirty.push_back(&s);
+}
+
+// Under the instrument the slot's record holds now; a record of another class is not indexed.
+void FundsSums::index(Kind& k, Slot& s) {
+    InstrumentKey instrument;
+    if (!fieldsOf(k.typeId, s.record.get(), instrument)) {
+        unindex(k, s);
+        return;
+    }
+    if (s.indexed) {
+        if (s.instrument == instrument) return;
+        unindex(k, s);
+    }
+    s.instrument = instrument;
+    s.indexed = true;
+    k.keysOf[instrument].insert(&s);
+}
+
+void FundsSums::unindex(Kind& k, Slot& s) {
+    if (!s.indexed) return;
+    auto keys = k.keysOf.find(s.instrument);
     if (keys != k.keysOf.end()) {
-        keys->second.erase(key);
+        keys->second.erase(&s);
         if (keys->second.empty()) k.keysOf.erase(keys);
     }
-    k.instrumentOf.erase(it);
+    s.indexed = false;
 }
 
 void FundsSums::markInstrument(Kind& k, const std::string& market, const std::string& code) {
     if (!k.built) return;
     auto mark = [&](const std::string& m) {
         auto keys = k.keysOf.find(InstrumentKey(m, code));
-        if (keys != k.keysOf.end()) k.dirty.insert(keys->second.begin(), keys->second.end());
+        if (keys == k.keysOf.end()) return;
+        for (Slot* s : keys->second) markDirty(k, *s);
     };
     mark(market);
     if (const char* other = otherMarketSpelling(market)) mark(other);
@@ -98,59 +115,68 @@ void FundsSums::rebuild(Kind& k) {
     k.slots.clear();
     k.dirty.clear();
     k.apart.clear();
-    k.instrumentOf.clear();
+    k.marked.clear();
     k.keysOf.clear();
+    k.counted = 0;
     k.sums.assign(WIDTH, utils::ExactSum());
-    for (const auto& entry : m_table.map(k.typeId)) {
-        const IData* record = entry.second.get();
+    const RecordTable::RecordMap& records = m_table.map(k.typeId);
+    k.slots.reserve(records.size());
+    for (const auto& entry : records) {
+        Slot& slot = slotOf(k, entry.first);
+        slot.record = entry.second;
         InstrumentKey instrument;
-        if (!fieldsOf(k.typeId, record, instrument)) continue;
-        Slot& slot = k.slots[entry.first];
-        slot.instrument = instrument;
-        k.instrumentOf[entry.first] = instrument;
-        k.keysOf[instrument].insert(entry.first);
+        if (!fieldsOf(k.typeId, entry.second.get(), instrument)) continue;
+        index(k, slot);
         Reading& r = slot.reading;
         std::memset(&r, 0, sizeof r);
-        k.reader(m_account, *record, r);
+        k.reader(m_account, *entry.second, r);
         add(k, r, 1);
+        slot.counted = true;
+        ++k.counted;
         if (r.apart) k.apart.insert(entry.first);
+        if (r.marked) k.marked.insert(entry.first);
     }
     ++k.shapes;
     k.built = true;
 }
 
-void FundsSums::refresh(Kind& k, const std::string& key) {
-    const IDataPtr record = m_table.find(k.typeId, key);
+// Reads the slot's record again: takes out what it added before and adds what it adds now.
+void FundsSums::refresh(Kind& k, Slot& s) {
     InstrumentKey instrument;
-    const bool counts = fieldsOf(k.typeId, record.get(), instrument);
-    auto it = k.slots.find(key);
-    if (it != k.slots.end()) add(k, it->second.reading, -1);
+    const bool counts = fieldsOf(k.typeId, s.record.get(), instrument);
+    if (s.counted) add(k, s.reading, -1);
     if (!counts) {
-        if (it != k.slots.end()) {
-            k.slots.erase(it);
+        if (s.counted) {
+            s.counted = false;
+            --k.counted;
             ++k.shapes;
         }
-        k.apart.erase(key);
-        unindex(k, key);
+        k.apart.erase(*s.key);
+        k.marked.erase(*s.key);
+        unindex(k, s);
         return;
     }
     Reading r;
     std::memset(&r, 0, sizeof r);
-    k.reader(m_account, *record, r);
-    if (it == k.slots.end()) {
-        it = k.slots.emplace(key, Slot()).first;
+    k.reader(m_account, *s.record, r);
+    if (!s.counted) {
+        s.counted = true;
+        ++k.counted;
         ++k.shapes;
-    } else if (it->second.reading.shape != r.shape || it->second.reading.apart != r.apart) {
+    } else if (s.reading.shape != r.shape || s.reading.apart != r.apart) {
         ++k.shapes;
     }
-    it->second.reading = r;
-    it->second.instrument = instrument;
+    s.reading = r;
     add(k, r, 1);
     if (r.apart)
-        k.apart.insert(key);
+        k.apart.insert(*s.key);
     else
-        k.apart.erase(key);
-    index(k, key, record.get());
+        k.apart.erase(*s.key);
+    if (r.marked)
+        k.marked.insert(*s.key);
+    else
+        k.marked.erase(*s.key);
+    index(k, s);
 }
 
 void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
@@ -160,8 +186,16 @@ void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
         rebuild(k);
         return;
     }
-    for (const std::string& key : k.dirty) refresh(k, key);
-    k.dirty.clear();
+    if (k.dirty.empty()) return;
+    std::vector<Slot*> dirty;
+    dirty.swap(k.dirty);
+    for (Slot* s : dirty) {
+        s->dirty = false;
+        refresh(k, *s);
+    }
+    // Slots of removed records go once they are taken out.
+    for (Slot* s : dirty)
+        if (!s->record) k.slots.erase(*s->key);
 }
 
 void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
@@ -177,6 +211,27 @@ void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out
     if (apart) *apart = &k->apart;
 }
 
+const std::string* FundsSums::lastMarked(int typeId) {
+    Kind* k = kindOf(typeId);
+    if (!k || !k->built || k->marked.empty()) return nullptr;
+    return &*k->marked.rbegin();
+}
+
+// The total less what the records after the key add: a walk over those records only.
+double FundsSums::totalThrough(int typeId, const std::string& key, int figure) {
+    Kind* k = kindOf(typeId);
+    if (!k || !k->built || figure < 0 || figure >= WIDTH) return 0.0;
+    utils::ExactSum sum = k->sums[figure];
+    const RecordTable::RecordMap& records = m_table.map(typeId);
+    for (auto it = records.upper_bound(key); it != records.end(); ++it) {
+        auto slot = k->slots.find(it->first);
+        if (slot == k->slots.end() || !slot->second.counted) continue;
+        const double v = slot->second.reading.figures[figure];
+        if (v != 0.0) sum.remove(v);
+    }
+    return sum.value();
+}
+
 void FundsSums::find(int typeId, const std::string& market, const std::string& code, std::vector<IDataPtr>& out) {
     Kind* k = kindOf(typeId);
     if (!k) return;
@@ -190,15 +245,17 @@ void FundsSums::find(int typeId, const std::string& market, const std::string& c
         }
         return;
     }
-    std::set<std::string> keys;
+    std::vector<Slot*> found;
     auto collect = [&](const std::string& m) {
-        auto found = k->keysOf.find(InstrumentKey(m, code));
-        if (found != k->keysOf.end()) keys.insert(found->second.begin(), found->second.end());
+        auto keys = k->keysOf.find(InstrumentKey(m, code));
+        if (keys != k->keysOf.end()) found.insert(found.end(), keys->second.begin(), keys->second.end());
     };
     collect(market);
+    const size_t first = found.size();
     if (const char* other = otherMarketSpelling(market)) collect(other);
-    for (const std::string& key : keys)
-        if (IDataPtr record = m_table.find(typeId, key)) out.push_back(record);
+    if (first > 0 && found.size() > first) std::sort(found.begin(), found.end(), ByKey());
+    for (Slot* s : found)
+        if (s->record) out.push_back(s->record);
 }
 
 bool FundsSums::current(const Memo& m, bool readsShapes, uint64_t context) const {
@@ -216,8 +273,10 @@ void FundsSums::record(Memo& m, bool readsShapes, uint64_t context) const {
 void FundsSums::filed(int typeId, const std::string& key, const IData* /*previous*/, const IDataPtr& record) {
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
-            k->dirty.insert(key);
-            index(*k, key, record.get());
+            Slot& s = slotOf(*k, key);
+            s.record = record;
+            markDirty(*k, s);
+            index(*k, s);
         }
     } else if (typeId == CStkSubjects::TYPE_ID) {
         m_positions.built = m_contracts.built = false;
@@ -228,8 +287,12 @@ void FundsSums::filed(int typeId, const std::string& key, const IData* /*previou
 void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& /*record*/) {
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
-            k->dirty.insert(key);
-            unindex(*k, key);
+            auto it = k->slots.find(key);
+            if (it != k->slots.end()) {
+                it->second.record.reset();
+                unindex(*k, it->second);
+                markDirty(*k, it->second);
+            }
         }
     } else if (typeId == CStkSubjects::TYPE_ID) {
         m_positions.built = m_contracts.built = false;
@@ -280,16 +343,18 @@ std::string FundsSums::verify() {
         if (!k->built || !k->reader) continue;
         bringUp(*k, k->reader, k->context);
         std::vector<utils::ExactSum> kept = k->sums;
-        const size_t keptSlots = k->slots.size();
+        const size_t keptSlots = k->counted;
         const std::set<std::string> keptApart = k->apart;
+        const std::set<std::string> keptMarked = k->marked;
         const uint64_t shapes = k->shapes;
         rebuild(*k);
         k->shapes = shapes;
         const std::string type = std::to_string(k->typeId);
-        if (keptSlots != k->slots.size())
+        if (keptSlots != k->counted)
             return "funds sums of type " + type + ": " + std::to_string(keptSlots) + " records read, " +
-                   std::to_string(k->slots.size()) + " held";
+                   std::to_string(k->counted) + " held";
         if (keptApart != k->apart) return "funds sums of type " + type + ": the records set apart differ";
+        if (keptMarked != k->marked) return "funds sums of type " + type + ": the records marked differ";
         for (int i = 0; i < WIDTH; ++i)
             if (!sameBits(kept[i].value(), k->sums[i].value()))
                 return "funds sums of type " + type + ": figure " + std::to_string(i) + " is " +

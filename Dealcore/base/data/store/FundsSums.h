@@ -6,7 +6,8 @@
 //
 // What a record adds is the calculator's: a Reader, handed in with each question, fills a
 // record's figures, a shape (a digest of what the non-additive walks read of it) and whether it
-// is set apart (read by the caller itself, as a combination leg pairs with its other leg). The
+// is set apart (read by the caller itself, as a combination leg pairs with its other leg) or
+// marked (the caller asks for the last marked record and the sums up to it). The
 // sums remember each record's last reading: a change takes out what the record added before and
 // adds what it adds now, so the totals never drift and equal the sums built afresh bit for bit.
 //
@@ -19,9 +20,10 @@
 // Not thread-safe: the store calls it under its own record lock.
 #include <stdint.h>
 
-#include <map>
+#include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,7 @@ public:
         double figures[WIDTH];
         uint64_t shape;
         bool apart;
+        bool marked;
     };
     // Fills `out` (zeroed, shape 0, not apart) with what the record adds.
     typedef void (*Reader)(CAccountData& account, const IData& record, Reading& out);
@@ -61,6 +64,11 @@ public:
     // Records noted since the last question are read first. `apart` gets the keys set apart.
     void totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
                 const std::set<std::string>** apart = nullptr);
+    // The last key (in key order) of the type's records whose reading is marked, or null; and the
+    // sum of figure `figure` over the records up to that key (inclusive), in key order. Exact, as
+    // the totals are; read after totals() of the type.
+    const std::string* lastMarked(int typeId);
+    double totalThrough(int typeId, const std::string& key, int figure);
     // Appends the type's records of the instrument (either market spelling), in key order.
     void find(int typeId, const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
 
@@ -80,34 +88,55 @@ public:
     std::string verify() override;
 
 private:
+    // One record of the type as last filed, told or read: the table's record under the key (the
+    // sums hear of every filing and removal, so it is the one the table holds), what it added
+    // and the instrument it is indexed under.
     struct Slot {
+        const std::string* key = nullptr;  // the map's own key
+        IDataPtr record;
         Reading reading;
+        bool counted = false;
+        bool dirty = false;
+        bool indexed = false;
         InstrumentKey instrument;
     };
+    struct ByKey {
+        bool operator()(const Slot* a, const Slot* b) const { return *a->key < *b->key; }
+    };
+    struct InstrumentHash {
+        size_t operator()(const InstrumentKey& k) const {
+            const size_t a = std::hash<std::string>()(k.first), b = std::hash<std::string>()(k.second);
+            return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        }
+    };
+    // Hashed by key and by instrument: a tick touches what it quotes without a descent through
+    // maps as large as the store.
     struct Kind {
         explicit Kind(int type) : typeId(type) {}
         int typeId;
         Reader reader = nullptr;
         uint64_t context = 0;
         bool built = false;
-        std::map<std::string, Slot> slots;
-        std::set<std::string> dirty;
+        std::unordered_map<std::string, Slot> slots;
+        std::vector<Slot*> dirty;
         std::vector<utils::ExactSum> sums = std::vector<utils::ExactSum>(WIDTH);
         std::set<std::string> apart;
+        std::set<std::string> marked;
+        size_t counted = 0;
         uint64_t shapes = 0;
-        // By the instrument the record held when last filed, told or read.
-        std::map<std::string, InstrumentKey> instrumentOf;
-        std::map<InstrumentKey, std::set<std::string> > keysOf;
+        std::unordered_map<InstrumentKey, std::set<Slot*, ByKey>, InstrumentHash> keysOf;
     };
     enum { MEMO_SLOTS = 4 };
 
     Kind* kindOf(int typeId);
     static bool readsPricesOnly(int typeId);
-    void index(Kind& k, const std::string& key, const IData* record);
-    void unindex(Kind& k, const std::string& key);
+    Slot& slotOf(Kind& k, const std::string& key);
+    void markDirty(Kind& k, Slot& s);
+    void index(Kind& k, Slot& s);
+    void unindex(Kind& k, Slot& s);
     void markInstrument(Kind& k, const std::string& market, const std::string& code);
     void rebuild(Kind& k);
-    void refresh(Kind& k, const std::string& key);
+    void refresh(Kind& k, Slot& s);
     void add(Kind& k, const Reading& r, int sign);
     void bringUp(Kind& k, Reader reader, uint64_t context);
     void otherChanged() { ++m_others; }
