@@ -73,7 +73,7 @@ struct BatchState {
                 hint = i + 1;
                 return held[i];
             }
-        held.push_back(Held{c.shared_from_this(), {}});
+        held.push_back(Held{c.shared_from_this(), {}, 0, 0, std::string()});
         hint = held.size();
         if (!spare.empty()) {
             held.back().frames.swap(spare.back());

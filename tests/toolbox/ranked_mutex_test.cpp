@@ -21,7 +21,9 @@ TEST(RankedMutex, RisingRanksAndRecursiveTakesPass) {
         Lock again(low);  // held already: a recursive take is no new edge
         low.assertHeld();
         high.assertHeld();
-        if (utils::RANKED_MUTEX_CHECKS) EXPECT_TRUE(low.heldByThisThread());
+        if (utils::RANKED_MUTEX_CHECKS) {
+            EXPECT_TRUE(low.heldByThisThread());
+        }
     }
     EXPECT_FALSE(low.heldByThisThread());
     // Released in another order than taken, then taken again from the start.

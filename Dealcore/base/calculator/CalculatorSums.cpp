@@ -27,8 +27,6 @@ namespace calc {
 
 namespace {
 
-bool isSet(double v) { return v != INVALID_DOUBLE; }
-
 uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h;

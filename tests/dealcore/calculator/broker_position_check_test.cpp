@@ -70,8 +70,12 @@ TEST_F(BrokerPositionCheck, TotalsDecideAndASplitIsOnlyLogged) {
         EXPECT_EQ(c.result, m_positions.checkParentAccount(s, queried, ""));
         EXPECT_EQ(c.differs, log.count(kDiffers));
         EXPECT_EQ(c.split, log.count(kSplit));
-        if (c.differs) EXPECT_EQ(1, log.count("zw volume(3, 2), compare volume(1, 3)"));
-        if (c.split) EXPECT_EQ(1, log.count("direction(48), hedge(49), zw volume(3, 2), compare volume(1, 4)"));
+        if (c.differs) {
+            EXPECT_EQ(1, log.count("zw volume(3, 2), compare volume(1, 3)"));
+        }
+        if (c.split) {
+            EXPECT_EQ(1, log.count("direction(48), hedge(49), zw volume(3, 2), compare volume(1, 4)"));
+        }
     }
 }
 

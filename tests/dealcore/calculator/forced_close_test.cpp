@@ -86,8 +86,11 @@ TEST_F(ForcedClose, ChildrenGiveUpTheExcessInListOrder) {
             EXPECT_EQ(call.account->getAccountInfo(), call.deal->m_accountInfo);
         }
         EXPECT_EQ(2, deal->m_nVolume) << "the parent's deal is left alone";
-        if (c.closed) EXPECT_EQ(c.firstCloses < c.closed ? c.firstCloses : c.closed, result[first]);
-        if (c.closed == 0) EXPECT_TRUE(result.empty());
+        if (c.closed) {
+            EXPECT_EQ(c.firstCloses < c.closed ? c.firstCloses : c.closed, result[first]);
+        } else {
+            EXPECT_TRUE(result.empty());
+        }
     }
 }
 

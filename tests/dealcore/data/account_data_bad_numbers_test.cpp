@@ -65,8 +65,8 @@ protected:
     }
 
     COrderDetailPtr order(const CAccountDataPtr& store, const std::string& market, const std::string& code) {
-        COrderDetailPtr o = testkit::makeOrder(store->getAccountInfo(), "r" + std::to_string(++m_refs),
-                                               "S" + std::to_string(m_refs), market, code);
+        const std::string n = std::to_string(++m_refs);
+        COrderDetailPtr o = testkit::makeOrder(store->getAccountInfo(), "r" + n, "S" + n, market, code);
         o->m_nDirection = ENTRUST_BUY;
         o->m_nOffsetFlag = OFFSET_OPEN;
         o->m_nHedgeFlag = HEDGE_SPECULATION;
@@ -79,8 +79,8 @@ protected:
     }
 
     CDealDetailPtr deal(const CAccountDataPtr& store, const std::string& market, const std::string& code) {
-        CDealDetailPtr d = testkit::makeDeal(store->getAccountInfo(), "t" + std::to_string(++m_refs),
-                                             "S" + std::to_string(m_refs), 10, market, code);
+        const std::string n = std::to_string(++m_refs);
+        CDealDetailPtr d = testkit::makeDeal(store->getAccountInfo(), "t" + n, "S" + n, 10, market, code);
         d->m_nOffsetFlag = OFFSET_OPEN;
         d->m_nHedgeFlag = HEDGE_SPECULATION;
         d->m_dPrice = 10.0;
@@ -166,7 +166,9 @@ TEST_F(BadNumbersTest, NoFigureOfAnyAccountMovesAndEachBadRecordWritesOneLine) {
             EXPECT_EQ(stockBefore, figures(m_stock));
             EXPECT_EQ(futuresBefore, figures(m_futures));
             EXPECT_EQ(1u, log.lines().size());
-            if (filed) EXPECT_EQ(filed, t.store->getData(filed->getBaseId(), filed->getKey())) << "kept as reported";
+            if (filed) {
+                EXPECT_EQ(filed, t.store->getData(filed->getBaseId(), filed->getKey())) << "kept as reported";
+            }
         }
     }
     // A full recomputation over every record filed above still leaves them out.

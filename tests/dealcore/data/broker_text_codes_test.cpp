@@ -65,7 +65,9 @@ TEST(StockBrokerTextCodes, DirectionsOffsetsAndEntrustTypes) {
     } offsets[] = {{"1", '0'}, {"2", '1'}, {"R", 'Q'}, {"C", 'B'}, {"x", '0'}, {"", '0'}};
     for (const Offset& o : offsets) {
         EXPECT_EQ(CStkDataHelper::getZwOffsetFlagByEntrustBS(o.text), o.offset) << o.text;
-        if (o.text[0] && o.text[0] != 'x') EXPECT_EQ(CStkDataHelper::getEntrustBS(offset(o.offset)), o.text);
+        if (o.text[0] && o.text[0] != 'x') {
+            EXPECT_EQ(CStkDataHelper::getEntrustBS(offset(o.offset)), o.text);
+        }
     }
     EXPECT_EQ(CStkDataHelper::getZwEntrustTypeByEntrustType(""), ENTRUST_BUY_SELL);
     EXPECT_EQ(CStkDataHelper::getZwEntrustTypeByEntrustType("7x"), ENTRUST_SLO);
