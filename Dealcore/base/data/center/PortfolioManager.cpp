@@ -1,4 +1,3 @@
-// Before the networking headers, whose netdb.h defines NO_ADDRESS.
 #include "Dealcore/ZwConstants.h"
 
 #include "Dealcore/base/data/center/PortfolioManager.h"
