@@ -87,6 +87,13 @@ TEST_F(StoreTest, GetDealsAppendsTheOrdersDealsOnItsExchange) {
     ASSERT_EQ(5u, out.size());
     EXPECT_EQ("t1", out[2]->m_strTradeID);
     EXPECT_EQ("t3", out[4]->m_strTradeID);
+
+    // A futures exchange answers under either of its spellings.
+    m_store->updateData(makeDeal(m_account, "f1", "S3", 1, "SF"));
+    std::vector<CDealDetailPtr> futures;
+    m_store->getDeals("S3", "SHFE", futures);
+    ASSERT_EQ(1u, futures.size());
+    EXPECT_EQ("f1", futures[0]->m_strTradeID);
 }
 
 TEST_F(StoreTest, UnrevealedDealVolumeIsTradedMinusDeals) {

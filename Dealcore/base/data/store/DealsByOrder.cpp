@@ -1,5 +1,6 @@
 #include "Dealcore/base/data/store/DealsByOrder.h"
 
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/records/CDealDetail.h"
 
 namespace zavodurez {
@@ -67,7 +68,7 @@ void DealsByOrder::append(const std::string& orderSysId, const std::string* exch
     out.reserve(out.size() + it->second.size());
     for (const auto& entry : it->second) {
         boost::shared_ptr<CDealDetail> deal = boost::static_pointer_cast<CDealDetail>(entry.second);
-        if (!exchangeId || deal->m_strExchangeID == *exchangeId) out.push_back(deal);
+        if (!exchangeId || isSameMarket(deal->m_strExchangeID, *exchangeId)) out.push_back(deal);
     }
 }
 
