@@ -347,8 +347,10 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
     FrozenAmounts frozen;
     if (kind == BROKER_TYPE_STOCK_OPTION) {
         if (order->m_nDirection == ENTRUST_BUY) {
+            // An unset price or multiple would give back a figure the order never froze.
             const int multiple = fee->m_instrumentDetail ? fee->m_instrumentDetail->m_nVolumeMultiple : 0;
-            frozen.margin = order->m_dLimitPrice * (static_cast<double>(multiple) * remainder);
+            if (isPriceUsable(order->m_dLimitPrice) && multiple > 0 && multiple != INVALID_INT)
+                frozen.margin = order->m_dLimitPrice * (static_cast<double>(multiple) * remainder);
         } else {
             const ESideFlag side = DataHelper::getSideFlag(kind, static_cast<EEntrustBS>(order->m_nDirection),
                                                            static_cast<ECoveredFlag>(order->m_eCoveredFlag),

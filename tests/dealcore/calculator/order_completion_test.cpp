@@ -30,6 +30,34 @@ TEST_F(OrderCompletionTest, AStockOptionBuyGivesBackPriceTimesMultipleOfWhatItDi
     EXPECT_DOUBLE_EQ(20000.0, store->getAccountDetail()->m_dFrozenMargin);
 }
 
+TEST_F(OrderCompletionTest, AStockOptionBuyWithoutAPriceOrMultipleGivesBackNothing) {
+    struct Case {
+        const char* name;
+        double price;
+        int multiple;
+    };
+    const Case cases[] = {
+        {"unset price", INVALID_DOUBLE, 10000},
+        {"unset multiple", 0.5, INVALID_INT},
+        {"multiple 0", 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = started(BROKER_TYPE_STOCK_OPTION, std::string("option-unset-") + c.name);
+        CAccountInfoPtr account = store->getAccountInfo();
+        CInstrumentFeePtr fee = testkit::makeInstrumentFee(account, "SHO", "10000001", "");
+        fee->m_instrumentDetail->m_nVolumeMultiple = c.multiple;
+        store->setData(fee);
+        COrderDetailPtr order =
+            workingOrder(account, "1", "S1", "SHO", "10000001", ENTRUST_BUY, OFFSET_OPEN, 10, c.price);
+        order->m_dFrozenMargin = 50000.0;
+        order->m_dFrozenCommission = 0.0;
+        m_funds->updateOrder(store, order);
+        m_funds->updateOrder(store, laterState(order, 4, ENTRUST_STATUS_CANCELED_5));
+        EXPECT_DOUBLE_EQ(50000.0, store->getAccountDetail()->m_dFrozenMargin);
+    }
+}
+
 TEST_F(OrderCompletionTest, AFuturesOrderTradedInFullRecomputesOnlyWhenItsProductPaysASubscriptionFee) {
     ConfigCollector::instance()->readConfig("[FUTURE_SUBSCRIBE_PRODUCTS]\nIF=1\n");
     struct Case {
