@@ -12,6 +12,7 @@
 
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 
@@ -26,9 +27,9 @@ const int64_t UNKNOWN = std::numeric_limits<int64_t>::max();
 // An open capacity that nothing bounds.
 const int64_t UNLIMITED_OPEN = 100000000;
 
+// The store's broker type; 0 for a null store.
 inline int brokerTypeOf(const boost::shared_ptr<CAccountData>& account) {
-    boost::shared_ptr<CAccountInfo> info = account ? account->getAccountInfo() : boost::shared_ptr<CAccountInfo>();
-    return info ? info->m_nBrokerType : 0;
+    return account ? zavodurez::brokerTypeOf(account->getAccountInfo()) : 0;
 }
 
 // Stock, credit, Stock Connect and NEEQ accounts: positions filtered by market and code only,
