@@ -221,7 +221,24 @@ protected:
             }
         }
         EXPECT_EQ("", store->verifyIndexes());
+        expectEveryFigureFinite(store);
         fresh->clear();
+    }
+
+    // The holdings' statistics and every other record too: an unset figure summed into one
+    // shows up nowhere in the funds.
+    static void expectEveryFigureFinite(const CAccountDataPtr& store) {
+        CAccountData::Lock lock(store);
+        for (const auto& byType : store->viewDatas())
+            for (const auto& entry : byType.second) {
+                if (!entry.second) continue;
+                const bson::BSONObj record = entry.second->toBson();
+                for (bson::BSONObjIterator it(record); it.more();) {
+                    const bson::BSONElement e = it.next();
+                    if (e.type() == bson::NumberDouble && !std::isfinite(e.Double()))
+                        ADD_FAILURE() << e.fieldName() << " is " << e.Double() << " in " << entry.second->toString();
+                }
+            }
     }
 
     std::mt19937 m_random;

@@ -135,5 +135,21 @@ TEST(StockConnectFeeTest, DealCommissionInHongKongDollars) {
     EXPECT_DOUBLE_EQ(0.0, COrderDetailHelper::calcDealCommission(hgtRate(), deal("HGT", "00700", '0', 0, 200000.0)));
 }
 
+TEST(StockConnectFeeTest, FiguresTheRateRecordDoesNotGiveChargeNothing) {
+    // A record with nothing set, and one without a maximum, fixed fees or extra rates.
+    CCustomHGTExchangeRateLimitPtr empty = boost::make_shared<CCustomHGTExchangeRateLimit>();
+    CCustomHGTExchangeRateLimitPtr partial = hgtRate();
+    partial->m_dMaxCommission = partial->m_dBidFixedFee = partial->m_dAskFixedFee = INVALID_DOUBLE;
+    partial->m_dBidExtraRate1 = partial->m_dAskExtraRate2 = INVALID_DOUBLE;
+    for (char offset : {'0', '1'}) {
+        SCOPED_TRACE(offset);
+        EXPECT_DOUBLE_EQ(0.0, COrderDetailHelper::calcDealCommission(empty, deal("HGT", "00700", offset, 1000, 200000.0)));
+        // 200000: fees 210, commission 200 uncapped.
+        EXPECT_DOUBLE_EQ(410.0,
+                         COrderDetailHelper::calcDealCommission(partial, deal("HGT", "00700", offset, 1000, 200000.0)));
+    }
+    EXPECT_DOUBLE_EQ(0.0, COrderDetailHelper::calcFrozenCommission(1000, empty, 200.0, BUY, LIMIT, "HGT", "00700", 0.9));
+}
+
 }  // namespace
 }  // namespace zavodurez

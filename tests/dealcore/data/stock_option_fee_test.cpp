@@ -40,6 +40,28 @@ TEST(StockOptionFeeTest, ShortMarginsWithAndWithoutAFeeRecord) {
     EXPECT_DOUBLE_EQ(5500.0, StockOptionFeeDataHelper::calcMargin(SIDE_SHORT, 2500, 2, 0.1));
 }
 
+TEST(StockOptionFeeTest, AFigureTheRecordsDoNotGiveIsTakenAsWithoutAnInstrument) {
+    // 3 short contracts: 1000 per contract, markup 0.2 where the records give none.
+    struct Case {
+        const char* name;
+        double perContract;
+        double markup;
+        double expected;
+    };
+    const Case cases[] = {
+        {"unset markup", 2500.0, INVALID_DOUBLE, 2500.0 * 3 * 1.2},
+        {"unset margin per contract", INVALID_DOUBLE, 0.1, 1000.0 * 3 * 1.1},
+        {"both unset", INVALID_DOUBLE, INVALID_DOUBLE, 3600.0},
+        {"negative margin per contract", -5.0, 0.1, 1000.0 * 3 * 1.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double margin = -1;
+        StockOptionFeeDataHelper::calcMargin(margin, optionFee("600000", c.perContract, c.markup), SIDE_SHORT, 3);
+        EXPECT_DOUBLE_EQ(c.expected, margin);
+    }
+}
+
 TEST(StockOptionFeeTest, EtfOptionsTakeTheEtfCommission) {
     EXPECT_DOUBLE_EQ(2.0, StockOptionFeeDataHelper::getUnitFee(optionFee("510050", 1000, 0.2)));
     EXPECT_DOUBLE_EQ(5.0, StockOptionFeeDataHelper::getUnitFee(optionFee("600000", 1000, 0.2)));

@@ -116,9 +116,11 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStat
             double margin = 0.0;
             if (CPositionDetailHelper::calcMargin(h, margin, fee, account->getCalcInfo())) s.m_dUsedMargin += margin;
         }
-        s.m_dPositionProfit += h.m_dPositionProfit;
-        s.m_dFloatProfit += h.m_dFloatProfit;
-        s.m_dInstrumentValue += h.m_dInstrumentValue;
+        // A figure the holding has not been given yet enters no sum: two unset markers add up to
+        // an infinite profit.
+        if (isUsableAmount(h.m_dPositionProfit)) s.m_dPositionProfit += h.m_dPositionProfit;
+        if (isUsableAmount(h.m_dFloatProfit)) s.m_dFloatProfit += h.m_dFloatProfit;
+        if (isUsableAmount(h.m_dInstrumentValue)) s.m_dInstrumentValue += h.m_dInstrumentValue;
         s.m_dSettlementPrice = h.m_dSettlementPrice;
         s.m_dLastPrice = h.m_dLastPrice;
         if (isStockLikeBroker(brokerTypeOf(s.m_accountInfo))) {

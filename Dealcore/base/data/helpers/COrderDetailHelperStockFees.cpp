@@ -45,12 +45,20 @@ double cappedCommission(double commission, double minimum, double maximum) {
     return std::max(commission, minimum);
 }
 
+// A figure a Stock Connect rate record does not give charges nothing (an unset maximum caps
+// nothing): summed as the unset marker, it would make the commission infinite.
+double given(double figure) { return isUsableAmount(figure) ? figure : 0.0; }
+
 double hgtBuyFees(const CCustomHGTExchangeRateLimit& r, double amount) {
-    return (r.m_dBidStampTax + r.m_dBothSidesRate + r.m_dBidExtraRate1 + r.m_dBidExtraRate2) * amount + r.m_dBidFixedFee;
+    return (given(r.m_dBidStampTax) + given(r.m_dBothSidesRate) + given(r.m_dBidExtraRate1) +
+            given(r.m_dBidExtraRate2)) *
+               amount +
+           given(r.m_dBidFixedFee);
 }
 
 double hgtBuyCharge(const CCustomHGTExchangeRateLimit& r, double amount) {
-    double commission = cappedCommission(amount * r.m_dBidCommissionRate, r.m_dBidMinCommission, r.m_dMaxCommission);
+    double commission =
+        cappedCommission(amount * given(r.m_dBidCommissionRate), given(r.m_dBidMinCommission), r.m_dMaxCommission);
     return hgtBuyFees(r, amount) + commission;
 }
 
@@ -103,7 +111,7 @@ double COrderDetailHelper::calcFrozenCommission(int volume, const CCustomHGTExch
                                                 const std::string&, double exchangeRate) {
     if (!rate || volume == 0 || offset != OFFSET_OPEN) return 0.0;
     const double charge = hgtBuyCharge(*rate, volume * price);
-    return std::max(charge * exchangeRate, rate->m_dMinCommission * exchangeRate);
+    return std::max(charge * exchangeRate, given(rate->m_dMinCommission) * exchangeRate);
 }
 
 double COrderDetailHelper::calcDealCommission(const CStkExchangeRateLimitPtr& rate, const CDealDetailPtr& deal) {
@@ -162,12 +170,15 @@ double COrderDetailHelper::calcDealCommission(const CCustomHGTExchangeRateLimitP
     const CCustomHGTExchangeRateLimit& r = *rate;
     double result = 0.0;
     if (deal->m_nOffsetFlag == OFFSET_OPEN) {
-        result = std::max(hgtBuyCharge(r, amount), r.m_dMinCommission);
+        result = std::max(hgtBuyCharge(r, amount), given(r.m_dMinCommission));
     } else if (deal->m_nOffsetFlag == OFFSET_CLOSE) {
-        double fees = (r.m_dBothSidesRate + r.m_dAskStampTax + r.m_dAskExtraRate1 + r.m_dAskExtraRate2) * amount +
-                      r.m_dAskFixedFee;
-        double commission = cappedCommission(amount * r.m_dAskCommissionRate, r.m_dMinCommission, r.m_dMaxCommission);
-        result = std::max(fees + commission, r.m_dMinCommission);
+        double fees = (given(r.m_dBothSidesRate) + given(r.m_dAskStampTax) + given(r.m_dAskExtraRate1) +
+                       given(r.m_dAskExtraRate2)) *
+                          amount +
+                      given(r.m_dAskFixedFee);
+        double commission =
+            cappedCommission(amount * given(r.m_dAskCommissionRate), given(r.m_dMinCommission), r.m_dMaxCommission);
+        result = std::max(fees + commission, given(r.m_dMinCommission));
     }
     YV_LOG(logger, level,
            boost::format("COrderDetailHelper::calcDealCommission : commission = %1%, deal->m_dTradeAmount = %2%, "

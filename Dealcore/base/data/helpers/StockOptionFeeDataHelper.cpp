@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 
@@ -48,8 +49,15 @@ void StockOptionFeeDataHelper::calcMargin(double& margin, const boost::shared_pt
         margin = calcMargin(side, DEFAULT_MARGIN_PER_CONTRACT, volume, DEFAULT_MARGIN_MARKUP);
         return;
     }
-    const double markup = fee->m_optionRate ? fee->m_optionRate->m_dMarginMarkup : fee->m_dOptionMarginRatio;
-    margin = calcMargin(side, truncToInt32(fee->m_instrumentDetail->m_dOptionMargin), volume, markup);
+    // A figure the records do not give is taken as without an instrument: the unset marker
+    // would make the margin infinite.
+    double markup = fee->m_optionRate ? fee->m_optionRate->m_dMarginMarkup : fee->m_dOptionMarginRatio;
+    if (!isUsableAmount(markup) || markup < 0.0) markup = DEFAULT_MARGIN_MARKUP;
+    const double perContract = fee->m_instrumentDetail->m_dOptionMargin;
+    const int marginPerContract = isUsableAmount(perContract) && perContract >= 0.0 && perContract < INT_MAX
+                                      ? truncToInt32(perContract)
+                                      : DEFAULT_MARGIN_PER_CONTRACT;
+    margin = calcMargin(side, marginPerContract, volume, markup);
 }
 
 double StockOptionFeeDataHelper::calcMargin(ESideFlag side, int marginPerContract, int volume, const double& markup) {
