@@ -5,7 +5,8 @@
 # Each round measures every case on both sides, ours and the peer's in turn (the order
 # changes each round), and prints the ratio of the round; the medians end the output. Pushes
 # are counted where they are delivered, by subscriber programs of ours on both sides, with
-# the same payload. BENCH_ROUNDS (7) sets the number of rounds.
+# the same payload. BENCH_ROUNDS (7) sets the number of rounds. A row of bare sockets (no
+# framing, no handlers, one thread a side) shows the floor the one-thread case stands on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TREE=${1:-${BENCH_TREE:-build-bench}}
@@ -48,6 +49,12 @@ serve 4
 serve 1
 PORT4=$(awk '/^port/ { print $2; exit }' "$OUT/serve4.out")
 PORT1=$(awk '/^port/ { print $2; exit }' "$OUT/serve1.out")
+# The floor under any design of the one-thread case: bare sockets, a read and a write per
+# request, frames of our sizes. Its ratio to the peer bounds what ours can reach on this machine.
+"$REMOTE" bareserve >"$OUT/bare.out" 2>"$OUT/bare.log" &
+PIDS+=($!)
+wait_line "$OUT/bare.out" port
+PORT_BARE=$(awk '/^port/ { print $2; exit }' "$OUT/bare.out")
 PEER_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 redis-server --bind 127.0.0.1 --port "$PEER_PORT" --save "" --appendonly no --daemonize no >"$OUT/peer.log" 2>&1 &
 PIDS+=($!)
@@ -90,18 +97,20 @@ measure() {
     rt1/peer | sync1/peer) peer_set -c 1 -n "$N1" ;;
     sync1/ours) "$REMOTE" synccall "$PORT4" 1 "$N1" ;;
     rt16/ours) "$REMOTE" roundtrip "$PORT4" 16 4 "$N16" ;;
-    rt16/peer | rt16one/peer) peer_set -c 16 -n "$N16" ;;
+    rt16/peer | rt16one/peer | rt16bare/peer) peer_set -c 16 -n "$N16" ;;
     rt16one/ours) "$REMOTE" roundtrip "$PORT1" 16 1 "$N16" ;;
+    rt16bare/ours) "$REMOTE" bareroundtrip "$PORT_BARE" 16 "$N16" ;;
     push100/*) echo "$(push100 "$2") 0" ;;
   esac 2>>"$OUT/run.log" | awk '{ print $1, $2 }'
 }
 
-CASES=(rt1 sync1 rt16 rt16one push100)
+CASES=(rt1 sync1 rt16 rt16one rt16bare push100)
 declare -A TITLE=(
   [rt1]="round trip, 1 client vs SET -c 1"
   [sync1]="sync call, 1 caller thread vs SET -c 1"
   [rt16]="round trip, 16 clients vs SET -c 16"
   [rt16one]="the same, 1 I/O thread a side"
+  [rt16bare]="bare sockets, the floor of the same"
   [push100]="push to 100 vs PUBLISH, delivered"
 )
 : >"$OUT/rounds"

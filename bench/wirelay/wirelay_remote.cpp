@@ -18,19 +18,29 @@
 //   respsubscribe PORT CONNS THREADS EXPECTED CHANNEL
 //                               the same over the in-memory store's protocol: CONNS
 //                               subscriptions to CHANNEL, PUBLISH messages counted at delivery
+//   bareserve                   the floor under any design of the round trip: bare sockets,
+//                               one thread, one read and one write per request, one wait per
+//                               batch of ready sockets, answers of our echo's size; prints
+//                               "port N", runs until SIGTERM or SIGINT
+//   bareroundtrip PORT CLIENTS COUNT
+//                               its client, one thread, requests of our echo's size, measured
+//                               as roundtrip measures; prints "rps p50_us p99_us"
 //
 // The pushed document carries the text given as PAYLOAD in the environment (as the peer's
 // publish carries it), so both sides deliver the same payload.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -491,6 +501,180 @@ int respSubscribe(unsigned short port, int conns, int threads, long long expecte
     return ok ? 0 : 1;
 }
 
+// Bytes of our echo request and of its answer, as roundtrip and serve exchange them.
+struct EchoSizes {
+    std::size_t request, answer;
+};
+EchoSizes echoSizes() {
+    const bson::BSONObj params = BSON("key" << "key:__rand_int__" << "value" << payloadText());
+    NetPackage request(1, PACKAGE_REQUEST);
+    request.setName("echo");
+    request.setBody(params);
+    NetPackage answer(1, PACKAGE_REPLY);
+    answer.setReply(0, params);
+    return {request.encode().size(), answer.encode().size()};
+}
+
+// Sockets of one side of the bare round trip: each read takes what is there (until a short
+// read), each complete request or answer is counted off the bytes read.
+struct BareSocket {
+    int fd = -1;
+    std::size_t pending = 0;  // bytes of the frame being read
+    Clock::time_point sent;
+    long long left = 0;
+};
+
+// Reads what the socket holds; the frames of `frame` bytes completed; -1 when it ended.
+long long readFrames(BareSocket& s, std::size_t frame, char* buf, std::size_t room) {
+    long long done = 0;
+    for (;;) {
+        const ssize_t n = ::read(s.fd, buf, room);
+        if (n == 0) return -1;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? done : (errno == EINTR ? done : -1);
+        s.pending += static_cast<std::size_t>(n);
+        done += static_cast<long long>(s.pending / frame);
+        s.pending %= frame;
+        if (static_cast<std::size_t>(n) < room) return done;
+    }
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+void setNoDelay(int fd) {
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+int bareServe() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const EchoSizes sizes = echoSizes();
+    const std::string answer(sizes.answer, 'a');
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 128) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return 1;
+    const int ep = epoll_create1(0);
+    const int stop = signalfd(-1, &stopSignals, SFD_NONBLOCK);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = listener;
+    epoll_ctl(ep, EPOLL_CTL_ADD, listener, &ev);
+    ev.data.fd = stop;
+    epoll_ctl(ep, EPOLL_CTL_ADD, stop, &ev);
+    std::printf("port %u\n", static_cast<unsigned>(ntohs(a.sin_port)));
+    std::fflush(stdout);
+    std::vector<BareSocket> socks;  // by descriptor
+    std::vector<epoll_event> events(128);
+    std::vector<char> buf(64 * 1024);
+    for (;;) {
+        const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), -1);
+        for (int e = 0; e < n; ++e) {
+            const int fd = events[e].data.fd;
+            if (fd == stop) {
+                for (const auto& s : socks)
+                    if (s.fd >= 0) ::close(s.fd);
+                ::close(listener);
+                ::close(stop);
+                ::close(ep);
+                return 0;
+            }
+            if (fd == listener) {
+                int c;
+                while ((c = ::accept(listener, nullptr, nullptr)) >= 0) {
+                    setNoDelay(c);
+                    if (socks.size() <= static_cast<std::size_t>(c)) socks.resize(c + 1);
+                    socks[c] = BareSocket();
+                    socks[c].fd = c;
+                    epoll_event ce{};
+                    ce.events = EPOLLIN | EPOLLET;
+                    ce.data.fd = c;
+                    epoll_ctl(ep, EPOLL_CTL_ADD, c, &ce);
+                }
+                continue;
+            }
+            BareSocket& s = socks[fd];
+            const long long got = readFrames(s, sizes.request, buf.data(), buf.size());
+            bool ok = got >= 0;
+            for (long long i = 0; ok && i < got; ++i) ok = writeAll(fd, answer);
+            if (!ok) {
+                ::close(fd);
+                s.fd = -1;
+            }
+        }
+    }
+}
+
+int bareRoundTrip(unsigned short port, int clients, long long count) {
+    const EchoSizes sizes = echoSizes();
+    const std::string request(sizes.request, 'r');
+    const int ep = epoll_create1(0);
+    std::vector<BareSocket> socks(clients);
+    for (int i = 0; i < clients; ++i) {
+        BareSocket& s = socks[i];
+        s.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 1;
+        setNoDelay(s.fd);
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLET;
+        ev.data.u32 = static_cast<std::uint32_t>(i);
+        epoll_ctl(ep, EPOLL_CTL_ADD, s.fd, &ev);
+    }
+    std::vector<epoll_event> events(128);
+    std::vector<char> buf(64 * 1024);
+    std::vector<double> all;
+    // One request in flight per socket; the next goes out as its answer is read.
+    auto run = [&](long long perClient, bool measure) {
+        int running = clients;
+        for (auto& s : socks) {
+            s.left = perClient;
+            s.sent = Clock::now();
+            if (!writeAll(s.fd, request)) return false;
+        }
+        while (running > 0) {
+            const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 10000);
+            if (n <= 0) return false;
+            for (int e = 0; e < n; ++e) {
+                BareSocket& s = socks[events[e].data.u32];
+                const long long got = readFrames(s, sizes.answer, buf.data(), buf.size());
+                if (got < 0) return false;
+                if (got == 0) continue;
+                if (measure) all.push_back(micros(Clock::now() - s.sent));
+                if (--s.left == 0) {
+                    --running;
+                    continue;
+                }
+                s.sent = Clock::now();
+                if (!writeAll(s.fd, request)) return false;
+            }
+        }
+        return true;
+    };
+    if (!run(std::max(1LL, count / clients / 20), false)) return 1;
+    all.reserve(count);
+    const auto start = Clock::now();
+    if (!run(std::max(1LL, count / clients), true)) return 1;
+    printLatencies(std::chrono::duration<double>(Clock::now() - start).count(), all);
+    std::fflush(stdout);
+    for (const auto& s : socks) ::close(s.fd);
+    ::close(ep);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -503,6 +687,8 @@ int main(int argc, char** argv) {
     if (mode == "publish" && argc == 5) return publish(port, arg(3), arg(4));
     if (mode == "subscribe" && argc == 6) return subscribe(port, arg(3), arg(4), arg(5));
     if (mode == "respsubscribe" && argc == 7) return respSubscribe(port, arg(3), arg(4), arg(5), argv[6]);
+    if (mode == "bareserve" && argc == 2) return bareServe();
+    if (mode == "bareroundtrip" && argc == 5) return bareRoundTrip(port, static_cast<int>(arg(3)), arg(4));
     std::fprintf(stderr, "usage: see the head of wirelay_remote.cpp\n");
     return 2;
 }
