@@ -54,10 +54,11 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
 
     const int kind = brokerTypeOf(account->getAccountInfo());
     if (isStockLikeBroker(kind)) {
-        // Filed silently: each changed holding is published once, below.
+        // Filed silently: each changed holding is published once, below. A single one is
+        // filed there before anything reads the store.
         for (const auto& entry : changed) {
             CostData::calcCostByDeal(account, deal, entry.first);
-            account->setData(entry.first);
+            if (changed.size() > 1) account->setData(entry.first);
         }
     }
     if (kind == BROKER_TYPE_FUTURE) {

@@ -64,6 +64,54 @@ StaticsPtr newStaticsOf(const CPositionDetail& h) {
     return n;
 }
 
+// The record a stock holding's figures go to, made when the key is new. A stock record is
+// today's whatever the holding says, and is keyed so.
+StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPositionDetail& h) {
+    StaticsPtr& slot = statics[staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag)];
+    if (!slot) {
+        slot = newStaticsOf(h);
+        CPositionStatics& n = *slot;
+        n.m_strExpireDate = h.m_strExpireDate;
+        n.m_eSideFlag = h.m_eSideFlag;
+        n.m_bIsToday = true;
+        n.m_nCanCloseVolume = 0;
+        n.m_dProfitRate = 0.0;
+    }
+    return slot;
+}
+
+// Whether two stock holdings of one instrument go to one record, without building the key:
+// the same parts give the same key.
+bool sameStockKeyParts(const CPositionDetail& a, const CPositionDetail& b) {
+    return a.m_accountInfo == b.m_accountInfo && a.m_nDirection == b.m_nDirection &&
+           a.m_nHedgeFlag == b.m_nHedgeFlag && a.m_eSideFlag == b.m_eSideFlag &&
+           a.m_strInstrumentID == b.m_strInstrumentID && a.m_strExchangeID == b.m_strExchangeID &&
+           a.m_strExpireDate == b.m_strExpireDate;
+}
+
+// A stock record is the copy of its last holding's figures.
+void copyStockFigures(CPositionStatics& s, const CPositionDetail& h) {
+    s.m_nPosition = s.m_nCanCloseVolume = h.m_nVolume;
+    s.m_dPositionPrice = s.m_dOpenPrice = h.m_dOpenPrice;
+    s.m_dPositionProfit = h.m_dPositionProfit;
+    s.m_dInstrumentValue = h.m_dInstrumentValue;
+    s.m_nFrozenVolume = h.m_nFrozenVolume;
+    s.m_nCanUseVolume = h.m_nCanUseVolume;
+    s.m_nOnRoadVolume = h.m_nOnRoadVolume;
+    s.m_nYesterdayVolume = h.m_nYesterdayVolume;
+    s.m_dPositionCost = h.m_dOpenCost;
+    s.m_dSettlementPrice = s.m_dLastPrice = h.m_dLastPrice;
+    s.m_dProfitRate = h.m_dProfitRate;
+    s.m_dTotalCost = h.m_dTotalCost;
+    s.m_dSingleCost = h.m_dSingleCost;
+    s.m_dUsedMargin = h.m_dMargin;
+    s.m_nCoveredVolume = h.m_nCoveredVolume;
+    s.m_nStructFundVolume = h.m_nStructFundVolume;
+    s.m_nStructFundVolume2 = h.m_nStructFundVolume2;
+    YV_LOG_DEBUG(boost::format("PositionCalculator::updateStockPositionStatics : staticsPtr->toString() = %1%") %
+                 s.toString());
+}
+
 }  // namespace
 
 boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(AccountPtr account, StaticsMap& statics,
@@ -139,40 +187,8 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStati
                                                                                    StaticsMap& statics,
                                                                                    HoldingPtr position) {
     if (!account || !position) return StaticsPtr();
-    const CPositionDetail& h = *position;
-    // A stock record is today's whatever the holding says, and is keyed so.
-    const std::string key = staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag);
-    StaticsPtr& slot = statics[key];
-    if (!slot) {
-        slot = newStaticsOf(h);
-        CPositionStatics& n = *slot;
-        n.m_strExpireDate = h.m_strExpireDate;
-        n.m_eSideFlag = h.m_eSideFlag;
-        n.m_bIsToday = true;
-        n.m_nCanCloseVolume = 0;
-        n.m_dProfitRate = 0.0;
-    }
-    StaticsPtr record = slot;
-    CPositionStatics& s = *record;
-    s.m_nPosition = s.m_nCanCloseVolume = h.m_nVolume;
-    s.m_dPositionPrice = s.m_dOpenPrice = h.m_dOpenPrice;
-    s.m_dPositionProfit = h.m_dPositionProfit;
-    s.m_dInstrumentValue = h.m_dInstrumentValue;
-    s.m_nFrozenVolume = h.m_nFrozenVolume;
-    s.m_nCanUseVolume = h.m_nCanUseVolume;
-    s.m_nOnRoadVolume = h.m_nOnRoadVolume;
-    s.m_nYesterdayVolume = h.m_nYesterdayVolume;
-    s.m_dPositionCost = h.m_dOpenCost;
-    s.m_dSettlementPrice = s.m_dLastPrice = h.m_dLastPrice;
-    s.m_dProfitRate = h.m_dProfitRate;
-    s.m_dTotalCost = h.m_dTotalCost;
-    s.m_dSingleCost = h.m_dSingleCost;
-    s.m_dUsedMargin = h.m_dMargin;
-    s.m_nCoveredVolume = h.m_nCoveredVolume;
-    s.m_nStructFundVolume = h.m_nStructFundVolume;
-    s.m_nStructFundVolume2 = h.m_nStructFundVolume2;
-    YV_LOG_DEBUG(boost::format("PositionCalculator::updateStockPositionStatics : staticsPtr->toString() = %1%") %
-                 s.toString());
+    StaticsPtr record = stockSlotOf(statics, *position);
+    copyStockFigures(*record, *position);
     return record;
 }
 
@@ -182,21 +198,33 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     StaticsMap rebuilt;
     bool noneSelected = true;
     const bool all = market.empty() && code.empty();
+    const bool futures = brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE;
+    // The instrument's holdings in key order, as the index holds them: a deal rebuilds its
+    // instrument's records, and a copy of them under their key texts cost more than the rebuild.
     std::vector<IDataPtr> records;
-    if (all) {
+    if (all)
         records = account->getVector(CPositionDetail::TYPE_ID);
-    } else {
-        for (const auto& entry : positions::instrumentHoldingsByKey(*account, market, code))
-            records.push_back(entry.second);
-    }
+    else
+        account->getInstrumentPositions(market, code, records);
+    // Holdings of one key mostly follow each other: the record of the one before is reused.
+    const CPositionDetail* keyed = nullptr;
+    CPositionStatics* current = nullptr;
     for (const IDataPtr& record : records) {
-        HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        const CPositionDetail* holding = dynamic_cast<const CPositionDetail*>(record.get());
         if (!holding) continue;
         if (!all && (holding->m_strExchangeID != market || holding->m_strInstrumentID != code)) continue;
-        updatePositionStatics(account, rebuilt, holding);
         noneSelected = false;
+        if (futures) {
+            updateFuturePositionStatics(account, rebuilt, boost::static_pointer_cast<CPositionDetail>(record));
+            continue;
+        }
+        if (!keyed || !sameStockKeyParts(*keyed, *holding)) {
+            current = stockSlotOf(rebuilt, *holding).get();
+            keyed = holding;
+        }
+        copyStockFigures(*current, *holding);
     }
-    if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE) {
+    if (futures) {
         updatePositionOthers(account, rebuilt);
     } else if (noneSelected) {
         // The last holding of the code is gone: its first record goes (without a publish).

@@ -77,7 +77,16 @@ double legPrice(const FeePtr& fee, bool settlement) {
 
 std::string CInstrumentFeeHelper::genKey(const CAccountInfoPtr& account, const std::string& market,
                                          const std::string& code) {
-    return market + KEY_SPLITTER + code + KEY_SPLITTER + (account ? account->getKey() : std::string());
+    // Asked on every deal and order: the text is built in one buffer.
+    const std::string accountKey = account ? account->getKey() : std::string();
+    std::string key;
+    key.reserve(market.size() + code.size() + accountKey.size() + 2 * KEY_SPLITTER.size());
+    key += market;
+    key += KEY_SPLITTER;
+    key += code;
+    key += KEY_SPLITTER;
+    key += accountKey;
+    return key;
 }
 
 boost::shared_ptr<CMarginRateDetail> CInstrumentFeeHelper::getMarginRate(const FeePtr& fee, int hedge) {
