@@ -152,7 +152,7 @@ void BM_ParentCanAdjust(benchmark::State& state) {
     }
     state.counters["entries"] = static_cast<double>(result.size());
 }
-BENCHMARK(BM_ParentCanAdjust)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParentCanAdjust)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A today lot of a contract the child holds no deal of: the free deals are worked out and one
 // is handed over (and saved); the handed deal leaves the child again between iterations.
@@ -177,7 +177,7 @@ void BM_AdjustChildByDeal(benchmark::State& state) {
     }
     state.counters["handed"] = handed;
 }
-BENCHMARK(BM_AdjustChildByDeal)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustChildByDeal)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // An earlier day's lot moved up into a child and back: checks, carving, the take-back.
 void BM_AdjustChildDirect(benchmark::State& state) {
@@ -195,7 +195,7 @@ void BM_AdjustChildDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
     }
 }
-BENCHMARK(BM_AdjustChildDirect)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustChildDirect)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // An account's holdings, with the broker's answer the same holdings.
 struct Checked {
@@ -242,7 +242,7 @@ void BM_CheckParentAccount(benchmark::State& state) {
     }
     state.counters["same"] = same;
 }
-BENCHMARK(BM_CheckParentAccount)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckParentAccount)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PositionStaticsOnRequest(benchmark::State& state) {
     install();
@@ -256,6 +256,6 @@ void BM_PositionStaticsOnRequest(benchmark::State& state) {
     }
     state.counters["statics"] = static_cast<double>(records);
 }
-BENCHMARK(BM_PositionStaticsOnRequest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PositionStaticsOnRequest)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -100,7 +100,7 @@ void BM_FuturesDayChange(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_FuturesDayChange)->Arg(1000)->Arg(10000)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_FuturesDayChange)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Complexity(benchmark::oNLogN);
 
 void BM_ArbitrageRebuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -1,6 +1,8 @@
 #include "recstore/RecordField.h"
 
+#include <charconv>
 #include <cmath>
+#include <locale>
 
 #include "recstore/TypeManager.h"
 #include "toolbox/LogCenter.h"
@@ -129,6 +131,28 @@ bool get(const bson::BSONElement& e, StringMap& out) {
     }
     out.swap(items);
     return true;
+}
+
+// The stream's own text of a number ("%g" at its precision), written without the stream's
+// number formatting where its settings are the plain ones: record texts of the logs carry
+// dozens of numbers, unset ones at the largest double, which the C library writes slowly.
+void print(std::ostream& os, double v) {
+    const std::ios_base::fmtflags shaping = std::ios_base::floatfield | std::ios_base::showpoint |
+                                            std::ios_base::showpos | std::ios_base::uppercase;
+    const std::streamsize precision = os.precision();
+    if (!std::isfinite(v) || (os.flags() & shaping) || os.width() != 0 || precision <= 0 || precision > 17 ||
+        os.getloc() != std::locale::classic()) {
+        os << v;
+        return;
+    }
+    char text[32];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, v, std::chars_format::general, static_cast<int>(precision));
+    if (r.ec != std::errc()) {
+        os << v;
+        return;
+    }
+    os.write(text, r.ptr - text);
 }
 
 void print(std::ostream& os, const StringMap& v) {

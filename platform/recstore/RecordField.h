@@ -157,7 +157,7 @@ bool same(const std::vector<T>& a, const std::vector<T>& b) {
 inline void print(std::ostream& os, bool v) { os << (v ? "true" : "false"); }
 inline void print(std::ostream& os, int v) { os << v; }
 inline void print(std::ostream& os, long long v) { os << v; }
-inline void print(std::ostream& os, double v) { os << v; }
+void print(std::ostream& os, double v);
 inline void print(std::ostream& os, const std::string& v) { os << v; }
 inline void print(std::ostream& os, const bson::BSONObj& v) { os << v.toString(); }
 void print(std::ostream& os, const StringMap& v);

@@ -387,7 +387,8 @@ void makeAppendersFailSafe() {
 std::string vformat(const char* fmt, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
-    char buf[1024];
+    // Room for a line carrying a record's text: a longer line is formatted twice.
+    char buf[4096];
     int n = std::vsnprintf(buf, sizeof buf, fmt, copy);
     va_end(copy);
     if (n < 0) return std::string();

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <limits>
+#include <sstream>
 #include <thread>
 
 #include "AllKindsRecord.h"
@@ -117,6 +120,31 @@ TEST(RecordText, NamesEveryFieldAndHidesLoginParameters) {
     EXPECT_NE(order.find("m_dFrozenMargin=1.79769e+308"), std::string::npos);
     EXPECT_NE(order.find("m_orderTag=null"), std::string::npos);
     EXPECT_EQ(order.find("secret-password"), std::string::npos);
+}
+
+// A record text writes each number as the stream would, whatever the stream's settings.
+TEST(RecordText, NumbersAsTheStreamWritesThem) {
+    const double values[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1e-5, 123456.0, 1234567.0, 999999.5, 1e21, 1e-300,
+                             4.9e-324, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const std::function<void(std::ostream&)> settings[] = {
+        [](std::ostream&) {},
+        [](std::ostream& os) { os.precision(12); },
+        [](std::ostream& os) { os << std::fixed; },
+        [](std::ostream& os) { os << std::showpos; },
+        [](std::ostream& os) { os << std::uppercase; },
+        [](std::ostream& os) { os.width(14); },
+    };
+    for (double v : values) {
+        for (size_t s = 0; s < sizeof settings / sizeof settings[0]; ++s) {
+            std::ostringstream ours, stream;
+            settings[s](ours);
+            settings[s](stream);
+            recfield::print(ours, v);
+            stream << v;
+            EXPECT_EQ(ours.str(), stream.str()) << v << " with settings " << s;
+        }
+    }
 }
 
 TEST(AccountKey, PartsJoinedWithOptionalSubAccount) {

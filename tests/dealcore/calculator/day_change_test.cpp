@@ -96,6 +96,37 @@ TEST_F(DayChange, PiecesOfOneTradeMergeUnderTheBareId) {
     EXPECT_EQ(4, held[1]->m_nVolume);
 }
 
+// The map is worked in place: every holding ends filed under its own key, the bare trade id in it.
+TEST_F(DayChange, EveryHoldingEndsUnderItsOwnKey) {
+    struct Row {
+        const char* tradeId;
+        int volume;
+    };
+    const Row rows[] = {{"T1_1", 2}, {"T1_2", 3}, {"T2_1", 1}, {"T3", 4}, {"_T4", 5}, {"T5", 6}, {"T5_9", 7}};
+    for (const Row& row : rows) futuresHolding("rb2605", ENTRUST_BUY, row.volume, row.tradeId);
+    double removed = 0.0;
+    roll(m_futures, "20260106", removed);
+    struct Want {
+        const char* tradeId;
+        int volume;
+    };
+    const Want wants[] = {{"T1", 5}, {"T2", 1}, {"T3", 4}, {"T4", 5}, {"T5", 13}};
+    CAccountData::Lock lock(m_futures);
+    CAccountData::LiveRecords live = m_futures->getMapDataRef(CPositionDetail::TYPE_ID);
+    ASSERT_EQ(sizeof wants / sizeof wants[0], live->size());
+    size_t i = 0;
+    for (const auto& entry : *live) {
+        const CPositionDetail& h = dynamic_cast<const CPositionDetail&>(*entry.second);
+        SCOPED_TRACE(wants[i].tradeId);
+        EXPECT_EQ(h.getKey(), entry.first);
+        EXPECT_EQ(wants[i].tradeId, h.m_strTradeID);
+        EXPECT_EQ(wants[i].volume, h.m_nVolume);
+        EXPECT_EQ(wants[i].volume, h.m_nCanUseVolume);
+        EXPECT_EQ(wants[i].volume, h.m_nYesterdayVolume);
+        ++i;
+    }
+}
+
 TEST_F(DayChange, StockHoldingsStayTodaysAndAMissingInstrumentCountsByItsCost) {
     CPositionDetailPtr h = hold("SH", "600000", 1000, 0, 0);
     h->m_nOnRoadVolume = 1000;

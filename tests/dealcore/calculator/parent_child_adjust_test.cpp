@@ -1,6 +1,7 @@
 // Volume between a parent account and its children: the parent's adjustable volume (its
 // holdings less the children's), moves up as carved copies of the parent's holdings (never
 // reduced), moves back out of the child, and the check of a list of moves.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,48 @@ TEST_F(ParentChildAdjust, CheckOfAListOfMoves) {
     EXPECT_TRUE(m_positions.isCanAdjustPosition(fp, {fc}, fc, {item("SHFE", "cu1709", -5, true)}));
     EXPECT_FALSE(m_positions.isCanAdjustPosition(fp, {fc}, fc, {item("SHFE", "cu1709", -6, true)}));
     EXPECT_TRUE(m_positions.isCanAdjustPosition(fp, {fc}, fc, {item("SHFE", "cu1709", 0, false)}));
+}
+
+// The check reads only the instruments of its items, and agrees with the whole table: an item
+// of an entry's adjustable volume passes, one lot more fails, alone or beside another item.
+TEST_F(ParentChildAdjust, CheckAgreesWithTheWholeTable) {
+    for (int broker : {BROKER_TYPE_FUTURE, BROKER_TYPE_STOCK}) {
+        SCOPED_TRACE(broker);
+        const std::string id = "pca-agree-" + std::to_string(broker);
+        CAccountDataPtr parent = startedStore(broker, id + "p");
+        CAccountDataPtr first = startedStore(broker, id + "c1");
+        CAccountDataPtr second = startedStore(broker, id + "c2");
+        const std::string market = broker == BROKER_TYPE_FUTURE ? "SHFE" : "SZ";
+        hold(parent, market, "cu1709", "T1", 10, true, 7, 3);
+        hold(parent, market, "cu1709", "T2", 6, false, 0, 6, 6);
+        hold(parent, market, "al1709", "T3", 4, true, 4, 0);
+        hold(parent, market, "zn1709", "T4", 9, false, 0, 9, 9);
+        hold(first, market, "cu1709", "T1", 3, true, 2, 1);
+        hold(second, market, "al1709", "T3", 1, true, 1, 0);
+        hold(second, market, "cu1709", "T2", 2, false, 0, 2, 2);
+        const std::vector<CAccountDataPtr> children = {first, second};
+        std::vector<ParentStatics> table;
+        m_positions.getParentCanAdjust(parent, children, table, false);
+        ASSERT_LE(3u, table.size());
+        const PositionAdjustItem other = item(market, "zn1709", 1, false);
+        std::vector<std::string> seen;
+        for (const ParentStatics& s : table) {
+            // An item is judged by the first entry of its position.
+            if (std::find(seen.begin(), seen.end(), s.m_strInstrumentID) != seen.end()) continue;
+            seen.push_back(s.m_strInstrumentID);
+            for (bool today : {true, false}) {
+                const int can = today ? s.m_nTodayAdjustable : s.m_nYesterdayAdjustable;
+                if (can <= 0) continue;
+                SCOPED_TRACE(s.m_strInstrumentID + (today ? " today" : " earlier"));
+                const PositionAdjustItem fits = item(market, s.m_strInstrumentID, can, today);
+                const PositionAdjustItem over = item(market, s.m_strInstrumentID, can + 1, today);
+                EXPECT_TRUE(m_positions.isCanAdjustPosition(parent, children, first, {fits}));
+                EXPECT_FALSE(m_positions.isCanAdjustPosition(parent, children, first, {over}));
+                EXPECT_TRUE(m_positions.isCanAdjustPosition(parent, children, first, {other, fits}));
+                EXPECT_FALSE(m_positions.isCanAdjustPosition(parent, children, first, {other, over}));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -272,6 +272,31 @@ TEST_F(SubAccountTest, MainDocumentFieldsByBrokerType) {
     }
 }
 
+// The arrays of the main document hold each record's own document, as a load reads it back.
+TEST_F(SubAccountTest, MainDocumentArraysHoldEachRecordsDocument) {
+    CAccountDataPtr store = makeSubStore(BROKER_TYPE_STOCK, "S1", "4077");
+    addDetail(store, 100);
+    store->setData(makePosition(store->getAccountInfo(), "SH", "600000", 1000));
+    store->setData(makePosition(store->getAccountInfo(), "SZ", "000001", 300));
+    store->setData(makeOrder(store->getAccountInfo(), "7", "S7"));
+    store->setInitialized(true);
+    SubAccount sub(store, config(100));
+    sub.save();
+    const bson::BSONObj doc = service()->readData(subaccount::TRADE_TABLE, sub.getTag());
+    struct Row {
+        const char* field;
+        int typeId;
+    } rows[] = {{"positions", CPositionDetail::STORE_ID}, {"orders", COrderDetail::STORE_ID}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        const std::vector<IDataPtr> records = store->getVector(row.typeId);
+        std::vector<bson::BSONElement> saved = doc.getField(row.field).Array();
+        ASSERT_EQ(records.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_TRUE(saved[i].embeddedObject().binaryEqual(records[i]->toBson())) << i;
+    }
+}
+
 TEST_F(SubAccountTest, CreditWithPlainDetailWritesNoAccount) {
     CAccountDataPtr store = makeSubStore(BROKER_TYPE_CREDIT);
     addDetail(store, 100);

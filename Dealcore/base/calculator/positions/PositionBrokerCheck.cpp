@@ -34,8 +34,26 @@ typedef std::tuple<std::string, int, int> CheckKey;  // code, direction, hedge f
 typedef std::pair<int, int> Volumes;                 // today, yesterday
 typedef std::map<CheckKey, Volumes> CheckMap;
 
-void addHolding(CheckMap& map, const CPositionDetail& h) {
-    Volumes& v = map[CheckKey(h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag)];
+// The volumes per key; records of one key mostly follow each other, so the last key is asked
+// first and no key is built for them.
+class CheckSums {
+public:
+    Volumes& of(const std::string& code, int direction, int hedge) {
+        if (m_last != m_map.end() && std::get<1>(m_last->first) == direction &&
+            std::get<2>(m_last->first) == hedge && std::get<0>(m_last->first) == code)
+            return m_last->second;
+        m_last = m_map.try_emplace(CheckKey(code, direction, hedge)).first;
+        return m_last->second;
+    }
+    const CheckMap& map() const { return m_map; }
+
+private:
+    CheckMap m_map;
+    CheckMap::iterator m_last = m_map.end();
+};
+
+void addHolding(CheckSums& sums, const CPositionDetail& h) {
+    Volumes& v = sums.of(h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag);
     (h.m_bIsToday ? v.first : v.second) += h.m_nVolume;
 }
 
@@ -54,24 +72,23 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
     const bool narrowsOwn = !code.empty() && (platform == PLATFORM_CHECKS_ONE_CODE_1 ||
                                               platform == PLATFORM_CHECKS_ONE_CODE_2);
 
-    CheckMap own;
+    CheckSums ownSums;
     positions::forEachHolding(account->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
-        if (!narrowsOwn || h.m_strInstrumentID == code) addHolding(own, h);
+        if (!narrowsOwn || h.m_strInstrumentID == code) addHolding(ownSums, h);
     });
 
-    CheckMap broker;
+    CheckSums brokerSums;
     for (std::size_t i = 0; i < queried.size(); ++i) {
         if (i + positions::PREFETCH_AHEAD < queried.size())
             positions::prefetchRecord<CPositionDetail>(queried[i + positions::PREFETCH_AHEAD].get());
         const IDataPtr& record = queried[i];
         if (!record) continue;
         if (record->getBaseId() == CPositionDetail::TYPE_ID) {
-            if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get())) addHolding(broker, *h);
+            if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get())) addHolding(brokerSums, *h);
         } else if (record->getBaseId() == PositionStatics::TYPE_ID) {
             const PositionStatics* s = dynamic_cast<const PositionStatics*>(record.get());
             if (!s || !isSpreadInstrumentCode(s->m_strInstrumentID)) continue;
-            Volumes& v =
-                broker[CheckKey(s->m_strInstrumentID, s->m_nDirection - QUERIED_DIRECTION_OFFSET, s->m_nHedgeFlag)];
+            Volumes& v = brokerSums.of(s->m_strInstrumentID, s->m_nDirection - QUERIED_DIRECTION_OFFSET, s->m_nHedgeFlag);
             if (s->m_nYdPosition > 0) v.second += s->m_nYdPosition;
             const int rest = saturateToInt32(s->m_dPosition - s->m_nYdPosition, 0);
             if (rest > 0) v.second += rest;
@@ -98,6 +115,8 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
                   totalOf(e.second));
     };
 
+    const CheckMap& own = ownSums.map();
+    const CheckMap& broker = brokerSums.map();
     CheckMap::const_iterator a = own.begin(), b = broker.begin();
     while (a != own.end() && b != broker.end()) {
         if (a->first < b->first) {

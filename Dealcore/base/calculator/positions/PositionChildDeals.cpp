@@ -1,10 +1,12 @@
 // A child's positions set from its parent: today's futures moves hand the child copies of the
 // parent's deals that no child holds yet; overnight and stock-kind moves, and what free deals
 // cannot cover, move holdings directly. Locks: the parent for the whole call, then each child.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -56,13 +58,31 @@ bool ofAccount(const CDealDetail& d, const CAccountInfoPtr& account, const std::
     return d.m_accountInfo == account || (d.m_accountInfo && d.m_accountInfo->getKey() == accountKey);
 }
 
+// Instruments (market, code) of the items that may be settled by deals.
+typedef std::vector<std::pair<std::string, std::string> > Instruments;
+
+// The deals of the instruments in a store, in key order within each instrument: only a deal of
+// an item's instrument can be handed over for it, so the rest of the store is not read.
+std::vector<IDataPtr> instrumentDeals(CAccountData& store, const Instruments& instruments) {
+    std::vector<IDataPtr> out, found;
+    for (const auto& instrument : instruments) {
+        found.clear();
+        store.getInstrumentDeals(instrument.first, instrument.second, found);
+        for (const IDataPtr& record : found) {
+            const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
+            if (d && d->m_strExchangeID == instrument.first && d->m_strInstrumentID == instrument.second)
+                out.push_back(record);
+        }
+    }
+    return out;
+}
+
 FreeDeals freeDealsOf(const PositionCalculator::AccountPtr& parent,
-                      const std::vector<PositionCalculator::AccountPtr>& children) {
+                      const std::vector<PositionCalculator::AccountPtr>& children, const Instruments& instruments) {
     FreeDeals free;
     const CAccountInfoPtr parentInfo = parent->getAccountInfo();
     const std::string parentKey = parentInfo ? parentInfo->getKey() : std::string();
-    // The store's sequence is in key order already, one record a key.
-    const std::vector<IDataPtr>& deals = parent->getRecordSequence(CDealDetail::TYPE_ID);
+    const std::vector<IDataPtr> deals = instrumentDeals(*parent, instruments);
     std::unordered_map<DealIdentity, std::size_t, DealIdentityHash> byIdentity;
     free.reserve(deals.size());
     byIdentity.reserve(deals.size());
@@ -78,7 +98,7 @@ FreeDeals freeDealsOf(const PositionCalculator::AccountPtr& parent,
     for (const PositionCalculator::AccountPtr& child : children) {
         if (!child) continue;
         CAccountData::Lock lock(child);
-        positions::forEachRecord<CDealDetail>(child->getRecordSequence(CDealDetail::TYPE_ID), [&](const CDealDetail& d) {
+        positions::forEachRecord<CDealDetail>(instrumentDeals(*child, instruments), [&](const CDealDetail& d) {
             const auto it = byIdentity.find(DealIdentity{&d});
             if (it == byIdentity.end()) return;
             FreeDeal& f = free[it->second];
@@ -97,6 +117,17 @@ bool qualifies(const CDealDetail& d, int remaining, const PositionAdjustItem& it
         return false;
     return volume >= 0 ? d.m_nOffsetFlag == OFFSET_OPEN
                        : (d.m_nOffsetFlag == OFFSET_CLOSE_TODAY || d.m_nOffsetFlag == OFFSET_CLOSE);
+}
+
+// The instruments of the items a deal can settle: today's, of a long side, with volume.
+Instruments dealInstruments(const std::vector<PositionAdjustItem>& items) {
+    Instruments out;
+    for (const PositionAdjustItem& item : items) {
+        if (!item.m_bIsToday || item.m_nVolume == 0 || item.m_eSideFlag != SIDE_LONG) continue;
+        const std::pair<std::string, std::string> instrument(item.m_strExchangeID, item.m_strInstrumentID);
+        if (std::find(out.begin(), out.end(), instrument) == out.end()) out.push_back(instrument);
+    }
+    return out;
 }
 
 }  // namespace
@@ -129,7 +160,7 @@ bool PositionCalculator::adjustPositionOfChildByParent(AccountPtr parent, const 
         }
         if (!freeKnown) {
             // Only a futures parent hands deals over.
-            if (parentType == BROKER_TYPE_FUTURE) free = freeDealsOf(parent, children);
+            if (parentType == BROKER_TYPE_FUTURE) free = freeDealsOf(parent, children, dealInstruments(items));
             freeKnown = true;
         }
         int v = item.m_nVolume;

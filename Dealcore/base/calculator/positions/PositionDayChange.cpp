@@ -1,7 +1,9 @@
 // The day change and the delivery rebuild: holdings roll over to a new trading day at the last
 // settlement with every volume usable (a futures account's pieces of one trade merge again),
 // and after a delivery frozen and on-road volume is usable again.
-#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
@@ -34,12 +36,41 @@ int multiplierOf(CAccountData& account, const CPositionDetail& h) {
     return saturateToInt32(implied + 0.5, 1);
 }
 
-// A piece split from a trade carries "<trade id>_<n>": the bare trade id.
-std::string bareTradeId(const std::string& id) {
+// A piece split from a trade carries "<trade id>_<n>": the bare trade id, in place.
+void makeBareTradeId(std::string& id) {
     const std::string::size_type first = id.find_first_not_of('_');
-    if (first == std::string::npos) return std::string();
-    const std::string rest = id.substr(first);
-    return rest.substr(0, rest.find('_'));
+    if (first == std::string::npos) {
+        id.clear();
+        return;
+    }
+    const std::string::size_type end = id.find('_', first);
+    if (first == 0 && end == std::string::npos) return;
+    id = id.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+// The pieces of one trade: open date, bare trade id, side, instrument and hedge flag, read in
+// place from the surviving piece.
+struct TradeOf {
+    std::string_view openDate, tradeId, market, code;
+    int direction, hedge;
+    explicit TradeOf(const CPositionDetail& h)
+        : openDate(h.m_strOpenDate), tradeId(h.m_strTradeID), market(h.m_strExchangeID), code(h.m_strInstrumentID),
+          direction(h.m_nDirection), hedge(h.m_nHedgeFlag) {}
+    bool operator==(const TradeOf& o) const {
+        return direction == o.direction && hedge == o.hedge && tradeId == o.tradeId && code == o.code &&
+               openDate == o.openDate && market == o.market;
+    }
+};
+struct TradeHash {
+    size_t operator()(const TradeOf& t) const {
+        return positions::hashParts(t.tradeId, t.code, t.openDate, t.market, t.direction, t.hedge);
+    }
+};
+
+// The order in which trades claim a record key they both have: the lower text first.
+std::string tradeText(const CPositionDetail& h) {
+    return joinKey(h.m_strOpenDate, h.m_strTradeID, h.m_nDirection, h.m_strExchangeID, h.m_strInstrumentID,
+                   h.m_nHedgeFlag);
 }
 
 }  // namespace
@@ -105,22 +136,41 @@ double PositionCalculator::calcPositionForDateChange(PositionMap& positions, std
     }
     if (brokerTypeOf(account->getAccountInfo()) != BROKER_TYPE_FUTURE) return result;
 
-    // Pieces of one trade, one instrument, side and hedge flag merge into the first of them.
-    std::map<std::string, std::vector<HoldingPtr> > groups;
-    for (const auto& entry : positions) {
-        HoldingPtr h = boost::static_pointer_cast<CPositionDetail>(entry.second);
-        h->m_strTradeID = bareTradeId(h->m_strTradeID);
-        groups[joinKey(h->m_strOpenDate, h->m_strTradeID, h->m_nDirection, h->m_strExchangeID, h->m_strInstrumentID,
-                       h->m_nHedgeFlag)]
-            .push_back(h);
+    // Pieces of one trade, one instrument, side and hedge flag merge into the first of them (in
+    // key order). The map is changed in place: pieces merged away leave it, and a survivor whose
+    // key changed with its bare trade id is filed again under the new key. Per trade: its
+    // surviving piece, and whether further pieces merged into it.
+    std::unordered_map<TradeOf, std::pair<CPositionDetail*, bool>, TradeHash> trades;
+    trades.reserve(positions.size());
+    std::vector<CPositionDetail*> merged;
+    std::vector<HoldingPtr> rekeyed;
+    for (PositionMap::iterator it = positions.begin(); it != positions.end();) {
+        HoldingPtr h = boost::static_pointer_cast<CPositionDetail>(it->second);
+        makeBareTradeId(h->m_strTradeID);
+        const auto found = trades.emplace(TradeOf(*h), std::make_pair(h.get(), false));
+        if (!found.second) {
+            std::pair<CPositionDetail*, bool>& survivor = found.first->second;
+            if (!survivor.second) merged.push_back(survivor.first);
+            survivor.second = true;
+            survivor.first->m_nVolume += h->m_nVolume;
+            it = positions.erase(it);
+            continue;
+        }
+        if (h->getKey() != it->first) {
+            rekeyed.push_back(h);
+            it = positions.erase(it);
+            continue;
+        }
+        ++it;
     }
-    positions.clear();
+    for (const HoldingPtr& h : rekeyed) {
+        const std::pair<PositionMap::iterator, bool> filed = positions.emplace(h->getKey(), h);
+        if (!filed.second &&
+            tradeText(*h) < tradeText(*boost::static_pointer_cast<CPositionDetail>(filed.first->second)))
+            filed.first->second = h;
+    }
     CalcInfoPtr calcInfo = account->getCalcInfo();
-    for (const auto& group : groups) {
-        const HoldingPtr& survivor = group.second.front();
-        positions.emplace(survivor->getKey(), survivor);
-        if (group.second.size() == 1) continue;
-        for (size_t i = 1; i < group.second.size(); ++i) survivor->m_nVolume += group.second[i]->m_nVolume;
+    for (CPositionDetail* survivor : merged) {
         // All of the merged volume is usable and yesterday's, as every rolled piece's was.
         survivor->m_nCanUseVolume = survivor->m_nYesterdayVolume = survivor->m_nVolume;
         CPositionDetailHelper::refreshBase(

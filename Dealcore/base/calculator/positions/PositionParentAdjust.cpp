@@ -4,9 +4,12 @@
 // the children among themselves.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,39 +37,94 @@ namespace {
 // market, code, direction, hedge flag, side flag, today
 typedef std::tuple<std::string, std::string, int, int, int, bool> AdjustKey;
 typedef std::map<AdjustKey, std::pair<int, int> > AdjustTable;
+// Instruments (market, code) a table is wanted for; none: every position.
+typedef std::vector<std::pair<std::string, std::string> > Instruments;
 
-void addHoldings(const PositionCalculator::AccountPtr& store, bool stockKind, int sign, AdjustTable& table) {
+// The volumes of the stores summed per position: a position's texts are copied once, and a
+// holding finds its sums by hash, the last position's first (holdings of one position follow
+// each other in key order).
+class AdjustSums {
+public:
+    std::pair<int, int>& of(const CPositionDetail& h) {
+        const View view{h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, positions::sideOf(h),
+                        h.m_bIsToday};
+        if (m_last && m_last->view() == view) return m_last->sums;
+        const auto found = m_index.find(view);
+        if (found != m_index.end()) return (m_last = found->second)->sums;
+        m_entries.push_back(Entry{h.m_strExchangeID, h.m_strInstrumentID, view.direction, view.hedge, view.side,
+                                  view.today, std::pair<int, int>(0, 0)});
+        m_last = &m_entries.back();
+        m_index.emplace(m_last->view(), m_last);
+        return m_last->sums;
+    }
+    AdjustTable table() const {
+        AdjustTable out;
+        for (const Entry& e : m_entries)
+            out.emplace(AdjustKey(e.market, e.code, e.direction, e.hedge, e.side, e.today), e.sums);
+        return out;
+    }
+
+private:
+    struct View {
+        std::string_view market, code;
+        int direction, hedge, side;
+        bool today;
+        bool operator==(const View& o) const {
+            return direction == o.direction && hedge == o.hedge && side == o.side && today == o.today &&
+                   code == o.code && market == o.market;
+        }
+    };
+    struct Hash {
+        size_t operator()(const View& v) const {
+            return positions::hashParts(v.code, v.market, v.direction, v.hedge, v.side, v.today);
+        }
+    };
+    struct Entry {
+        std::string market, code;
+        int direction, hedge, side;
+        bool today;
+        std::pair<int, int> sums;
+        View view() const { return View{market, code, direction, hedge, side, today}; }
+    };
+    std::deque<Entry> m_entries;  // stable: the index views their texts
+    std::unordered_map<View, Entry*, Hash> m_index;
+    Entry* m_last = nullptr;
+};
+
+void addHoldings(const PositionCalculator::AccountPtr& store, bool stockKind, int sign, const Instruments* only,
+                 AdjustSums& sums) {
     CAccountData::Lock lock(store);
-    positions::forEachHolding(store->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
-        std::pair<int, int>& v = table[AdjustKey(h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag,
-                                                 positions::sideOf(h), h.m_bIsToday)];
+    const auto add = [&](const CPositionDetail& h) {
+        std::pair<int, int>& v = sums.of(h);
         if (stockKind) {
             v.first += sign * positions::countOf(h.m_nOnRoadVolume);
             v.second += sign * positions::countOf(h.m_nCanUseVolume);
         } else {
             v.first += sign * h.m_nVolume;
         }
-    });
+    };
+    if (!only) {
+        positions::forEachHolding(store->getRecordSequence(CPositionDetail::TYPE_ID), add);
+        return;
+    }
+    for (const auto& instrument : *only)
+        for (const auto& entry : positions::instrumentHoldings(*store, instrument.first, instrument.second))
+            if (entry.second->m_strExchangeID == instrument.first && entry.second->m_strInstrumentID == instrument.second)
+                add(*entry.second);
 }
 
-bool isSet(double v) { return v != INVALID_DOUBLE; }
-
-std::string keyOf(const PositionCalculator::AccountPtr& store) {
-    const CAccountInfoPtr info = store ? store->getAccountInfo() : CAccountInfoPtr();
-    return info ? info->getKey() : std::string();
-}
-
-}  // namespace
-
-void PositionCalculator::getParentCanAdjust(AccountPtr parent, const std::vector<AccountPtr>& children,
-                                            std::vector<ParentStatics>& result, bool all) {
+// What getParentCanAdjust gives, for the positions of `only` when given.
+void canAdjustTable(const PositionCalculator::AccountPtr& parent,
+                    const std::vector<PositionCalculator::AccountPtr>& children, const Instruments* only,
+                    std::vector<ParentStatics>& result, bool all) {
     result.clear();
     if (!parent) return;
     const bool stockKind = positions::isStockKindBroker(brokerTypeOf(parent->getAccountInfo()));
-    AdjustTable net;
-    addHoldings(parent, stockKind, 1, net);
-    for (const AccountPtr& child : children)
-        if (child) addHoldings(child, stockKind, -1, net);
+    AdjustSums sums;
+    addHoldings(parent, stockKind, 1, only, sums);
+    for (const PositionCalculator::AccountPtr& child : children)
+        if (child) addHoldings(child, stockKind, -1, only, sums);
+    const AdjustTable net = sums.table();
 
     AdjustTable merged;
     for (const auto& entry : net) {
@@ -102,14 +160,35 @@ void PositionCalculator::getParentCanAdjust(AccountPtr parent, const std::vector
     }
 }
 
+bool isSet(double v) { return v != INVALID_DOUBLE; }
+
+std::string keyOf(const PositionCalculator::AccountPtr& store) {
+    const CAccountInfoPtr info = store ? store->getAccountInfo() : CAccountInfoPtr();
+    return info ? info->getKey() : std::string();
+}
+
+}  // namespace
+
+void PositionCalculator::getParentCanAdjust(AccountPtr parent, const std::vector<AccountPtr>& children,
+                                            std::vector<ParentStatics>& result, bool all) {
+    canAdjustTable(parent, children, nullptr, result, all);
+}
+
 bool PositionCalculator::isCanAdjustPosition(AccountPtr parent, const std::vector<AccountPtr>& children,
                                              AccountPtr child, const std::vector<PositionAdjustItem>& items) {
     if (!parent || !child) return false;
     // The parent's table is read before the child's lock is taken: it locks each child in turn,
     // and holding one child's lock while taking another's would order children against children.
+    // Only the items' instruments can match: the rest of the family is not read.
     CAccountData::Lock parentLock(parent);
+    Instruments instruments;
+    for (const PositionAdjustItem& item : items) {
+        const std::pair<std::string, std::string> instrument(item.m_strExchangeID, item.m_strInstrumentID);
+        if (item.m_nVolume > 0 && std::find(instruments.begin(), instruments.end(), instrument) == instruments.end())
+            instruments.push_back(instrument);
+    }
     std::vector<ParentStatics> table;
-    getParentCanAdjust(parent, children, table, false);
+    canAdjustTable(parent, children, &instruments, table, false);
     CAccountData::Lock childLock(child);
 
     for (const PositionAdjustItem& item : items) {

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <boost/functional/hash.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/base/data/store/AccountData.h"
@@ -92,6 +94,22 @@ void forEachRecord(const std::vector<IDataPtr>& records, Visit visit) {
 template <class Visit>
 void forEachHolding(const std::vector<IDataPtr>& records, Visit visit) {
     forEachRecord<CPositionDetail>(records, visit);
+}
+
+// A hash of a key's parts (texts read in place, numbers) for the tables a call builds of the
+// records it walks, so that no key text is written per record.
+inline void hashPart(std::size_t& seed, std::string_view text) {
+    boost::hash_combine(seed, std::hash<std::string_view>()(text));
+}
+template <class Number>
+inline void hashPart(std::size_t& seed, Number n) {
+    boost::hash_combine(seed, n);
+}
+template <class... Parts>
+std::size_t hashParts(const Parts&... parts) {
+    std::size_t seed = 0;
+    (hashPart(seed, parts), ...);
+    return seed;
 }
 
 // The side of a holding in a parent-child move: a futures holding opened by a deal carries no

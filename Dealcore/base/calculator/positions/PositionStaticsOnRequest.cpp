@@ -2,7 +2,10 @@
 // orders, without touching the statistics the store keeps.
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
@@ -31,6 +34,23 @@ typedef boost::shared_ptr<CPositionStatics> StaticsPtr;
 std::string groupKey(const std::string& market, const std::string& code, int direction, int hedge, bool today) {
     return (boost::format("%1%__%2%__%3%_%4%__%5%") % market % code % direction % hedge % (today ? 1 : 0)).str();
 }
+
+// A group of the statistics as the records name it (texts read in place), and where its record
+// lies in the map by key text: null for a group none of the holdings opened.
+struct GroupOf {
+    std::string_view market, code;
+    int direction, hedge;
+    bool today;
+    bool operator==(const GroupOf& o) const {
+        return direction == o.direction && hedge == o.hedge && today == o.today && code == o.code && market == o.market;
+    }
+};
+struct GroupHash {
+    size_t operator()(const GroupOf& g) const {
+        return positions::hashParts(g.code, g.market, g.direction, g.hedge, g.today);
+    }
+};
+typedef std::unordered_map<GroupOf, StaticsPtr*, GroupHash> GroupSlots;
 
 // Accounts that take a key's profit rate from its last holding rather than its first.
 bool lastHoldingRates(int brokerType) {
@@ -71,15 +91,39 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
     CAccountData::Lock lock(account);
     const CAccountInfoPtr info = account->getAccountInfo();
     const std::string accountKey = info ? info->getKey() : std::string();
+    // The records by key text, as the host reads them; the key text of a group is written once.
     std::map<std::string, StaticsPtr> statics;
-    const auto find = [&statics](const std::string& key) {
-        std::map<std::string, StaticsPtr>::const_iterator it = statics.find(key);
-        return it == statics.end() ? StaticsPtr() : it->second;
+    GroupSlots slots;
+    // Records of one group mostly follow each other in key order: the last group is asked first.
+    GroupSlots::const_iterator last = slots.end();
+    const auto slotOf = [&statics, &slots, &last](const std::string& market, const std::string& code, int direction,
+                                                  int hedge, bool today, bool create) -> StaticsPtr* {
+        const GroupOf group{market, code, direction, hedge, today};
+        if (last != slots.end() && last->first == group && (last->second || !create)) return last->second;
+        const GroupSlots::iterator known = slots.find(group);
+        if (known != slots.end() && (known->second || !create)) {
+            last = known;
+            return known->second;
+        }
+        const std::string key = groupKey(market, code, direction, hedge, today);
+        StaticsPtr* slot = nullptr;
+        if (create) {
+            slot = &statics[key];
+        } else {
+            const std::map<std::string, StaticsPtr>::iterator it = statics.find(key);
+            if (it != statics.end()) slot = &it->second;
+        }
+        last = slots.insert_or_assign(group, slot).first;
+        return slot;
+    };
+    const auto find = [&slotOf](const std::string& market, const std::string& code, int direction, int hedge) {
+        StaticsPtr* slot = slotOf(market, code, direction, hedge, true, false);
+        return slot ? *slot : StaticsPtr();
     };
 
+    const bool lastRates = lastHoldingRates(brokerTypeOf(info));
     positions::forEachHolding(account->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
-        StaticsPtr& s =
-            statics[groupKey(h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, h.m_bIsToday)];
+        StaticsPtr& s = *slotOf(h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, h.m_bIsToday, true);
         if (!s) s = newRecord(info, h);
         if (h.m_nVolume != 0) {
             s->m_nPosition += h.m_nVolume;
@@ -89,18 +133,10 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
         }
         s->m_dPositionProfit += h.m_dPositionProfit;
         s->m_dInstrumentValue += h.m_dInstrumentValue;
-        if (lastHoldingRates(brokerTypeOf(s->m_accountInfo))) s->m_dProfitRate = h.m_dProfitRate;
+        if (lastRates) s->m_dProfitRate = h.m_dProfitRate;
     });
 
     const std::vector<IDataPtr>& deals = account->getRecordSequence(CDealDetail::TYPE_ID);
-    for (const IDataPtr& record : deals) {
-        if (!record || record->getInt(CDealDetail::ITEM_m_nOffsetFlag) != OFFSET_OPEN) continue;
-        const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
-        if (!d) continue;
-        if (StaticsPtr s = find(groupKey(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag, true)))
-            s->m_nOpenVolume += d->m_nVolume;
-    }
-
     YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : deals size is %1%") % deals.size());
     for (const IDataPtr& record : deals) {
         const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
@@ -109,9 +145,10 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
                                        "ptrDeal->m_nOffsetFlag is not THOST_FTDC_OF_Open"));
             continue;
         }
-        const std::string key = groupKey(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag, true);
-        YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : strKey = %1%") % key);
-        StaticsPtr s = find(key);
+        YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : strKey = %1%") %
+                     groupKey(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag, true));
+        StaticsPtr s = find(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag);
+        if (s) s->m_nOpenVolume += d->m_nVolume;
         if (s && d->m_dComssion != INVALID_DOUBLE) {
             s->m_dUsedCommission += d->m_dComssion;
             YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
@@ -126,8 +163,7 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
     for (const IDataPtr& record : account->getRecordSequence(COrderDetail::TYPE_ID)) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
         if (!order) continue;
-        StaticsPtr s = find(groupKey(order->m_strExchangeID, order->m_strInstrumentID, order->m_nDirection,
-                                     order->m_nHedgeFlag, true));
+        StaticsPtr s = find(order->m_strExchangeID, order->m_strInstrumentID, order->m_nDirection, order->m_nHedgeFlag);
         if (!s) {
             YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 2."));
             continue;

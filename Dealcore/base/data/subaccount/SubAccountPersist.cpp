@@ -38,10 +38,22 @@ std::vector<boost::shared_ptr<T> > getTypedVector(CAccountData& store) {
     return out;
 }
 
+// A record's document, written in place as the array's next element: no document of its own
+// is built and copied in (a save writes every holding and deal of the account).
+void appendRecord(bson::BSONArrayBuilder& array, const IData* record) {
+    if (!record) {
+        array.append(bson::BSONObj());
+        return;
+    }
+    bson::BSONObjBuilder sub(array.subobjStart());
+    record->appendElements(sub);
+    sub.done();
+}
+
 template <class T>
 void appendRecordArray(bson::BSONObjBuilder& b, const char* name, const std::vector<boost::shared_ptr<T> >& records) {
     bson::BSONArrayBuilder array(b.subarrayStart(name));
-    for (const boost::shared_ptr<T>& r : records) array.append(r ? r->toBson() : bson::BSONObj());
+    for (const boost::shared_ptr<T>& r : records) appendRecord(array, r.get());
     array.done();
 }
 
@@ -49,7 +61,7 @@ void appendDealMap(bson::BSONObjBuilder& b, const std::map<std::string, boost::s
     bson::BSONArrayBuilder array(b.subarrayStart("deals"));
     for (const auto& entry : deals) {
         array.append(entry.first);
-        array.append(entry.second ? entry.second->toBson() : bson::BSONObj());
+        appendRecord(array, entry.second.get());
     }
     array.done();
 }
