@@ -18,12 +18,12 @@ using testkit::makeDeal;
 class RoutedEngine : public PositionCalculator {
 public:
     using PositionCalculator::updatePositionByCloseDeal;
-    int updatePositionByStkDeal(PositionMap&, DealPtr deal, PricePtr, FeePtr, CalcInfoPtr, double&, double&,
+    int updatePositionByStkDeal(const PositionMap&, DealPtr deal, PricePtr, FeePtr, CalcInfoPtr, double&, double&,
                                 ChangedPositions&, AccountPtr) override {
         handler = "stock";
         return deal->m_nVolume;
     }
-    int updatePositionByDeal_StockOption(PositionMap&, DealPtr deal, PricePtr, FeePtr, CalcInfoPtr, double&, double&,
+    int updatePositionByDeal_StockOption(const PositionMap&, DealPtr deal, PricePtr, FeePtr, CalcInfoPtr, double&, double&,
                                          ChangedPositions&, AccountPtr) override {
         handler = "option";
         return deal->m_nVolume;
@@ -32,7 +32,7 @@ public:
         handler = "open";
         return deal->m_nVolume;
     }
-    int updatePositionByCloseDeal(PositionMap&, DealPtr, int volume, PricePtr, FeePtr, CalcInfoPtr, double&,
+    int updatePositionByCloseDeal(const PositionMap&, DealPtr, int volume, PricePtr, FeePtr, CalcInfoPtr, double&,
                                   ChangedPositions&) override {
         handler = "close";
         return volume;

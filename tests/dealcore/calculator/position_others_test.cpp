@@ -24,8 +24,8 @@ protected:
         m_store->setData(testkit::makeFeeWithRates(m_store->getAccountInfo(),
                                                    testkit::makeContract("SHFE", "rb2601", 10, 0.0, 0.0, 100.0)));
     }
-    void hold(const std::string& tradeId, int direction, bool today, int volume) {
-        CPositionDetailPtr h = testkit::makePosition(m_store->getAccountInfo(), "SHFE", "rb2601", volume, 0, direction);
+    void hold(const std::string& tradeId, int direction, bool today, int volume, const std::string& code = "rb2601") {
+        CPositionDetailPtr h = testkit::makePosition(m_store->getAccountInfo(), "SHFE", code, volume, 0, direction);
         h->m_strTradeID = tradeId;
         h->m_bIsToday = today;
         h->m_strOpenDate = today ? "20260105" : "20260104";
@@ -129,6 +129,43 @@ TEST_F(PositionOthersTest, OpeningDealsOfTheKeyAddVolumeAndCommissionAtEveryRebu
         EXPECT_DOUBLE_EQ(2.5, today->m_dUsedCommission);
         EXPECT_EQ(0, statics(ENTRUST_BUY, false)->m_nOpenVolume) << "opening deals are today's";
     }
+}
+
+// A rebuild of every instrument: each instrument's orders freeze at its own fee record and
+// count on its own records only.
+TEST_F(PositionOthersTest, EachInstrumentsOrdersFreezeAtItsOwnFeeInARebuildOfAll) {
+    m_store->setData(testkit::makeFeeWithRates(m_store->getAccountInfo(),
+                                               testkit::makeContract("SHFE", "rb2605", 20, 0.0, 0.0, 100.0)));
+    hold("T1", ENTRUST_BUY, true, 3);
+    hold("T2", ENTRUST_BUY, true, 4, "rb2605");
+    order("1", ENTRUST_BUY, OFFSET_OPEN, 2, ENTRUST_STATUS_REPORTED);
+    COrderDetailPtr second = order("2", ENTRUST_BUY, OFFSET_OPEN, 1, ENTRUST_STATUS_REPORTED);
+    second->m_strInstrumentID = "rb2605";
+    m_store->setData(second);
+    order("3", ENTRUST_SELL, OFFSET_CLOSE_TODAY, 1, ENTRUST_STATUS_CANCELED_5);
+
+    m_positions.updatePositionStatics(m_store, "", "", false);
+    const auto record = [this](const std::string& code) {
+        boost::shared_ptr<CPositionStatics> s;
+        m_store->getTypedData(CPositionStatics::genKey(m_store->getAccountInfo(), "SHFE", code, ENTRUST_BUY,
+                                                       HEDGE_SPECULATION, true, "", SIDE_LONG),
+                              s);
+        return s;
+    };
+    boost::shared_ptr<CPositionStatics> first = record("rb2601");
+    boost::shared_ptr<CPositionStatics> later = record("rb2605");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(later);
+    // At the orders' price 100: 2 x 10% x 100 x 10 and 2 x (1e-4 x 100 x 10 + 1) at multiple 10;
+    // 1 x 10% x 100 x 20 and 1e-4 x 100 x 20 + 1 at the other's 20.
+    EXPECT_DOUBLE_EQ(200.0, first->m_dFrozenMargin);
+    EXPECT_DOUBLE_EQ(2.2, first->m_dFrozenCommission);
+    EXPECT_DOUBLE_EQ(200.0, later->m_dFrozenMargin);
+    EXPECT_DOUBLE_EQ(1.2, later->m_dFrozenCommission);
+    EXPECT_EQ(1, first->m_nOpenTimes);
+    EXPECT_EQ(1, later->m_nOpenTimes);
+    EXPECT_EQ(3, first->m_nCanCloseVolume) << "the cancelled close takes nothing";
+    EXPECT_EQ(4, later->m_nCanCloseVolume);
 }
 
 }  // namespace

@@ -117,6 +117,32 @@ TEST_F(PositionIndexTest, AResetIndexRebuildsOnItsNextLookUp) {
     EXPECT_EQ(2u, find("600000").size());
 }
 
+// A snapshot is what the instrument held when it was asked for, whatever the index hears of
+// afterwards; the next look-up sees the changes.
+TEST_F(PositionIndexTest, ASnapshotKeepsWhatItWasGivenWhileTheIndexMovesOn) {
+    CPositionDetailPtr a = file("600000", '0');
+    CPositionDetailPtr b = file("600000", '1');
+    file("600036");
+    const RecordSnapshot before = m_index.snapshot("SH", "600000");
+    const RecordTable::RecordMap expected = {{a->getKey(), a}, {b->getKey(), b}};
+    ASSERT_EQ(expected, before.map());
+
+    CPositionDetailPtr replacement = testkit::makePosition(m_account, "SH", "600000", 300, 0, '0');
+    m_table.file(POSITIONS, replacement->getKey(), replacement);  // a's key
+    m_table.remove(POSITIONS, b->getKey());
+    CPositionDetailPtr added = file("600000", '2');
+    const RecordSnapshot after = m_index.snapshot("SH", "600000");
+    EXPECT_EQ(expected, before.map()) << "replaced, removed and added after it was taken";
+    EXPECT_EQ(RecordTable::RecordMap({{replacement->getKey(), replacement}, {added->getKey(), added}}), after.map());
+
+    live([&](RecordTable::RecordMap& map) { map.erase(added->getKey()); });
+    m_table.clear();
+    EXPECT_EQ(2u, after.size()) << "a rebuild and an emptied table leave it too";
+    EXPECT_TRUE(m_index.snapshot("SH", "600000").empty());
+    EXPECT_TRUE(m_index.snapshot("SH", "600519").empty()) << "an instrument never held";
+    EXPECT_EQ("", m_index.verify());
+}
+
 // The index of orders by instrument, whose key does not hold the instrument: the table tells it
 // when the same record object is filed again after a change in place.
 class OrderIndexTest : public ::testing::Test {

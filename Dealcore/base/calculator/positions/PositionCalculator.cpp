@@ -40,17 +40,22 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
         const int platform = deal->m_accountInfo ? deal->m_accountInfo->m_nPlatformId : 0;
         price = gateway->queryQuote(platform, market, code);
     }
-    // Only the instrument's holdings (a stock deal's: also the standard bond's and the pledged
-    // bond's): the handlers look at no others.
-    PositionMap positions = isStockLikeBroker(brokerTypeOf(deal->m_accountInfo))
-                                ? positions::stockDealHoldings(*account, account, *deal)
-                                : positions::instrumentHoldingsByKey(*account, market, code);
     CalcInfoPtr calcInfo = account->getCalcInfo();
     ChangedPositions changed;
     double firstAmount = 0.0;
     double closeProfit = 0.0;
-    const int result = doCalcPositionByDeal(positions, deal, volume, price, fee, calcInfo, firstAmount, closeProfit,
-                                            changed, account);
+    int result = 0;
+    // Only the instrument's holdings (a stock deal's: also the standard bond's and the pledged
+    // bond's): the handlers look at no others. The snapshot goes before the holdings are filed.
+    if (isStockLikeBroker(brokerTypeOf(deal->m_accountInfo))) {
+        const PositionMap held = positions::stockDealHoldings(*account, account, *deal);
+        result = doCalcPositionByDeal(held, deal, volume, price, fee, calcInfo, firstAmount, closeProfit, changed,
+                                      account);
+    } else {
+        const RecordSnapshot held = positions::instrumentHoldingsByKey(*account, market, code);
+        result = doCalcPositionByDeal(held, deal, volume, price, fee, calcInfo, firstAmount, closeProfit, changed,
+                                      account);
+    }
 
     const int kind = brokerTypeOf(account->getAccountInfo());
     if (isStockLikeBroker(kind)) {
@@ -109,7 +114,7 @@ void PositionCalculator::linkCombination(const AccountPtr& account, const Holdin
     }
 }
 
-int PositionCalculator::doCalcPositionByDeal(PositionMap& positions, DealPtr deal, int volume, PricePtr price,
+int PositionCalculator::doCalcPositionByDeal(const PositionMap& positions, DealPtr deal, int volume, PricePtr price,
                                              FeePtr fee, CalcInfoPtr calcInfo, double& firstAmount,
                                              double& closeProfit, ChangedPositions& changed, AccountPtr account) {
     if (!deal) return 0;

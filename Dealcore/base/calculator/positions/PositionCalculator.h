@@ -69,15 +69,15 @@ public:
     // Routes one deal: broker type 2, 3, 10 or 7 of the deal's own account info to the stock
     // handler, 6 to the stock-option handler, otherwise offset '0' opens and any other offset
     // closes min(deal volume, volume). The account may be empty (a portfolio's own map).
-    int doCalcPositionByDeal(PositionMap& positions, DealPtr deal, int volume, PricePtr price, FeePtr fee,
+    int doCalcPositionByDeal(const PositionMap& positions, DealPtr deal, int volume, PricePtr price, FeePtr fee,
                              CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                              ChangedPositions& changed, AccountPtr account);
 
     // Deal handlers; each answers the volume it applied.
-    virtual int updatePositionByStkDeal(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+    virtual int updatePositionByStkDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                         CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                         ChangedPositions& changed, AccountPtr account);
-    virtual int updatePositionByDeal_StockOption(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+    virtual int updatePositionByDeal_StockOption(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                                  CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                                  ChangedPositions& changed, AccountPtr account);
     // Moves a lock ('<') or unlock ('=') deal's volume between the unlocked and locked volume of
@@ -89,7 +89,7 @@ public:
                                          ChangedPositions& changed);
     // A futures close over the holdings of the opposite direction and the deal's hedge flag, in
     // key order, by the market's today and yesterday passes; the volume closed.
-    virtual int updatePositionByCloseDeal(PositionMap& positions, DealPtr deal, int volume, PricePtr price,
+    virtual int updatePositionByCloseDeal(const PositionMap& positions, DealPtr deal, int volume, PricePtr price,
                                           FeePtr fee, CalcInfoPtr calcInfo, double& closeProfit,
                                           ChangedPositions& changed);
     // The given candidates in their order (split pieces of one trade in the order of their
@@ -154,7 +154,7 @@ public:
     // --- pledge deals (inside the deal road) ---
     // Pledge in credits the market's standard bond, pledge out takes it back and frees the bond;
     // the deal volume when applied, 0 when a pledge out misses a holding. `account` may be empty.
-    int updatePositionByStkPledgeDeal(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+    int updatePositionByStkPledgeDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                       CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                       ChangedPositions& changed, AccountPtr account);
     // The market's first standard-bond holding, from a pledge-in deal (enters `changed`).

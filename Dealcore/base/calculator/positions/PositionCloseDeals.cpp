@@ -113,7 +113,7 @@ std::vector<IDataPtr> passCandidates(const std::map<std::string, IDataPtr>& posi
 
 }  // namespace
 
-int PositionCalculator::updatePositionByCloseDeal(PositionMap& positions, DealPtr deal, int volume, PricePtr price,
+int PositionCalculator::updatePositionByCloseDeal(const PositionMap& positions, DealPtr deal, int volume, PricePtr price,
                                                   FeePtr fee, CalcInfoPtr calcInfo, double& closeProfit,
                                                   ChangedPositions& changed) {
     if (!deal) return 0;

@@ -21,7 +21,7 @@
 
 namespace zavodurez {
 
-int PositionCalculator::updatePositionByDeal_StockOption(PositionMap& positions, DealPtr deal, PricePtr price,
+int PositionCalculator::updatePositionByDeal_StockOption(const PositionMap& positions, DealPtr deal, PricePtr price,
                                                          FeePtr fee, CalcInfoPtr calcInfo, double&,
                                                          double& closeProfit, ChangedPositions& changed,
                                                          AccountPtr account) {

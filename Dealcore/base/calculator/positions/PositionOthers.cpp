@@ -30,12 +30,54 @@ int sideOf(const CAccountInfoPtr& account, int direction, int covered) {
     return covered == COVERED_YES ? SIDE_COVERED : SIDE_SHORT;
 }
 
-StaticsPtr recordOf(PositionCalculator::StaticsMap& statics, const CAccountInfoPtr& account,
-                           const std::string& market, const std::string& code, int direction, int hedge, bool today,
-                           int side) {
-    PositionCalculator::StaticsMap::iterator it =
-        statics.find(CPositionStatics::genKey(account, market, code, direction, hedge, today, "", side));
-    return it == statics.end() ? StaticsPtr() : it->second;
+// The rebuilt records of one instrument by the parts of their key a deal or order chooses
+// (direction, hedge flag, day, side): each asked once, then read without building a key text.
+class InstrumentStatics {
+public:
+    InstrumentStatics(PositionCalculator::StaticsMap& statics, const CAccountInfoPtr& account,
+                      const std::string& market, const std::string& code)
+        : m_statics(statics), m_account(account), m_market(market), m_code(code) {}
+
+    bool isOf(const std::string& market, const std::string& code) const {
+        return code == m_code && market == m_market;
+    }
+    // The record of the key, or empty; a record of another instrument is looked up by its key.
+    StaticsPtr find(const std::string& market, const std::string& code, int direction, int hedge, bool today,
+                    int side) {
+        if (!isOf(market, code)) return lookUp(market, code, direction, hedge, today, side);
+        for (const Choice& c : m_choices)
+            if (c.direction == direction && c.hedge == hedge && c.today == today && c.side == side) return c.record;
+        m_choices.push_back(Choice{direction, hedge, today, side, lookUp(market, code, direction, hedge, today, side)});
+        return m_choices.back().record;
+    }
+
+private:
+    struct Choice {
+        int direction;
+        int hedge;
+        bool today;
+        int side;
+        StaticsPtr record;
+    };
+    StaticsPtr lookUp(const std::string& market, const std::string& code, int direction, int hedge, bool today,
+                      int side) const {
+        PositionCalculator::StaticsMap::const_iterator it =
+            m_statics.find(CPositionStatics::genKey(m_account, market, code, direction, hedge, today, "", side));
+        return it == m_statics.end() ? StaticsPtr() : it->second;
+    }
+
+    const PositionCalculator::StaticsMap& m_statics;
+    const CAccountInfoPtr& m_account;
+    const std::string& m_market;
+    const std::string& m_code;
+    std::vector<Choice> m_choices;
+};
+
+// Visits each record of the snapshot that is an R.
+template <class R, class Visit>
+void forEachOf(const RecordSnapshot& records, Visit visit) {
+    for (const auto& entry : records)
+        if (const R* r = dynamic_cast<const R*>(entry.second.get())) visit(*r, entry.second);
 }
 
 bool isCancelledStatus(int status) {
@@ -58,66 +100,78 @@ void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& st
     const auto covers = [&instruments](const std::string& market, const std::string& code) {
         return instruments.count(std::make_pair(market, code)) > 0;
     };
-    std::vector<IDataPtr> deals, orders;
+
     for (const auto& instrument : instruments) {
-        account->getInstrumentDeals(instrument.first, instrument.second, deals);
-        account->getInstrumentOrders(instrument.first, instrument.second, orders);
-    }
+        const std::string& market = instrument.first;
+        const std::string& code = instrument.second;
+        InstrumentStatics records(statics, info, market, code);
+        const auto counts = [&](const std::string& m, const std::string& c) {
+            return records.isOf(m, c) || covers(m, c);
+        };
 
-    for (const IDataPtr& record : deals) {
-        if (!record || record->getInt(CDealDetail::ITEM_m_nOffsetFlag) != OFFSET_OPEN) continue;
-        const CDealDetail* deal = dynamic_cast<const CDealDetail*>(record.get());
-        if (!deal || deal->m_nOffsetFlag != OFFSET_OPEN || !covers(deal->m_strExchangeID, deal->m_strInstrumentID))
-            continue;
-        StaticsPtr s = recordOf(statics, info, deal->m_strExchangeID, deal->m_strInstrumentID,
-                                       deal->m_nDirection, deal->m_nHedgeFlag, true,
-                                       sideOf(info, deal->m_nDirection, deal->m_eCoveredFlag));
-        if (!s) continue;
-        s->m_nOpenVolume += deal->m_nVolume;
-        s->m_dUsedCommission += deal->m_dComssion;
-    }
+        forEachOf<CDealDetail>(account->getInstrumentDealSnapshot(market, code),
+                               [&](const CDealDetail& deal, const IDataPtr&) {
+            if (deal.m_nOffsetFlag != OFFSET_OPEN || !counts(deal.m_strExchangeID, deal.m_strInstrumentID)) return;
+            StaticsPtr s = records.find(deal.m_strExchangeID, deal.m_strInstrumentID, deal.m_nDirection,
+                                        deal.m_nHedgeFlag, true, sideOf(info, deal.m_nDirection, deal.m_eCoveredFlag));
+            if (!s) return;
+            s->m_nOpenVolume += deal.m_nVolume;
+            s->m_dUsedCommission += deal.m_dComssion;
+        });
 
-    for (const IDataPtr& record : orders) {
-        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (!order || !covers(order->m_strExchangeID, order->m_strInstrumentID)) continue;
-        const COrderDetail& o = *order;
-        const bool today = o.m_nOffsetFlag == OFFSET_OPEN || o.m_nOffsetFlag == OFFSET_CLOSE_TODAY;
-        const int side = sideOf(info, o.m_nDirection, o.m_eCoveredFlag);
-        StaticsPtr own =
-            recordOf(statics, info, o.m_strExchangeID, o.m_strInstrumentID, o.m_nDirection, o.m_nHedgeFlag, today, side);
-        updateOpenAndCancelTimes(account, order, own);
-        double margin = 0.0, commission = 0.0;
-        int volume = 0;
-        COrderDetailHelper::getOrderFrozen(account, order, margin, commission, volume);
-        if (volume <= 0) continue;
-        if (o.m_nOffsetFlag == OFFSET_OPEN) {
-            if (StaticsPtr s = recordOf(statics, info, o.m_strExchangeID, o.m_strInstrumentID, o.m_nDirection,
-                                               o.m_nHedgeFlag, true, side)) {
-                s->m_dFrozenMargin += margin;
-                s->m_dFrozenCommission += commission;
-            }
-            continue;
-        }
-        // A closing order lies on the opposite side: first on its own day's record, the rest
-        // on the other day's; what neither holds is dropped.
-        const int opposite = Calculator::oppositeDirection(o.m_nDirection);
-        int rest = volume;
-        if (StaticsPtr s = recordOf(statics, info, o.m_strExchangeID, o.m_strInstrumentID, opposite,
-                                           o.m_nHedgeFlag, today, side)) {
-            if (s->m_nCanCloseVolume >= rest) {
-                s->m_nCanCloseVolume -= rest;
-                rest = 0;
+        // The instrument's fee, read once for its orders.
+        FeePtr fee;
+        bool feeRead = false;
+        forEachOf<COrderDetail>(account->getInstrumentOrderSnapshot(market, code),
+                                [&](const COrderDetail& o, const IDataPtr& record) {
+            if (!counts(o.m_strExchangeID, o.m_strInstrumentID)) return;
+            const COrderDetailPtr order = boost::static_pointer_cast<COrderDetail>(record);
+            const bool today = o.m_nOffsetFlag == OFFSET_OPEN || o.m_nOffsetFlag == OFFSET_CLOSE_TODAY;
+            const int side = sideOf(info, o.m_nDirection, o.m_eCoveredFlag);
+            StaticsPtr own = records.find(o.m_strExchangeID, o.m_strInstrumentID, o.m_nDirection, o.m_nHedgeFlag,
+                                          today, side);
+            updateOpenAndCancelTimes(account, order, own);
+            double margin = 0.0, commission = 0.0;
+            int volume = 0;
+            if (records.isOf(o.m_strExchangeID, o.m_strInstrumentID)) {
+                if (!feeRead) {
+                    fee = account->getInstrumentFee(market, code);
+                    feeRead = true;
+                }
+                COrderDetailHelper::getOrderFrozen(account, order, fee, margin, commission, volume);
             } else {
-                rest -= s->m_nCanCloseVolume;
-                s->m_nCanCloseVolume = 0;
+                COrderDetailHelper::getOrderFrozen(account, order, margin, commission, volume);
             }
-        }
-        if (rest <= 0) continue;
-        if (StaticsPtr s = recordOf(statics, info, o.m_strExchangeID, o.m_strInstrumentID, opposite,
-                                           o.m_nHedgeFlag, !today, side)) {
-            s->m_nCanCloseVolume -= rest;
-            if (s->m_nCanCloseVolume < 0) s->m_nCanCloseVolume = 0;
-        }
+            if (volume <= 0) return;
+            if (o.m_nOffsetFlag == OFFSET_OPEN) {
+                if (StaticsPtr s = records.find(o.m_strExchangeID, o.m_strInstrumentID, o.m_nDirection,
+                                                o.m_nHedgeFlag, true, side)) {
+                    s->m_dFrozenMargin += margin;
+                    s->m_dFrozenCommission += commission;
+                }
+                return;
+            }
+            // A closing order lies on the opposite side: first on its own day's record, the rest
+            // on the other day's; what neither holds is dropped.
+            const int opposite = Calculator::oppositeDirection(o.m_nDirection);
+            int rest = volume;
+            if (StaticsPtr s = records.find(o.m_strExchangeID, o.m_strInstrumentID, opposite, o.m_nHedgeFlag, today,
+                                            side)) {
+                if (s->m_nCanCloseVolume >= rest) {
+                    s->m_nCanCloseVolume -= rest;
+                    rest = 0;
+                } else {
+                    rest -= s->m_nCanCloseVolume;
+                    s->m_nCanCloseVolume = 0;
+                }
+            }
+            if (rest <= 0) return;
+            if (StaticsPtr s = records.find(o.m_strExchangeID, o.m_strInstrumentID, opposite, o.m_nHedgeFlag, !today,
+                                            side)) {
+                s->m_nCanCloseVolume -= rest;
+                if (s->m_nCanCloseVolume < 0) s->m_nCanCloseVolume = 0;
+            }
+        });
     }
 }
 

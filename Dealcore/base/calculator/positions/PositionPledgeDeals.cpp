@@ -47,7 +47,7 @@ int standardBonds(int volume, double rate) { return saturateToInt32(volume * rat
 
 }  // namespace
 
-int PositionCalculator::updatePositionByStkPledgeDeal(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+int PositionCalculator::updatePositionByStkPledgeDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                                       CalcInfoPtr calcInfo, double&, double&, ChangedPositions& changed,
                                                       AccountPtr account) {
     if (!deal) return 0;

@@ -71,11 +71,8 @@ void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
     }
 }
 
-std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, const std::string& market,
-                                                         const std::string& code) {
-    std::map<std::string, IDataPtr> byKey;
-    account.getInstrumentPositions(market, code, byKey);
-    return byKey;
+RecordSnapshot instrumentHoldingsByKey(CAccountData& account, const std::string& market, const std::string& code) {
+    return account.getInstrumentPositionSnapshot(market, code);
 }
 
 std::map<std::string, boost::shared_ptr<CPositionDetail> > instrumentHoldings(CAccountData& account,

@@ -129,9 +129,10 @@ std::map<std::string, boost::shared_ptr<CPositionDetail> > instrumentHoldings(CA
                                                                               const std::string& code);
 
 // An instrument's holdings (market text as given) from the store's index, by key: a walk of
-// every holding would make each deal cost what the account holds.
-std::map<std::string, IDataPtr> instrumentHoldingsByKey(CAccountData& account, const std::string& market,
-                                                         const std::string& code);
+// every holding would make each deal cost what the account holds, and a copy of the
+// instrument's own what the instrument holds. A shared snapshot: keep it no longer than the
+// records are read (the index copies the instrument's records if it changes them meanwhile).
+RecordSnapshot instrumentHoldingsByKey(CAccountData& account, const std::string& market, const std::string& code);
 
 }  // namespace positions
 }  // namespace zavodurez

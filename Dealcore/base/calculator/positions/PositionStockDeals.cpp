@@ -27,7 +27,7 @@ void logUnappliedDeal(const CDealDetail& deal) {
 
 }  // namespace
 
-int PositionCalculator::updatePositionByStkDeal(PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
+int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                                 CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                                 ChangedPositions& changed, AccountPtr account) {
     if (!deal) return 0;

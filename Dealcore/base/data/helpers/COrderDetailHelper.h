@@ -115,6 +115,12 @@ public:
     static void getOrderFrozen(const boost::shared_ptr<CAccountData>& accountData,
                                const boost::shared_ptr<COrderDetail>& order, double& margin, double& commission,
                                int& volume);
+    // The same with the fee record of the order's instrument as the store holds it (empty when
+    // it holds none), for a caller that reads many orders of one instrument.
+    static void getOrderFrozen(const boost::shared_ptr<CAccountData>& accountData,
+                               const boost::shared_ptr<COrderDetail>& order,
+                               const boost::shared_ptr<CInstrumentFee>& fee, double& margin, double& commission,
+                               int& volume);
     // The change of the frozen amounts from `oldOrder` to `newOrder`: the release of the
     // remaining freeze when the order has just ended, the change of its reported freeze while
     // it is live and untraded, else zeros. The store must not be null.

@@ -154,15 +154,25 @@ bool COrderDetailHelper::calcFrozenCommission(const COrderDetail& order, double&
 
 void COrderDetailHelper::getOrderFrozen(const CAccountDataPtr& accountData, const COrderDetailPtr& order,
                                         double& margin, double& commission, int& volume) {
+    getOrderFrozen(accountData, order, accountData->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID),
+                   margin, commission, volume);
+}
+
+void COrderDetailHelper::getOrderFrozen(const CAccountDataPtr& accountData, const COrderDetailPtr& order,
+                                        const FeePtr& fee, double& margin, double& commission, int& volume) {
     volume = accountData->getUnRevDealVolume(order);
     if (isLive(*order)) volume += order->m_nVolumeTotalOriginal - order->m_nVolumeTraded;
-    const FeePtr fee = accountData->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
     if (!fee) return;
     calcFrozenMargin(fee, order->m_nOffsetFlag, order->m_nDirection, order->m_nHedgeFlag, order->m_dLimitPrice, volume,
                      margin);
-    CInstrumentFeeHelper::calcCommission(accountData, order->m_strExchangeID, order->m_strInstrumentID,
-                                         order->m_nDirection, order->m_nOffsetFlag, order->m_nHedgeFlag,
-                                         order->m_dLimitPrice, volume, commission);
+    // An arbitrage code's commission is its legs', from their own fee records.
+    if (DataHelper::isArbitrage(order->m_strInstrumentID))
+        CInstrumentFeeHelper::calcCommission(accountData, order->m_strExchangeID, order->m_strInstrumentID,
+                                             order->m_nDirection, order->m_nOffsetFlag, order->m_nHedgeFlag,
+                                             order->m_dLimitPrice, volume, commission);
+    else
+        CInstrumentFeeHelper::calcCommission(fee, order->m_nDirection, order->m_nOffsetFlag, order->m_nHedgeFlag,
+                                             order->m_dLimitPrice, volume, commission);
 }
 
 void COrderDetailHelper::getOrderFrozenDiff(const CAccountDataPtr& accountData, const COrderDetailPtr& newOrder,

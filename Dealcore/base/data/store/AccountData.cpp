@@ -232,6 +232,11 @@ void CAccountData::getInstrumentPositions(const std::string& market, const std::
     m_positionIndex.find(market, code, out);
 }
 
+RecordSnapshot CAccountData::getInstrumentPositionSnapshot(const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    return m_positionIndex.snapshot(market, code);
+}
+
 void CAccountData::getInstrumentOrders(const std::string& market, const std::string& code,
                                        std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
@@ -242,6 +247,16 @@ void CAccountData::getInstrumentDeals(const std::string& market, const std::stri
                                       std::vector<IDataPtr>& out) {
     DataLock lock(m_dataMutex);
     m_dealIndex.find(market, code, out);
+}
+
+RecordSnapshot CAccountData::getInstrumentOrderSnapshot(const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    return m_orderIndex.snapshot(market, code);
+}
+
+RecordSnapshot CAccountData::getInstrumentDealSnapshot(const std::string& market, const std::string& code) {
+    DataLock lock(m_dataMutex);
+    return m_dealIndex.snapshot(market, code);
 }
 
 void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,

@@ -242,10 +242,16 @@ public:
     void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // The same records added to `out` under their store keys.
     void getInstrumentPositions(const std::string& market, const std::string& code, RecordMap& out);
+    // The same records under their keys as one shared snapshot, handed out without a copy; later
+    // filings leave it as it was. A deal costs what it takes from the instrument, not what it holds.
+    RecordSnapshot getInstrumentPositionSnapshot(const std::string& market, const std::string& code);
     // The same for the order records (type 542) of the instrument.
     void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // The same for the deal records of the instrument.
     void getInstrumentDeals(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
+    // The order and deal records of the instrument as shared snapshots, as for the positions.
+    RecordSnapshot getInstrumentOrderSnapshot(const std::string& market, const std::string& code);
+    RecordSnapshot getInstrumentDealSnapshot(const std::string& market, const std::string& code);
     // Margin held by the position statistics and frozen by the orders of the product on each side,
     // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
     // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.

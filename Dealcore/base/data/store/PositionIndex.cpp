@@ -1,5 +1,7 @@
 #include "Dealcore/base/data/store/PositionIndex.h"
 
+#include <boost/make_shared.hpp>
+
 #include "recstore/records/CPositionDetail.h"
 
 namespace zavodurez {
@@ -14,7 +16,22 @@ const std::string& textOf(const std::string* field) {
     return field ? *field : none;
 }
 
+const boost::shared_ptr<const RecordTable::RecordMap>& noRecords() {
+    static const boost::shared_ptr<const RecordTable::RecordMap> none =
+        boost::make_shared<const RecordTable::RecordMap>();
+    return none;
+}
+
 }  // namespace
+
+RecordSnapshot::RecordSnapshot() : m_records(noRecords()) {}
+
+PositionIndex::RecordMap& PositionIndex::writable(SharedRecords& records) {
+    // Only look-ups under the store's lock hand out snapshots: a count read as more than one
+    // at worst copies once for nothing.
+    if (records.use_count() > 1) records = boost::make_shared<RecordMap>(*records);
+    return *records;
+}
 
 PositionIndex::PositionIndex(const RecordTable& table)
     : PositionIndex(table, CPositionDetail::TYPE_ID, &PositionIndex::fieldsOf<CPositionDetail>) {}
@@ -68,9 +85,12 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
     }
     std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(key);
     if (known != m_instrumentOfKey.end() && holds(*record, known->second)) {
-        IDataPtr& slot = m_recordsOfInstrument[known->second][key];
-        if (slot != record) slot = record;
-        return;
+        std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(known->second);
+        if (records != m_recordsOfInstrument.end()) {
+            RecordMap::const_iterator at = records->second->find(key);
+            if (at == records->second->end() || at->second != record) writable(records->second)[key] = record;
+            return;
+        }
     }
     add(key, instrumentOf(*record), record);
 }
@@ -78,29 +98,38 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
 void PositionIndex::erase(const std::string& key) {
     std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
     if (known == m_instrumentOfKey.end()) return;
-    std::map<InstrumentKey, RecordMap>::iterator keys = m_recordsOfInstrument.find(known->second);
-    if (keys != m_recordsOfInstrument.end()) {
-        keys->second.erase(key);
-        if (keys->second.empty()) m_recordsOfInstrument.erase(keys);
-    }
+    dropFrom(known->second, key);
     m_instrumentOfKey.erase(known);
+}
+
+void PositionIndex::dropFrom(const InstrumentKey& instrument, const std::string& key) {
+    std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(instrument);
+    if (records == m_recordsOfInstrument.end() || !records->second->count(key)) return;
+    if (records->second->size() == 1) {
+        m_recordsOfInstrument.erase(records);
+        return;
+    }
+    writable(records->second).erase(key);
 }
 
 void PositionIndex::add(const std::string& key, const InstrumentKey& instrument, const IDataPtr& record) {
     std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
     if (known != m_instrumentOfKey.end()) {
         if (known->second != instrument) {
-            std::map<InstrumentKey, RecordMap>::iterator old = m_recordsOfInstrument.find(known->second);
-            if (old != m_recordsOfInstrument.end()) {
-                old->second.erase(key);
-                if (old->second.empty()) m_recordsOfInstrument.erase(old);
-            }
+            dropFrom(known->second, key);
             known->second = instrument;
         }
     } else {
         m_instrumentOfKey.insert(std::make_pair(key, instrument));
     }
-    m_recordsOfInstrument[instrument][key] = record;
+    SharedRecords& records = m_recordsOfInstrument[instrument];
+    if (!records) {
+        records = boost::make_shared<RecordMap>();
+        records->emplace(key, record);
+        return;
+    }
+    RecordMap::const_iterator at = records->find(key);
+    if (at == records->end() || at->second != record) writable(records)[key] = record;
 }
 
 void PositionIndex::reset() {
@@ -130,11 +159,11 @@ void PositionIndex::prepare() {
     }
     m_filedAgain.clear();
     for (const InstrumentKey& instrument : m_changedInstruments) {
-        std::map<InstrumentKey, RecordMap>::const_iterator keys = m_recordsOfInstrument.find(instrument);
+        std::map<InstrumentKey, SharedRecords>::const_iterator keys = m_recordsOfInstrument.find(instrument);
         if (keys == m_recordsOfInstrument.end()) continue;
         std::vector<std::string> told;  // placing may change the map
-        told.reserve(keys->second.size());
-        for (const auto& entry : keys->second) told.push_back(entry.first);
+        told.reserve(keys->second->size());
+        for (const auto& entry : *keys->second) told.push_back(entry.first);
         for (const std::string& key : told) {
             RecordMap::const_iterator it = records.find(key);
             place(key, it == records.end() ? IDataPtr() : it->second);
@@ -144,20 +173,31 @@ void PositionIndex::prepare() {
 }
 
 void PositionIndex::find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out) {
-    prepare();
-    std::map<InstrumentKey, RecordMap>::const_iterator records = m_recordsOfInstrument.find(InstrumentKey(market, code));
-    if (records == m_recordsOfInstrument.end()) return;
-    out.reserve(out.size() + records->second.size());
-    for (const auto& entry : records->second)
+    const RecordSnapshot records = snapshot(market, code);
+    out.reserve(out.size() + records.size());
+    for (const auto& entry : records)
         if (entry.second) out.push_back(entry.second);
 }
 
 void PositionIndex::find(const std::string& market, const std::string& code, RecordMap& out) {
-    prepare();
-    std::map<InstrumentKey, RecordMap>::const_iterator records = m_recordsOfInstrument.find(InstrumentKey(market, code));
-    if (records == m_recordsOfInstrument.end()) return;
-    for (const auto& entry : records->second)
+    for (const auto& entry : snapshot(market, code))
         if (entry.second) out.emplace_hint(out.end(), entry.first, entry.second);
+}
+
+RecordSnapshot PositionIndex::snapshot(const std::string& market, const std::string& code) {
+    prepare();
+    std::map<InstrumentKey, SharedRecords>::const_iterator records =
+        m_recordsOfInstrument.find(InstrumentKey(market, code));
+    if (records == m_recordsOfInstrument.end()) return RecordSnapshot();
+    return RecordSnapshot(records->second);
+}
+
+bool PositionIndex::sameRecords(const std::map<InstrumentKey, SharedRecords>& a,
+                                const std::map<InstrumentKey, SharedRecords>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::map<InstrumentKey, SharedRecords>::const_iterator i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i->first != j->first || *i->second != *j->second) return false;
+    return true;
 }
 
 std::string PositionIndex::verify() {
@@ -165,7 +205,7 @@ std::string PositionIndex::verify() {
     prepare();
     PositionIndex fresh(m_table, m_typeId, m_reader);
     fresh.rebuild();
-    if (fresh.m_instrumentOfKey == m_instrumentOfKey && fresh.m_recordsOfInstrument == m_recordsOfInstrument)
+    if (fresh.m_instrumentOfKey == m_instrumentOfKey && sameRecords(fresh.m_recordsOfInstrument, m_recordsOfInstrument))
         return std::string();
     for (const auto& entry : fresh.m_instrumentOfKey) {
         std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(entry.first);

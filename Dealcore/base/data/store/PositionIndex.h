@@ -4,7 +4,10 @@
 // other text fields it indexes other records the same way (orders by market and code).
 //
 // The index keeps each record beside its key, replaced with it: a look-up costs what the
-// instrument holds, never a search of the store's table. It hears of every change through
+// instrument holds, never a search of the store's table. An instrument's records can also be
+// handed out whole as a shared snapshot (`snapshot`), which costs nothing however many the
+// instrument holds: the index copies an instrument's records only when it changes them while a
+// snapshot of them is still held, so a holder keeps what it was given. It hears of every change through
 // the table's notices: a record filed under a new key or replacing another is placed at once; the
 // same record filed again (perhaps changed in place, often only in its figures) and an instrument
 // told as changed in place are checked at the next look-up, so a burst of such filings costs one
@@ -17,10 +20,33 @@
 #include <utility>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/IData.h"
 
 namespace zavodurez {
+
+// An instrument's records under their store keys, in key order, as the index held them when
+// asked. Reads like the map it holds (a range, `size`, `empty`, and a copy where a map is wanted).
+class RecordSnapshot {
+public:
+    typedef RecordTable::RecordMap RecordMap;
+    typedef RecordMap::const_iterator const_iterator;
+
+    RecordSnapshot();
+    explicit RecordSnapshot(const boost::shared_ptr<const RecordMap>& records) : m_records(records) {}
+
+    const RecordMap& map() const { return *m_records; }
+    operator const RecordMap&() const { return *m_records; }
+    const_iterator begin() const { return m_records->begin(); }
+    const_iterator end() const { return m_records->end(); }
+    size_t size() const { return m_records->size(); }
+    bool empty() const { return m_records->empty(); }
+
+private:
+    boost::shared_ptr<const RecordMap> m_records;  // never null
+};
 
 class PositionIndex : public RecordNotices {
 public:
@@ -47,6 +73,9 @@ public:
     void find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
     // The same records added to `out` under their store keys.
     void find(const std::string& market, const std::string& code, RecordMap& out);
+    // The same records under their keys, without a copy: what later changes do to the index
+    // leaves the snapshot as it was (the records themselves are the store's, shared).
+    RecordSnapshot snapshot(const std::string& market, const std::string& code);
     // Indexes the map as it stands.
     void rebuild();
 
@@ -70,6 +99,12 @@ private:
     void erase(const std::string& key);
     InstrumentKey instrumentOf(const IData& record) const;
     bool holds(const IData& record, const InstrumentKey& instrument) const;
+    typedef boost::shared_ptr<RecordMap> SharedRecords;
+    // The instrument's records to change: a copy first when a snapshot still holds them.
+    static RecordMap& writable(SharedRecords& records);
+    void dropFrom(const InstrumentKey& instrument, const std::string& key);
+    static bool sameRecords(const std::map<InstrumentKey, SharedRecords>& a,
+                            const std::map<InstrumentKey, SharedRecords>& b);
 
     const RecordTable& m_table;
     int m_typeId;
@@ -77,7 +112,7 @@ private:
 
     bool m_built = false;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
-    std::map<InstrumentKey, RecordMap> m_recordsOfInstrument;
+    std::map<InstrumentKey, SharedRecords> m_recordsOfInstrument;  // never null, never empty
     // Keys of records filed again, and instruments told as changed in place, since the last look-up.
     std::vector<std::string> m_filedAgain;
     std::set<InstrumentKey> m_changedInstruments;
