@@ -130,7 +130,11 @@ TEST(TaskThreadManager, QueuedBodiesAreToldTheirPlaceAndStartInOrder) {
         EXPECT_EQ(board.texts("e"), Texts({queueText(2), queueText(1), queueText(0)}));
         for (const char* name : {"c", "d", "e"}) board.release(name);
         ASSERT_TRUE(board.waitEnded("e"));
-        EXPECT_EQ(board.started(), Texts({"a", "b", "c", "d", "e"}));
+        // "a" and "b" start at once on the two threads, in either order; the queue after them.
+        Texts started = board.started();
+        ASSERT_EQ(started.size(), 5u);
+        std::sort(started.begin(), started.begin() + 2);
+        EXPECT_EQ(started, Texts({"a", "b", "c", "d", "e"}));
         EXPECT_LE(board.maxRunning(), 2);
     }
     EXPECT_EQ(log.count("run new task thread, index: 1, now: 1, total: 2"), 1);
