@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SubAccountBench.h"
+#include "calculator/AdjustItems.h"
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
@@ -100,15 +101,7 @@ CPositionDetailPtr holding(const CAccountInfoPtr& info, int i, int volume, bool 
 }
 
 PositionAdjustItem item(const std::string& code, int volume, bool today) {
-    PositionAdjustItem a;
-    a.m_strExchangeID = "SHFE";
-    a.m_strInstrumentID = code;
-    a.m_nDirection = ENTRUST_BUY;
-    a.m_nHedgeFlag = HEDGE_SPECULATION;
-    a.m_bIsToday = today;
-    a.m_nVolume = volume;
-    a.m_eSideFlag = SIDE_LONG;
-    return a;
+    return testkit::adjustItem("SHFE", code, volume, today);
 }
 
 // The parent of `records` deals of 2 lots and holdings (today's of 2, earlier ones of 4 for

@@ -55,8 +55,8 @@ bool isSet(double v) { return v != INVALID_DOUBLE; }
 // give (unset or not finite) freezes nothing, rather than making the funds infinite.
 FrozenAmounts optionOrderFrozen(const COrderDetail& order) {
     FrozenAmounts frozen;
-    frozen.margin = isUsableAmount(order.m_dFrozenMargin) ? order.m_dFrozenMargin : 0.0;
-    frozen.commission = isUsableAmount(order.m_dFrozenCommission) ? order.m_dFrozenCommission : 0.0;
+    frozen.margin = usableOrZero(order.m_dFrozenMargin);
+    frozen.commission = usableOrZero(order.m_dFrozenCommission);
     return frozen;
 }
 

@@ -47,18 +47,16 @@ double cappedCommission(double commission, double minimum, double maximum) {
 
 // A figure a Stock Connect rate record does not give charges nothing (an unset maximum caps
 // nothing): summed as the unset marker, it would make the commission infinite.
-double given(double figure) { return isUsableAmount(figure) ? figure : 0.0; }
-
 double hgtBuyFees(const CCustomHGTExchangeRateLimit& r, double amount) {
-    return (given(r.m_dBidStampTax) + given(r.m_dBothSidesRate) + given(r.m_dBidExtraRate1) +
-            given(r.m_dBidExtraRate2)) *
-               amount +
-           given(r.m_dBidFixedFee);
+    const double rates = usableOrZero(r.m_dBidStampTax) + usableOrZero(r.m_dBothSidesRate) +
+                         usableOrZero(r.m_dBidExtraRate1) + usableOrZero(r.m_dBidExtraRate2);
+    return rates * amount + usableOrZero(r.m_dBidFixedFee);
 }
 
 double hgtBuyCharge(const CCustomHGTExchangeRateLimit& r, double amount) {
     double commission =
-        cappedCommission(amount * given(r.m_dBidCommissionRate), given(r.m_dBidMinCommission), r.m_dMaxCommission);
+        cappedCommission(amount * usableOrZero(r.m_dBidCommissionRate), usableOrZero(r.m_dBidMinCommission),
+                         r.m_dMaxCommission);
     return hgtBuyFees(r, amount) + commission;
 }
 
@@ -111,7 +109,7 @@ double COrderDetailHelper::calcFrozenCommission(int volume, const CCustomHGTExch
                                                 const std::string&, double exchangeRate) {
     if (!rate || volume == 0 || offset != OFFSET_OPEN) return 0.0;
     const double charge = hgtBuyCharge(*rate, volume * price);
-    return std::max(charge * exchangeRate, given(rate->m_dMinCommission) * exchangeRate);
+    return std::max(charge * exchangeRate, usableOrZero(rate->m_dMinCommission) * exchangeRate);
 }
 
 double COrderDetailHelper::calcDealCommission(const CStkExchangeRateLimitPtr& rate, const CDealDetailPtr& deal) {
@@ -170,15 +168,15 @@ double COrderDetailHelper::calcDealCommission(const CCustomHGTExchangeRateLimitP
     const CCustomHGTExchangeRateLimit& r = *rate;
     double result = 0.0;
     if (deal->m_nOffsetFlag == OFFSET_OPEN) {
-        result = std::max(hgtBuyCharge(r, amount), given(r.m_dMinCommission));
+        result = std::max(hgtBuyCharge(r, amount), usableOrZero(r.m_dMinCommission));
     } else if (deal->m_nOffsetFlag == OFFSET_CLOSE) {
-        double fees = (given(r.m_dBothSidesRate) + given(r.m_dAskStampTax) + given(r.m_dAskExtraRate1) +
-                       given(r.m_dAskExtraRate2)) *
-                          amount +
-                      given(r.m_dAskFixedFee);
+        const double rates = usableOrZero(r.m_dBothSidesRate) + usableOrZero(r.m_dAskStampTax) +
+                             usableOrZero(r.m_dAskExtraRate1) + usableOrZero(r.m_dAskExtraRate2);
+        double fees = rates * amount + usableOrZero(r.m_dAskFixedFee);
         double commission =
-            cappedCommission(amount * given(r.m_dAskCommissionRate), given(r.m_dMinCommission), r.m_dMaxCommission);
-        result = std::max(fees + commission, given(r.m_dMinCommission));
+            cappedCommission(amount * usableOrZero(r.m_dAskCommissionRate), usableOrZero(r.m_dMinCommission),
+                             r.m_dMaxCommission);
+        result = std::max(fees + commission, usableOrZero(r.m_dMinCommission));
     }
     YV_LOG(logger, level,
            boost::format("COrderDetailHelper::calcDealCommission : commission = %1%, deal->m_dTradeAmount = %2%, "

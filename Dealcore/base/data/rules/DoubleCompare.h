@@ -53,6 +53,8 @@ inline bool isUnsetValue(double x) { return x == INVALID_DOUBLE; }
 // An amount that can enter a sum: set and finite. An unset marker or an overflowed product
 // would make every total it enters infinite or NaN.
 inline bool isUsableAmount(double x) { return std::isfinite(x) && !isUnsetValue(x); }
+// The amount where it can enter a sum, else nothing.
+inline double usableOrZero(double x) { return isUsableAmount(x) ? x : 0.0; }
 // A price that is set and usable: finite, neither unset nor zero, and above zero, except the
 // price of a spread (a difference of two legs), which may be below zero.
 inline bool isPriceUsable(double p, bool spread = false) {
