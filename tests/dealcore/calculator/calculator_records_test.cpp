@@ -61,6 +61,7 @@ TEST_F(CalculatorRecordsTest, ANewFeeRecomputesOnlyTheZeroFrozenFiguresOfWorking
     working->m_dFrozenMargin = 120.5;
     COrderDetailPtr done = order("2", "CFFEX");
     done->m_nOrderStatus = '5';
+    store->setData(done);  // changed in place: filed again
     COrderDetailPtr elsewhere = order("3", "SHFE");
     testkit::PushRecorder pushes(m_dataCenter);
 

@@ -88,6 +88,7 @@ TEST_F(CreditVolumesTest, DirectReturnLeavesWhatWorkingReturnsHold) {
     working->m_nOrderStatus = '8';
     working->m_nVolumeTraded = 1000;
     working->m_nVolumeTotal = 0;
+    store->setData(working);  // changed in place: filed again
     EXPECT_EQ(3000, volume(store, OPT_DIRECT_SECU_REPAY, 10.0));
 }
 

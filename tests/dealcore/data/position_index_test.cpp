@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/store/PositionIndex.h"
+#include "Dealcore/base/data/store/RecordFigures.h"
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
@@ -216,6 +217,80 @@ TEST_F(OrderIndexTest, ARecordOfAnotherClassHoldsNoInstrument) {
     CPositionDetailPtr stranger = testkit::makePosition(m_account, "SH", "600000", 100);
     m_table.file(ORDERS, "stranger", stranger);
     EXPECT_EQ(std::vector<IDataPtr>({order}), find("600000"));
+}
+
+// The order index keeping each order's figures beside it, as the store's does.
+class OrderFiguresTest : public OrderIndexTest {
+protected:
+    PositionIndex m_kept{m_table, ORDERS, &PositionIndex::fieldsOf<COrderDetail>,
+                         std::unique_ptr<FigureKeeper>(new InstrumentFigures<OrderFigures>())};
+    void SetUp() override { m_table.listen(m_kept); }
+    // The figures of the instrument with their records, as the index gives both.
+    void expectFiguresOfRecords(const std::string& code) {
+        std::vector<IDataPtr> records;
+        m_kept.find("SH", code, records);
+        const InstrumentFigures<OrderFigures>::Snapshot figures = m_kept.figures<OrderFigures>("SH", code);
+        ASSERT_EQ(records.size(), figures->size()) << code;
+        for (size_t i = 0; i < records.size(); ++i) {
+            OrderFigures read;
+            ASSERT_TRUE(OrderFigures::read(records[i], read));
+            EXPECT_TRUE(read == (*figures)[i]) << code << " #" << i << ": the copy is not the record's";
+        }
+    }
+};
+
+TEST_F(OrderFiguresTest, TheFiguresFollowTheRecordsInKeyOrderThroughEveryChange) {
+    std::vector<COrderDetailPtr> orders;
+    for (const char* ref : {"5", "2", "9", "1", "7"}) orders.push_back(file(ref, "600000"));
+    file("3", "600036");
+    expectFiguresOfRecords("600000");
+    const InstrumentFigures<OrderFigures>::Snapshot before = m_kept.figures<OrderFigures>("SH", "600000");
+
+    orders[2]->m_nVolumeTraded = 40;  // changed in place, filed again
+    orders[2]->m_nOrderStatus = '5';
+    fileAgain(orders[2]);
+    file("4", "600000");  // a new key between the others
+    orders[0]->m_strInstrumentID = "600036";  // moved to another instrument
+    fileAgain(orders[0]);
+    m_table.remove(ORDERS, orders[3]->getKey());
+    expectFiguresOfRecords("600000");
+    expectFiguresOfRecords("600036");
+    EXPECT_EQ(5u, before->size()) << "a snapshot keeps what it was given";
+    for (const OrderFigures& f : *before) EXPECT_EQ(0, f.m_nVolumeTraded);
+
+    m_table.open(ORDERS).clear();
+    m_table.close(ORDERS);
+    EXPECT_TRUE(m_kept.figures<OrderFigures>("SH", "600000")->empty()) << "rebuilt after the live map";
+    EXPECT_EQ("", m_kept.verify());
+}
+
+TEST_F(OrderFiguresTest, ManyNewKeysDropsAndRefilingsOutOfOrderStayInKeyOrder) {
+    // Past what waits unmerged between reads, in an order unlike the keys'.
+    std::vector<COrderDetailPtr> orders;
+    for (int i = 0; i < 300; ++i) orders.push_back(file(std::to_string((i * 7919) % 1000), "600000"));
+    expectFiguresOfRecords("600000");
+    for (int i = 0; i < 300; i += 3) m_table.remove(ORDERS, orders[i]->getKey());
+    for (int i = 0; i < 300; i += 6) {
+        orders[i]->m_nVolumeTraded = i;
+        m_table.file(ORDERS, orders[i]->getKey(), orders[i]);  // a dropped key filed again
+    }
+    for (int i = 1; i < 300; i += 5) {
+        orders[i]->m_nOrderStatus = '5';
+        fileAgain(orders[i]);
+    }
+    for (int i = 0; i < 100; ++i) file("n" + std::to_string((i * 37) % 100), "600000");
+    expectFiguresOfRecords("600000");
+    EXPECT_EQ("", m_kept.verify());
+}
+
+TEST_F(OrderFiguresTest, AFigureChangedInPlaceWithoutFilingIsReportedByTheCheck) {
+    COrderDetailPtr order = file("1", "600000");
+    expectFiguresOfRecords("600000");
+    EXPECT_EQ("", m_kept.verify());
+    order->m_nOrderStatus = '5';  // not filed again, not told
+    EXPECT_NE(std::string::npos, m_kept.verify().find("figures of SH 600000")) << m_kept.verify();
+    fileAgain(order);
+    EXPECT_EQ("", m_kept.verify());
 }
 
 }  // namespace

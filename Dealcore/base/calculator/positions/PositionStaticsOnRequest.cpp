@@ -136,47 +136,64 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
         if (lastRates) s->m_dProfitRate = h.m_dProfitRate;
     });
 
-    const std::vector<IDataPtr>& deals = account->getRecordSequence(CDealDetail::TYPE_ID);
-    YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : deals size is %1%") % deals.size());
-    for (const IDataPtr& record : deals) {
-        const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
-        if (!d || d->m_nOffsetFlag != OFFSET_OPEN) {
-            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : ptrDeal is Null or "
-                                       "ptrDeal->m_nOffsetFlag is not THOST_FTDC_OF_Open"));
-            continue;
+    // Deals and orders are read from the figures the store keeps beside its indexes, instrument
+    // by instrument: within one, in key order, the order every group's sums take.
+    YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : deals size is %1%") %
+                 account->getRecordSequence(CDealDetail::TYPE_ID).size());
+    account->forEachInstrumentDealFigures([&](const CAccountData::InstrumentKey& instrument,
+                                              const std::vector<DealFigures>& deals) {
+        const std::string& market = instrument.first;
+        const std::string& code = instrument.second;
+        for (const DealFigures& d : deals) {
+            if (d.m_nOffsetFlag != OFFSET_OPEN) {
+                YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : ptrDeal is Null or "
+                                           "ptrDeal->m_nOffsetFlag is not THOST_FTDC_OF_Open"));
+                continue;
+            }
+            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : strKey = %1%") %
+                         groupKey(market, code, d.m_nDirection, d.m_nHedgeFlag, true));
+            StaticsPtr s = find(market, code, d.m_nDirection, d.m_nHedgeFlag);
+            if (s) s->m_nOpenVolume += d.m_nVolume;
+            if (s && d.m_dComssion != INVALID_DOUBLE) {
+                s->m_dUsedCommission += d.m_dComssion;
+                YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
+                                           "ptrDeal->m_dComssion = %2%, positionStatics->m_dUsedCommission = %3%") %
+                             accountKey % d.m_dComssion % s->m_dUsedCommission);
+            } else {
+                YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 1. or "
+                                           "ptrDeal->m_dComssion is invalid number."));
+            }
         }
-        YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : strKey = %1%") %
-                     groupKey(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag, true));
-        StaticsPtr s = find(d->m_strExchangeID, d->m_strInstrumentID, d->m_nDirection, d->m_nHedgeFlag);
-        if (s) s->m_nOpenVolume += d->m_nVolume;
-        if (s && d->m_dComssion != INVALID_DOUBLE) {
-            s->m_dUsedCommission += d->m_dComssion;
-            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
-                                       "ptrDeal->m_dComssion = %2%, positionStatics->m_dUsedCommission = %3%") %
-                         accountKey % d->m_dComssion % s->m_dUsedCommission);
-        } else {
-            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 1. or "
-                                       "ptrDeal->m_dComssion is invalid number."));
-        }
-    }
+    });
 
-    for (const IDataPtr& record : account->getRecordSequence(COrderDetail::TYPE_ID)) {
-        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (!order) continue;
-        StaticsPtr s = find(order->m_strExchangeID, order->m_strInstrumentID, order->m_nDirection, order->m_nHedgeFlag);
-        if (!s) {
-            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 2."));
-            continue;
+    account->forEachInstrumentOrderFigures([&](const CAccountData::InstrumentKey& instrument,
+                                               const std::vector<OrderFigures>& orders) {
+        const std::string& market = instrument.first;
+        const std::string& code = instrument.second;
+        // The instrument's fee, read once for its orders.
+        boost::shared_ptr<CInstrumentFee> fee;
+        bool feeRead = false;
+        for (const OrderFigures& order : orders) {
+            StaticsPtr s = find(market, code, order.m_nDirection, order.m_nHedgeFlag);
+            if (!s) {
+                YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : positionStatics is Null 2."));
+                continue;
+            }
+            if (!feeRead) {
+                fee = account->getInstrumentFee(market, code);
+                feeRead = true;
+            }
+            double margin = 0.0, commission = 0.0;
+            int volume = 0;
+            COrderDetailHelper::getOrderFrozen(account, order, market, code, fee, margin, commission, volume);
+            s->m_dFrozenMargin += margin;
+            s->m_dFrozenCommission += commission;
+            YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
+                                       "positionStatics->m_dFrozenMargin = %2%, positionStatics->m_dFrozenCommission = "
+                                       "%3%") %
+                         accountKey % s->m_dFrozenMargin % s->m_dFrozenCommission);
         }
-        double margin = 0.0, commission = 0.0;
-        int volume = 0;
-        COrderDetailHelper::getOrderFrozen(account, order, margin, commission, volume);
-        s->m_dFrozenMargin += margin;
-        s->m_dFrozenCommission += commission;
-        YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : accountKey = %1%, "
-                                   "positionStatics->m_dFrozenMargin = %2%, positionStatics->m_dFrozenCommission = %3%") %
-                     accountKey % s->m_dFrozenMargin % s->m_dFrozenCommission);
-    }
+    });
 
     out.reserve(statics.size());
     for (const auto& entry : statics) out.push_back(entry.second);

@@ -19,6 +19,7 @@ class CAccountOrderStaticsData;
 class CInstrumentFee;
 class COrderDetail;
 class COrderInfo;
+struct OrderFigures;
 class CZwOrderTag;
 class CDealDetail;
 class CStkExchangeRateLimit;
@@ -119,6 +120,12 @@ public:
     // it holds none), for a caller that reads many orders of one instrument.
     static void getOrderFrozen(const boost::shared_ptr<CAccountData>& accountData,
                                const boost::shared_ptr<COrderDetail>& order,
+                               const boost::shared_ptr<CInstrumentFee>& fee, double& margin, double& commission,
+                               int& volume);
+    // The same from the figures of an order of the instrument `market`, `code` (as the store
+    // keeps them beside its order index).
+    static void getOrderFrozen(const boost::shared_ptr<CAccountData>& accountData, const OrderFigures& order,
+                               const std::string& market, const std::string& code,
                                const boost::shared_ptr<CInstrumentFee>& fee, double& margin, double& commission,
                                int& volume);
     // The change of the frozen amounts from `oldOrder` to `newOrder`: the release of the

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/RecordFigures.h"
 #include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
@@ -160,19 +161,26 @@ void COrderDetailHelper::getOrderFrozen(const CAccountDataPtr& accountData, cons
 
 void COrderDetailHelper::getOrderFrozen(const CAccountDataPtr& accountData, const COrderDetailPtr& order,
                                         const FeePtr& fee, double& margin, double& commission, int& volume) {
-    volume = accountData->getUnRevDealVolume(order);
-    if (isLive(*order)) volume += order->m_nVolumeTotalOriginal - order->m_nVolumeTraded;
+    getOrderFrozen(accountData, OrderFigures::of(order), order->m_strExchangeID, order->m_strInstrumentID, fee, margin,
+                   commission, volume);
+}
+
+void COrderDetailHelper::getOrderFrozen(const CAccountDataPtr& accountData, const OrderFigures& order,
+                                        const std::string& market, const std::string& code, const FeePtr& fee,
+                                        double& margin, double& commission, int& volume) {
+    // Deals the order reports traded but the store does not hold yet still freeze.
+    volume = order.hasOrderSysId && order.m_nVolumeTraded > 0 ? accountData->getUnRevDealVolume(order.record) : 0;
+    if (!order.completed) volume += order.m_nVolumeTotalOriginal - order.m_nVolumeTraded;
     if (!fee) return;
-    calcFrozenMargin(fee, order->m_nOffsetFlag, order->m_nDirection, order->m_nHedgeFlag, order->m_dLimitPrice, volume,
+    calcFrozenMargin(fee, order.m_nOffsetFlag, order.m_nDirection, order.m_nHedgeFlag, order.m_dLimitPrice, volume,
                      margin);
     // An arbitrage code's commission is its legs', from their own fee records.
-    if (DataHelper::isArbitrage(order->m_strInstrumentID))
-        CInstrumentFeeHelper::calcCommission(accountData, order->m_strExchangeID, order->m_strInstrumentID,
-                                             order->m_nDirection, order->m_nOffsetFlag, order->m_nHedgeFlag,
-                                             order->m_dLimitPrice, volume, commission);
+    if (DataHelper::isArbitrage(code))
+        CInstrumentFeeHelper::calcCommission(accountData, market, code, order.m_nDirection, order.m_nOffsetFlag,
+                                             order.m_nHedgeFlag, order.m_dLimitPrice, volume, commission);
     else
-        CInstrumentFeeHelper::calcCommission(fee, order->m_nDirection, order->m_nOffsetFlag, order->m_nHedgeFlag,
-                                             order->m_dLimitPrice, volume, commission);
+        CInstrumentFeeHelper::calcCommission(fee, order.m_nDirection, order.m_nOffsetFlag, order.m_nHedgeFlag,
+                                             order.m_dLimitPrice, volume, commission);
 }
 
 void COrderDetailHelper::getOrderFrozenDiff(const CAccountDataPtr& accountData, const COrderDetailPtr& newOrder,

@@ -86,8 +86,10 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
       m_positionIndex(m_table),
-      m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>),
-      m_dealIndex(m_table, CDealDetail::TYPE_ID, &PositionIndex::fieldsOf<CDealDetail>),
+      m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>,
+                   std::unique_ptr<FigureKeeper>(new InstrumentFigures<OrderFigures>())),
+      m_dealIndex(m_table, CDealDetail::TYPE_ID, &PositionIndex::fieldsOf<CDealDetail>,
+                  std::unique_ptr<FigureKeeper>(new InstrumentFigures<DealFigures>())),
       m_dealsByOrder(m_table),
       m_sequences(m_table),
       m_bigSideMargins(m_table),
@@ -257,6 +259,30 @@ RecordSnapshot CAccountData::getInstrumentOrderSnapshot(const std::string& marke
 RecordSnapshot CAccountData::getInstrumentDealSnapshot(const std::string& market, const std::string& code) {
     DataLock lock(m_dataMutex);
     return m_dealIndex.snapshot(market, code);
+}
+
+InstrumentFigures<OrderFigures>::Snapshot CAccountData::getInstrumentOrderFigures(const std::string& market,
+                                                                                  const std::string& code) {
+    DataLock lock(m_dataMutex);
+    return m_orderIndex.figures<OrderFigures>(market, code);
+}
+
+InstrumentFigures<DealFigures>::Snapshot CAccountData::getInstrumentDealFigures(const std::string& market,
+                                                                                const std::string& code) {
+    DataLock lock(m_dataMutex);
+    return m_dealIndex.figures<DealFigures>(market, code);
+}
+
+void CAccountData::forEachInstrumentOrderFigures(
+    const std::function<void(const InstrumentKey&, const std::vector<OrderFigures>&)>& visit) {
+    DataLock lock(m_dataMutex);
+    m_orderIndex.forEachFigures<OrderFigures>(visit);
+}
+
+void CAccountData::forEachInstrumentDealFigures(
+    const std::function<void(const InstrumentKey&, const std::vector<DealFigures>&)>& visit) {
+    DataLock lock(m_dataMutex);
+    m_dealIndex.forEachFigures<DealFigures>(visit);
 }
 
 void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,

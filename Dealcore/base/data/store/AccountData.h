@@ -56,6 +56,7 @@
 #include "Dealcore/base/data/store/DealsByOrder.h"
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
+#include "Dealcore/base/data/store/RecordFigures.h"
 #include "Dealcore/base/data/store/PriceQueue.h"
 #include "Dealcore/base/data/store/PushCache.h"
 #include "Dealcore/base/data/store/RecordSequences.h"
@@ -252,6 +253,18 @@ public:
     // The order and deal records of the instrument as shared snapshots, as for the positions.
     RecordSnapshot getInstrumentOrderSnapshot(const std::string& market, const std::string& code);
     RecordSnapshot getInstrumentDealSnapshot(const std::string& market, const std::string& code);
+    // What a walk over the instrument's orders (deals) reads of each, in key order: a few
+    // contiguous bytes a record (RecordFigures.h).
+    InstrumentFigures<OrderFigures>::Snapshot getInstrumentOrderFigures(const std::string& market,
+                                                                        const std::string& code);
+    InstrumentFigures<DealFigures>::Snapshot getInstrumentDealFigures(const std::string& market,
+                                                                      const std::string& code);
+    // The same of every instrument, visited under the store's lock: visit(instrument, figures).
+    // The visit may read the store but must not change it.
+    void forEachInstrumentOrderFigures(
+        const std::function<void(const InstrumentKey&, const std::vector<OrderFigures>&)>& visit);
+    void forEachInstrumentDealFigures(
+        const std::function<void(const InstrumentKey&, const std::vector<DealFigures>&)>& visit);
     // Margin held by the position statistics and frozen by the orders of the product on each side,
     // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
     // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.

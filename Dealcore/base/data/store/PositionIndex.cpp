@@ -36,8 +36,9 @@ PositionIndex::RecordMap& PositionIndex::writable(SharedRecords& records) {
 PositionIndex::PositionIndex(const RecordTable& table)
     : PositionIndex(table, CPositionDetail::TYPE_ID, &PositionIndex::fieldsOf<CPositionDetail>) {}
 
-PositionIndex::PositionIndex(const RecordTable& table, int typeId, FieldReader reader)
-    : m_table(table), m_typeId(typeId), m_reader(reader) {}
+PositionIndex::PositionIndex(const RecordTable& table, int typeId, FieldReader reader,
+                             std::unique_ptr<FigureKeeper> figures)
+    : m_table(table), m_typeId(typeId), m_reader(reader), m_figures(std::move(figures)) {}
 
 PositionIndex::InstrumentKey PositionIndex::instrumentOf(const IData& record) const {
     const InstrumentFields fields = m_reader(record);
@@ -89,6 +90,8 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
         if (records != m_recordsOfInstrument.end()) {
             RecordMap::const_iterator at = records->second->find(key);
             if (at == records->second->end() || at->second != record) writable(records->second)[key] = record;
+            // The same record filed again may have changed in place: its figures are read again.
+            if (m_figures) m_figures->put(known->second, key, record);
             return;
         }
     }
@@ -105,6 +108,7 @@ void PositionIndex::erase(const std::string& key) {
 void PositionIndex::dropFrom(const InstrumentKey& instrument, const std::string& key) {
     std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(instrument);
     if (records == m_recordsOfInstrument.end() || !records->second->count(key)) return;
+    if (m_figures) m_figures->drop(instrument, key);
     if (records->second->size() == 1) {
         m_recordsOfInstrument.erase(records);
         return;
@@ -122,6 +126,7 @@ void PositionIndex::add(const std::string& key, const InstrumentKey& instrument,
     } else {
         m_instrumentOfKey.insert(std::make_pair(key, instrument));
     }
+    if (m_figures) m_figures->put(instrument, key, record);
     SharedRecords& records = m_recordsOfInstrument[instrument];
     if (!records) {
         records = boost::make_shared<RecordMap>();
@@ -138,6 +143,7 @@ void PositionIndex::reset() {
     m_changedInstruments.clear();
     m_instrumentOfKey.clear();
     m_recordsOfInstrument.clear();
+    if (m_figures) m_figures->clear();
 }
 
 void PositionIndex::rebuild() {
@@ -203,10 +209,14 @@ bool PositionIndex::sameRecords(const std::map<InstrumentKey, SharedRecords>& a,
 std::string PositionIndex::verify() {
     if (!m_built) return std::string();
     prepare();
-    PositionIndex fresh(m_table, m_typeId, m_reader);
+    PositionIndex fresh(m_table, m_typeId, m_reader,
+                        m_figures ? m_figures->emptyCopy() : std::unique_ptr<FigureKeeper>());
     fresh.rebuild();
-    if (fresh.m_instrumentOfKey == m_instrumentOfKey && sameRecords(fresh.m_recordsOfInstrument, m_recordsOfInstrument))
-        return std::string();
+    if (fresh.m_instrumentOfKey == m_instrumentOfKey && sameRecords(fresh.m_recordsOfInstrument, m_recordsOfInstrument)) {
+        const std::string figures = m_figures ? m_figures->differenceFrom(*fresh.m_figures) : std::string();
+        if (figures.empty()) return std::string();
+        return "instrument index of type " + std::to_string(m_typeId) + ": " + figures;
+    }
     for (const auto& entry : fresh.m_instrumentOfKey) {
         std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(entry.first);
         if (known == m_instrumentOfKey.end() || known->second != entry.second)

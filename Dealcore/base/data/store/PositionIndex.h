@@ -15,6 +15,7 @@
 // live map and a reset make it rebuild at the next look-up (and at each while the map is out).
 // Fields are read in place. Not thread-safe: the store calls it under its own lock.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "Dealcore/base/data/store/InstrumentFigures.h"
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/IData.h"
 
@@ -59,8 +61,10 @@ public:
     // Positions by their market and code fields.
     explicit PositionIndex(const RecordTable& table);
     // Records of another type, by the fields the reader gives (fieldsOf<Record> for a record
-    // class with m_strExchangeID and m_strInstrumentID).
-    PositionIndex(const RecordTable& table, int typeId, FieldReader reader);
+    // class with m_strExchangeID and m_strInstrumentID); with `figures`, the index keeps them
+    // beside its records (InstrumentFigures<F>, read back through `figures<F>`).
+    PositionIndex(const RecordTable& table, int typeId, FieldReader reader,
+                  std::unique_ptr<FigureKeeper> figures = std::unique_ptr<FigureKeeper>());
 
     template <class Record>
     static InstrumentFields fieldsOf(const IData& record) {
@@ -76,6 +80,22 @@ public:
     // The same records under their keys, without a copy: what later changes do to the index
     // leaves the snapshot as it was (the records themselves are the store's, shared).
     RecordSnapshot snapshot(const std::string& market, const std::string& code);
+    // The figures the index keeps of the instrument's records, in key order (empty when it
+    // keeps no F).
+    template <class F>
+    typename InstrumentFigures<F>::Snapshot figures(const std::string& market, const std::string& code) {
+        prepare();
+        InstrumentFigures<F>* kept = dynamic_cast<InstrumentFigures<F>*>(m_figures.get());
+        if (!kept) return InstrumentFigures<F>().of(InstrumentKey(market, code));
+        return kept->of(InstrumentKey(market, code));
+    }
+    // Visits the figures of every instrument the index holds: visit(instrument, figures).
+    template <class F, class Visit>
+    void forEachFigures(Visit visit) {
+        prepare();
+        if (InstrumentFigures<F>* kept = dynamic_cast<InstrumentFigures<F>*>(m_figures.get()))
+            kept->forEach(visit);
+    }
     // Indexes the map as it stands.
     void rebuild();
 
@@ -109,6 +129,7 @@ private:
     const RecordTable& m_table;
     int m_typeId;
     FieldReader m_reader;
+    std::unique_ptr<FigureKeeper> m_figures;  // may be null
 
     bool m_built = false;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
