@@ -1,4 +1,5 @@
 // SubAccount: the main document (save, load) and the per-type "details" lists.
+#include <algorithm>
 #include <vector>
 
 #include "Dealcore/ZwConstants.h"
@@ -138,7 +139,7 @@ void SubAccount::save() {
     boost::shared_ptr<CAccountDetail> detail;
     m_data->getTypedData(account->getKey(), detail);
 
-    bson::BSONObjBuilder b(512);
+    bson::BSONObjBuilder b(std::max(512, m_lastSaveBytes + m_lastSaveBytes / 8));
     appendRecordArray(b, "positions", positions);
     if (brokerType == BROKER_TYPE_CREDIT) {
         boost::shared_ptr<CCreditAccountDetail> credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(detail);
@@ -155,7 +156,9 @@ void SubAccount::save() {
         appendRecordArray(b, "combinePositions", getTypedVector<CCombinePositionDetail>(*m_data));
     if (stockLike(brokerType) || brokerType == BROKER_TYPE_HGT)
         appendRecordArray(b, "orders", getTypedVector<COrderDetail>(*m_data));
-    persist::CPersistService::instance()->asyncWriteData(subaccount::TRADE_TABLE, key, b.obj(), false);
+    const bson::BSONObj doc = b.obj();
+    m_lastSaveBytes = doc.objsize();
+    persist::CPersistService::instance()->asyncWriteData(subaccount::TRADE_TABLE, key, doc, false);
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "save subaccount %s pos size %d", account->toString().c_str(),
               static_cast<int>(positions.size()));
 }
