@@ -22,12 +22,19 @@ CWriteOp::CWriteOp(EKind kind, const std::string& table, const std::string& key,
       m_table(table),
       m_keySize(static_cast<std::uint32_t>(key.size())),
       m_docs(static_cast<std::uint32_t>(docCount)) {
+    const bool share = docCount == 1 && docs[0].isOwned();
     std::size_t size = key.size();
     for (size_t i = 0; i < nameCount; ++i) size += kLengthBytes + names[i].size();
-    for (size_t i = 0; i < docCount; ++i) size += static_cast<std::size_t>(docs[i].objsize());
+    if (!share)
+        for (size_t i = 0; i < docCount; ++i) size += static_cast<std::size_t>(docs[i].objsize());
     m_packed.reserve(size);
     m_packed.append(key);
     for (size_t i = 0; i < nameCount; ++i) addName(names[i]);
+    if (share) {
+        m_shared = docs[0];
+        m_docs = 0;
+        return;
+    }
     for (size_t i = 0; i < docCount; ++i) m_packed.append(docs[i].objdata(), static_cast<size_t>(docs[i].objsize()));
 }
 
@@ -58,6 +65,7 @@ void CWriteOp::unpack(Unpacked& out) const {
         out.docs.emplace_back(p);
         p += out.docs.back().objsize();
     }
+    if (m_shared.isOwned()) out.docs.push_back(m_shared);
 }
 
 utils::YVError CWriteOp::applyTo(IKeyValueStore& store, Unpacked& scratch) const {
@@ -98,6 +106,9 @@ std::string CWriteOp::describe() const {
     return text;
 }
 
-std::size_t CWriteOp::memoryBytes() const { return sizeof(CWriteOp) + m_table.size() + m_packed.capacity(); }
+std::size_t CWriteOp::memoryBytes() const {
+    const std::size_t shared = m_shared.isOwned() ? static_cast<std::size_t>(m_shared.objsize()) : 0;
+    return sizeof(CWriteOp) + m_table.size() + m_packed.capacity() + shared;
+}
 
 }  // namespace persist

@@ -4,7 +4,9 @@
 //
 // The key, the names and the documents are packed into one buffer: a queued write costs one
 // allocation whatever it holds, and the writer, which frees it, touches no memory the caller
-// still owns.
+// still owns. A lone document that owns its buffer is shared instead of copied (documents are
+// immutable and their buffers counted atomically): a big value is not copied on the caller's
+// thread.
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -60,6 +62,8 @@ private:
     // The key, then each name as a 4-byte length and its bytes, then each document as it is
     // encoded (it starts with its own length).
     std::string m_packed;
+    // The lone document when shared; it follows the packed ones.
+    bson::BSONObj m_shared;
     std::uint32_t m_keySize = 0;
     std::uint32_t m_names = 0;
     std::uint32_t m_docs = 0;

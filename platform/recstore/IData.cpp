@@ -37,8 +37,8 @@ const char* bsonKindName(int type) {
 void IData::writeFields(std::ostream& os, bool maskSecrets) const {
     const StructDes& des = getStructDes();
     os << des.m_strName << "[ ";
-    for (size_t i = 0; i < des.m_order.size(); ++i) {
-        const FieldDes& f = des.m_fields.find(des.m_order[i])->second;
+    for (size_t i = 0; i < des.m_ordered.size(); ++i) {
+        const FieldDes& f = *des.m_ordered[i];
         if (i) os << ", ";
         os << f.name() << "=";
         if (maskSecrets && f.m_bSecret)
@@ -61,10 +61,7 @@ std::string IData::toString() const {
 
 void IData::appendElementsWithNoTypeIdWithBson(bson::BSONObjBuilder& b) const {
     const StructDes& des = getStructDes();
-    for (size_t i = 0; i < des.m_order.size(); ++i) {
-        const FieldDes& f = des.m_fields.find(des.m_order[i])->second;
-        f.m_accessor->append(b, f.name(), *this);
-    }
+    for (const FieldDes* f : des.m_ordered) f->m_accessor->append(b, f->name(), *this);
 }
 
 void IData::appendElements(bson::BSONObjBuilder& b) const {
@@ -112,8 +109,8 @@ int IData::getOffset(int fieldId) const {
 bool IData::isEqual(const IData& other) const {
     const StructDes& des = getStructDes();
     if (&des != &other.getStructDes()) return false;
-    for (size_t i = 0; i < des.m_order.size(); ++i)
-        if (!des.m_fields.find(des.m_order[i])->second.m_accessor->equal(*this, other)) return false;
+    for (const FieldDes* f : des.m_ordered)
+        if (!f->m_accessor->equal(*this, other)) return false;
     return true;
 }
 

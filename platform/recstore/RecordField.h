@@ -273,8 +273,7 @@ template <class C>
 IDataPtr deepCopy(const C& src) {
     boost::shared_ptr<C> p(new C(src));
     const StructDes& des = src.getStructDes();
-    for (size_t i = 0; i < des.m_order.size(); ++i)
-        des.m_fields.find(des.m_order[i])->second.m_accessor->deepen(*p);
+    for (const FieldDes* f : des.m_ordered) f->m_accessor->deepen(*p);
     return p;
 }
 

@@ -25,6 +25,7 @@ void StructDes::addField(int fieldId, const std::string& name, const FieldAccess
     f.m_strName.assign(1, name);
     f.m_accessor.reset(accessor);
     m_order.push_back(fieldId);
+    m_ordered.push_back(&f);
     m_byName[name] = fieldId;
 }
 
@@ -38,6 +39,9 @@ void StructDes::inherit(const StructDes& parent) {
     m_fields = parent.m_fields;
     m_order = parent.m_order;
     m_byName = parent.m_byName;
+    // The parent's pointers name its own map: point at the copy.
+    m_ordered.clear();
+    for (int id : m_order) m_ordered.push_back(&m_fields.find(id)->second);
 }
 
 }  // namespace zavodurez

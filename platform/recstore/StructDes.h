@@ -34,6 +34,9 @@ struct StructDes {
     std::map<int, FieldDes> m_fields;
     const StructDes* m_parent = nullptr;  // description of the parent record class, if any
     std::vector<int> m_order;             // field ids in declaration order, parent's first
+    // The fields of m_order, in its order: the walks over every field (encoding, copies,
+    // comparisons) look none up by id.
+    std::vector<const FieldDes*> m_ordered;
     IDataPtr (*m_create)() = nullptr;     // new default record of this class
 
     int typeId() const { return m_nBaseId != -1 ? m_nBaseId : m_nId; }

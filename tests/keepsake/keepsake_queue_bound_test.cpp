@@ -65,6 +65,31 @@ TEST(KeepsakeQueueBound, TwoFloodingProducersStayWithinTheBoundAndASyncWriteComp
     EXPECT_EQ(service.queuedBytes(), 0u);
 }
 
+// A queued document no longer needs the caller's buffers: one owning its buffer is shared,
+// one viewing another document's is copied, and both read back whole once the caller's
+// documents are gone (the store's slow commits keep them queued meanwhile).
+TEST(KeepsakeQueueBound, QueuedDocumentsOutliveTheCallersBuffers) {
+    keepsake_test::ScratchDir dir;
+    persist::CPersistService service(std::unique_ptr<persist::IKeyValueStore>(new SlowStore));
+    ASSERT_TRUE(service.init(dir.file("store.db")).isSuccess());
+    {
+        const bson::BSONObj owned = BSON("v" << 1 << "pad" << std::string(100000, 'a'));
+        const bson::BSONObj outer = BSON("inner" << BSON("v" << 2 << "pad" << std::string(1000, 'b')));
+        ASSERT_TRUE(service.asyncWriteData(kTradeTable, "owned", owned, false));
+        ASSERT_TRUE(service.asyncWriteData(kTradeTable, "viewed", outer.getObjectField("inner"), false));
+        ASSERT_TRUE(service.asyncWriteDatas(kTradeTable, {"a", "b"}, {owned, outer}, false));
+    }
+    const bson::BSONObj owned = service.readData(kTradeTable, "owned");
+    EXPECT_EQ(1, owned["v"].numberInt());
+    EXPECT_EQ(std::string(100000, 'a'), owned["pad"].String());
+    const bson::BSONObj viewed = service.readData(kTradeTable, "viewed");
+    EXPECT_EQ(2, viewed["v"].numberInt());
+    EXPECT_EQ(std::string(1000, 'b'), viewed["pad"].String());
+    EXPECT_EQ(std::string(100000, 'a'), service.readData(kTradeTable, "a")["pad"].String());
+    EXPECT_EQ(2, service.readData(kTradeTable, "b").getObjectField("inner")["v"].numberInt());
+    EXPECT_EQ(service.queuedBytes(), 0u);
+}
+
 // A producer waiting for room is let go, refused, when the service shuts down.
 TEST(KeepsakeQueueBound, AWaitingProducerIsRefusedAtShutdown) {
     keepsake_test::ScratchDir dir;

@@ -297,6 +297,39 @@ TEST_F(SubAccountTest, MainDocumentArraysHoldEachRecordsDocument) {
     }
 }
 
+// Past a hundred elements the array indexes are written by the save itself, and each save is
+// built in a buffer sized by the one before: a document that shrinks or grows between saves
+// must still be exactly the store's records, indexed "0", "1", ...
+TEST_F(SubAccountTest, MainDocumentOfManyRecordsIndexesEveryElementAcrossSaves) {
+    CAccountDataPtr store = makeSubStore(BROKER_TYPE_FUTURE, "S1", "4078");
+    addDetail(store, 100);
+    for (int i = 0; i < 150; ++i)
+        store->setData(makePosition(store->getAccountInfo(), "SHFE", "cu" + std::to_string(1000 + i), 1 + i));
+    store->setInitialized(true);
+    SubAccount sub(store, config(100));
+    const int sizes[] = {150, 20, 260};
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        const std::vector<IDataPtr> now = store->getVector(CPositionDetail::STORE_ID);
+        for (size_t i = size; i < now.size(); ++i) store->removeData(now[i]);
+        for (int i = static_cast<int>(now.size()); i < size; ++i)
+            store->setData(makePosition(store->getAccountInfo(), "SHFE", "al" + std::to_string(1000 + i), i));
+        sub.save();
+        const bson::BSONObj doc = service()->readData(subaccount::TRADE_TABLE, sub.getTag());
+        const std::vector<IDataPtr> records = store->getVector(CPositionDetail::STORE_ID);
+        ASSERT_EQ(static_cast<size_t>(size), records.size());
+        const std::vector<std::string> names = fieldNames(doc.getObjectField("positions"));
+        ASSERT_EQ(records.size(), names.size());
+        std::vector<bson::BSONElement> saved = doc.getField("positions").Array();
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_EQ(std::to_string(i), names[i]);
+            EXPECT_TRUE(saved[i].embeddedObject().binaryEqual(records[i]->toBson())) << i;
+        }
+        EXPECT_EQ((std::vector<std::string>{"positions", "account", "tradeDate", "deals", "combinePositions"}),
+                  fieldNames(doc));
+    }
+}
+
 TEST_F(SubAccountTest, CreditWithPlainDetailWritesNoAccount) {
     CAccountDataPtr store = makeSubStore(BROKER_TYPE_CREDIT);
     addDetail(store, 100);

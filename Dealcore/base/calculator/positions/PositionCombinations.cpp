@@ -2,10 +2,12 @@
 // to what that leg still holds, the other leg's excess becomes a common holding, and a pair
 // closed to nothing turns the other leg's holding common. Margin stays on one leg.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -107,9 +109,17 @@ void PositionCalculator::checkCombinePositions(AccountPtr account) {
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "check combine position %s", side->toString().c_str());
         }
     }
-    for (const IDataPtr& record : account->getVector(CPositionDetail::TYPE_ID)) {
-        CPositionDetailPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
-        if (!holding || holding->m_nVolume <= 0 || holding->m_eFutureTradeType != FUTURE_TRADE_COMBINATION) continue;
+    // The combined holdings are picked from the store's sequence before any is filed again.
+    std::vector<CPositionDetailPtr> combined;
+    const std::vector<IDataPtr>& holdings = account->getRecordSequence(CPositionDetail::TYPE_ID);
+    for (std::size_t i = 0; i < holdings.size(); ++i) {
+        if (i + positions::PREFETCH_AHEAD < holdings.size())
+            positions::prefetchRecord<CPositionDetail>(holdings[i + positions::PREFETCH_AHEAD].get());
+        const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(holdings[i].get());
+        if (h && h->m_nVolume > 0 && h->m_eFutureTradeType == FUTURE_TRADE_COMBINATION)
+            combined.push_back(boost::static_pointer_cast<CPositionDetail>(holdings[i]));
+    }
+    for (const CPositionDetailPtr& holding : combined) {
         LegPtr leg;
         account->getTypedData(CPositionDetailHelper::getCombinePositionKey(*holding), leg);
         if (leg && leg->m_nVolume > 0) continue;

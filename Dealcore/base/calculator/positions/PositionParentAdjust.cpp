@@ -108,7 +108,7 @@ void addHoldings(const PositionCalculator::AccountPtr& store, bool stockKind, in
         return;
     }
     for (const auto& instrument : *only)
-        for (const auto& entry : positions::instrumentHoldings(*store, instrument.first, instrument.second))
+        for (const auto& entry : positions::instrumentHoldingRange(*store, instrument.first, instrument.second))
             if (entry.second->m_strExchangeID == instrument.first && entry.second->m_strInstrumentID == instrument.second)
                 add(*entry.second);
 }
@@ -206,7 +206,7 @@ bool PositionCalculator::isCanAdjustPosition(AccountPtr parent, const std::vecto
             }
         } else {
             bool found = false;
-            for (const auto& entry : positions::instrumentHoldings(*child, item.m_strExchangeID, item.m_strInstrumentID)) {
+            for (const auto& entry : positions::instrumentHoldingRange(*child, item.m_strExchangeID, item.m_strInstrumentID)) {
                 const CPositionDetail& h = *entry.second;
                 if (!positions::matchesItem(h, item)) continue;
                 if (isHgtMarket(item.m_strExchangeID)) {
@@ -281,7 +281,7 @@ bool PositionCalculator::adjustSubPosition(AccountPtr parent, AccountPtr child, 
         return isZero(h.m_nVolume) || h.m_nVolume == INVALID_INT ? 0.0 : h.m_dOpenCost / h.m_nVolume;
     };
 
-    for (const auto& entry : positions::instrumentHoldings(*child, item.m_strExchangeID, item.m_strInstrumentID)) {
+    for (const auto& entry : positions::instrumentHoldingRange(*child, item.m_strExchangeID, item.m_strInstrumentID)) {
         const HoldingPtr& holding = entry.second;
         CPositionDetail& h = *holding;
         if (h.m_nVolume <= 0 || !positions::matchesItem(h, item)) continue;

@@ -52,7 +52,7 @@ PositionCalculator::HoldingPtr targetOf(CAccountData& child, int parentType, con
                                         const PositionAdjustItem& item) {
     if (parentType != BROKER_TYPE_FUTURE && !positions::isStockKindBroker(parentType))
         return PositionCalculator::HoldingPtr();
-    for (const auto& entry : positions::instrumentHoldings(child, item.m_strExchangeID, item.m_strInstrumentID)) {
+    for (const auto& entry : positions::instrumentHoldingRange(child, item.m_strExchangeID, item.m_strInstrumentID)) {
         const CPositionDetail& h = *entry.second;
         if (!positions::matchesItem(h, item)) continue;
         if (parentType == BROKER_TYPE_FUTURE ? (h.m_nVolume > 0 && h.m_strTradeID == p.m_strTradeID)

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/functional/hash.hpp>
@@ -133,6 +134,44 @@ std::map<std::string, boost::shared_ptr<CPositionDetail> > instrumentHoldings(CA
 // instrument's own what the instrument holds. A shared snapshot: keep it no longer than the
 // records are read (the index copies the instrument's records if it changes them meanwhile).
 RecordSnapshot instrumentHoldingsByKey(CAccountData& account, const std::string& market, const std::string& code);
+
+// The holdings of such a snapshot in key order as (key, holding), the records of another class
+// left out: a walk that reads or files holdings needs no copy of the instrument's map.
+class HoldingRange {
+public:
+    typedef boost::shared_ptr<CPositionDetail> Holding;
+    typedef std::pair<const std::string&, Holding> Entry;
+
+    class iterator {
+    public:
+        iterator(RecordSnapshot::const_iterator at, RecordSnapshot::const_iterator end) : m_at(at), m_end(end) {
+            skip();
+        }
+        Entry operator*() const { return Entry(m_at->first, boost::static_pointer_cast<CPositionDetail>(m_at->second)); }
+        iterator& operator++() {
+            ++m_at;
+            skip();
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return m_at != o.m_at; }
+
+    private:
+        void skip() {
+            while (m_at != m_end && !dynamic_cast<const CPositionDetail*>(m_at->second.get())) ++m_at;
+        }
+        RecordSnapshot::const_iterator m_at, m_end;
+    };
+
+    explicit HoldingRange(const RecordSnapshot& records) : m_records(records) {}
+    iterator begin() const { return iterator(m_records.begin(), m_records.end()); }
+    iterator end() const { return iterator(m_records.end(), m_records.end()); }
+
+private:
+    RecordSnapshot m_records;
+};
+inline HoldingRange instrumentHoldingRange(CAccountData& account, const std::string& market, const std::string& code) {
+    return HoldingRange(instrumentHoldingsByKey(account, market, code));
+}
 
 }  // namespace positions
 }  // namespace zavodurez

@@ -586,7 +586,8 @@ void CAccountData::keepOrUnsubscribe(const std::string& market, const std::strin
             c.getString(CStkCompacts::ITEM_m_strDateClear).empty())
             return;
     }
-    for (const auto& entry : m_table.map(CPositionDetail::TYPE_ID)) {
+    // Only the instrument's own positions can keep it: read from the index, not a walk of all.
+    for (const auto& entry : m_positionIndex.snapshot(market, code)) {
         const IData& p = *entry.second;
         if (p.getString(CPositionDetail::ITEM_m_strExchangeID) == market &&
             p.getString(CPositionDetail::ITEM_m_strInstrumentID) == code && holdsInstrument(p, stockLike))

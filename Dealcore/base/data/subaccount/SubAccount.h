@@ -132,6 +132,9 @@ private:
     // market -> trade dates, newest first.
     std::map<std::string, std::list<int64_t> > m_tradeDateList;
     bool m_bIsPassSub = false;
+    // Bytes of the last main document: the next one is built in a buffer of that size, not
+    // grown to it (the document changes little from save to save).
+    int m_lastSaveBytes = 0;
 };
 
 typedef boost::shared_ptr<SubAccount> SubAccountPtr;

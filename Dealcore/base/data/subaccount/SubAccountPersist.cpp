@@ -1,4 +1,6 @@
 // SubAccount: the main document (save, load) and the per-type "details" lists.
+#include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "Dealcore/ZwConstants.h"
@@ -38,32 +40,52 @@ std::vector<boost::shared_ptr<T> > getTypedVector(CAccountData& store) {
     return out;
 }
 
-// A record's document, written in place as the array's next element: no document of its own
-// is built and copied in (a save writes every holding and deal of the account).
-void appendRecord(bson::BSONArrayBuilder& array, const IData* record) {
-    if (!record) {
-        array.append(bson::BSONObj());
-        return;
-    }
-    bson::BSONObjBuilder sub(array.subobjStart());
-    record->appendElements(sub);
-    sub.done();
-}
+// An array field written element by element: its index names are written in place (the
+// library's array builder formats each index above 99 through a text of its own).
+class ArrayWriter {
+public:
+    ArrayWriter(bson::BSONObjBuilder& b, const char* name) : m_array(b.subarrayStart(name)) {}
+    ~ArrayWriter() { m_array.done(); }
 
-template <class T>
-void appendRecordArray(bson::BSONObjBuilder& b, const char* name, const std::vector<boost::shared_ptr<T> >& records) {
-    bson::BSONArrayBuilder array(b.subarrayStart(name));
-    for (const boost::shared_ptr<T>& r : records) appendRecord(array, r.get());
-    array.done();
+    void append(const std::string& text) { m_array.append(next(), text); }
+    // A record's document, written in place as the next element: no document of its own is
+    // built and copied in (a save writes every holding and deal of the account).
+    void append(const IData* record) {
+        const bson::StringData name = next();
+        if (!record) {
+            m_array.append(name, bson::BSONObj());
+            return;
+        }
+        bson::BSONObjBuilder sub(m_array.subobjStart(name));
+        record->appendElements(sub);
+        sub.done();
+    }
+
+private:
+    bson::StringData next() {
+        const std::to_chars_result r = std::to_chars(m_name, m_name + sizeof(m_name) - 1, m_index++);
+        *r.ptr = '\0';
+        return bson::StringData(m_name, static_cast<size_t>(r.ptr - m_name));
+    }
+
+    bson::BSONObjBuilder m_array;
+    unsigned m_index = 0;
+    char m_name[16];
+};
+
+// One element per record; a record that is no T leaves an empty slot.
+template <class T = IData, class Ptr>
+void appendRecordArray(bson::BSONObjBuilder& b, const char* name, const std::vector<Ptr>& records) {
+    ArrayWriter array(b, name);
+    for (const Ptr& r : records) array.append(dynamic_cast<const T*>(r.get()));
 }
 
 void appendDealMap(bson::BSONObjBuilder& b, const std::map<std::string, boost::shared_ptr<CDealDetail> >& deals) {
-    bson::BSONArrayBuilder array(b.subarrayStart("deals"));
+    ArrayWriter array(b, "deals");
     for (const auto& entry : deals) {
         array.append(entry.first);
-        appendRecord(array, entry.second.get());
+        array.append(entry.second.get());
     }
-    array.done();
 }
 
 template <class T>
@@ -134,12 +156,13 @@ void SubAccount::save() {
     const std::string key = getTag();
     const CAccountInfoPtr account = getAccountInfo();
     const int brokerType = brokerTypeOf(account);
-    const std::vector<boost::shared_ptr<CPositionDetail> > positions = getTypedVector<CPositionDetail>(*m_data);
+    // Read in place from the store's sequence (the lock is held): no copy of every holding's pointer.
+    const std::vector<IDataPtr>& positions = m_data->getRecordSequence(CPositionDetail::STORE_ID);
     boost::shared_ptr<CAccountDetail> detail;
     m_data->getTypedData(account->getKey(), detail);
 
-    bson::BSONObjBuilder b(512);
-    appendRecordArray(b, "positions", positions);
+    bson::BSONObjBuilder b(std::max(512, m_lastSaveBytes + m_lastSaveBytes / 8));
+    appendRecordArray<CPositionDetail>(b, "positions", positions);
     if (brokerType == BROKER_TYPE_CREDIT) {
         boost::shared_ptr<CCreditAccountDetail> credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(detail);
         if (credit) b.append("account", credit->toBson());
@@ -155,7 +178,9 @@ void SubAccount::save() {
         appendRecordArray(b, "combinePositions", getTypedVector<CCombinePositionDetail>(*m_data));
     if (stockLike(brokerType) || brokerType == BROKER_TYPE_HGT)
         appendRecordArray(b, "orders", getTypedVector<COrderDetail>(*m_data));
-    persist::CPersistService::instance()->asyncWriteData(subaccount::TRADE_TABLE, key, b.obj(), false);
+    const bson::BSONObj doc = b.obj();
+    m_lastSaveBytes = doc.objsize();
+    persist::CPersistService::instance()->asyncWriteData(subaccount::TRADE_TABLE, key, doc, false);
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "save subaccount %s pos size %d", account->toString().c_str(),
               static_cast<int>(positions.size()));
 }
