@@ -511,6 +511,15 @@ bool loggerEnabled(const char* logger, int level) {
     // What isEnabledFor answers, on the level's number: the deal road asks some twenty gates
     // per deal, and the level object look-up cost as much as the answer.
     const log4cxx::Logger* l = loggerOf(logger);
+    switch (level) {
+        case LOG_LEVEL_TRACE: case LOG_LEVEL_DEBUG: case LOG_LEVEL_INFO:
+        case LOG_LEVEL_WARN: case LOG_LEVEL_ERROR: case LOG_LEVEL_FATAL: break;
+        default: {
+            // Another number means what log4cxx makes of it.
+            log4cxx::LevelPtr other;
+            return l->isEnabledFor(levelOf(level, other));
+        }
+    }
     const log4cxx::spi::LoggerRepository* repository = l->getLoggerRepository();
     if (!repository || repository->isDisabled(level)) return false;
     const log4cxx::LevelPtr& effective = l->getEffectiveLevel();
