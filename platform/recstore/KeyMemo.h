@@ -38,6 +38,16 @@ public:
         return text;
     }
 
+    // Keeps `text` as the key of these parts without building it: for a caller that has just
+    // built the same key of a fresh record. The parts are compared on every later read, as
+    // after a build.
+    void keep(const std::string& text, const Parts&... parts) const {
+        Guard g(m_busy);
+        m_parts = std::tuple<Parts...>(parts...);
+        m_text = text;
+        m_valid = true;
+    }
+
 private:
     struct Guard {
         explicit Guard(std::atomic_flag& f) : flag(f) {

@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks of composite record keys: parts joined by KEY_SPLITTER, numbers
 // (and character codes) in decimal, an account as its key ("" when absent).
+#include <charconv>
 #include <string>
 
 #include "recstore/RecordConstants.h"
@@ -15,11 +16,30 @@ inline std::string keyPart(long long v) { return std::to_string(v); }
 inline std::string keyPart(bool v) { return v ? "1" : "0"; }
 inline std::string keyPart(const CAccountInfoPtr& account) { return account ? account->getKey() : std::string(); }
 
+// The same parts written straight into the key: a key is built on every new deal, order and
+// statistics record, and a text per part cost as much as the key.
+inline void appendKeyPart(std::string& key, const std::string& s) { key += s; }
+inline void appendKeyPart(std::string& key, const char* s) { key += s; }
+inline void appendKeyPart(std::string& key, int v) {
+    char text[16];
+    key.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+inline void appendKeyPart(std::string& key, long long v) {
+    char text[24];
+    key.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+inline void appendKeyPart(std::string& key, bool v) { key += v ? '1' : '0'; }
+inline void appendKeyPart(std::string& key, const CAccountInfoPtr& account) {
+    if (account) key += account->getKey();
+}
+
 inline std::string joinKey() { return std::string(); }
 template <class First, class... Rest>
 std::string joinKey(const First& first, const Rest&... rest) {
-    std::string key = keyPart(first);
-    ((key += KEY_SPLITTER, key += keyPart(rest)), ...);
+    std::string key;
+    key.reserve(96);
+    appendKeyPart(key, first);
+    ((key += KEY_SPLITTER, appendKeyPart(key, rest)), ...);
     return key;
 }
 

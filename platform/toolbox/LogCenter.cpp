@@ -36,6 +36,7 @@
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/propertyconfigurator.h>
 #include <log4cxx/spi/location/locationinfo.h>
+#include <log4cxx/spi/loggerrepository.h>
 
 #include "toolbox/SafeFile.h"
 
@@ -507,8 +508,22 @@ void CLogCenter::start() {
 }
 
 bool loggerEnabled(const char* logger, int level) {
-    log4cxx::LevelPtr other;
-    return loggerOf(logger)->isEnabledFor(levelOf(level, other));
+    // What isEnabledFor answers, on the level's number: the deal road asks some twenty gates
+    // per deal, and the level object look-up cost as much as the answer.
+    const log4cxx::Logger* l = loggerOf(logger);
+    switch (level) {
+        case LOG_LEVEL_TRACE: case LOG_LEVEL_DEBUG: case LOG_LEVEL_INFO:
+        case LOG_LEVEL_WARN: case LOG_LEVEL_ERROR: case LOG_LEVEL_FATAL: break;
+        default: {
+            // Another number means what log4cxx makes of it.
+            log4cxx::LevelPtr other;
+            return l->isEnabledFor(levelOf(level, other));
+        }
+    }
+    const log4cxx::spi::LoggerRepository* repository = l->getLoggerRepository();
+    if (!repository || repository->isDisabled(level)) return false;
+    const log4cxx::LevelPtr& effective = l->getEffectiveLevel();
+    return effective && level >= effective->toInt();
 }
 
 void writeLog(const char* logger, int level, const std::string& text, const char* file, const char* func,

@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "recstore/RecordEnums.h"
 #include "recstore/TypeManager.h"
 #include "toolbox/Bson.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionStatics.h"
 #include "support/records/RecordBuilders.h"
 
 namespace {
@@ -157,6 +159,39 @@ TEST(KeptKey, AccountChangedInPlaceChangesTheKeysBuiltOnIt) {
     EXPECT_NE(o->getKey(), key);
     o->m_strOrderRef = "r1";
     EXPECT_EQ(o->getKey(), key);
+}
+
+// A key handed to a fresh statistics record is its key until a key member changes, and a
+// change after it is seen as after a build (the account changed in place included).
+TEST(KeptKey, StatisticsKeyKeptFromItsMakerFollowsLaterWrites) {
+    const auto fresh = [](const CPositionStatics& s) {
+        return CPositionStatics::genKey(s.m_accountInfo, s.m_strExchangeID, s.m_strInstrumentID, s.m_nDirection,
+                                        s.m_nHedgeFlag, s.m_bIsToday, s.m_strExpireDate, s.m_eSideFlag);
+    };
+    const std::vector<std::pair<const char*, std::function<void(CPositionStatics&)>>> writes = {
+        {"nothing", [](CPositionStatics&) {}},
+        {"code", [](CPositionStatics& s) { s.m_strInstrumentID = "600001"; }},
+        {"today flag", [](CPositionStatics& s) { s.m_bIsToday = false; }},
+        {"expire date", [](CPositionStatics& s) { s.m_strExpireDate = "20260105"; }},
+        {"side", [](CPositionStatics& s) { s.m_eSideFlag = SIDE_COVERED; }},
+        {"account in place", [](CPositionStatics& s) { s.m_accountInfo->m_strAccountId = "acc2"; }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.first);
+        CPositionStatics s;
+        s.m_accountInfo = account();
+        s.m_strExchangeID = "SH";
+        s.m_strInstrumentID = "600000";
+        s.m_nDirection = ENTRUST_BUY;
+        s.m_nHedgeFlag = HEDGE_SPECULATION;
+        s.m_bIsToday = true;
+        s.m_strExpireDate = "";
+        s.m_eSideFlag = SIDE_LONG;
+        s.keepKey(fresh(s));
+        EXPECT_EQ(s.getKey(), fresh(s));
+        w.second(s);
+        EXPECT_EQ(s.getKey(), fresh(s));
+    }
 }
 
 // Readers on several threads while the key changes between rounds: each reads the text of

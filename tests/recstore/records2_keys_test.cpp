@@ -8,6 +8,7 @@
 
 #include "RecstoreTestKit.h"
 #include "recstore/RecordCodes.h"
+#include "recstore/RecordKey.h"
 #include "recstore/records/CCategoryInfo.h"
 #include "recstore/records/CClosePositionRequest.h"
 #include "recstore/records/CCostDetail.h"
@@ -148,6 +149,12 @@ TEST(Records2Keys, ExactKeyTexts) {
         {"parent key without account", StockQuerySubscribInfoResp::parentAccountKey(CAccountInfoPtr()), ""},
         {"close request", CClosePositionRequest::genKey(account(), "CFFEX", "IF2601", "T77"),
          "2____10001____b1____0____acc____CFFEX____IF2601____T77"},
+        // Every kind of part: texts, numbers in decimal (a character code too), flags as 1 / 0.
+        {"parts of each kind",
+         joinKey(std::string("SH"), "600000", -12, INVALID_INT, 123456789012LL, true, false, '0'),
+         "SH____600000____-12____" + std::to_string(INVALID_INT) + "____123456789012____1____0____48"},
+        {"account part, then nothing", joinKey(account(), CAccountInfoPtr(), std::string()),
+         "2____10001____b1____0____acc________"},
     };
     for (const KeyTextRow& row : rows) EXPECT_EQ(row.key, row.expected) << row.what;
 }

@@ -220,6 +220,30 @@ TEST_F(SampleLogConfig, GatesFollowAReloadedConfigurationAndLevelChanges) {
     EXPECT_TRUE(utils::loggerEnabled(otherCopy.c_str(), utils::LOG_LEVEL_DEBUG));
 }
 
+// The configuration's threshold closes every gate below it, whatever a logger's own level.
+TEST_F(SampleLogConfig, GatesKeepTheConfigurationThreshold) {
+    ASSERT_TRUE(utils::logCenter()->init(config("threshold.properties",
+                                                "log4j.threshold=ERROR\nlog4j.rootLogger=DEBUG, a\n"
+                                                "log4j.logger.RIRezOver=DEBUG\n" +
+                                                    fileAppender("a")),
+                                         false));
+    EXPECT_FALSE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_INFO));
+    EXPECT_FALSE(utils::loggerEnabled(utils::LOGGER_DBG, utils::LOG_LEVEL_WARN));
+    EXPECT_TRUE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR));
+    YV_LOG_INFO(boost::format("dropped %1%") % 1);
+    YV_LOG_ERROR(boost::format("kept %1%") % 2);
+    EXPECT_EQ(fileText(root / "a.log"), "kept 2\n");
+}
+
+// A level number that is none of the six reads as log4cxx reads it (a debug line).
+TEST_F(SampleLogConfig, AnotherLevelNumberIsReadAsLog4cxxReadsIt) {
+    ASSERT_TRUE(utils::logCenter()->init(
+        config("info.properties", "log4j.rootLogger=INFO, a\nlog4j.logger.RIRezOver=INFO\n" + fileAppender("a")),
+        false));
+    EXPECT_FALSE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_INFO + 5000));
+    EXPECT_TRUE(utils::loggerEnabled(utils::LOGGER_STD, utils::LOG_LEVEL_INFO));
+}
+
 // Texts are UTF-8 and reach the log byte for byte under the C locale: through a configured
 // file and a configured console that name no encoding, and through the default console.
 TEST_F(SampleLogConfig, ChineseLineIsWrittenInUtf8WhateverTheLocale) {

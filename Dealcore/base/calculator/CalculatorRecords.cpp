@@ -2,10 +2,9 @@
 // new fee record reprices, and the deal statistics.
 #include <algorithm>
 #include <climits>
-#include <sstream>
+#include <cstdio>
 #include <vector>
 
-#include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
@@ -44,18 +43,25 @@ namespace {
 const char* const FN_STATICS = "zavodurez::Calculator::updateDealStatics";
 
 // "[<calculator address>] [<operation>] <text>" on the standard log at info level; through
-// STATICS_LOG, which builds the text only when the level is on.
-void writeStaticsLine(const void* self, const boost::format& text) {
-    std::ostringstream line;
-    line << "[" << self << "] [" << FN_STATICS << "] " << utils::formatText(text);
-    utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line.str());
+// STATICS_LOG, which builds the text only when the level is on. Built in one buffer: the lines
+// are written for every deal counted.
+void writeStaticsLine(const void* self, const std::string& text) {
+    char address[32];
+    const int n = std::snprintf(address, sizeof address, "[%p] [", self);
+    std::string line;
+    line.reserve(text.size() + 64);
+    line.append(address, n > 0 ? static_cast<size_t>(n) : 0);
+    line += FN_STATICS;
+    line += "] ";
+    line += text;
+    utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line);
 }
 
 }  // namespace
 
-#define STATICS_LOG(fmtExpr)                                                                   \
+#define STATICS_LOG(textExpr)                                                                   \
     do {                                                                                       \
-        if (::utils::logOn(::utils::LOGGER_STD, ::utils::LOG_LEVEL_INFO)) writeStaticsLine(this, fmtExpr); \
+        if (::utils::logOn(::utils::LOGGER_STD, ::utils::LOG_LEVEL_INFO)) writeStaticsLine(this, textExpr); \
     } while (0)
 
 // --- order info by deal ---
@@ -189,8 +195,8 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
     if (!account || !deal || deal->m_nStaticsFlag == -1) return;
     account->assertHeld();
     deal->m_nStaticsFlag = -1;
-    STATICS_LOG(boost::format("%1%, %2%, %3%, %4%, %5%") % deal->m_strBizNo % deal->m_strInstrumentID %
-                         deal->m_nDirection % deal->m_nOffsetFlag % deal->m_nVolume);
+    STATICS_LOG(deal->m_strBizNo + ", " + deal->m_strInstrumentID + ", " + std::to_string(deal->m_nDirection) + ", " +
+                std::to_string(deal->m_nOffsetFlag) + ", " + std::to_string(deal->m_nVolume));
     const std::string key = CDealStatics::genKey(deal->m_accountInfo, deal->m_strExchangeID, deal->m_strInstrumentID,
                                                  deal->m_nDirection, deal->m_nOffsetFlag, deal->m_nHedgeFlag);
     CDealStaticsPtr record = boost::dynamic_pointer_cast<CDealStatics>(statics[key]);
@@ -215,7 +221,7 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
     CDealStatics& s = *record;
     CInstrumentFeePtr fee = account->getInstrumentFee(deal->m_strExchangeID, deal->m_strInstrumentID);
     s.m_nVolume += deal->m_nVolume;
-    STATICS_LOG(boost::format("volume %1%") % s.m_nVolume);
+    STATICS_LOG("volume " + std::to_string(s.m_nVolume));
     const bool hgtDeal = brokerTypeOf(deal->m_accountInfo) == BROKER_TYPE_HGT;
     if (hgtDeal) {
         CDealDetailHelper::getDealRate(deal);
@@ -250,8 +256,8 @@ void Calculator::updateDealStatics(AccountPtr account, RecordMap& statics, CDeal
     }
     // Without commission rates the close-today part cannot be told.
     if (!fee || !fee->m_commissionRate) return;
-    STATICS_LOG(boost::format("ref open volume %1% , ref close volume %2%") % open->m_nVolume %
-                         open->m_nCloseVolume);
+    STATICS_LOG("ref open volume " + std::to_string(open->m_nVolume) + " , ref close volume " +
+                std::to_string(open->m_nCloseVolume));
     const CCommissionRateDetail& rates = *fee->m_commissionRate;
     int today = 0;
     if (rates.m_dCloseRatioByMoney >= rates.m_dCloseTodayRatioByMoney - PRICE_TOLERANCE ||

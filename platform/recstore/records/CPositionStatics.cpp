@@ -1,5 +1,7 @@
 #include "recstore/records/CPositionStatics.h"
 
+#include <cassert>
+
 #include "recstore/RecordKey.h"
 
 namespace zavodurez {
@@ -10,6 +12,13 @@ std::string CPositionStatics::genKey(const CAccountInfoPtr& account, const std::
                                      const std::string& instrumentId, int direction, int hedgeFlag, bool isToday,
                                      const std::string& expireDate, int sideFlag) {
     return joinKey(account, exchangeId, instrumentId, direction, hedgeFlag, isToday, expireDate, sideFlag);
+}
+
+void CPositionStatics::keepKey(const std::string& key) {
+    assert(key == genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
+                         m_strExpireDate, m_eSideFlag));
+    m_keyMemo.keep(key, keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag,
+                   m_bIsToday, m_strExpireDate, m_eSideFlag);
 }
 
 std::string CPositionStatics::getKey() const {

@@ -64,6 +64,9 @@ public:
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& instrumentId, int direction, int hedgeFlag, bool isToday,
                               const std::string& expireDate, int sideFlag);
+    // Takes `key`, which must be genKey of the record's members as they stand, as its key
+    // (a record made under a key its maker has built already; checked in debug builds).
+    void keepKey(const std::string& key);
 
 private:
     // The key, built again only when a part of it changed: the deal road files the record per deal.

@@ -1,6 +1,7 @@
 // Records the calculator keeps for others: a new fee record repricing what was computed without
 // it, the traded amount and volume of a task's order, and the deal statistics.
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "recstore/records/COrderTag.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "kit/CalculatorFixture.h"
+#include "kit/LogCapture.h"
 
 namespace zavodurez {
 namespace {
@@ -227,6 +229,35 @@ TEST_F(CalculatorRecordsTest, AnOpeningDealIsCountedOnceAndAveragedOverTheVolume
     EXPECT_DOUBLE_EQ(50000.0, s->m_dTradeAmount);
     EXPECT_DOUBLE_EQ(1.0, s->m_dCommission);
     EXPECT_DOUBLE_EQ(500.0, s->m_dAveragePrice);
+}
+
+// Each counted deal says what it adds on the standard log, prefixed by the calculator and the
+// operation; a close also says what the opening record held.
+TEST_F(CalculatorRecordsTest, CountedDealsWriteTheirStatisticsLines) {
+    CAccountDataPtr store = startedStore(1, "statics-lines");
+    CAccountInfoPtr account = store->getAccountInfo();
+    store->setData(futuresFee(account, "CFFEX"));
+    CDealDetailPtr open = deal(account, "1", "CFFEX", '0', '0', 5, 15000.0);
+    open->m_strBizNo = "biz1";
+    CDealDetailPtr close = deal(account, "2", "CFFEX", '1', '1', 2, 6000.0);
+    close->m_strBizNo = "biz2";
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
+    m_calculator->updateDealStatics(store, open, true);
+    m_calculator->updateDealStatics(store, close, true);
+
+    std::ostringstream prefix;
+    prefix << "[" << static_cast<const void*>(m_calculator.get()) << "] [zavodurez::Calculator::updateDealStatics] ";
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines())
+        if (line.find("updateDealStatics") != std::string::npos) lines.push_back(line);
+    const std::vector<std::string> expected = {
+        prefix.str() + "biz1, IF2606, 48, 48, 5",
+        prefix.str() + "volume 5",
+        prefix.str() + "biz2, IF2606, 49, 49, 2",
+        prefix.str() + "volume 2",
+        prefix.str() + "ref open volume 5 , ref close volume 0",
+    };
+    EXPECT_EQ(expected, lines);
 }
 
 TEST_F(CalculatorRecordsTest, CloseDealsBookTheirCloseTodayVolumeAgainstTheOpeningRecord) {

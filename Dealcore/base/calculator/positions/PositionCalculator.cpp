@@ -48,7 +48,7 @@ int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int
     // Only the instrument's holdings (a stock deal's: also the standard bond's and the pledged
     // bond's): the handlers look at no others. The snapshot goes before the holdings are filed.
     if (isStockLikeBroker(brokerTypeOf(deal->m_accountInfo))) {
-        const PositionMap held = positions::stockDealHoldings(*account, account, *deal);
+        const RecordSnapshot held = positions::stockDealHoldings(*account, account, *deal);
         result = doCalcPositionByDeal(held, deal, volume, price, fee, calcInfo, firstAmount, closeProfit, changed,
                                       account);
     } else {

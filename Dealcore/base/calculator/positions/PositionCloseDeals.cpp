@@ -315,11 +315,10 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
                                                    int& volume, double& amount) {
     if (!holding || !deal) return;
     const bool pledgeRepo = DataHelper::isIpwanPos(deal->m_strExchangeID, deal->m_strInstrumentID, -1);
-    const std::string accountKey = genAccountKey(holding->m_accountInfo);
     if (pledgeRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("PositionCalculator::updatePositionByCloseDeal : old Position %1% %2% %3% %4% %5%") %
                                   holding->m_strExchangeID % holding->m_nVolume % holding->m_dInstrumentValue %
-                                  holding->m_strExpireDate % accountKey);
+                                  holding->m_strExpireDate % genAccountKey(holding->m_accountInfo));
     // The state before the deal, read only: a member-wise copy, sharing the account and tag.
     HoldingPtr previous = boost::make_shared<CPositionDetail>(*holding);
     if (!fee) {
@@ -414,7 +413,7 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
     if (pledgeRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("PositionCalculator::updatePositionByCloseDeal : new Position %1% %2% %3% %4% %5%") %
                                   holding->m_strExchangeID % holding->m_nVolume % holding->m_dInstrumentValue %
-                                  holding->m_strExpireDate % accountKey);
+                                  holding->m_strExpireDate % genAccountKey(holding->m_accountInfo));
     positions::persistRepurchaseRecords(holding, deal, true);
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "[position updatePositionByCloseDeal]: %s",
               holding->toString().c_str());

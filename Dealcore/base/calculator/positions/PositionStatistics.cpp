@@ -67,7 +67,8 @@ StaticsPtr newStaticsOf(const CPositionDetail& h) {
 // The record a stock holding's figures go to, made when the key is new. A stock record is
 // today's whatever the holding says, and is keyed so.
 StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPositionDetail& h) {
-    StaticsPtr& slot = statics[staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag)];
+    const std::string key = staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag);
+    StaticsPtr& slot = statics[key];
     if (!slot) {
         slot = newStaticsOf(h);
         CPositionStatics& n = *slot;
@@ -76,6 +77,8 @@ StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPosition
         n.m_bIsToday = true;
         n.m_nCanCloseVolume = 0;
         n.m_dProfitRate = 0.0;
+        // Filed under this key at once: the text is not built a second time.
+        n.keepKey(key);
     }
     return slot;
 }
@@ -199,30 +202,30 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     bool noneSelected = true;
     const bool all = market.empty() && code.empty();
     const bool futures = brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE;
-    // The instrument's holdings in key order, as the index holds them: a deal rebuilds its
-    // instrument's records, and a copy of them under their key texts cost more than the rebuild.
-    std::vector<IDataPtr> records;
-    if (all)
-        records = account->getVector(CPositionDetail::TYPE_ID);
-    else
-        account->getInstrumentPositions(market, code, records);
     // Holdings of one key mostly follow each other: the record of the one before is reused.
     const CPositionDetail* keyed = nullptr;
     CPositionStatics* current = nullptr;
-    for (const IDataPtr& record : records) {
+    auto take = [&](const IDataPtr& record) {
         const CPositionDetail* holding = dynamic_cast<const CPositionDetail*>(record.get());
-        if (!holding) continue;
-        if (!all && (holding->m_strExchangeID != market || holding->m_strInstrumentID != code)) continue;
+        if (!holding) return;
+        if (!all && (holding->m_strExchangeID != market || holding->m_strInstrumentID != code)) return;
         noneSelected = false;
         if (futures) {
             updateFuturePositionStatics(account, rebuilt, boost::static_pointer_cast<CPositionDetail>(record));
-            continue;
+            return;
         }
         if (!keyed || !sameStockKeyParts(*keyed, *holding)) {
             current = stockSlotOf(rebuilt, *holding).get();
             keyed = holding;
         }
         copyStockFigures(*current, *holding);
+    };
+    // The instrument's holdings in key order, read in the index's snapshot: a deal rebuilds its
+    // instrument's records, and a copy of them cost more than the rebuild.
+    if (all) {
+        for (const IDataPtr& record : account->getVector(CPositionDetail::TYPE_ID)) take(record);
+    } else {
+        for (const auto& entry : account->getInstrumentPositionSnapshot(market, code)) take(entry.second);
     }
     if (futures) {
         updatePositionOthers(account, rebuilt);

@@ -97,10 +97,10 @@ bool isCancelState(int status) {
 }
 }  // namespace
 
-std::map<std::string, IDataPtr> stockDealHoldings(CAccountData& account, const boost::shared_ptr<CAccountData>& store,
-                                                  const CDealDetail& deal) {
+RecordSnapshot stockDealHoldings(CAccountData& account, const boost::shared_ptr<CAccountData>& store,
+                                 const CDealDetail& deal) {
     const std::string& market = deal.m_strExchangeID;
-    std::map<std::string, IDataPtr> held = instrumentHoldingsByKey(account, market, deal.m_strInstrumentID);
+    RecordSnapshot own = instrumentHoldingsByKey(account, market, deal.m_strInstrumentID);
     const bool pledge = deal.m_nOffsetFlag == OFFSET_PLEDGE_IN || deal.m_nOffsetFlag == OFFSET_PLEDGE_OUT;
     std::vector<std::string> others;
     if (pledge || DataHelper::isIpwanPos(market, deal.m_strInstrumentID, -1)) {
@@ -109,12 +109,16 @@ std::map<std::string, IDataPtr> stockDealHoldings(CAccountData& account, const b
     }
     if (deal.m_nOffsetFlag == OFFSET_PLEDGE_OUT)
         others.push_back(DataHelper::getCodeByPledgeCode(market, deal.m_strInstrumentID, store));
+    boost::shared_ptr<RecordSnapshot::RecordMap> held;
     for (const std::string& code : others) {
         if (code.empty() || code == deal.m_strInstrumentID) continue;
-        const std::map<std::string, IDataPtr> more = instrumentHoldingsByKey(account, market, code);
-        held.insert(more.begin(), more.end());
+        const RecordSnapshot more = instrumentHoldingsByKey(account, market, code);
+        if (more.empty()) continue;
+        if (!held) held = boost::make_shared<RecordSnapshot::RecordMap>(own.map());
+        held->insert(more.begin(), more.end());
     }
-    return held;
+    if (!held) return own;
+    return RecordSnapshot(held);
 }
 
 int orderSideFlag(const COrderDetail& order) {

@@ -45,9 +45,10 @@ void moveCounter(int& counter, const COrderDetail& order, bool release, bool mai
 void moveSonCounter(int& counter, const COrderDetail& order, bool release, double ratio);
 
 // The holdings a stock-like deal may reach, by key: its instrument's, the standard bond's of a
-// repo or pledge deal and the bond's behind a pledge-out code; from the store's index.
-std::map<std::string, IDataPtr> stockDealHoldings(CAccountData& account, const boost::shared_ptr<CAccountData>& store,
-                                                  const CDealDetail& deal);
+// repo or pledge deal and the bond's behind a pledge-out code; from the store's index. A deal
+// that reaches only its instrument gets the index's snapshot itself, without a copy.
+RecordSnapshot stockDealHoldings(CAccountData& account, const boost::shared_ptr<CAccountData>& store,
+                                 const CDealDetail& deal);
 
 // --- order figures of the statistics ---
 // Side of the statistics an order moves: a stock-option account's sell covered or not, else long.

@@ -42,6 +42,11 @@ void appendStreamDouble(std::string& out, double value) {
     out.append(text, end.ptr);
 }
 
+void appendInt(std::string& out, int value) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace
 
 void CDealDetailHelper::print(const CDealDetailPtr& deal) {
@@ -49,9 +54,10 @@ void CDealDetailHelper::print(const CDealDetailPtr& deal) {
     // Built by hand: the line is written for every deal, and a format of its eleven fields
     // cost more than the rest of a stock deal's road.
     const CDealDetail& d = *deal;
-    std::string line = "[subaccount on deal]:  ";
-    line.reserve(160);
-    line += genAccountKey(d.m_accountInfo);
+    std::string line;
+    line.reserve(192);
+    line += "[subaccount on deal]:  ";
+    if (d.m_accountInfo) line += d.m_accountInfo->getKey();
     line += " : ";
     line += d.m_strExchangeID;
     line += d.m_strInstrumentID;
@@ -62,13 +68,13 @@ void CDealDetailHelper::print(const CDealDetailPtr& deal) {
     line += " entrustNo ";
     line += d.m_strOrderSysID;
     line += " offset ";
-    line += std::to_string(d.m_nOffsetFlag);
+    appendInt(line, d.m_nOffsetFlag);
     line += " dir ";
-    line += std::to_string(d.m_nDirection);
+    appendInt(line, d.m_nDirection);
     line += " price ";
     appendStreamDouble(line, d.m_dPrice);
     line += " vol ";
-    line += std::to_string(d.m_nVolume);
+    appendInt(line, d.m_nVolume);
     line += " comssion ";
     appendStreamDouble(line, d.m_dComssion);
     utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line, __FILE__, __func__, __LINE__);
