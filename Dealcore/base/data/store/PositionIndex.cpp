@@ -91,7 +91,7 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
             RecordMap::const_iterator at = records->second->find(key);
             if (at == records->second->end() || at->second != record) writable(records->second)[key] = record;
             // The same record filed again may have changed in place: its figures are read again.
-            if (m_figures) m_figures->put(known->second, key, record);
+            if (m_figuresKept) m_figures->put(known->second, key, record);
             return;
         }
     }
@@ -108,7 +108,7 @@ void PositionIndex::erase(const std::string& key) {
 void PositionIndex::dropFrom(const InstrumentKey& instrument, const std::string& key) {
     std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(instrument);
     if (records == m_recordsOfInstrument.end() || !records->second->count(key)) return;
-    if (m_figures) m_figures->drop(instrument, key);
+    if (m_figuresKept) m_figures->drop(instrument, key);
     if (records->second->size() == 1) {
         m_recordsOfInstrument.erase(records);
         return;
@@ -126,7 +126,7 @@ void PositionIndex::add(const std::string& key, const InstrumentKey& instrument,
     } else {
         m_instrumentOfKey.insert(std::make_pair(key, instrument));
     }
-    if (m_figures) m_figures->put(instrument, key, record);
+    if (m_figuresKept) m_figures->put(instrument, key, record);
     SharedRecords& records = m_recordsOfInstrument[instrument];
     if (!records) {
         records = boost::make_shared<RecordMap>();
@@ -144,6 +144,7 @@ void PositionIndex::reset() {
     m_instrumentOfKey.clear();
     m_recordsOfInstrument.clear();
     if (m_figures) m_figures->clear();
+    m_figuresKept = false;
 }
 
 void PositionIndex::rebuild() {
@@ -178,6 +179,14 @@ void PositionIndex::prepare() {
     m_changedInstruments.clear();
 }
 
+void PositionIndex::prepareFigures() {
+    prepare();
+    if (!m_figures || m_figuresKept) return;
+    for (const auto& instrument : m_recordsOfInstrument)
+        for (const auto& entry : *instrument.second) m_figures->put(instrument.first, entry.first, entry.second);
+    m_figuresKept = true;
+}
+
 void PositionIndex::find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out) {
     const RecordSnapshot records = snapshot(market, code);
     out.reserve(out.size() + records.size());
@@ -210,10 +219,12 @@ std::string PositionIndex::verify() {
     if (!m_built) return std::string();
     prepare();
     PositionIndex fresh(m_table, m_typeId, m_reader,
-                        m_figures ? m_figures->emptyCopy() : std::unique_ptr<FigureKeeper>());
+                        m_figuresKept ? m_figures->emptyCopy() : std::unique_ptr<FigureKeeper>());
     fresh.rebuild();
     if (fresh.m_instrumentOfKey == m_instrumentOfKey && sameRecords(fresh.m_recordsOfInstrument, m_recordsOfInstrument)) {
-        const std::string figures = m_figures ? m_figures->differenceFrom(*fresh.m_figures) : std::string();
+        if (!m_figuresKept) return std::string();
+        fresh.prepareFigures();
+        const std::string figures = m_figures->differenceFrom(*fresh.m_figures);
         if (figures.empty()) return std::string();
         return "instrument index of type " + std::to_string(m_typeId) + ": " + figures;
     }

@@ -84,7 +84,7 @@ public:
     // keeps no F).
     template <class F>
     typename InstrumentFigures<F>::Snapshot figures(const std::string& market, const std::string& code) {
-        prepare();
+        prepareFigures();
         InstrumentFigures<F>* kept = dynamic_cast<InstrumentFigures<F>*>(m_figures.get());
         if (!kept) return InstrumentFigures<F>().of(InstrumentKey(market, code));
         return kept->of(InstrumentKey(market, code));
@@ -92,7 +92,7 @@ public:
     // Visits the figures of every instrument the index holds: visit(instrument, figures).
     template <class F, class Visit>
     void forEachFigures(Visit visit) {
-        prepare();
+        prepareFigures();
         if (InstrumentFigures<F>* kept = dynamic_cast<InstrumentFigures<F>*>(m_figures.get()))
             kept->forEach(visit);
     }
@@ -114,6 +114,9 @@ private:
     }
     // Brings what was noted since the last look-up into the index.
     void prepare();
+    // The same, and the figures built when none were asked for since the last reset: a store
+    // whose figures nobody reads keeps none.
+    void prepareFigures();
     void place(const std::string& key, const IDataPtr& record);
     void add(const std::string& key, const InstrumentKey& instrument, const IDataPtr& record);
     void erase(const std::string& key);
@@ -130,6 +133,7 @@ private:
     int m_typeId;
     FieldReader m_reader;
     std::unique_ptr<FigureKeeper> m_figures;  // may be null
+    bool m_figuresKept = false;                // m_figures follows the records
 
     bool m_built = false;
     std::map<std::string, InstrumentKey> m_instrumentOfKey;
