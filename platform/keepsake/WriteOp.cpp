@@ -22,19 +22,17 @@ CWriteOp::CWriteOp(EKind kind, const std::string& table, const std::string& key,
       m_table(table),
       m_keySize(static_cast<std::uint32_t>(key.size())),
       m_docs(static_cast<std::uint32_t>(docCount)) {
-    const bool share = docCount == 1 && docs[0].isOwned();
+    if (docCount == 1 && docs[0].isOwned()) {
+        m_shared = docs[0];
+        m_docs = 0;
+        docCount = 0;
+    }
     std::size_t size = key.size();
     for (size_t i = 0; i < nameCount; ++i) size += kLengthBytes + names[i].size();
-    if (!share)
-        for (size_t i = 0; i < docCount; ++i) size += static_cast<std::size_t>(docs[i].objsize());
+    for (size_t i = 0; i < docCount; ++i) size += static_cast<std::size_t>(docs[i].objsize());
     m_packed.reserve(size);
     m_packed.append(key);
     for (size_t i = 0; i < nameCount; ++i) addName(names[i]);
-    if (share) {
-        m_shared = docs[0];
-        m_docs = 0;
-        return;
-    }
     for (size_t i = 0; i < docCount; ++i) m_packed.append(docs[i].objdata(), static_cast<size_t>(docs[i].objsize()));
 }
 

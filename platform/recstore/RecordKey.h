@@ -20,14 +20,13 @@ inline std::string keyPart(const CAccountInfoPtr& account) { return account ? ac
 // statistics record, and a text per part cost as much as the key.
 inline void appendKeyPart(std::string& key, const std::string& s) { key += s; }
 inline void appendKeyPart(std::string& key, const char* s) { key += s; }
-inline void appendKeyPart(std::string& key, int v) {
-    char text[16];
-    key.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-inline void appendKeyPart(std::string& key, long long v) {
+// A whole number in decimal at the end of `out`, without a text of its own.
+inline void appendDecimal(std::string& out, long long v) {
     char text[24];
-    key.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
+inline void appendKeyPart(std::string& key, int v) { appendDecimal(key, v); }
+inline void appendKeyPart(std::string& key, long long v) { appendDecimal(key, v); }
 inline void appendKeyPart(std::string& key, bool v) { key += v ? '1' : '0'; }
 inline void appendKeyPart(std::string& key, const CAccountInfoPtr& account) {
     if (account) key += account->getKey();

@@ -42,11 +42,6 @@ void appendStreamDouble(std::string& out, double value) {
     out.append(text, end.ptr);
 }
 
-void appendInt(std::string& out, int value) {
-    char text[16];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 }  // namespace
 
 void CDealDetailHelper::print(const CDealDetailPtr& deal) {
@@ -68,13 +63,13 @@ void CDealDetailHelper::print(const CDealDetailPtr& deal) {
     line += " entrustNo ";
     line += d.m_strOrderSysID;
     line += " offset ";
-    appendInt(line, d.m_nOffsetFlag);
+    appendDecimal(line, d.m_nOffsetFlag);
     line += " dir ";
-    appendInt(line, d.m_nDirection);
+    appendDecimal(line, d.m_nDirection);
     line += " price ";
     appendStreamDouble(line, d.m_dPrice);
     line += " vol ";
-    appendInt(line, d.m_nVolume);
+    appendDecimal(line, d.m_nVolume);
     line += " comssion ";
     appendStreamDouble(line, d.m_dComssion);
     utils::writeLog(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, line, __FILE__, __func__, __LINE__);
