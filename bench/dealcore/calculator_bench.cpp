@@ -2,8 +2,10 @@
 // whose instruments hold 10 positions, among 1,000 to 100,000 positions; one futures quote,
 // one stock order and one stock deal on stores of 100 to 100,000 positions, orders and
 // deals each, ten of each to an instrument (a deal with the standard log's info lines written
-// and with them off).
+// and with them off). The orders and deals filed leave the store round by round, so each
+// store keeps its size.
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -47,6 +49,32 @@ boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& mar
     return benchtick::filledStore(shape);
 }
 
+// Hands `apply` fresh records made from `model` under new keys (`name` gives record i its
+// key), a round at a time: each round's records leave the store before the next round is
+// made, outside the timing, so the store stays at the size the benchmark names however many
+// iterations run.
+template <class Record, class Name, class Apply>
+void inRounds(benchmark::State& state, BenchStore& store, const Record& model, Name name, Apply apply) {
+    const size_t ROUND = 1000;
+    std::vector<boost::shared_ptr<Record> > round;
+    size_t next = 0;
+    int made = 0;
+    for (auto _ : state) {
+        if (next == round.size()) {
+            state.PauseTiming();
+            for (const boost::shared_ptr<Record>& filed : round) store.removeData(filed);
+            round.clear();
+            for (size_t i = 0; i < ROUND; ++i) {
+                round.push_back(boost::make_shared<Record>(model));
+                name(*round.back(), made++);
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        apply(round[next++]);
+    }
+}
+
 // 10 changed quotes, each instrument held by one position; the rest on other instruments.
 void BM_PriceTickOfTenQuotedPositions(benchmark::State& state) {
     const int positions = static_cast<int>(state.range(0));
@@ -85,21 +113,18 @@ void BM_StockOrder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
-    COrderDetailPtr order = boost::make_shared<COrderDetail>();
-    order->m_accountInfo = store->getAccountInfo();
-    order->m_nFrontID = order->m_nSessionID = 1;
-    order->m_strExchangeID = "SH";
-    order->m_strInstrumentID = codeOf(0);
-    order->m_nDirection = order->m_nOffsetFlag = '0';
-    order->m_nOrderStatus = '2';
-    order->m_nVolumeTotalOriginal = order->m_nVolumeTotal = 100;
-    order->m_nVolumeTraded = 0;
-    order->m_dLimitPrice = 10.0;
-    int i = 0;
-    for (auto _ : state) {
-        order->m_strOrderRef = "B" + std::to_string(i++);
-        calculator->updateOrder(store, order);
-    }
+    COrderDetail order;
+    order.m_accountInfo = store->getAccountInfo();
+    order.m_nFrontID = order.m_nSessionID = 1;
+    order.m_strExchangeID = "SH";
+    order.m_strInstrumentID = codeOf(0);
+    order.m_nDirection = order.m_nOffsetFlag = '0';
+    order.m_nOrderStatus = '2';
+    order.m_nVolumeTotalOriginal = order.m_nVolumeTotal = 100;
+    order.m_nVolumeTraded = 0;
+    order.m_dLimitPrice = 10.0;
+    inRounds<COrderDetail>(state, *store, order, [](COrderDetail& o, int i) { o.m_strOrderRef = "B" + std::to_string(i); },
+                           [&](const COrderDetailPtr& o) { calculator->updateOrder(store, o); });
     store->clear();
     state.SetComplexityN(n);
 }
@@ -109,19 +134,16 @@ void stockDeal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     CalculatorPtr calculator = installed();
-    CDealDetailPtr deal = boost::make_shared<CDealDetail>();
-    deal->m_accountInfo = store->getAccountInfo();
-    deal->m_strOrderSysID = "S0";
-    deal->m_strExchangeID = "SH";
-    deal->m_strInstrumentID = codeOf(0);
-    deal->m_nVolume = 10;
-    deal->m_dComssion = 1.0;
-    deal->m_dTradeAmount = 100.0;
-    int i = 0;
-    for (auto _ : state) {
-        deal->m_strTradeID = "B" + std::to_string(i++);
-        calculator->updateDeal(store, deal, false);
-    }
+    CDealDetail deal;
+    deal.m_accountInfo = store->getAccountInfo();
+    deal.m_strOrderSysID = "S0";
+    deal.m_strExchangeID = "SH";
+    deal.m_strInstrumentID = codeOf(0);
+    deal.m_nVolume = 10;
+    deal.m_dComssion = 1.0;
+    deal.m_dTradeAmount = 100.0;
+    inRounds<CDealDetail>(state, *store, deal, [](CDealDetail& d, int i) { d.m_strTradeID = "B" + std::to_string(i); },
+                          [&](const CDealDetailPtr& d) { calculator->updateDeal(store, d, false); });
     store->clear();
     state.SetComplexityN(n);
 }

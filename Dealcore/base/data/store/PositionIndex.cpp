@@ -33,6 +33,20 @@ PositionIndex::RecordMap& PositionIndex::writable(SharedRecords& records) {
     return *records;
 }
 
+void PositionIndex::put(SharedRecords& records, const std::string& key, const IDataPtr& record) {
+    RecordMap::iterator at = records->lower_bound(key);
+    const bool present = at != records->end() && at->first == key;
+    if (present && at->second == record) return;
+    if (records.use_count() > 1) {
+        writable(records);
+        at = records->lower_bound(key);
+    }
+    if (present)
+        at->second = record;
+    else
+        records->emplace_hint(at, key, record);
+}
+
 PositionIndex::PositionIndex(const RecordTable& table)
     : PositionIndex(table, CPositionDetail::TYPE_ID, &PositionIndex::fieldsOf<CPositionDetail>) {}
 
@@ -84,12 +98,11 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
         erase(key);
         return;
     }
-    std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(key);
+    const auto known = m_instrumentOfKey.find(key);
     if (known != m_instrumentOfKey.end() && holds(*record, known->second)) {
         std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(known->second);
         if (records != m_recordsOfInstrument.end()) {
-            RecordMap::const_iterator at = records->second->find(key);
-            if (at == records->second->end() || at->second != record) writable(records->second)[key] = record;
+            put(records->second, key, record);
             // The same record filed again may have changed in place: its figures are read again.
             if (m_figuresKept) m_figures->put(known->second, key, record);
             return;
@@ -99,7 +112,7 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
 }
 
 void PositionIndex::erase(const std::string& key) {
-    std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
+    const auto known = m_instrumentOfKey.find(key);
     if (known == m_instrumentOfKey.end()) return;
     dropFrom(known->second, key);
     m_instrumentOfKey.erase(known);
@@ -117,14 +130,10 @@ void PositionIndex::dropFrom(const InstrumentKey& instrument, const std::string&
 }
 
 void PositionIndex::add(const std::string& key, const InstrumentKey& instrument, const IDataPtr& record) {
-    std::map<std::string, InstrumentKey>::iterator known = m_instrumentOfKey.find(key);
-    if (known != m_instrumentOfKey.end()) {
-        if (known->second != instrument) {
-            dropFrom(known->second, key);
-            known->second = instrument;
-        }
-    } else {
-        m_instrumentOfKey.insert(std::make_pair(key, instrument));
+    const auto known = m_instrumentOfKey.try_emplace(key, instrument);
+    if (!known.second && known.first->second != instrument) {
+        dropFrom(known.first->second, key);
+        known.first->second = instrument;
     }
     if (m_figuresKept) m_figures->put(instrument, key, record);
     SharedRecords& records = m_recordsOfInstrument[instrument];
@@ -133,8 +142,7 @@ void PositionIndex::add(const std::string& key, const InstrumentKey& instrument,
         records->emplace(key, record);
         return;
     }
-    RecordMap::const_iterator at = records->find(key);
-    if (at == records->end() || at->second != record) writable(records)[key] = record;
+    put(records, key, record);
 }
 
 void PositionIndex::reset() {
@@ -149,6 +157,7 @@ void PositionIndex::reset() {
 
 void PositionIndex::rebuild() {
     reset();
+    m_instrumentOfKey.reserve(m_table.map(m_typeId).size());
     for (const auto& entry : m_table.map(m_typeId))
         if (entry.second) add(entry.first, instrumentOf(*entry.second), entry.second);
     m_built = true;
@@ -229,7 +238,7 @@ std::string PositionIndex::verify() {
         return "instrument index of type " + std::to_string(m_typeId) + ": " + figures;
     }
     for (const auto& entry : fresh.m_instrumentOfKey) {
-        std::map<std::string, InstrumentKey>::const_iterator known = m_instrumentOfKey.find(entry.first);
+        const auto known = m_instrumentOfKey.find(entry.first);
         if (known == m_instrumentOfKey.end() || known->second != entry.second)
             return "instrument index of type " + std::to_string(m_typeId) + ": record " + entry.first + " of " +
                    entry.second.first + " " + entry.second.second + " is " +

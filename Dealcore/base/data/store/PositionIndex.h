@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,8 @@ private:
     typedef boost::shared_ptr<RecordMap> SharedRecords;
     // The instrument's records to change: a copy first when a snapshot still holds them.
     static RecordMap& writable(SharedRecords& records);
+    // Files the record under its key in the instrument's records, unless it is there already.
+    static void put(SharedRecords& records, const std::string& key, const IDataPtr& record);
     void dropFrom(const InstrumentKey& instrument, const std::string& key);
     static bool sameRecords(const std::map<InstrumentKey, SharedRecords>& a,
                             const std::map<InstrumentKey, SharedRecords>& b);
@@ -136,7 +139,9 @@ private:
     bool m_figuresKept = false;                // m_figures follows the records
 
     bool m_built = false;
-    std::map<std::string, InstrumentKey> m_instrumentOfKey;
+    // Looked up by whole key, once or twice per record filed: hashed (a tree of keys sharing the
+    // account's long prefix cost a dozen scattered compares a look-up).
+    std::unordered_map<std::string, InstrumentKey> m_instrumentOfKey;
     std::map<InstrumentKey, SharedRecords> m_recordsOfInstrument;  // never null, never empty
     // Keys of records filed again, and instruments told as changed in place, since the last look-up.
     std::vector<std::string> m_filedAgain;
