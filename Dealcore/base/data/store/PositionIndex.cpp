@@ -66,6 +66,11 @@ bool PositionIndex::holds(const IData& record, const InstrumentKey& instrument) 
 
 void PositionIndex::filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) {
     if (typeId != m_typeId || !m_built) return;
+    // A key new to the table is new to the index, which holds what the table holds.
+    if (!previous && record) {
+        add(key, instrumentOf(*record), record);
+        return;
+    }
     if (!record || previous != record.get()) {
         place(key, record);
         return;
