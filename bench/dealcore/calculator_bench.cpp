@@ -160,6 +160,6 @@ void BM_StockDealWithInfoOff(benchmark::State& state) {
     stockDeal(state);
     standard->setLevel(before);
 }
-BENCHMARK(BM_StockDealWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_StockDealWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
