@@ -404,8 +404,10 @@ void CAccountData::setInitialized(bool inited) {
     m_priceQueue.clear();
     m_orderDealIndex.clear();
     m_positionIndex.rebuild();
-    m_orderIndex.rebuild();
-    m_dealIndex.rebuild();
+    // Built at their first look-up: a store whose orders or deals nobody looks up by
+    // instrument (a stock account's deal road) files them without the index.
+    m_orderIndex.reset();
+    m_dealIndex.reset();
 
     for (const auto& order : m_table.map(COrderDetail::TYPE_ID)) updateOrder(order.first, order.second);
 
