@@ -5,15 +5,22 @@
 // field id, BSON reads, copies, direct member writes `r->m_x = ...`) without any of them
 // having to tell the memo: comparing a few values costs far less than formatting the text.
 //
+// The text is kept shared (`shared`): a record whose key holds another's (an account's) keeps
+// that text's pointer as its part, and compares the pointer instead of copying the text.
+//
 // A copied or assigned memo starts empty (the copy's parts are compared afresh).
 // Threads: any. A small spin lock guards the kept parts and text; it is held only to compare
 // and copy them, never while the text is built.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
 
 namespace zavodurez {
+
+// A key text as a memo keeps it: the same pointer as long as the key's parts stay the same.
+typedef std::shared_ptr<const std::string> SharedKeyText;
 
 template <class... Parts>
 class KeyMemo {
@@ -26,15 +33,19 @@ public:
     // last call.
     template <class Build>
     std::string get(const Build& build, const Parts&... parts) const {
+        return *shared(build, parts...);
+    }
+    // The same text, shared: a new pointer only when the text was built again.
+    template <class Build>
+    SharedKeyText shared(const Build& build, const Parts&... parts) const {
         {
             Guard g(m_busy);
-            if (m_valid && m_parts == std::tie(parts...)) return m_text;
+            if (m_text && m_parts == std::tie(parts...)) return m_text;
         }
-        std::string text = build();
+        SharedKeyText text = std::make_shared<const std::string>(build());
         Guard g(m_busy);
         m_parts = std::tuple<Parts...>(parts...);
         m_text = text;
-        m_valid = true;
         return text;
     }
 
@@ -42,10 +53,10 @@ public:
     // built the same key of a fresh record. The parts are compared on every later read, as
     // after a build.
     void keep(const std::string& text, const Parts&... parts) const {
+        SharedKeyText kept = std::make_shared<const std::string>(text);
         Guard g(m_busy);
         m_parts = std::tuple<Parts...>(parts...);
-        m_text = text;
-        m_valid = true;
+        m_text = kept;
     }
 
 private:
@@ -58,9 +69,8 @@ private:
     };
 
     mutable std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
-    mutable bool m_valid = false;
     mutable std::tuple<Parts...> m_parts;
-    mutable std::string m_text;
+    mutable SharedKeyText m_text;  // null until built
 };
 
 }  // namespace zavodurez

@@ -15,6 +15,8 @@ inline std::string keyPart(int v) { return std::to_string(v); }
 inline std::string keyPart(long long v) { return std::to_string(v); }
 inline std::string keyPart(bool v) { return v ? "1" : "0"; }
 inline std::string keyPart(const CAccountInfoPtr& account) { return account ? account->getKey() : std::string(); }
+// An account as a part of another record's key memo: its shared key text (null when absent).
+inline SharedKeyText memoPart(const CAccountInfoPtr& account) { return account ? account->keyText() : SharedKeyText(); }
 
 // The same parts written straight into the key: a key is built on every new deal, order and
 // statistics record, and a text per part cost as much as the key.
@@ -29,7 +31,7 @@ inline void appendKeyPart(std::string& key, int v) { appendDecimal(key, v); }
 inline void appendKeyPart(std::string& key, long long v) { appendDecimal(key, v); }
 inline void appendKeyPart(std::string& key, bool v) { key += v ? '1' : '0'; }
 inline void appendKeyPart(std::string& key, const CAccountInfoPtr& account) {
-    if (account) key += account->getKey();
+    if (account) key += *account->keyText();
 }
 
 inline std::string joinKey() { return std::string(); }

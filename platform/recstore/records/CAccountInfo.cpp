@@ -20,8 +20,10 @@ std::string CAccountInfo::genKey(int brokerType, int platformId, const std::stri
     return key;
 }
 
-std::string CAccountInfo::getKey() const {
-    return m_keyMemo.get(
+std::string CAccountInfo::getKey() const { return *keyText(); }
+
+SharedKeyText CAccountInfo::keyText() const {
+    return m_keyMemo.shared(
         [this] {
             return genKey(m_nBrokerType, m_nPlatformId, m_strBrokerId, m_nAccountType, m_strAccountId,
                           m_strSubAccountId);

@@ -34,6 +34,9 @@ public:
     // m_nBrokerType ____ m_nPlatformId ____ m_strBrokerId ____ m_nAccountType ____
     // m_strAccountId [____ m_strSubAccountId when not empty].
     std::string getKey() const override;
+    // The same key, shared: the same pointer as long as the key's members stay the same (a
+    // record whose key holds the account's compares this pointer).
+    SharedKeyText keyText() const;
     static std::string genKey(int brokerType, int platformId, const std::string& brokerId, int accountType,
                               const std::string& accountId, const std::string& subAccountId);
     // The key: the same account always writes the same text, different accounts differ.

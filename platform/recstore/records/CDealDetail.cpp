@@ -18,7 +18,7 @@ std::string CDealDetail::getKey() const {
             return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID,
                           m_strOrderSysID, m_nDirection);
         },
-        keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID, m_strOrderSysID,
+        memoPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID, m_strOrderSysID,
         m_nDirection);
 }
 

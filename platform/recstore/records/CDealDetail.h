@@ -57,7 +57,7 @@ public:
                               const std::string& tradeSubId, const std::string& orderSysId, int direction);
 
 private:
-    KeyMemo<std::string, std::string, std::string, std::string, std::string, std::string, int> m_keyMemo;
+    KeyMemo<SharedKeyText, std::string, std::string, std::string, std::string, std::string, int> m_keyMemo;
 };
 typedef boost::shared_ptr<CDealDetail> CDealDetailPtr;
 

@@ -13,7 +13,7 @@ std::string COrderDetail::genKey(const CAccountInfoPtr& account, int frontId, in
 
 std::string COrderDetail::getKey() const {
     return m_keyMemo.get([this] { return genKey(m_accountInfo, m_nFrontID, m_nSessionID, m_strOrderRef); },
-                         keyPart(m_accountInfo), m_nFrontID, m_nSessionID, m_strOrderRef);
+                         memoPart(m_accountInfo), m_nFrontID, m_nSessionID, m_strOrderRef);
 }
 
 }  // namespace zavodurez

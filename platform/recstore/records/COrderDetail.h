@@ -64,7 +64,7 @@ public:
 
 private:
     // The key, built again only when the account key, front, session or reference changed.
-    KeyMemo<std::string, int, int, std::string> m_keyMemo;
+    KeyMemo<SharedKeyText, int, int, std::string> m_keyMemo;
 };
 typedef boost::shared_ptr<COrderDetail> COrderDetailPtr;
 

@@ -19,7 +19,7 @@ std::string CPositionDetail::getKey() const {
             return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
                           m_strTradeID, m_strSubKey, m_eSideFlag);
         },
-        keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
+        memoPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
         m_strTradeID, m_strSubKey, m_eSideFlag);
 }
 

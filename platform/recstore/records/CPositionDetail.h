@@ -88,7 +88,7 @@ public:
                               int sideFlag);
 
 private:
-    KeyMemo<std::string, std::string, std::string, int, int, std::string, std::string, std::string, int> m_keyMemo;
+    KeyMemo<SharedKeyText, std::string, std::string, int, int, std::string, std::string, std::string, int> m_keyMemo;
 };
 typedef boost::shared_ptr<CPositionDetail> CPositionDetailPtr;
 

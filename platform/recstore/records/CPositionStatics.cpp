@@ -17,7 +17,7 @@ std::string CPositionStatics::genKey(const CAccountInfoPtr& account, const std::
 void CPositionStatics::keepKey(const std::string& key) {
     assert(key == genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
                          m_strExpireDate, m_eSideFlag));
-    m_keyMemo.keep(key, keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag,
+    m_keyMemo.keep(key, memoPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag,
                    m_bIsToday, m_strExpireDate, m_eSideFlag);
 }
 
@@ -27,7 +27,7 @@ std::string CPositionStatics::getKey() const {
             return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
                           m_strExpireDate, m_eSideFlag);
         },
-        keyPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
+        memoPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
         m_strExpireDate, m_eSideFlag);
 }
 

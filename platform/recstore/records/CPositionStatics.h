@@ -70,7 +70,7 @@ public:
 
 private:
     // The key, built again only when a part of it changed: the deal road files the record per deal.
-    KeyMemo<std::string, std::string, std::string, int, int, bool, std::string, int> m_keyMemo;
+    KeyMemo<SharedKeyText, std::string, std::string, int, int, bool, std::string, int> m_keyMemo;
 };
 typedef boost::shared_ptr<CPositionStatics> CPositionStaticsPtr;
 

@@ -40,13 +40,13 @@ bool refreshedAtQuote(const CPositionDetail& h) {
 // The statistics key of a holding's figures. A rebuild asks it for every holding of an
 // instrument, mostly of one key: the text is built again only when a part differs.
 std::string staticsKeyOf(const CPositionDetail& h, bool isToday, const std::string& expireDate, int sideFlag) {
-    thread_local KeyMemo<std::string, std::string, std::string, int, int, bool, std::string, int> memo;
+    thread_local KeyMemo<SharedKeyText, std::string, std::string, int, int, bool, std::string, int> memo;
     return memo.get(
         [&] {
             return CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection,
                                             h.m_nHedgeFlag, isToday, expireDate, sideFlag);
         },
-        keyPart(h.m_accountInfo), h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, isToday,
+        memoPart(h.m_accountInfo), h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, isToday,
         expireDate, sideFlag);
 }
 
