@@ -105,6 +105,60 @@ TEST_F(BrokerPositionCheck, OneSidedKeysFailWhereverTheyFall) {
         << "queried al1709 passed over in the walk";
 }
 
+TEST_F(BrokerPositionCheck, ManyKeysAreReportedInKeyOrderWhateverTheOrderFiledOrQueried) {
+    // Own holdings filed out of order, one code in two markets (one key), both directions.
+    CAccountDataPtr s = startedStore(BROKER_TYPE_FUTURE, "chk-order");
+    const auto held = [&](const std::string& market, const std::string& code, int direction, int volume,
+                          const std::string& tradeId) {
+        CPositionDetailPtr h = holding(s, code, volume, true, tradeId);
+        h->m_strExchangeID = market;
+        h->m_nDirection = direction;
+        return h;
+    };
+    s->setData(held("SHFE", "zn1709", ENTRUST_BUY, 1, "T1"));
+    s->setData(held("SHFE", "cu1709", ENTRUST_SELL, 2, "T2"));
+    s->setData(held("SHFE", "ag1709", ENTRUST_BUY, 3, "T3"));
+    s->setData(held("DCE", "cu1709", ENTRUST_BUY, 4, "T4"));
+    s->setData(held("SHFE", "cu1709", ENTRUST_BUY, 5, "T5"));
+    // The broker: every total one more, queried in yet another order.
+    const std::vector<IDataPtr> queried = {held("SHFE", "cu1709", ENTRUST_BUY, 10, "Q1"),
+                                           held("SHFE", "zn1709", ENTRUST_BUY, 2, "Q2"),
+                                           held("SHFE", "cu1709", ENTRUST_SELL, 3, "Q3"),
+                                           held("SHFE", "ag1709", ENTRUST_BUY, 4, "Q4")};
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    EXPECT_FALSE(m_positions.checkParentAccount(s, queried, ""));
+    const std::vector<std::string> expected = {"ag1709, direction(48), hedge(49), zw volume(3, 0), compare volume(4, 0)",
+                                               "cu1709, direction(48), hedge(49), zw volume(9, 0), compare volume(10, 0)",
+                                               "cu1709, direction(49), hedge(49), zw volume(2, 0), compare volume(3, 0)",
+                                               "zn1709, direction(48), hedge(49), zw volume(1, 0), compare volume(2, 0)"};
+    std::vector<std::string> reported;
+    for (const std::string& line : log.lines())
+        for (const std::string& e : expected)
+            if (line.find(e) != std::string::npos) reported.push_back(e);
+    EXPECT_EQ(expected, reported);
+}
+
+TEST_F(BrokerPositionCheck, AHoldingChangedAndFiledAgainIsCheckedAsItStands) {
+    // The second check reads the holdings as they were changed after the first.
+    CAccountDataPtr s = startedStore(BROKER_TYPE_FUTURE, "chk-again");
+    CPositionDetailPtr kept = holding(s, "cu1709", 3, true, "T1");
+    CPositionDetailPtr gone = holding(s, "ag1709", 1, true, "T2");
+    s->setData(kept);
+    s->setData(gone);
+    const std::vector<IDataPtr> broker = {holding(s, "cu1709", 5, false), holding(s, "zn1709", 2, true)};
+    EXPECT_FALSE(m_positions.checkParentAccount(s, broker, ""));
+
+    kept->m_nVolume = 2;
+    kept->m_bIsToday = false;
+    s->updateData(kept);
+    hold(s, "cu1709", 3, false, "T3");
+    hold(s, "zn1709", 2, true, "T4");
+    s->removeData(gone);
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    EXPECT_TRUE(m_positions.checkParentAccount(s, broker, ""));
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(BrokerPositionCheck, CombinationStatisticsCountOnlyWithTheirMark) {
     CAccountDataPtr s = startedStore(BROKER_TYPE_FUTURE, "chk-combi");
     hold(s, "cu1709", 1, true, "T1");

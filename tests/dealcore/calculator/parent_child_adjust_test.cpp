@@ -3,6 +3,7 @@
 // reduced), moves back out of the child, and the check of a list of moves.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -227,6 +228,37 @@ TEST_F(ParentChildAdjust, CheckOfAListOfMoves) {
     EXPECT_TRUE(m_positions.isCanAdjustPosition(fp, {fc}, fc, {item("SHFE", "cu1709", -5, true)}));
     EXPECT_FALSE(m_positions.isCanAdjustPosition(fp, {fc}, fc, {item("SHFE", "cu1709", -6, true)}));
     EXPECT_TRUE(m_positions.isCanAdjustPosition(fp, {fc}, fc, {item("SHFE", "cu1709", 0, false)}));
+}
+
+// The table read again after moves up and back, a holding removed and one changed and filed
+// again: it follows the children's holdings as they stand.
+TEST_F(ParentChildAdjust, AdjustableVolumeFollowsEveryChangeOfTheChildren) {
+    CAccountDataPtr parent = startedStore(BROKER_TYPE_FUTURE, "pca-follow-p");
+    CAccountDataPtr child = startedStore(BROKER_TYPE_FUTURE, "pca-follow-c");
+    CAccountDataPtr other = startedStore(BROKER_TYPE_FUTURE, "pca-follow-o");
+    hold(parent, "SHFE", "cu1709", "T1", 6, true);
+    hold(parent, "SHFE", "cu1709", "T0", 4, false);
+    CPositionDetailPtr otherHolds = hold(other, "SHFE", "cu1709", "T0", 1, false);
+    const auto adjustable = [&]() {
+        std::vector<ParentStatics> out;
+        m_positions.getParentCanAdjust(parent, {child, other}, out, false);
+        return out.size() == 1 ? std::make_pair(out[0].m_nTodayAdjustable, out[0].m_nYesterdayAdjustable)
+                               : std::make_pair(-1, -1);
+    };
+    EXPECT_EQ(std::make_pair(6, 3), adjustable());
+
+    ASSERT_TRUE(m_positions.adjustPosition(parent, child, {item("SHFE", "cu1709", 2, true)}));
+    ASSERT_TRUE(m_positions.adjustPosition(parent, child, {item("SHFE", "cu1709", 3, false)}));
+    EXPECT_EQ(std::make_pair(4, 0), adjustable());
+    ASSERT_TRUE(m_positions.adjustPosition(parent, child, {item("SHFE", "cu1709", -1, true)}));
+    EXPECT_EQ(std::make_pair(5, 0), adjustable());
+
+    otherHolds->m_nVolume = 0;  // changed in place and filed again
+    other->updateData(otherHolds);
+    EXPECT_EQ(std::make_pair(5, 1), adjustable());
+    other->removeData(otherHolds);
+    hold(other, "SHFE", "cu1709", "T1", 2, true);
+    EXPECT_EQ(std::make_pair(3, 1), adjustable());
 }
 
 // The check reads only the instruments of its items, and agrees with the whole table: an item

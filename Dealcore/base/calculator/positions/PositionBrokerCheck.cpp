@@ -1,8 +1,8 @@
 // The account's calculated holdings against the positions the broker reports: same volume per
 // code, direction and hedge flag, or a logged difference. Reads the store only.
 #include <cstddef>
-#include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/RecordFigures.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/PositionStatics.h"
@@ -31,31 +32,12 @@ const int PLATFORM_CHECKS_ONE_CODE_2 = 21001;
 const int QUERIED_DIRECTION_OFFSET = 2;
 
 typedef std::tuple<std::string, int, int> CheckKey;  // code, direction, hedge flag
-typedef std::pair<int, int> Volumes;                 // today, yesterday
-typedef std::map<CheckKey, Volumes> CheckMap;
+typedef std::tuple<std::string_view, int, int> CheckView;
+typedef std::pair<int, int> Volumes;  // today, yesterday
+typedef positions::KeyedSums<CheckKey, CheckView, Volumes> CheckSums;
+typedef CheckSums::Entry CheckEntry;
 
-// The volumes per key; records of one key mostly follow each other, so the last key is asked
-// first and no key is built for them.
-class CheckSums {
-public:
-    Volumes& of(const std::string& code, int direction, int hedge) {
-        if (m_last != m_map.end() && std::get<1>(m_last->first) == direction &&
-            std::get<2>(m_last->first) == hedge && std::get<0>(m_last->first) == code)
-            return m_last->second;
-        m_last = m_map.try_emplace(CheckKey(code, direction, hedge)).first;
-        return m_last->second;
-    }
-    const CheckMap& map() const { return m_map; }
-
-private:
-    CheckMap m_map;
-    CheckMap::iterator m_last = m_map.end();
-};
-
-void addHolding(CheckSums& sums, const CPositionDetail& h) {
-    Volumes& v = sums.of(h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag);
-    (h.m_bIsToday ? v.first : v.second) += h.m_nVolume;
-}
+void addVolume(Volumes& v, bool today, int volume) { (today ? v.first : v.second) += volume; }
 
 int totalOf(const Volumes& v) { return v.first + v.second; }
 
@@ -72,10 +54,15 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
     const bool narrowsOwn = !code.empty() && (platform == PLATFORM_CHECKS_ONE_CODE_1 ||
                                               platform == PLATFORM_CHECKS_ONE_CODE_2);
 
+    // The own holdings are read from their figures: a few contiguous bytes each.
     CheckSums ownSums;
-    positions::forEachHolding(account->getRecordSequence(CPositionDetail::TYPE_ID), [&](const CPositionDetail& h) {
-        if (!narrowsOwn || h.m_strInstrumentID == code) addHolding(ownSums, h);
-    });
+    account->forEachInstrumentHoldingFigures(
+        [&](const CAccountData::InstrumentKey& instrument, const std::vector<HoldingFigures>& figures) {
+            if (narrowsOwn && instrument.second != code) return;
+            for (const HoldingFigures& f : figures)
+                addVolume(ownSums.of(CheckView(instrument.second, f.m_nDirection, f.m_nHedgeFlag)), f.m_bIsToday,
+                          f.m_nVolume);
+        });
 
     CheckSums brokerSums;
     for (std::size_t i = 0; i < queried.size(); ++i) {
@@ -84,11 +71,14 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
         const IDataPtr& record = queried[i];
         if (!record) continue;
         if (record->getBaseId() == CPositionDetail::TYPE_ID) {
-            if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get())) addHolding(brokerSums, *h);
+            if (const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get()))
+                addVolume(brokerSums.of(CheckView(h->m_strInstrumentID, h->m_nDirection, h->m_nHedgeFlag)),
+                          h->m_bIsToday, h->m_nVolume);
         } else if (record->getBaseId() == PositionStatics::TYPE_ID) {
             const PositionStatics* s = dynamic_cast<const PositionStatics*>(record.get());
             if (!s || !isSpreadInstrumentCode(s->m_strInstrumentID)) continue;
-            Volumes& v = brokerSums.of(s->m_strInstrumentID, s->m_nDirection - QUERIED_DIRECTION_OFFSET, s->m_nHedgeFlag);
+            Volumes& v = brokerSums.of(CheckView(s->m_strInstrumentID, s->m_nDirection - QUERIED_DIRECTION_OFFSET,
+                                                 s->m_nHedgeFlag));
             if (s->m_nYdPosition > 0) v.second += s->m_nYdPosition;
             const int rest = saturateToInt32(s->m_dPosition - s->m_nYdPosition, 0);
             if (rest > 0) v.second += rest;
@@ -98,56 +88,58 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
     // A key only one side has fails wherever it is met, so the outcome does not hang on key
     // order; except the broker's combination codes, which own holdings never carry (they hold
     // the legs): those are logged only.
-    const auto ownOnly = [&](const CheckMap::value_type& e) {
-        if (!code.empty() || totalOf(e.second) <= 0) return;
+    const auto ownOnly = [&](const CheckEntry& e) {
+        if (!code.empty() || totalOf(e.value) <= 0) return;
         result = false;
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
                   "account position check with queried error %s, %s, direction(%d), hedge(%d), zw volume(%d)",
-                  display.c_str(), std::get<0>(e.first).c_str(), std::get<1>(e.first), std::get<2>(e.first),
-                  totalOf(e.second));
+                  display.c_str(), std::get<0>(e.key).c_str(), std::get<1>(e.key), std::get<2>(e.key),
+                  totalOf(e.value));
     };
-    const auto brokerOnly = [&](const CheckMap::value_type& e) {
-        if (totalOf(e.second) <= 0) return;
-        if (!isSpreadInstrumentCode(std::get<0>(e.first))) result = false;
+    const auto brokerOnly = [&](const CheckEntry& e) {
+        if (totalOf(e.value) <= 0) return;
+        if (!isSpreadInstrumentCode(std::get<0>(e.key))) result = false;
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
                   "account position check with queried error %s, %s, direction(%d), hedge(%d), compare volume(%d)",
-                  display.c_str(), std::get<0>(e.first).c_str(), std::get<1>(e.first), std::get<2>(e.first),
-                  totalOf(e.second));
+                  display.c_str(), std::get<0>(e.key).c_str(), std::get<1>(e.key), std::get<2>(e.key),
+                  totalOf(e.value));
     };
 
-    const CheckMap& own = ownSums.map();
-    const CheckMap& broker = brokerSums.map();
-    CheckMap::const_iterator a = own.begin(), b = broker.begin();
+    const std::vector<const CheckEntry*> own = ownSums.sorted();
+    const std::vector<const CheckEntry*> broker = brokerSums.sorted();
+    std::vector<const CheckEntry*>::const_iterator a = own.begin(), b = broker.begin();
     while (a != own.end() && b != broker.end()) {
-        if (a->first < b->first) {
-            ownOnly(*a++);
+        const CheckKey& ownKey = (*a)->key;
+        const CheckKey& brokerKey = (*b)->key;
+        if (ownKey < brokerKey) {
+            ownOnly(**a++);
             continue;
         }
-        if (b->first < a->first) {
-            brokerOnly(*b++);
+        if (brokerKey < ownKey) {
+            brokerOnly(**b++);
             continue;
         }
-        const Volumes& o = a->second;
-        const Volumes& q = b->second;
+        const Volumes& o = (*a)->value;
+        const Volumes& q = (*b)->value;
         if (totalOf(o) != totalOf(q)) {
             result = false;
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
                       "account position check with queried error %s, %s, direction(%d), hedge(%d), zw volume(%d, %d), "
                       "compare volume(%d, %d)",
-                      display.c_str(), std::get<0>(a->first).c_str(), std::get<1>(a->first), std::get<2>(a->first),
-                      o.first, o.second, q.first, q.second);
+                      display.c_str(), std::get<0>(ownKey).c_str(), std::get<1>(ownKey), std::get<2>(ownKey), o.first,
+                      o.second, q.first, q.second);
         } else if (o.first != q.first) {
             YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR,
                       "account position check with queried today and pre is not equal %s, %s, direction(%d), "
                       "hedge(%d), zw volume(%d, %d), compare volume(%d, %d)",
-                      display.c_str(), std::get<0>(a->first).c_str(), std::get<1>(a->first), std::get<2>(a->first),
-                      o.first, o.second, q.first, q.second);
+                      display.c_str(), std::get<0>(ownKey).c_str(), std::get<1>(ownKey), std::get<2>(ownKey), o.first,
+                      o.second, q.first, q.second);
         }
         ++a;
         ++b;
     }
-    for (; a != own.end(); ++a) ownOnly(*a);
-    for (; b != broker.end(); ++b) brokerOnly(*b);
+    for (; a != own.end(); ++a) ownOnly(**a);
+    for (; b != broker.end(); ++b) brokerOnly(**b);
     return result;
 }
 

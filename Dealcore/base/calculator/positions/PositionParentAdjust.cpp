@@ -4,12 +4,9 @@
 // the children among themselves.
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
-#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,6 +22,7 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/RecordFigures.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CPositionDetail.h"
@@ -36,81 +34,54 @@ namespace {
 
 // market, code, direction, hedge flag, side flag, today
 typedef std::tuple<std::string, std::string, int, int, int, bool> AdjustKey;
-typedef std::map<AdjustKey, std::pair<int, int> > AdjustTable;
+typedef std::tuple<std::string_view, std::string_view, int, int, int, bool> AdjustView;
+typedef std::pair<int, int> Adjustable;
+typedef positions::KeyedSums<AdjustKey, AdjustView, Adjustable> AdjustSums;
 // Instruments (market, code) a table is wanted for; none: every position.
 typedef std::vector<std::pair<std::string, std::string> > Instruments;
 
-// The volumes of the stores summed per position: a position's texts are copied once, and a
-// holding finds its sums by hash, the last position's first (holdings of one position follow
-// each other in key order).
-class AdjustSums {
-public:
-    std::pair<int, int>& of(const CPositionDetail& h) {
-        const View view{h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection, h.m_nHedgeFlag, positions::sideOf(h),
-                        h.m_bIsToday};
-        if (m_last && m_last->view() == view) return m_last->sums;
-        const auto found = m_index.find(view);
-        if (found != m_index.end()) return (m_last = found->second)->sums;
-        m_entries.push_back(Entry{h.m_strExchangeID, h.m_strInstrumentID, view.direction, view.hedge, view.side,
-                                  view.today, std::pair<int, int>(0, 0)});
-        m_last = &m_entries.back();
-        m_index.emplace(m_last->view(), m_last);
-        return m_last->sums;
-    }
-    AdjustTable table() const {
-        AdjustTable out;
-        for (const Entry& e : m_entries)
-            out.emplace(AdjustKey(e.market, e.code, e.direction, e.hedge, e.side, e.today), e.sums);
-        return out;
-    }
-
-private:
-    struct View {
-        std::string_view market, code;
-        int direction, hedge, side;
-        bool today;
-        bool operator==(const View& o) const {
-            return direction == o.direction && hedge == o.hedge && side == o.side && today == o.today &&
-                   code == o.code && market == o.market;
-        }
-    };
-    struct Hash {
-        size_t operator()(const View& v) const {
-            return positions::hashParts(v.code, v.market, v.direction, v.hedge, v.side, v.today);
-        }
-    };
-    struct Entry {
-        std::string market, code;
-        int direction, hedge, side;
-        bool today;
-        std::pair<int, int> sums;
-        View view() const { return View{market, code, direction, hedge, side, today}; }
-    };
-    std::deque<Entry> m_entries;  // stable: the index views their texts
-    std::unordered_map<View, Entry*, Hash> m_index;
-    Entry* m_last = nullptr;
-};
-
+// Every holding of a store is read from its figures (a few contiguous bytes each); an
+// instrument's few from their records, so that a store whose figures were dropped does not
+// build them all for a handful.
 void addHoldings(const PositionCalculator::AccountPtr& store, bool stockKind, int sign, const Instruments* only,
                  AdjustSums& sums) {
     CAccountData::Lock lock(store);
-    const auto add = [&](const CPositionDetail& h) {
-        std::pair<int, int>& v = sums.of(h);
+    const auto add = [&](const std::string& market, const std::string& code, const HoldingFigures& f) {
+        Adjustable& v = sums.of(AdjustView(market, code, f.m_nDirection, f.m_nHedgeFlag,
+                                           positions::sideOf(f.m_eSideFlag), f.m_bIsToday));
         if (stockKind) {
-            v.first += sign * positions::countOf(h.m_nOnRoadVolume);
-            v.second += sign * positions::countOf(h.m_nCanUseVolume);
+            v.first += sign * positions::countOf(f.m_nOnRoadVolume);
+            v.second += sign * positions::countOf(f.m_nCanUseVolume);
         } else {
-            v.first += sign * h.m_nVolume;
+            v.first += sign * f.m_nVolume;
         }
     };
     if (!only) {
-        positions::forEachHolding(store->getRecordSequence(CPositionDetail::TYPE_ID), add);
+        store->forEachInstrumentHoldingFigures(
+            [&](const CAccountData::InstrumentKey& instrument, const std::vector<HoldingFigures>& figures) {
+                for (const HoldingFigures& f : figures) add(instrument.first, instrument.second, f);
+            });
         return;
     }
     for (const auto& instrument : *only)
         for (const auto& entry : positions::instrumentHoldingRange(*store, instrument.first, instrument.second))
             if (entry.second->m_strExchangeID == instrument.first && entry.second->m_strInstrumentID == instrument.second)
-                add(*entry.second);
+                add(instrument.first, instrument.second, HoldingFigures::of(*entry.second));
+}
+
+bool samePosition(const AdjustKey& a, const AdjustKey& b) {
+    return std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b) && std::get<4>(a) == std::get<4>(b) &&
+           std::get<1>(a) == std::get<1>(b) && std::get<0>(a) == std::get<0>(b);
+}
+
+ParentStatics staticsOf(const AdjustKey& key) {
+    ParentStatics s;
+    s.m_strExchangeID = std::get<0>(key);
+    s.m_strInstrumentID = std::get<1>(key);
+    s.m_nDirection = std::get<2>(key);
+    s.m_nHedgeFlag = std::get<3>(key);
+    s.m_eSideFlag = std::get<4>(key);
+    return s;
 }
 
 // What getParentCanAdjust gives, for the positions of `only` when given.
@@ -124,39 +95,34 @@ void canAdjustTable(const PositionCalculator::AccountPtr& parent,
     addHoldings(parent, stockKind, 1, only, sums);
     for (const PositionCalculator::AccountPtr& child : children)
         if (child) addHoldings(child, stockKind, -1, only, sums);
-    const AdjustTable net = sums.table();
 
-    AdjustTable merged;
-    for (const auto& entry : net) {
-        const std::pair<int, int>& v = entry.second;
+    // In key order; a position's earlier entry (today false) comes right before its today one.
+    const std::vector<const AdjustSums::Entry*> net = sums.sorted();
+    result.reserve(net.size());
+    const AdjustKey* last = nullptr;  // the position of result.back(), futures
+    for (const AdjustSums::Entry* entry : net) {
+        const Adjustable& v = entry->value;
         if (stockKind) {
-            if (all || v.first > 0 || v.second > 0) merged.emplace_hint(merged.end(), entry.first, v);
+            if (!all && v.first <= 0 && v.second <= 0) continue;
+            ParentStatics s = staticsOf(entry->key);
+            s.m_nTodayAdjustable = v.first;
+            s.m_nYesterdayAdjustable = v.second;
+            // Children holding more on the road than the parent take the rest off its usable volume.
+            if (s.m_nTodayAdjustable < 0) {
+                s.m_nYesterdayAdjustable += s.m_nTodayAdjustable;
+                s.m_nTodayAdjustable = 0;
+            }
+            result.push_back(s);
             continue;
         }
         if (!all && v.first <= 0) continue;
         // A futures position ends as one entry: today's net volume and the earlier holdings'.
-        AdjustKey todayKey = entry.first;
-        std::get<5>(todayKey) = true;
-        std::pair<int, int>& into = merged[todayKey];
-        (std::get<5>(entry.first) ? into.first : into.second) += v.first;
-    }
-
-    result.reserve(merged.size());
-    for (const auto& entry : merged) {
-        ParentStatics s;
-        s.m_strExchangeID = std::get<0>(entry.first);
-        s.m_strInstrumentID = std::get<1>(entry.first);
-        s.m_nDirection = std::get<2>(entry.first);
-        s.m_nHedgeFlag = std::get<3>(entry.first);
-        s.m_eSideFlag = std::get<4>(entry.first);
-        s.m_nTodayAdjustable = entry.second.first;
-        s.m_nYesterdayAdjustable = entry.second.second;
-        // Children holding more on the road than the parent take the rest off its usable volume.
-        if (stockKind && s.m_nTodayAdjustable < 0) {
-            s.m_nYesterdayAdjustable += s.m_nTodayAdjustable;
-            s.m_nTodayAdjustable = 0;
+        if (!last || !samePosition(*last, entry->key)) {
+            result.push_back(staticsOf(entry->key));
+            result.back().m_nTodayAdjustable = result.back().m_nYesterdayAdjustable = 0;
+            last = &entry->key;
         }
-        result.push_back(s);
+        (std::get<5>(entry->key) ? result.back().m_nTodayAdjustable : result.back().m_nYesterdayAdjustable) += v.first;
     }
 }
 

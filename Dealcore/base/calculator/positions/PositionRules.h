@@ -1,10 +1,14 @@
 #pragma once
 // Shared inside the position engine: the account store of a deal, the host's structured-fund
 // look-up, unset counters read as nothing, and the values of a son fund after a volume change.
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,9 +117,50 @@ std::size_t hashParts(const Parts&... parts) {
     return seed;
 }
 
+// Sums per key for a call's own table of the records it walks: a record finds its sums by a
+// View of the key's parts read in place (a std::tuple of string_views and numbers, hashed
+// with hashParts), the last key's first, as records of one key mostly follow each other; a
+// key's texts are copied once (Key: the same tuple of strings). Handed out in key order once
+// at the end: a sort of the keys, not a tree node per key.
+template <class Key, class View, class Value>
+class KeyedSums {
+public:
+    struct Entry {
+        Key key;
+        Value value;
+    };
+    Value& of(const View& view) {
+        if (m_last && View(m_last->key) == view) return m_last->value;
+        const auto found = m_index.find(view);
+        if (found != m_index.end()) return (m_last = found->second)->value;
+        m_entries.push_back(Entry{Key(view), Value()});
+        m_last = &m_entries.back();
+        m_index.emplace(View(m_last->key), m_last);
+        return m_last->value;
+    }
+    std::vector<const Entry*> sorted() const {
+        std::vector<const Entry*> out;
+        out.reserve(m_entries.size());
+        for (const Entry& e : m_entries) out.push_back(&e);
+        std::sort(out.begin(), out.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+        return out;
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const View& v) const {
+            return std::apply([](const auto&... parts) { return hashParts(parts...); }, v);
+        }
+    };
+    std::deque<Entry> m_entries;  // stable: the index views their texts
+    std::unordered_map<View, Entry*, Hash> m_index;
+    Entry* m_last = nullptr;
+};
+
 // The side of a holding in a parent-child move: a futures holding opened by a deal carries no
 // side of its own and is of the long side, as its statistics are.
-inline int sideOf(const CPositionDetail& h) { return h.m_eSideFlag == INVALID_INT ? SIDE_LONG : h.m_eSideFlag; }
+inline int sideOf(int sideFlag) { return sideFlag == INVALID_INT ? SIDE_LONG : sideFlag; }
+inline int sideOf(const CPositionDetail& h) { return sideOf(h.m_eSideFlag); }
 
 // The holding is of the item's position (market, code, direction, hedge flag and side).
 inline bool matchesItem(const CPositionDetail& h, const PositionAdjustItem& item) {

@@ -85,7 +85,8 @@ CAccountData::Lock::~Lock() { m_data->m_dataMutex.unlock(); }
 
 CAccountData::CAccountData(int priceUpdateInterval)
     : m_requestId(0),
-      m_positionIndex(m_table),
+      m_positionIndex(m_table, CPositionDetail::TYPE_ID, &PositionIndex::fieldsOf<CPositionDetail>,
+                      std::unique_ptr<FigureKeeper>(new InstrumentFigures<HoldingFigures>())),
       m_orderIndex(m_table, COrderDetail::TYPE_ID, &PositionIndex::fieldsOf<COrderDetail>,
                    std::unique_ptr<FigureKeeper>(new InstrumentFigures<OrderFigures>())),
       m_dealIndex(m_table, CDealDetail::TYPE_ID, &PositionIndex::fieldsOf<CDealDetail>,
@@ -283,6 +284,18 @@ void CAccountData::forEachInstrumentDealFigures(
     const std::function<void(const InstrumentKey&, const std::vector<DealFigures>&)>& visit) {
     DataLock lock(m_dataMutex);
     m_dealIndex.forEachFigures<DealFigures>(visit);
+}
+
+InstrumentFigures<HoldingFigures>::Snapshot CAccountData::getInstrumentHoldingFigures(const std::string& market,
+                                                                                      const std::string& code) {
+    DataLock lock(m_dataMutex);
+    return m_positionIndex.figures<HoldingFigures>(market, code);
+}
+
+void CAccountData::forEachInstrumentHoldingFigures(
+    const std::function<void(const InstrumentKey&, const std::vector<HoldingFigures>&)>& visit) {
+    DataLock lock(m_dataMutex);
+    m_positionIndex.forEachFigures<HoldingFigures>(visit);
 }
 
 void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,

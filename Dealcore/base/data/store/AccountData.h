@@ -265,6 +265,11 @@ public:
         const std::function<void(const InstrumentKey&, const std::vector<OrderFigures>&)>& visit);
     void forEachInstrumentDealFigures(
         const std::function<void(const InstrumentKey&, const std::vector<DealFigures>&)>& visit);
+    // The same for the holdings (built at the first read, then kept as the holdings are filed).
+    InstrumentFigures<HoldingFigures>::Snapshot getInstrumentHoldingFigures(const std::string& market,
+                                                                            const std::string& code);
+    void forEachInstrumentHoldingFigures(
+        const std::function<void(const InstrumentKey&, const std::vector<HoldingFigures>&)>& visit);
     // Margin held by the position statistics and frozen by the orders of the product on each side,
     // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
     // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.

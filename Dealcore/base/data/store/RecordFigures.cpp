@@ -7,6 +7,7 @@
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
 
 namespace zavodurez {
 
@@ -64,6 +65,31 @@ bool DealFigures::operator==(const DealFigures& o) const {
     return sameBits(m_dComssion, o.m_dComssion) && m_nDirection == o.m_nDirection &&
            m_nOffsetFlag == o.m_nOffsetFlag && m_nHedgeFlag == o.m_nHedgeFlag &&
            m_eCoveredFlag == o.m_eCoveredFlag && m_nVolume == o.m_nVolume;
+}
+
+HoldingFigures HoldingFigures::of(const CPositionDetail& h) {
+    HoldingFigures f;
+    f.m_nDirection = h.m_nDirection;
+    f.m_nHedgeFlag = h.m_nHedgeFlag;
+    f.m_eSideFlag = h.m_eSideFlag;
+    f.m_nVolume = h.m_nVolume;
+    f.m_nCanUseVolume = h.m_nCanUseVolume;
+    f.m_nOnRoadVolume = h.m_nOnRoadVolume;
+    f.m_bIsToday = h.m_bIsToday;
+    return f;
+}
+
+bool HoldingFigures::read(const IDataPtr& record, HoldingFigures& out) {
+    const CPositionDetail* h = dynamic_cast<const CPositionDetail*>(record.get());
+    if (!h) return false;
+    out = of(*h);
+    return true;
+}
+
+bool HoldingFigures::operator==(const HoldingFigures& o) const {
+    return m_nDirection == o.m_nDirection && m_nHedgeFlag == o.m_nHedgeFlag && m_eSideFlag == o.m_eSideFlag &&
+           m_nVolume == o.m_nVolume && m_nCanUseVolume == o.m_nCanUseVolume &&
+           m_nOnRoadVolume == o.m_nOnRoadVolume && m_bIsToday == o.m_bIsToday;
 }
 
 }  // namespace zavodurez
