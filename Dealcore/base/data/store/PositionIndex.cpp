@@ -142,11 +142,7 @@ void PositionIndex::add(const std::string& key, const InstrumentKey& instrument,
     }
     if (m_figuresKept) m_figures->put(instrument, key, record);
     SharedRecords& records = m_recordsOfInstrument[instrument];
-    if (!records) {
-        records = boost::make_shared<RecordMap>();
-        records->emplace(key, record);
-        return;
-    }
+    if (!records) records = boost::make_shared<RecordMap>();
     put(records, key, record);
 }
 
