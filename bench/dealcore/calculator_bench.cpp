@@ -1,9 +1,9 @@
 // The calculator's roads against the size of an account: a price tick of 10 changed quotes
 // whose instruments hold 10 positions, among 1,000 to 100,000 positions; one futures quote,
 // one stock order and one stock deal on stores of 100 to 100,000 positions, orders and
-// deals each, ten of each to an instrument (a deal with the standard log's info lines written
-// and with them off). The orders and deals filed leave the store round by round, so each
-// store keeps its size.
+// deals each, ten of each to an instrument, the order and the deal of a held stock (each with
+// the standard log's info lines written and with them off). The orders and deals filed leave
+// the store round by round, so each store keeps its size.
 #include <string>
 #include <vector>
 
@@ -46,6 +46,22 @@ boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& mar
     shape.instruments = instruments;
     shape.records = records;
     shape.interval = interval;
+    return benchtick::filledStore(shape);
+}
+
+// A started stock store of n long holdings over n / 10 instruments and n orders and deals:
+// its statistics records are those of its holdings, so an order or a deal of a held
+// instrument moves them as in trading.
+boost::shared_ptr<BenchStore> heldStockStore(int n) {
+    StoreShape shape;
+    shape.broker = BROKER_TYPE_STOCK;
+    shape.market = "SH";
+    shape.accountId = "calc-bench";
+    shape.positions = n;
+    shape.instruments = n / 10;
+    shape.records = n;
+    shape.interval = CAccountData::PRICE_UPDATE_OFF;
+    shape.position = [](CPositionDetail& p, int) { p.m_eSideFlag = SIDE_LONG; };
     return benchtick::filledStore(shape);
 }
 
@@ -109,9 +125,10 @@ void BM_FuturesQuote(benchmark::State& state) {
 }
 BENCHMARK(BM_FuturesQuote)->Arg(100)->Arg(1000)->Arg(10000);
 
-void BM_StockOrder(benchmark::State& state) {
+// A buy order of a held stock: it moves the instrument's statistics record and the funds.
+void stockOrder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
+    boost::shared_ptr<BenchStore> store = heldStockStore(n);
     CalculatorPtr calculator = installed();
     COrderDetail order;
     order.m_accountInfo = store->getAccountInfo();
@@ -119,6 +136,7 @@ void BM_StockOrder(benchmark::State& state) {
     order.m_strExchangeID = "SH";
     order.m_strInstrumentID = codeOf(0);
     order.m_nDirection = order.m_nOffsetFlag = '0';
+    order.m_nHedgeFlag = '1';
     order.m_nOrderStatus = '2';
     order.m_nVolumeTotalOriginal = order.m_nVolumeTotal = 100;
     order.m_nVolumeTraded = 0;
@@ -128,17 +146,20 @@ void BM_StockOrder(benchmark::State& state) {
     store->clear();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
+// A buy deal of the same stock: it moves the holding, the statistics record and the funds.
 void stockDeal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    boost::shared_ptr<BenchStore> store = filledStore(2, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
+    boost::shared_ptr<BenchStore> store = heldStockStore(n);
     CalculatorPtr calculator = installed();
     CDealDetail deal;
     deal.m_accountInfo = store->getAccountInfo();
     deal.m_strOrderSysID = "S0";
     deal.m_strExchangeID = "SH";
     deal.m_strInstrumentID = codeOf(0);
+    deal.m_nDirection = deal.m_nOffsetFlag = '0';
+    deal.m_nHedgeFlag = '1';
+    deal.m_dPrice = 10.0;
     deal.m_nVolume = 10;
     deal.m_dComssion = 1.0;
     deal.m_dTradeAmount = 100.0;
@@ -148,18 +169,24 @@ void stockDeal(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-// The standard log's info level on (its lines written, as by default) and off (the lines
-// cost nothing then).
-void BM_StockDeal(benchmark::State& state) { stockDeal(state); }
-BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
-
-void BM_StockDealWithInfoOff(benchmark::State& state) {
+// Runs a road with the standard log's info level off: its info lines then cost nothing.
+template <void (*Road)(benchmark::State&)>
+void withInfoOff(benchmark::State& state) {
     log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);
     const log4cxx::LevelPtr before = standard->getLevel();
     standard->setLevel(log4cxx::Level::getWarn());
-    stockDeal(state);
+    Road(state);
     standard->setLevel(before);
 }
+
+// The info level on (the lines written, as by default) and off.
+void BM_StockOrder(benchmark::State& state) { stockOrder(state); }
+BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+void BM_StockOrderWithInfoOff(benchmark::State& state) { withInfoOff<stockOrder>(state); }
+BENCHMARK(BM_StockOrderWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+void BM_StockDeal(benchmark::State& state) { stockDeal(state); }
+BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+void BM_StockDealWithInfoOff(benchmark::State& state) { withInfoOff<stockDeal>(state); }
 BENCHMARK(BM_StockDealWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
