@@ -11,6 +11,7 @@
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountKeys.h"
 #include "keepsake/PersistService.h"
+#include "recstore/SharedRecordEncoding.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
@@ -161,6 +162,8 @@ void SubAccount::save() {
     boost::shared_ptr<CAccountDetail> detail;
     m_data->getTypedData(account->getKey(), detail);
 
+    // Every record of the account points at its account object: encoded once, not per record.
+    const recfield::SharedRecordEncoding sharedAccount(account.get());
     bson::BSONObjBuilder b(std::max(512, m_lastSaveBytes + m_lastSaveBytes / 8));
     appendRecordArray<CPositionDetail>(b, "positions", positions);
     if (brokerType == BROKER_TYPE_CREDIT) {
