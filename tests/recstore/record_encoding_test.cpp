@@ -1,6 +1,12 @@
-// Encoding records into documents: an encoding shared by the members that point at one record
-// gives the bytes of the plain encoding.
+// Encoding records into documents: the members written in place give the bytes the BSON library
+// writes, and an encoding shared by the members that point at one record gives the bytes of the
+// plain encoding.
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <cmath>
+#include <limits>
 
 #include <boost/make_shared.hpp>
 
@@ -8,10 +14,61 @@
 #include "RecstoreTestKit.h"
 #include "recstore/SharedRecordEncoding.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
 
 namespace {
 
 using namespace zavodurez;
+
+// The document as the library's own calls write it, member by member.
+bson::BSONObj libraryEncoding(const IData& r) {
+    bson::BSONObjBuilder b;
+    b.append(BSON_TYPE_FIELD, r.getTypeId());
+    for (const FieldDes* f : r.getStructDes().m_ordered) f->m_accessor->append(b, f->name(), r);
+    return b.obj();
+}
+
+TEST(RecordEncoding, WritesTheLibrarysBytesForEveryKindAndValue) {
+    struct Row {
+        const char* what;
+        std::function<void(CTestAllKinds&)> set;
+    } rows[] = {
+        {"defaults", [](CTestAllKinds&) {}},
+        {"filled", [](CTestAllKinds& r) { recstore_test::fillRecord(r, 3); }},
+        {"extremes",
+         [](CTestAllKinds& r) {
+             r.m_bFlag = true;
+             r.m_bOnByDefault = false;
+             r.m_nCount = INT_MIN;
+             r.m_eCode = INT_MAX;
+             r.m_lBig = LLONG_MIN;
+             r.m_dValue = -0.0;
+             r.m_strText = "";
+         }},
+        {"odd numbers and texts",
+         [](CTestAllKinds& r) {
+             r.m_lBig = LLONG_MAX;
+             r.m_dValue = std::numeric_limits<double>::quiet_NaN();
+             r.m_strText = std::string("a\0b", 3) + "文字";
+         }},
+        {"infinity", [](CTestAllKinds& r) { r.m_dValue = -std::numeric_limits<double>::infinity(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CTestAllKindsChild r;
+        row.set(r);
+        r.m_dChildValue = 1.5;
+        EXPECT_TRUE(r.toBson().binaryEqual(libraryEncoding(r))) << r.toBson() << "\n" << libraryEncoding(r);
+    }
+    // Records of the save, with their nested account.
+    const IDataPtr records[] = {recstore_test::filledRecord(CPositionDetail::staticStructDes(), 4),
+                                recstore_test::filledRecord(COrderDetail::staticStructDes(), 5)};
+    for (const IDataPtr& r : records) {
+        SCOPED_TRACE(r->getStructDes().m_strName);
+        EXPECT_TRUE(r->toBson().binaryEqual(libraryEncoding(*r)));
+    }
+}
 
 CAccountInfoPtr account(const std::string& id) {
     CAccountInfoPtr a = boost::make_shared<CAccountInfo>();
