@@ -6,7 +6,8 @@
 // the broker check (checkParentAccount) and the statistics on request (getPositionStatics)
 // on 1,000 and 10,000 holdings. The deal road of the calculator answers at once, so the
 // figures are the parent-child work (free deals, adjustable table, carving, the saves). The
-// child's save writes every record the child holds: at 10,000 it is most of a move's time.
+// child's save writes every record the child holds: at 10,000 it is most of a move's time, and
+// the persistence writer copies each saved document into the store on another core meanwhile.
 #include <string>
 #include <vector>
 

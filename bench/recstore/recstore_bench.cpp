@@ -1,4 +1,5 @@
-// BSON round trip of a filled order (toBson, then TypeManager::parse); an order's key read
+// BSON round trip of a filled order (toBson, then TypeManager::parse), and its encoding alone
+// into a builder that outlives the rounds, as a save writes records; an order's key read
 // again (kept), after its reference changed (built again) and built from the members
 // without the kept text.
 #include <benchmark/benchmark.h>
@@ -51,6 +52,25 @@ void BM_OrderBsonRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OrderBsonRoundTrip);
+
+void BM_OrderEncodeInPlace(benchmark::State& state) {
+    COrderDetailPtr order = filledOrder();
+    bson::BSONObjBuilder b(1 << 20);
+    const int start = b.bb().len();
+    int written = 0;
+    for (auto _ : state) {
+        // Back to the start every thousand records: the buffer's pages stay warm.
+        if (++written == 1000) {
+            b.bb().setlen(start);
+            written = 0;
+        }
+        bson::BSONObjBuilder sub(b.subobjStart("0"));
+        order->appendElements(sub);
+        sub.done();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderEncodeInPlace);
 
 void BM_OrderKeyReadAgain(benchmark::State& state) {
     COrderDetailPtr order = filledOrder();

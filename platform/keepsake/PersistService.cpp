@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 #include "keepsake/KeyPattern.h"
 #include "keepsake/SqliteStore.h"
@@ -22,6 +23,55 @@ const int kFillSteps = 40;
 // A writer waiting for more is woken once this many writes are queued (or the batch is full):
 // a wake-up per write would cost more than the write.
 const size_t kFillWake = 64;
+
+// The whole-value writes of an open transaction, held back until another kind of write or the
+// commit: of the writes of one table and key only the last is applied, since it replaces the
+// others and the transaction is atomic (no reader can tell). Another kind of write applies what
+// is held first, so the writes of a key keep their order.
+class HeldValues {
+public:
+    void hold(const CWriteOp& op, CWriteOp::Unpacked& scratch) {
+        const std::vector<std::string>& keys = op.valueKeys(scratch);
+        for (size_t k = 0; k < keys.size(); ++k) m_last[slot(op.table(), keys[k])] = Place{m_ops.size(), k};
+        m_ops.push_back(&op);
+    }
+
+    utils::YVError apply(IKeyValueStore& store, CWriteOp::Unpacked& scratch) {
+        utils::YVError e;
+        if (m_ops.empty()) return e;
+        for (size_t i = 0; e.isSuccess() && i < m_ops.size(); ++i) {
+            const CWriteOp& op = *m_ops[i];
+            e = op.applyValuesTo(store, scratch, [&](size_t k, const std::string& key) {
+                const Place& last = m_last.find(slot(op.table(), key))->second;
+                return last.op == i && last.key == k;
+            });
+        }
+        clear();
+        return e;
+    }
+
+    void clear() {
+        m_ops.clear();
+        m_last.clear();
+    }
+
+private:
+    struct Place {
+        size_t op;
+        size_t key;
+    };
+
+    const std::string& slot(const std::string& table, const std::string& key) {
+        m_slot.assign(table);
+        m_slot.push_back('\0');  // table names hold no NUL
+        m_slot.append(key);
+        return m_slot;
+    }
+
+    std::vector<const CWriteOp*> m_ops;
+    std::unordered_map<std::string, Place> m_last;
+    std::string m_slot;
+};
 
 }  // namespace
 
@@ -243,7 +293,11 @@ void CPersistService::commitBatch(CBatch& batch, bool last) {
     CWriteOp::Unpacked scratch;
     const auto until = std::chrono::steady_clock::now() + kFillSteps * kFillStep;
 
-    // Applies ops [from, to) in one transaction; with `fill`, also the writes taken in meanwhile.
+    HeldValues held;
+
+    // Applies ops [from, to) in one transaction; with `fill`, also the writes taken in meanwhile,
+    // each whole-value write only when no later one of the transaction replaces it. Without
+    // `fill` (the write-by-write retry) every write is applied.
     auto runTransaction = [&](size_t from, size_t to, bool fill) -> utils::YVError {
         utils::YVError e;
         try {
@@ -251,12 +305,22 @@ void CPersistService::commitBatch(CBatch& batch, bool last) {
             size_t i = from;
             do {
                 if (fill) to = batch.size();
-                for (; e.isSuccess() && i < to; ++i) e = batch[i].applyTo(store, scratch);
+                for (; e.isSuccess() && i < to; ++i) {
+                    const CWriteOp& op = batch[i];
+                    if (fill && op.kind() == CWriteOp::PUT_VALUES) {
+                        held.hold(op, scratch);
+                        continue;
+                    }
+                    e = held.apply(store, scratch);
+                    if (e.isSuccess()) e = op.applyTo(store, scratch);
+                }
             } while (e.isSuccess() && fill && fillBatch(batch, until, last));
+            if (e.isSuccess()) e = held.apply(store, scratch);
             if (e.isSuccess()) e = store.commit();
         } catch (const std::exception& ex) {
             e = utils::YVError(PERSIST_ERROR_IO, ex.what());
         }
+        held.clear();
         if (!e.isSuccess()) store.rollback();
         return e;
     };

@@ -9,7 +9,8 @@
 // writer commits what it finds queued as one transaction per batch (taking in, briefly, writes
 // that keep arriving); a write that comes back true from a synchronous call is committed. So
 // writes of any kind keep the order in which they were queued, and a key holds the last thing
-// queued for it.
+// queued for it. Inside one transaction a whole-value write that a later one of the same table
+// and key replaces is not applied (no reader can tell: the transaction is atomic).
 // Reads run on the caller's thread. A read first waits until every write queued before it is
 // committed (flush), then reads the store: read-your-writes without an overlay of the queue.
 // Reads and the writer share the store under one lock; nothing here calls back into its callers,

@@ -66,15 +66,26 @@ void CWriteOp::unpack(Unpacked& out) const {
     if (m_shared.isOwned()) out.docs.push_back(m_shared);
 }
 
+const std::vector<std::string>& CWriteOp::valueKeys(Unpacked& scratch) const {
+    unpack(scratch);
+    return scratch.names;
+}
+
+utils::YVError CWriteOp::applyValuesTo(IKeyValueStore& store, Unpacked& scratch,
+                                       const std::function<bool(size_t, const std::string&)>& keep) const {
+    unpack(scratch);
+    for (size_t i = 0; i < scratch.names.size() && i < scratch.docs.size(); ++i) {
+        if (keep && !keep(i, scratch.names[i])) continue;
+        utils::YVError e = store.putValue(m_table, scratch.names[i], scratch.docs[i]);
+        if (!e.isSuccess()) return e;
+    }
+    return utils::YVError();
+}
+
 utils::YVError CWriteOp::applyTo(IKeyValueStore& store, Unpacked& scratch) const {
+    if (m_kind == PUT_VALUES) return applyValuesTo(store, scratch, nullptr);
     unpack(scratch);
     switch (m_kind) {
-        case PUT_VALUES:
-            for (size_t i = 0; i < scratch.names.size() && i < scratch.docs.size(); ++i) {
-                utils::YVError e = store.putValue(m_table, scratch.names[i], scratch.docs[i]);
-                if (!e.isSuccess()) return e;
-            }
-            return utils::YVError();
         case REMOVE_KEY:
             return store.removeKey(m_table, scratch.key);
         case PUT_HASH_FIELDS:
@@ -87,6 +98,8 @@ utils::YVError CWriteOp::applyTo(IKeyValueStore& store, Unpacked& scratch) const
             return store.replaceSet(m_table, scratch.key, scratch.members);
         case REPLACE_LIST:
             return store.replaceList(m_table, scratch.key, scratch.docs);
+        case PUT_VALUES:
+            break;  // written above
     }
     return utils::YVError();
 }

@@ -8,6 +8,7 @@
 // immutable and their buffers counted atomically): a big value is not copied on the caller's
 // thread.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -43,6 +44,11 @@ public:
     const std::string& table() const { return m_table; }
 
     utils::YVError applyTo(IKeyValueStore& store, Unpacked& scratch) const;
+    // PUT_VALUES: the value keys, in order (unpacked into `scratch`).
+    const std::vector<std::string>& valueKeys(Unpacked& scratch) const;
+    // PUT_VALUES: applies the values that `keep` accepts (given each one's position and key).
+    utils::YVError applyValuesTo(IKeyValueStore& store, Unpacked& scratch,
+                                 const std::function<bool(size_t, const std::string&)>& keep) const;
     // Bytes of memory its texts and documents take (approximate, never below the data).
     std::size_t memoryBytes() const;
     // Short description for log lines: kind, table, key(s).

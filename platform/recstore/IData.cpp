@@ -1,5 +1,6 @@
 #include "recstore/IData.h"
 
+#include <cstring>
 #include <exception>
 #include <sstream>
 
@@ -59,13 +60,63 @@ std::string IData::toString() const {
     return os.str();
 }
 
+namespace {
+
+// An element's kind and name written in one piece, with room for `valueBytes` after them; the
+// value's place is returned. The names written here are the record library's member names,
+// which hold no NUL: the library's search of every name for one is spared (it is a tenth of
+// a big save). The bytes are those the library writes.
+char* elementStart(bson::BufBuilder& bb, bson::BSONType kind, const std::string& name, int valueBytes) {
+    const int nameBytes = static_cast<int>(name.size()) + 1;
+    char* p = bb.grow(1 + nameBytes + valueBytes);
+    *p = static_cast<char>(kind);
+    std::memcpy(p + 1, name.c_str(), static_cast<size_t>(nameBytes));
+    return p + 1 + nameBytes;
+}
+
+template <class T>
+void appendNumber(bson::BufBuilder& bb, bson::BSONType kind, const std::string& name, T value) {
+    bson::DataView(elementStart(bb, kind, name, sizeof(T))).writeLE(value);
+}
+
+// Writes a member of a scalar or text kind; false for the other kinds, which their accessor writes.
+bool appendScalar(bson::BufBuilder& bb, const FieldDes& f, const IData& d) {
+    const void* v = f.m_accessor->address(const_cast<IData&>(d));
+    switch (f.m_nType) {
+    case EXT_DATA_BOOL:
+        *elementStart(bb, bson::Bool, f.name(), 1) = *static_cast<const bool*>(v) ? 1 : 0;
+        return true;
+    case EXT_DATA_INT: appendNumber(bb, bson::NumberInt, f.name(), *static_cast<const int*>(v)); return true;
+    case EXT_DATA_LONG: appendNumber(bb, bson::NumberLong, f.name(), *static_cast<const long long*>(v)); return true;
+    case EXT_DATA_DOUBLE: appendNumber(bb, bson::NumberDouble, f.name(), *static_cast<const double*>(v)); return true;
+    case EXT_DATA_STRING: {
+        const std::string& text = *static_cast<const std::string*>(v);
+        const int size = static_cast<int>(text.size()) + 1;
+        char* p = elementStart(bb, bson::String, f.name(), 4 + size);
+        bson::DataView(p).writeLE(size);
+        std::memcpy(p + 4, text.c_str(), static_cast<size_t>(size));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+const std::string& typeFieldName() {
+    static const std::string name(BSON_TYPE_FIELD);
+    return name;
+}
+
+}  // namespace
+
 void IData::appendElementsWithNoTypeIdWithBson(bson::BSONObjBuilder& b) const {
     const StructDes& des = getStructDes();
-    for (const FieldDes* f : des.m_ordered) f->m_accessor->append(b, f->name(), *this);
+    bson::BufBuilder& bb = b.bb();
+    for (const FieldDes* f : des.m_ordered)
+        if (!appendScalar(bb, *f, *this)) f->m_accessor->append(b, f->name(), *this);
 }
 
 void IData::appendElements(bson::BSONObjBuilder& b) const {
-    b.append(BSON_TYPE_FIELD, getTypeId());
+    appendNumber(b.bb(), bson::NumberInt, typeFieldName(), getTypeId());
     appendElementsWithNoTypeIdWithBson(b);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <locale>
 
+#include "recstore/SharedRecordEncoding.h"
 #include "recstore/TypeManager.h"
 #include "toolbox/LogCenter.h"
 
@@ -31,9 +32,37 @@ const char* extDataTypeName(EXT_DATA_TYPE type) {
 
 namespace recfield {
 
+namespace {
+thread_local SharedRecordEncoding* t_sharedEncoding = nullptr;
+}  // namespace
+
+SharedRecordEncoding::SharedRecordEncoding(const IData* record) : m_record(record), m_outer(t_sharedEncoding) {
+    t_sharedEncoding = this;
+}
+
+SharedRecordEncoding::~SharedRecordEncoding() { t_sharedEncoding = m_outer; }
+
+const bson::BSONObj* SharedRecordEncoding::find(const IData* rec) {
+    if (!rec) return nullptr;
+    for (SharedRecordEncoding* s = t_sharedEncoding; s; s = s->m_outer) {
+        if (s->m_record != rec) continue;
+        if (s->m_encoded.isEmpty()) {  // an encoding is never empty: it has a type element
+            bson::BSONObjBuilder b;
+            rec->appendElements(b);
+            s->m_encoded = b.obj();
+        }
+        return &s->m_encoded;
+    }
+    return nullptr;
+}
+
 void putRecord(bson::BSONObjBuilder& b, const std::string& n, const IData* rec) {
     if (!rec) {
         b.appendNull(n);
+        return;
+    }
+    if (const bson::BSONObj* shared = SharedRecordEncoding::find(rec)) {
+        b.append(n, *shared);
         return;
     }
     bson::BSONObjBuilder sub(b.subobjStart(n));
@@ -44,6 +73,10 @@ void putRecord(bson::BSONObjBuilder& b, const std::string& n, const IData* rec) 
 void putRecordElement(bson::BSONArrayBuilder& a, const IData* rec) {
     if (!rec) {
         a.appendNull();
+        return;
+    }
+    if (const bson::BSONObj* shared = SharedRecordEncoding::find(rec)) {
+        a.append(*shared);
         return;
     }
     bson::BSONObjBuilder sub(a.subobjStart());

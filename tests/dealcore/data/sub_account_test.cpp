@@ -20,6 +20,7 @@
 #include "recstore/records/CHGTSettlementDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/CPositionStatics.h"
+#include "recstore/records/CStockSettlementDetail.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "support/records/RecordBuilders.h"
 #include "toolbox/DateTime.h"
@@ -328,6 +329,54 @@ TEST_F(SubAccountTest, MainDocumentOfManyRecordsIndexesEveryElementAcrossSaves) 
         EXPECT_EQ((std::vector<std::string>{"positions", "account", "tradeDate", "deals", "combinePositions"}),
                   fieldNames(doc));
     }
+}
+
+// The save encodes the account once for all the records that point at it: the document is still
+// the plain encoding of every record, byte for byte, a record with an equal copy of the account too.
+TEST_F(SubAccountTest, MainDocumentIsThePlainEncodingOfEveryRecord) {
+    CAccountDataPtr store = makeSubStore(BROKER_TYPE_STOCK, "S1", "4079");
+    const CAccountInfoPtr account = store->getAccountInfo();
+    addDetail(store, 100);
+    store->setData(makePosition(account, "SH", "600000", 1000));
+    CPositionDetailPtr apart = makePosition(account, "SZ", "000001", 300);
+    store->setData(apart);
+    store->setData(makeOrder(account, "7", "S7"));
+    store->setData(makeOrder(account, "8", "S8", "SZ", "000001"));
+    store->setData(boost::make_shared<CStockSettlementDetail>());
+    store->setInitialized(true);
+    SubAccount sub(store, config(100));
+    sub.onDeal(makeDeal(account, "T1", "S7", 10, "SH", "600000"), false);
+    sub.onDeal(makeDeal(account, "T2", "S8", 20, "SZ", "000001"), false);
+    ASSERT_EQ(2u, sub.deals().size());
+    // Same key, another object.
+    apart->m_accountInfo = boost::static_pointer_cast<CAccountInfo>(account->copy());
+    const std::vector<IDataPtr> positions = store->getVector(CPositionDetail::STORE_ID);
+    ASSERT_EQ(2u, positions.size());
+
+    sub.save();
+
+    bson::BSONObjBuilder expected;
+    const auto plainArray = [&expected](const char* name, const std::vector<IDataPtr>& records) {
+        bson::BSONArrayBuilder a(expected.subarrayStart(name));
+        for (const IDataPtr& r : records) a.append(r->toBson());
+        a.done();
+    };
+    plainArray("positions", positions);
+    expected.append("account", store->getAccountDetail()->toBson());
+    expected.append("tradeDate", "20260302");
+    {
+        bson::BSONArrayBuilder deals(expected.subarrayStart("deals"));
+        for (const auto& d : sub.deals()) {
+            deals.append(d.first);
+            deals.append(d.second->toBson());
+        }
+        deals.done();
+    }
+    plainArray("settlements", store->getVector(CStockSettlementDetail::STORE_ID));
+    plainArray("orders", store->getVector(COrderDetail::STORE_ID));
+    const bson::BSONObj want = expected.obj();
+    const bson::BSONObj doc = service()->readData(subaccount::TRADE_TABLE, sub.getTag());
+    EXPECT_TRUE(doc.binaryEqual(want)) << doc << "\n" << want;
 }
 
 TEST_F(SubAccountTest, CreditWithPlainDetailWritesNoAccount) {

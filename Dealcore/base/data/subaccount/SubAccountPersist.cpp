@@ -1,6 +1,7 @@
 // SubAccount: the main document (save, load) and the per-type "details" lists.
 #include <algorithm>
 #include <charconv>
+#include <typeinfo>
 #include <vector>
 
 #include "Dealcore/ZwConstants.h"
@@ -11,6 +12,7 @@
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountKeys.h"
 #include "keepsake/PersistService.h"
+#include "recstore/SharedRecordEncoding.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
@@ -73,11 +75,19 @@ private:
     char m_name[16];
 };
 
+// The record as a T, or null; a record of class T itself is told without a cast search (a save
+// asks it of every holding).
+template <class T>
+const T* asRecord(const IData* r) {
+    if (r && typeid(*r) == typeid(T)) return static_cast<const T*>(r);
+    return dynamic_cast<const T*>(r);
+}
+
 // One element per record; a record that is no T leaves an empty slot.
 template <class T = IData, class Ptr>
 void appendRecordArray(bson::BSONObjBuilder& b, const char* name, const std::vector<Ptr>& records) {
     ArrayWriter array(b, name);
-    for (const Ptr& r : records) array.append(dynamic_cast<const T*>(r.get()));
+    for (const Ptr& r : records) array.append(asRecord<T>(r.get()));
 }
 
 void appendDealMap(bson::BSONObjBuilder& b, const std::map<std::string, boost::shared_ptr<CDealDetail> >& deals) {
@@ -161,6 +171,8 @@ void SubAccount::save() {
     boost::shared_ptr<CAccountDetail> detail;
     m_data->getTypedData(account->getKey(), detail);
 
+    // Every record of the account points at its account object: encoded once, not per record.
+    const recfield::SharedRecordEncoding sharedAccount(account.get());
     bson::BSONObjBuilder b(std::max(512, m_lastSaveBytes + m_lastSaveBytes / 8));
     appendRecordArray<CPositionDetail>(b, "positions", positions);
     if (brokerType == BROKER_TYPE_CREDIT) {
