@@ -36,8 +36,8 @@ using namespace benchtick;
 CalculatorPtr installed() { return installCore(); }
 
 // `positions` positions, `instruments` instruments, `records` orders and deals.
-boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& market, int positions, int instruments,
-                                          int records, int interval) {
+StoreShape shapeOf(int brokerType, const std::string& market, int positions, int instruments, int records,
+                   int interval) {
     StoreShape shape;
     shape.broker = brokerType;
     shape.market = market;
@@ -46,21 +46,19 @@ boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& mar
     shape.instruments = instruments;
     shape.records = records;
     shape.interval = interval;
-    return benchtick::filledStore(shape);
+    return shape;
+}
+
+boost::shared_ptr<BenchStore> filledStore(int brokerType, const std::string& market, int positions, int instruments,
+                                          int records, int interval) {
+    return benchtick::filledStore(shapeOf(brokerType, market, positions, instruments, records, interval));
 }
 
 // A started stock store of n long holdings over n / 10 instruments and n orders and deals:
 // its statistics records are those of its holdings, so an order or a deal of a held
 // instrument moves them as in trading.
 boost::shared_ptr<BenchStore> heldStockStore(int n) {
-    StoreShape shape;
-    shape.broker = BROKER_TYPE_STOCK;
-    shape.market = "SH";
-    shape.accountId = "calc-bench";
-    shape.positions = n;
-    shape.instruments = n / 10;
-    shape.records = n;
-    shape.interval = CAccountData::PRICE_UPDATE_OFF;
+    StoreShape shape = shapeOf(BROKER_TYPE_STOCK, "SH", n, n / 10, n, CAccountData::PRICE_UPDATE_OFF);
     shape.position = [](CPositionDetail& p, int) { p.m_eSideFlag = SIDE_LONG; };
     return benchtick::filledStore(shape);
 }
