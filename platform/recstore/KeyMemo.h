@@ -53,10 +53,13 @@ public:
     // built the same key of a fresh record. The parts are compared on every later read, as
     // after a build.
     void keep(const std::string& text, const Parts&... parts) const {
-        SharedKeyText kept = std::make_shared<const std::string>(text);
+        keep(std::make_shared<const std::string>(text), parts...);
+    }
+    // The same with a text already shared (another memo's): no copy of it is made.
+    void keep(const SharedKeyText& text, const Parts&... parts) const {
         Guard g(m_busy);
         m_parts = std::tuple<Parts...>(parts...);
-        m_text = kept;
+        m_text = text;
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "AllKindsRecord.h"
 #include "RecstoreTestKit.h"
+#include "recstore/RecordCast.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CExchangeDetail.h"
@@ -73,6 +74,20 @@ TEST(FieldAccess, DerivedRecordReadsInheritedFieldsByParentIds) {
     CAccountDetail plain;
     plain.m_dAvailable = 3.5;
     EXPECT_FALSE(plain.isEqual(credit));
+}
+
+TEST(RecordCast, TheClassItselfADerivedClassAndAnotherClass) {
+    const boost::shared_ptr<IData> order(new COrderDetail()), futures(new CFtOrderDetail()),
+        holding(new CPositionDetail()), none;
+    EXPECT_EQ(order.get(), recordAs<COrderDetail>(order.get()));
+    EXPECT_EQ(futures.get(), recordAs<COrderDetail>(futures.get())) << "a derived record is still an order";
+    EXPECT_EQ(nullptr, recordAs<COrderDetail>(holding.get()));
+    EXPECT_EQ(nullptr, recordAs<COrderDetail>(none.get()));
+    EXPECT_EQ(order, recordAs<COrderDetail>(order));
+    EXPECT_EQ(futures, recordAs<COrderDetail>(futures));
+    EXPECT_FALSE(recordAs<CFtOrderDetail>(order)) << "a base record is not the derived class";
+    EXPECT_FALSE(recordAs<COrderDetail>(holding));
+    EXPECT_FALSE(recordAs<COrderDetail>(none));
 }
 
 TEST(RecordLock, SerialisesTwoThreadsOnOneRecord) {

@@ -377,7 +377,8 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 
 void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
     if (!deal || !account) return;
-    CALC_CONLOG("%s, %s", FN_BY_DEAL, deal->toString().c_str());
+    const bool conLog = calc::consoleLogOn();
+    CALC_CONLOG_IF(conLog, "%s, %s", FN_BY_DEAL, deal->toString().c_str());
     if (deal->m_dComssion == INVALID_DOUBLE) return;
     CAccountDetailPtr detail = account->getAccountDetail();
     if (!detail) return;
@@ -411,7 +412,7 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
             lendingFrozen = -released.margin;
             lendingCommission = -released.commission;
         }
-        CALC_CONLOG("by deal account:%s, first orderSysId: %s, freeMargin:%f, freeCommission:%f",
+        CALC_CONLOG_IF(conLog, "by deal account:%s, first orderSysId: %s, freeMargin:%f, freeCommission:%f",
                     accountDisplayID(deal->m_accountInfo).c_str(), deal->m_strOrderSysID.c_str(), released.margin,
                     released.commission);
     }
@@ -425,13 +426,13 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
             detail->m_dRepurchaseBalance += deal->m_dTradeAmount;
         }
     }
-    CALC_CONLOG("%s, raw %s", FN_BY_DEAL, detail->toString().c_str());
+    CALC_CONLOG_IF(conLog, "%s, raw %s", FN_BY_DEAL, detail->toString().c_str());
     if (reverseRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::calcAccountDetailByDeal 1: %1% ") % detail->toString());
     recalcAccountDetail(account, detail, lendingFrozen, lendingCommission);
     if (reverseRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::calcAccountDetailByDeal 2: %1% ") % detail->toString());
-    CALC_CONLOG("%s, ret %s", FN_BY_DEAL, detail->toString().c_str());
+    CALC_CONLOG_IF(conLog, "%s, ret %s", FN_BY_DEAL, detail->toString().c_str());
 }
 
 // --- by position ---

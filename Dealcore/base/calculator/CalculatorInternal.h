@@ -116,3 +116,8 @@ void contractTotals(CAccountData& account, double (&out)[FundsSums::WIDTH]);
         if (::zavodurez::calc::consoleLogOn())                                                     \
             ::utils::yvStdLogNew(::utils::LOGGER_CONSOLE, ::utils::LOG_LEVEL_DEBUG, __VA_ARGS__); \
     } while (0)
+// The same on a gate the caller read once, for a road that writes several lines.
+#define CALC_CONLOG_IF(on, ...)                                                          \
+    do {                                                                                 \
+        if (on) ::utils::yvStdLogNew(::utils::LOGGER_CONSOLE, ::utils::LOG_LEVEL_DEBUG, __VA_ARGS__); \
+    } while (0)

@@ -14,9 +14,11 @@ std::string CPositionStatics::genKey(const CAccountInfoPtr& account, const std::
     return joinKey(account, exchangeId, instrumentId, direction, hedgeFlag, isToday, expireDate, sideFlag);
 }
 
-void CPositionStatics::keepKey(const std::string& key) {
-    assert(key == genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
-                         m_strExpireDate, m_eSideFlag));
+void CPositionStatics::keepKey(const std::string& key) { keepKey(std::make_shared<const std::string>(key)); }
+
+void CPositionStatics::keepKey(const SharedKeyText& key) {
+    assert(key && *key == genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag,
+                                 m_bIsToday, m_strExpireDate, m_eSideFlag));
     m_keyMemo.keep(key, memoPart(m_accountInfo), m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag,
                    m_bIsToday, m_strExpireDate, m_eSideFlag);
 }

@@ -67,6 +67,7 @@ public:
     // Takes `key`, which must be genKey of the record's members as they stand, as its key
     // (a record made under a key its maker has built already; checked in debug builds).
     void keepKey(const std::string& key);
+    void keepKey(const SharedKeyText& key);
 
 private:
     // The key, built again only when a part of it changed: the deal road files the record per deal.

@@ -1,14 +1,17 @@
 // Position statistics: the futures sums per key, the stock copy of the key's last holding,
 // the instrument rebuild (stored silently or published, the stock record of a gone code
 // removed) and the price refresh (no second record, sold-out keys left alone).
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <log4cxx/logger.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "kit/CalculatorFixture.h"
+#include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionStatics.h"
 
@@ -105,6 +108,41 @@ TEST_F(PositionStatisticsTest, AStockRecordCopiesTheKeysLastHoldingAsToday) {
     EXPECT_DOUBLE_EQ(12.0, r->m_dOpenPrice);
     EXPECT_TRUE(r->m_bIsToday);
     EXPECT_EQ(statics.begin()->first, r->getKey());
+}
+
+// Holdings of two keys interleaved in key order: each key's record is its last holding's
+// copy, whether or not each copy is logged.
+TEST_F(PositionStatisticsTest, AnInstrumentRebuildGivesEachKeyItsLastHoldingWithOrWithoutTheCopyLines) {
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "debug lines on" : "debug lines off");
+        CAccountDataPtr s = startedStore(BROKER_TYPE_STOCK, std::string("stat-runs-") + (logged ? "on" : "off"));
+        for (int i = 1; i <= 5; ++i) {
+            CPositionDetailPtr h = share(s, "600000", 100 * i, 1000.0 * i);
+            h->m_strTradeID = "T" + std::to_string(i);
+            h->m_strExpireDate = i % 2 ? "" : "20270630";
+            s->setData(h);
+        }
+        std::unique_ptr<testkit::ScopedLogCapture> lines;
+        log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);
+        const log4cxx::LevelPtr before = standard->getLevel();
+        if (logged)
+            lines.reset(new testkit::ScopedLogCapture(utils::LOG_LEVEL_DEBUG));
+        else
+            standard->setLevel(log4cxx::Level::getWarn());
+        m_positions.updatePositionStatics(s, "SH", "600000", false);
+        if (!logged) standard->setLevel(before);
+
+        ASSERT_EQ(2, countOf(s));
+        for (const IDataPtr& record : s->getVector(CPositionStatics::TYPE_ID)) {
+            const CPositionStatics& r = dynamic_cast<const CPositionStatics&>(*record);
+            const bool dated = !r.m_strExpireDate.empty();
+            EXPECT_EQ(dated ? 400 : 500, r.m_nPosition) << r.m_strExpireDate;
+            EXPECT_DOUBLE_EQ(dated ? 4000.0 : 5000.0, r.m_dPositionCost) << r.m_strExpireDate;
+        }
+        if (logged) {
+            EXPECT_EQ(5, lines->count("updateStockPositionStatics : staticsPtr->toString()"));
+        }
+    }
 }
 
 TEST_F(PositionStatisticsTest, TheRebuildStoresOrPublishesAndDropsAGoneCodesRecord) {

@@ -1,11 +1,14 @@
 // The index from an instrument to the position (or order) records that hold it: look-ups fetch
 // the table's own records, and every change the table tells of (filed, removed, a live map, a
 // change in place told) is seen at the next look-up.
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/data/store/InstrumentOrder.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
 #include "Dealcore/base/data/store/RecordFigures.h"
 #include "Dealcore/base/data/store/RecordTable.h"
@@ -42,6 +45,28 @@ protected:
     RecordTable m_table;
     PositionIndex m_index{m_table};
 };
+
+// The store's maps keyed by instrument keep the order of (market, code) pairs, looked up by
+// the texts as they stand.
+TEST(InstrumentOrderTest, OrdersAsPairsDoAndFindsByTheTexts) {
+    typedef std::pair<std::string, std::string> Key;
+    const std::vector<Key> keys = {{"", ""},         {"", "600000"},    {"SH", ""},       {"SH", "60000"},
+                                   {"SH", "600000"}, {"SH", "600001"},  {"SHFE", "a"},    {"SF", "cu2601"},
+                                   {"SZ", "000001"}, {"S", "zzzz"},     {"SHA", "600000"}};
+    const InstrumentOrder order;
+    for (const Key& a : keys)
+        for (const Key& b : keys) {
+            EXPECT_EQ(a < b, order(a, b)) << a.first << " " << a.second << " / " << b.first << " " << b.second;
+            EXPECT_EQ(a < b, order(InstrumentRef(a.first, a.second), b));
+            EXPECT_EQ(a < b, order(a, InstrumentRef(b.first, b.second)));
+        }
+    std::map<Key, int, InstrumentOrder> map;
+    for (size_t i = 0; i < keys.size(); ++i) map[keys[i]] = static_cast<int>(i);
+    const std::string market = "SH", code = "600000";
+    ASSERT_EQ(1u, map.count(InstrumentRef(market, code)));
+    EXPECT_EQ(4, map.find(InstrumentRef(market, code))->second);
+    EXPECT_EQ(0u, map.count(InstrumentRef(market, std::string("6"))));
+}
 
 TEST_F(PositionIndexTest, AnInstrumentFindsItsOwnPositionsInKeyOrder) {
     CPositionDetailPtr longSide = file("600000", '0');

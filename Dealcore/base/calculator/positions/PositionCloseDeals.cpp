@@ -20,6 +20,7 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/DebugCategories.h"
+#include "recstore/RecordCast.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountCalcInfo.h"
 #include "recstore/records/CAccountInfo.h"
@@ -171,14 +172,14 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
               : CPositionTradeTablePtr();
     size_t lastHolding = holdings.size();
     for (size_t k = holdings.size(); k-- > 0;)
-        if (dynamic_cast<const CPositionDetail*>(holdings[k].get())) {
+        if (recordAs<CPositionDetail>(holdings[k].get())) {
             lastHolding = k;
             break;
         }
     const int initial = volume;
     size_t i = 0;
     while (i < holdings.size() && volume > 0) {
-        HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(holdings[i]);
+        HoldingPtr holding = recordAs<CPositionDetail>(holdings[i]);
         if (!holding || (futures && holding->m_nVolume <= 0)) {
             ++i;
             continue;

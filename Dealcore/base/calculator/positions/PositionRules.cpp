@@ -59,14 +59,15 @@ void followSonVolume(CPositionDetail& son) {
 
 void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
                               const boost::shared_ptr<CDealDetail>& deal, bool repurchaseLine) {
-    const std::string accountKey = genAccountKey(deal->m_accountInfo);
     if (deal->m_nOffsetFlag == OFFSET_CLOSE &&
         DataHelper::isIpwanPos(holding->m_strExchangeID, holding->m_strInstrumentID, -1)) {
-        if (repurchaseLine) YV_LOG_DEBUG(boost::format("persist_ipawn_test %1% : async saveRepurchase 1") % accountKey);
+        if (repurchaseLine)
+            YV_LOG_DEBUG(boost::format("persist_ipawn_test %1% : async saveRepurchase 1") %
+                         genAccountKey(deal->m_accountInfo));
         DataHelper::saveRepurchase(holding, deal);
     }
     if (deal->m_nOffsetFlag == OFFSET_OPEN && isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID)) {
-        YV_LOG_DEBUG(boost::format("pledge_debt %1% : async savePledgedebtbydeal") % accountKey);
+        YV_LOG_DEBUG(boost::format("pledge_debt %1% : async savePledgedebtbydeal") % genAccountKey(deal->m_accountInfo));
         DataHelper::savePledgeDebtbyDeal(deal);
     }
 }

@@ -20,6 +20,7 @@
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/KeyMemo.h"
+#include "recstore/RecordCast.h"
 #include "recstore/RecordKey.h"
 #include "toolbox/LogCenter.h"
 
@@ -39,9 +40,9 @@ bool refreshedAtQuote(const CPositionDetail& h) {
 
 // The statistics key of a holding's figures. A rebuild asks it for every holding of an
 // instrument, mostly of one key: the text is built again only when a part differs.
-std::string staticsKeyOf(const CPositionDetail& h, bool isToday, const std::string& expireDate, int sideFlag) {
+SharedKeyText staticsKeyOf(const CPositionDetail& h, bool isToday, const std::string& expireDate, int sideFlag) {
     thread_local KeyMemo<SharedKeyText, std::string, std::string, int, int, bool, std::string, int> memo;
-    return memo.get(
+    return memo.shared(
         [&] {
             return CPositionStatics::genKey(h.m_accountInfo, h.m_strExchangeID, h.m_strInstrumentID, h.m_nDirection,
                                             h.m_nHedgeFlag, isToday, expireDate, sideFlag);
@@ -67,8 +68,8 @@ StaticsPtr newStaticsOf(const CPositionDetail& h) {
 // The record a stock holding's figures go to, made when the key is new. A stock record is
 // today's whatever the holding says, and is keyed so.
 StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPositionDetail& h) {
-    const std::string key = staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag);
-    StaticsPtr& slot = statics[key];
+    const SharedKeyText key = staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag);
+    StaticsPtr& slot = statics[*key];
     if (!slot) {
         slot = newStaticsOf(h);
         CPositionStatics& n = *slot;
@@ -83,12 +84,13 @@ StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPosition
     return slot;
 }
 
-// Whether two stock holdings of one instrument go to one record, without building the key:
-// the same parts give the same key.
-bool sameStockKeyParts(const CPositionDetail& a, const CPositionDetail& b) {
+// Whether two stock holdings go to one record, without building the key: the same parts give
+// the same key. Holdings known to be of one instrument skip its texts.
+bool sameStockKeyParts(const CPositionDetail& a, const CPositionDetail& b, bool oneInstrument) {
     return a.m_accountInfo == b.m_accountInfo && a.m_nDirection == b.m_nDirection &&
            a.m_nHedgeFlag == b.m_nHedgeFlag && a.m_eSideFlag == b.m_eSideFlag &&
-           a.m_strInstrumentID == b.m_strInstrumentID && a.m_strExchangeID == b.m_strExchangeID &&
+           (oneInstrument ||
+            (a.m_strInstrumentID == b.m_strInstrumentID && a.m_strExchangeID == b.m_strExchangeID)) &&
            a.m_strExpireDate == b.m_strExpireDate;
 }
 
@@ -131,8 +133,8 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStat
     if (!account || !position) return StaticsPtr();
     const CPositionDetail& h = *position;
     // The record carries what its key is made of, so it is filed under that key only.
-    const std::string key = staticsKeyOf(h, h.m_bIsToday, std::string(), SIDE_LONG);
-    StaticsPtr& slot = statics[key];
+    const SharedKeyText key = staticsKeyOf(h, h.m_bIsToday, std::string(), SIDE_LONG);
+    StaticsPtr& slot = statics[*key];
     if (!slot) {
         slot = newStaticsOf(h);
         CPositionStatics& n = *slot;
@@ -205,20 +207,32 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     // Holdings of one key mostly follow each other: the record of the one before is reused.
     const CPositionDetail* keyed = nullptr;
     CPositionStatics* current = nullptr;
+    // A stock record ends as the copy of its key's last holding: unless each copy is logged,
+    // only that one is copied.
+    const bool eachCopyLogged = utils::logOn(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG);
+    const CPositionDetail* uncopied = nullptr;
+    auto copyPending = [&] {
+        if (uncopied) copyStockFigures(*current, *uncopied);
+        uncopied = nullptr;
+    };
     auto take = [&](const IDataPtr& record) {
-        const CPositionDetail* holding = dynamic_cast<const CPositionDetail*>(record.get());
+        const CPositionDetail* holding = recordAs<CPositionDetail>(record.get());
         if (!holding) return;
-        if (!all && (holding->m_strExchangeID != market || holding->m_strInstrumentID != code)) return;
+        // The index holds the instrument's records only: an instrument's snapshot needs no check.
         noneSelected = false;
         if (futures) {
             updateFuturePositionStatics(account, rebuilt, boost::static_pointer_cast<CPositionDetail>(record));
             return;
         }
-        if (!keyed || !sameStockKeyParts(*keyed, *holding)) {
+        if (!keyed || !sameStockKeyParts(*keyed, *holding, !all)) {
+            copyPending();
             current = stockSlotOf(rebuilt, *holding).get();
             keyed = holding;
         }
-        copyStockFigures(*current, *holding);
+        if (eachCopyLogged)
+            copyStockFigures(*current, *holding);
+        else
+            uncopied = holding;
     };
     // The instrument's holdings in key order, read in the index's snapshot: a deal rebuilds its
     // instrument's records, and a copy of them cost more than the rebuild.
@@ -227,6 +241,7 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     } else {
         for (const auto& entry : account->getInstrumentPositionSnapshot(market, code)) take(entry.second);
     }
+    copyPending();
     if (futures) {
         updatePositionOthers(account, rebuilt);
     } else if (noneSelected) {

@@ -12,6 +12,7 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/DebugCategories.h"
+#include "recstore/RecordCast.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "toolbox/LogCenter.h"
@@ -55,7 +56,7 @@ int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, De
     std::vector<IDataPtr> candidates;
     candidates.reserve(positions.size());
     for (const auto& entry : positions) {
-        const CPositionDetail* holding = dynamic_cast<const CPositionDetail*>(entry.second.get());
+        const CPositionDetail* holding = recordAs<CPositionDetail>(entry.second.get());
         if (holding && holding->m_strExchangeID == market && holding->m_strInstrumentID == code)
             candidates.push_back(entry.second);
     }

@@ -172,7 +172,7 @@ public:
     static std::string getPledgeOrderPosCode(std::string market, std::string code,
                                              boost::shared_ptr<CAccountData> account, EOffset_Flag_Type offset);
     // A reverse-repo or standard-bond code of its market; the platform is not consulted.
-    static bool isIpwanPos(std::string market, std::string code, int platformId);
+    static bool isIpwanPos(const std::string& market, const std::string& code, int platformId);
     // Term in days of the instrument's repo code, or -1.
     static int getRepurchaseExpireDays(boost::shared_ptr<CInstrumentDetail> instrument);
     // Interest of a repo deal: rate (yearly percent) x amount x term / 36500, cut to the cent.

@@ -151,7 +151,7 @@ std::string DataHelper::getPledgeOrderPosCode(std::string market, std::string co
     return getCodeByPledgeCode(market, code, account);
 }
 
-bool DataHelper::isIpwanPos(std::string market, std::string code, int /*platformId*/) {
+bool DataHelper::isIpwanPos(const std::string& market, const std::string& code, int /*platformId*/) {
     return isReverseRepoCode(market, code) || isStandardBondCode(market, code);
 }
 

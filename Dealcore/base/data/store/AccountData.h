@@ -53,6 +53,7 @@
 #include "Dealcore/base/data/store/BigSideMarginIndex.h"
 #include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/IDataKey.h"
+#include "Dealcore/base/data/store/InstrumentOrder.h"
 #include "Dealcore/base/data/store/DealsByOrder.h"
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
@@ -419,7 +420,8 @@ private:
     RecordTable m_table;
     std::string m_tradeDate;
     int m_requestId;
-    std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest> > m_quoteRequests;
+    typedef std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest>, InstrumentOrder> QuoteRequests;
+    QuoteRequests m_quoteRequests;
     std::map<std::string, double> m_lastSettlements;
     std::map<std::string, IDataPtr> m_positionTradeTables;
     PositionIndex m_positionIndex;

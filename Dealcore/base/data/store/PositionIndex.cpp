@@ -105,7 +105,7 @@ void PositionIndex::place(const std::string& key, const IDataPtr& record) {
     }
     const auto known = m_instrumentOfKey.find(key);
     if (known != m_instrumentOfKey.end() && holds(*record, known->second)) {
-        std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(known->second);
+        InstrumentRecords::iterator records = m_recordsOfInstrument.find(known->second);
         if (records != m_recordsOfInstrument.end()) {
             put(records->second, key, record);
             // The same record filed again may have changed in place: its figures are read again.
@@ -124,7 +124,7 @@ void PositionIndex::erase(const std::string& key) {
 }
 
 void PositionIndex::dropFrom(const InstrumentKey& instrument, const std::string& key) {
-    std::map<InstrumentKey, SharedRecords>::iterator records = m_recordsOfInstrument.find(instrument);
+    InstrumentRecords::iterator records = m_recordsOfInstrument.find(instrument);
     if (records == m_recordsOfInstrument.end() || !records->second->count(key)) return;
     if (m_figuresKept) m_figures->drop(instrument, key);
     if (records->second->size() == 1) {
@@ -169,14 +169,28 @@ void PositionIndex::prepare() {
         rebuild();
         return;
     }
-    const RecordMap& records = m_table.map(m_typeId);
+    // A record filed again is the one the index holds under its key (a filing of another
+    // record or a removal reached the index when it happened): only a change in place of its
+    // market or code is left to find, without a search of the table.
     for (const std::string& key : m_filedAgain) {
-        RecordMap::const_iterator it = records.find(key);
-        if (it != records.end()) place(key, it->second);
+        const auto known = m_instrumentOfKey.find(key);
+        if (known == m_instrumentOfKey.end()) continue;
+        const auto held = m_recordsOfInstrument.find(known->second);
+        if (held == m_recordsOfInstrument.end()) continue;
+        const RecordMap::const_iterator entry = held->second->find(key);
+        if (entry == held->second->end() || !entry->second) continue;
+        if (holds(*entry->second, known->second)) {
+            // It may have changed in place all the same: its figures are read again.
+            if (m_figuresKept) m_figures->put(known->second, key, entry->second);
+            continue;
+        }
+        const IDataPtr record = entry->second;  // adding changes the map it is read from
+        add(key, instrumentOf(*record), record);
     }
     m_filedAgain.clear();
+    const RecordMap& records = m_table.map(m_typeId);
     for (const InstrumentKey& instrument : m_changedInstruments) {
-        std::map<InstrumentKey, SharedRecords>::const_iterator keys = m_recordsOfInstrument.find(instrument);
+        InstrumentRecords::const_iterator keys = m_recordsOfInstrument.find(instrument);
         if (keys == m_recordsOfInstrument.end()) continue;
         std::vector<std::string> told;  // placing may change the map
         told.reserve(keys->second->size());
@@ -211,16 +225,14 @@ void PositionIndex::find(const std::string& market, const std::string& code, Rec
 
 RecordSnapshot PositionIndex::snapshot(const std::string& market, const std::string& code) {
     prepare();
-    std::map<InstrumentKey, SharedRecords>::const_iterator records =
-        m_recordsOfInstrument.find(InstrumentKey(market, code));
+    InstrumentRecords::const_iterator records = m_recordsOfInstrument.find(InstrumentRef(market, code));
     if (records == m_recordsOfInstrument.end()) return RecordSnapshot();
     return RecordSnapshot(records->second);
 }
 
-bool PositionIndex::sameRecords(const std::map<InstrumentKey, SharedRecords>& a,
-                                const std::map<InstrumentKey, SharedRecords>& b) {
+bool PositionIndex::sameRecords(const InstrumentRecords& a, const InstrumentRecords& b) {
     if (a.size() != b.size()) return false;
-    for (std::map<InstrumentKey, SharedRecords>::const_iterator i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    for (InstrumentRecords::const_iterator i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
         if (i->first != j->first || *i->second != *j->second) return false;
     return true;
 }

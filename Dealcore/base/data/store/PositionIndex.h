@@ -25,6 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/base/data/store/InstrumentFigures.h"
+#include "Dealcore/base/data/store/InstrumentOrder.h"
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/IData.h"
 
@@ -129,8 +130,8 @@ private:
     // Files the record under its key in the instrument's records, unless it is there already.
     static void put(SharedRecords& records, const std::string& key, const IDataPtr& record);
     void dropFrom(const InstrumentKey& instrument, const std::string& key);
-    static bool sameRecords(const std::map<InstrumentKey, SharedRecords>& a,
-                            const std::map<InstrumentKey, SharedRecords>& b);
+    typedef std::map<InstrumentKey, SharedRecords, InstrumentOrder> InstrumentRecords;
+    static bool sameRecords(const InstrumentRecords& a, const InstrumentRecords& b);
 
     const RecordTable& m_table;
     int m_typeId;
@@ -142,7 +143,7 @@ private:
     // Looked up by whole key, once or twice per record filed: hashed (a tree of keys sharing the
     // account's long prefix cost a dozen scattered compares a look-up).
     std::unordered_map<std::string, InstrumentKey> m_instrumentOfKey;
-    std::map<InstrumentKey, SharedRecords> m_recordsOfInstrument;  // never null, never empty
+    InstrumentRecords m_recordsOfInstrument;  // never null, never empty
     // Keys of records filed again, and instruments told as changed in place, since the last look-up.
     std::vector<std::string> m_filedAgain;
     std::set<InstrumentKey> m_changedInstruments;

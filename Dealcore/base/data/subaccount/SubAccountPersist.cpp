@@ -1,7 +1,6 @@
 // SubAccount: the main document (save, load) and the per-type "details" lists.
 #include <algorithm>
 #include <charconv>
-#include <typeinfo>
 #include <vector>
 
 #include "Dealcore/ZwConstants.h"
@@ -12,6 +11,7 @@
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountKeys.h"
 #include "keepsake/PersistService.h"
+#include "recstore/RecordCast.h"
 #include "recstore/SharedRecordEncoding.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CAccountDetail.h"
@@ -75,19 +75,11 @@ private:
     char m_name[16];
 };
 
-// The record as a T, or null; a record of class T itself is told without a cast search (a save
-// asks it of every holding).
-template <class T>
-const T* asRecord(const IData* r) {
-    if (r && typeid(*r) == typeid(T)) return static_cast<const T*>(r);
-    return dynamic_cast<const T*>(r);
-}
-
 // One element per record; a record that is no T leaves an empty slot.
 template <class T = IData, class Ptr>
 void appendRecordArray(bson::BSONObjBuilder& b, const char* name, const std::vector<Ptr>& records) {
     ArrayWriter array(b, name);
-    for (const Ptr& r : records) array.append(asRecord<T>(r.get()));
+    for (const Ptr& r : records) array.append(recordAs<T>(r.get()));
 }
 
 void appendDealMap(bson::BSONObjBuilder& b, const std::map<std::string, boost::shared_ptr<CDealDetail> >& deals) {
