@@ -42,11 +42,17 @@ for entry in "${targets[@]}"; do
     printf 'seed' > "$corpus/seed"
   fi
   bin="$(find "$dir" -type f -name "$t" -perm -u+x | head -n1)"
-  echo "== fuzz $t for ${share}s"
+  # The fuzzer's progress goes to a log of its own: the run's output ends with what matters.
+  log="$dir/logs/$t.log"
+  mkdir -p "$dir/logs"
+  echo "== fuzz $t for ${share}s (log $log)"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "$bin" -max_total_time="$share" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"; then
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
     echo "== $t failed; inputs in $artifacts"
     status=1
+  else
+    grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log" || true
   fi
 done
 exit "$status"

@@ -28,6 +28,9 @@ run_suite() {
     FAILURES=$((FAILURES + 1))
     return 0
   fi
+  # Names of the failed tests, repeated at the end of the run where a reader of its tail sees them.
+  FAILED_NAMES+="$(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$dir/ctest-summary.log" \
+    | grep -E '^[[:space:]]+[0-9]+ - ' | sed "s|^[[:space:]]*|$dir: |")"$'\n'
   local total failed
   total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
   failed="$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")"
@@ -36,6 +39,7 @@ run_suite() {
 }
 TOTAL_PASSED=0
 TOTAL_FAILED=0
+FAILED_NAMES=""
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -46,6 +50,10 @@ if [ -x scripts/fuzz.sh ] && [ "${CI:-}" = "true" ]; then
   bash scripts/fuzz.sh 60 || FAILURES=$((FAILURES + 1))
 fi
 
+if [ -n "${FAILED_NAMES//$'\n'/}" ]; then
+  echo "failed tests:"
+  printf '%s' "$FAILED_NAMES" | grep -v '^$'
+fi
 echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
 if [ "$TOTAL_FAILED" -ne 0 ] || [ "$FAILURES" -ne 0 ]; then
   echo "test.sh: FAILED (${TOTAL_FAILED} tests, ${FAILURES} builds or checks)"
