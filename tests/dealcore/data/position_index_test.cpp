@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/store/InstrumentOrder.h"
+#include "Dealcore/base/data/store/InstrumentKeys.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
 #include "Dealcore/base/data/store/RecordFigures.h"
 #include "Dealcore/base/data/store/RecordTable.h"

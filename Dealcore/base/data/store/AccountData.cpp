@@ -579,7 +579,7 @@ void CAccountData::updateOrder(const std::string&, const IDataPtr& data) {
 
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
     m_dataMutex.assertHeld();
-    if (m_quoteRequests.count(InstrumentRef(market, code))) return;
+    if (m_quoteRequests.count(InstrumentKey(market, code))) return;
     IPrimitivePtr gateway = coreGateway();
     if (!gateway) {
         YV_LOG_ERROR(boost::format("%1% : no broker gateway installed, %2% %3% not subscribed") %
@@ -607,8 +607,7 @@ void CAccountData::keepOrUnsubscribe(const std::string& market, const std::strin
             p.getString(CPositionDetail::ITEM_m_strInstrumentID) == code && holdsInstrument(p, stockLike))
             return;
     }
-    const QuoteRequests::iterator request = m_quoteRequests.find(InstrumentRef(market, code));
-    if (request != m_quoteRequests.end()) m_quoteRequests.erase(request);
+    m_quoteRequests.erase(InstrumentKey(market, code));
 }
 
 void CAccountData::updatePositionDetail(IDataPtr data) {
@@ -620,7 +619,7 @@ void CAccountData::updatePositionDetail(IDataPtr data) {
     const bool stockLike = isStockLikeBroker(info->m_nBrokerType);
     if (holdsInstrument(*position, stockLike))
         subscribeInstrument(position->m_strExchangeID, position->m_strInstrumentID, info->m_nPlatformId);
-    else if (m_quoteRequests.count(InstrumentRef(position->m_strExchangeID, position->m_strInstrumentID)))
+    else if (m_quoteRequests.count(InstrumentKey(position->m_strExchangeID, position->m_strInstrumentID)))
         keepOrUnsubscribe(position->m_strExchangeID, position->m_strInstrumentID, stockLike);
 }
 
@@ -632,7 +631,7 @@ void CAccountData::updateCompact(IDataPtr data) {
     if (!compact) return;
     if (!isClosedCompact(compact))
         subscribeInstrument(compact->m_strExchangeID, compact->m_strInstrumentID, info->m_nPlatformId);
-    else if (m_quoteRequests.count(InstrumentRef(compact->m_strExchangeID, compact->m_strInstrumentID)))
+    else if (m_quoteRequests.count(InstrumentKey(compact->m_strExchangeID, compact->m_strInstrumentID)))
         keepOrUnsubscribe(compact->m_strExchangeID, compact->m_strInstrumentID,
                           isStockLikeBroker(info->m_nBrokerType));
 }

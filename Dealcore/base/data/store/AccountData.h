@@ -39,6 +39,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,7 @@
 #include "Dealcore/base/data/store/BigSideMarginIndex.h"
 #include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/IDataKey.h"
-#include "Dealcore/base/data/store/InstrumentOrder.h"
+#include "Dealcore/base/data/store/InstrumentKeys.h"
 #include "Dealcore/base/data/store/DealsByOrder.h"
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 #include "Dealcore/base/data/store/PositionIndex.h"
@@ -420,7 +421,8 @@ private:
     RecordTable m_table;
     std::string m_tradeDate;
     int m_requestId;
-    typedef std::map<InstrumentKey, boost::shared_ptr<CQuoteRequest>, InstrumentOrder> QuoteRequests;
+    // Asked at every filing of a holding; never read in order.
+    typedef std::unordered_map<InstrumentKey, boost::shared_ptr<CQuoteRequest>, InstrumentHash> QuoteRequests;
     QuoteRequests m_quoteRequests;
     std::map<std::string, double> m_lastSettlements;
     std::map<std::string, IDataPtr> m_positionTradeTables;

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "Dealcore/base/data/store/InstrumentKeys.h"
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/IData.h"
 #include "toolbox/ExactSum.h"
@@ -102,12 +103,6 @@ private:
     };
     struct ByKey {
         bool operator()(const Slot* a, const Slot* b) const { return *a->key < *b->key; }
-    };
-    struct InstrumentHash {
-        size_t operator()(const InstrumentKey& k) const {
-            const size_t a = std::hash<std::string>()(k.first), b = std::hash<std::string>()(k.second);
-            return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
-        }
     };
     // Hashed by key and by instrument: a tick touches what it quotes without a descent through
     // maps as large as the store.

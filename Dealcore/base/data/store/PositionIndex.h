@@ -25,7 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/base/data/store/InstrumentFigures.h"
-#include "Dealcore/base/data/store/InstrumentOrder.h"
+#include "Dealcore/base/data/store/InstrumentKeys.h"
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "recstore/IData.h"
 
