@@ -27,6 +27,8 @@ constexpr std::size_t READ_CHUNK = 64 * 1024;
 // How long a caller waits for the strand to let go of the socket before its answer comes
 // through the strand instead.
 constexpr auto CALLER_TAKE_WAIT = std::chrono::microseconds(50);
+// How long a caller waits on the socket before it looks whether its answer came another way.
+constexpr int CALLER_WAIT_SLICE_MS = 20;
 // Buffers one scatter write takes at most (the I/O library's own limit).
 constexpr std::size_t MAX_WRITE_BUFFERS = 64;
 
@@ -485,7 +487,7 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     while (!found && decodeBuffered(each, false) && !found) {
         if (wait) {
             wait = false;
-            if (!waitReadable(fd, deadline, failure)) break;
+            if (!waitReadable(fd, deadline, waiting, failure)) break;
         }
         if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
         const std::size_t room = m_in.size() - m_nInLen;
@@ -502,7 +504,7 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
             break;
         }
         drained = true;
-        if (!waitReadable(fd, deadline, failure)) break;
+        if (!waitReadable(fd, deadline, waiting, failure)) break;
     }
     m_bReadBusy = false;
     releaseCallerRead(drained);
@@ -522,21 +524,27 @@ bool FramedChannel::takeReadFromStrand() {
     return false;
 }
 
-bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure) {
-    int ms = -1;
-    if (deadline != std::chrono::steady_clock::time_point::max()) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return false;
-        ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
-    }
+bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline,
+                                 const boost::function<bool()>& waiting, std::string& failure) {
     pollfd p{fd, POLLIN, 0};
     // The answer of a request just sent comes soon: polled for a while before sleeping.
     if (busyPoll([&p] { return ::poll(&p, 1, 0) != 0; })) return true;
-    if (::poll(&p, 1, ms) < 0 && errno != EINTR) {
-        failure = std::string("read failed: ") + std::strerror(errno);
-        return false;
+    for (;;) {
+        int ms = CALLER_WAIT_SLICE_MS;
+        if (deadline != std::chrono::steady_clock::time_point::max()) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return false;
+            ms = std::min(ms, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
+        }
+        const int r = ::poll(&p, 1, ms);
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) {
+            failure = std::string("read failed: ") + std::strerror(errno);
+            return false;
+        }
+        // Its answer was read by another thread and went to the strand: nothing comes here.
+        if (!waiting()) return false;
     }
-    return true;
 }
 
 void FramedChannel::releaseCallerRead(bool drained) {

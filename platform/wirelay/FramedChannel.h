@@ -135,7 +135,8 @@ public:
     // says true comes (returned), the deadline passes, the channel ends, or another reader
     // holds the socket past a short wait (null then: the package comes through the strand as
     // usual). Every other package read meanwhile goes to the strand, in order. `waiting` says whether the
-    // package is still to come (the strand may have read it before this thread got the socket).
+    // package is still to come: another reader may have taken it before this thread got the
+    // socket and handed it to the strand, so the wait on the socket looks again every 20 ms.
     NetPackagePtr readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
                                const boost::function<bool()>& waiting,
                                std::chrono::steady_clock::time_point deadline);
@@ -237,7 +238,9 @@ private:
     bool takeReadFromStrand();
     // A caller's wait for the socket to be readable; false past the deadline or on a failure
     // (then set).
-    static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline, std::string& failure);
+    // Waits until the socket is readable (true), the deadline passes or `waiting` says false.
+    static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline,
+                             const boost::function<bool()>& waiting, std::string& failure);
     // data[0, len) is the frame: queued with its first headLen bytes by value and the rest
     // from `tail` (made from data when null).
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);

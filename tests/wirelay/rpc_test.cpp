@@ -217,6 +217,49 @@ TEST_F(Rpc, CallersOnManyThreadsEachGetTheirOwnAnswer) {
     for (int i = 0; i < PUSHES; ++i) ASSERT_EQ(calls[i].result["i"].numberInt(), i);
 }
 
+// A caller reading the socket for its answer stops once another caller has read that answer
+// and handed it to the strand: without a time-out to end its wait, it would otherwise sit on
+// the socket until more bytes came.
+TEST_F(Rpc, AnAnswerReadByAnotherCallerEndsTheWaitWithoutATimeOut) {
+    constexpr int THREADS = 8, CALLS = 150;
+    const std::string large(3 * 1024 * 1024, 'x');
+    RPCFuncTable t;
+    t["echo"] = echo;
+    startServer(t);
+    auto cfg = quickConfig();
+    cfg.requestTimeoutSecond = 0;
+    auto client = connectedClient(cfg);
+    std::atomic<int> finished{0}, wrong{0};
+    Collector errors;
+    std::vector<std::thread> callers;
+    for (int th = 0; th < THREADS; ++th)
+        callers.emplace_back([&, th]() {
+            for (int i = 0; i < CALLS; ++i) {
+                try {
+                    // Answers larger than the socket's buffers take several reads.
+                    const bool big = th < 2 && i % 10 == 0;
+                    const bson::BSONObj answer = client->requestByAlloc(
+                        "echo", big ? BSON("t" << th << "i" << i << "blob" << large) : BSON("t" << th << "i" << i));
+                    const bson::BSONObj e = answer["echo"].Obj();
+                    if (e["t"].numberInt() != th || e["i"].numberInt() != i) ++wrong;
+                } catch (const bson::BSONObj& err) {
+                    errors.add(Call{bson::BSONObj(), err.getOwned()});  // the close below ends a stuck call
+                    break;
+                } catch (const std::exception& e) {
+                    errors.add(Call{bson::BSONObj(), BSON("what" << e.what())});
+                    break;
+                }
+            }
+            ++finished;
+        });
+    const bool all = wiretest::waitUntil([&] { return finished.load() == THREADS; }, std::chrono::seconds(60));
+    if (!all) client->close();  // lets the stuck callers go
+    for (auto& c : callers) c.join();
+    EXPECT_TRUE(all) << "a caller kept waiting for an answer that had come";
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(errors.size(), 0u) << (errors.size() ? errors.calls()[0].error.toString() : std::string());
+}
+
 // One timer serves every time-out: requests made at different times each end once, at their
 // own deadline, and a request after a quiet spell is timed again.
 TEST_F(Rpc, EachRequestTimesOutOnceAtItsOwnDeadline) {
