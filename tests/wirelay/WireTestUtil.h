@@ -45,6 +45,7 @@ private:
 struct Call {
     bson::BSONObj result;
     bson::BSONObj error;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when it came
     bool ok() const { return net::isEmptyDoc(error); }
 };
 

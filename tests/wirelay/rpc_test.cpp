@@ -275,11 +275,15 @@ TEST_F(Rpc, EachRequestTimesOutOnceAtItsOwnDeadline) {
     const auto start = Clock::now();
     client->emitRequest("slow", bson::BSONObj(), first.handler(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto secondSent = Clock::now();
     client->emitRequest("slow", bson::BSONObj(), second.handler(), 0);
     EXPECT_NO_THROW(client->requestByAlloc("echo", bson::BSONObj()));
     ASSERT_TRUE(first.waitFor(1, 5));
-    EXPECT_FALSE(second.waitFor(1, 0)) << "the second request ended with the first";
     ASSERT_TRUE(second.waitFor(1, 5));
+    // Judged by when each answer came, not by when this thread looked: a loaded machine only
+    // makes answers later.
+    EXPECT_GE(second.calls()[0].at - secondSent, std::chrono::milliseconds(900))
+        << "the second request ended before its own deadline: with the first";
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1600));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     client->emitRequest("slow", bson::BSONObj(), third.handler(), 0);
