@@ -236,9 +236,8 @@ private:
     void releaseCallerRead(bool drained);
     // A caller that found the strand reading: waits a little for the socket; whether it got it.
     bool takeReadFromStrand();
-    // A caller's wait for the socket to be readable; false past the deadline or on a failure
-    // (then set).
-    // Waits until the socket is readable (true), the deadline passes or `waiting` says false.
+    // A caller's wait for the socket to be readable (true); false past the deadline, once
+    // `waiting` says false, or on a failure (then set).
     static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline,
                              const boost::function<bool()>& waiting, std::string& failure);
     // data[0, len) is the frame: queued with its first headLen bytes by value and the rest

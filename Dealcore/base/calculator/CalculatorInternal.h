@@ -110,14 +110,11 @@ void contractTotals(CAccountData& account, double (&out)[FundsSums::WIDTH]);
 }  // namespace calc
 }  // namespace zavodurez
 
-// Console debug line (printf-style), written when category 112 and the console logger are on.
-#define CALC_CONLOG(...)                                                                           \
+// Console debug line (printf-style) on a gate the caller read once, for a road that writes
+// several lines.
+#define CALC_CONLOG_IF(on, ...)                                                                    \
     do {                                                                                           \
-        if (::zavodurez::calc::consoleLogOn())                                                     \
-            ::utils::yvStdLogNew(::utils::LOGGER_CONSOLE, ::utils::LOG_LEVEL_DEBUG, __VA_ARGS__); \
-    } while (0)
-// The same on a gate the caller read once, for a road that writes several lines.
-#define CALC_CONLOG_IF(on, ...)                                                          \
-    do {                                                                                 \
         if (on) ::utils::yvStdLogNew(::utils::LOGGER_CONSOLE, ::utils::LOG_LEVEL_DEBUG, __VA_ARGS__); \
     } while (0)
+// The same, written when category 112 and the console logger are on.
+#define CALC_CONLOG(...) CALC_CONLOG_IF(::zavodurez::calc::consoleLogOn(), __VA_ARGS__)
