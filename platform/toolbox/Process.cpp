@@ -296,7 +296,11 @@ bool isProcessAlive(unsigned int pid, const std::string& name) {
     pid_t p = static_cast<pid_t>(pid);
     if (reapOne(p)) return false;
     char state = stateOf(p);
-    if (state == 0 || state == 'Z') return false;
+    if (state == 0 || state == 'Z') {
+        // A child of ours that ended between the two looks is reaped now: no zombie stays.
+        reapOne(p);
+        return false;
+    }
     std::string exe = exeOf(p);
     if (!exe.empty()) {
         if (baseName(exe) == baseName(name)) return true;
