@@ -1,0 +1,90 @@
+// panel_host: loads a panel plug-in over the trading core, shows it on a demo trading day and
+// saves its picture.
+// (not "--plugin": Qt takes that option for itself)
+//   panel_host --library FILE --picture OUT.png [--role N] [--user NAME] [--filter N]
+// Prints "picture: OUT.png" once the picture is written; exits 1 when the plug-in does not load
+// or the picture is blank.
+#include <iostream>
+#include <string>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "deskclient/DockPanel.h"
+#include "host/panel_host/DemoDay.h"
+#include "host/panel_host/HostServices.h"
+#include "host/panel_host/PanelPicture.h"
+#include "host/panel_host/PluginLoader.h"
+#include "recstore/RecordEnums.h"
+#include "wirelay/RPCEngine.h"
+
+using namespace zavodurez;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::string plugin;
+    std::string picture = "panel.png";
+    std::string user = "trader1";
+    int role = 200;
+    int filter = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const std::string value = argv[i + 1];
+        if (name == "--library") plugin = value;
+        else if (name == "--picture") picture = value;
+        else if (name == "--user") user = value;
+        else if (name == "--role") role = std::atoi(value.c_str());
+        else if (name == "--filter") filter = std::atoi(value.c_str());
+        else {
+            std::cerr << "panel_host: unknown option " << name << "\n";
+            return 2;
+        }
+    }
+    if (plugin.empty()) {
+        std::cerr << "usage: panel_host --library FILE --picture OUT.png [--role N] [--user NAME] [--filter N]\n";
+        return 2;
+    }
+    net::RPCEngine::instance()->init("[app]\nio_threads=1\n");
+    int rc = 0;
+    {
+        host::PanelHost services;
+        host::DemoDay::setUpUser(user, role);
+        host::DemoDay::addInstruments();
+        CAccountDataPtr store = host::DemoDay::openStockAccount("310000001");
+        const std::vector<COrderCommandPtr> day = host::DemoDay::fileDay(store->getAccountInfo(), user);
+        host::DemoDay::fileTrades(store, day[1], 3, 2);
+        host::PanelPlugin loaded(QString::fromStdString(plugin), "briefboardCreatePanel");
+        if (!loaded.isLoaded()) {
+            std::cerr << "panel_host: " << plugin << ": " << loaded.errorString().toStdString() << "\n";
+            rc = 1;
+        } else {
+            QWidget* panel = loaded.createPanel(1, nullptr);
+            WQ::IDockableWidget* dock = dynamic_cast<WQ::IDockableWidget*>(panel);
+            if (dock) {
+                dock->setTradeType(TRADER_TYPE_STOCK);
+                dock->setParam(QString("|%1").arg(filter));
+                dock->loadAccountGroupSettings();
+            }
+            panel->resize(1400, 420);
+            panel->show();
+            // After the panel's first ticks: pushes applied, columns fitted once shown.
+            QTimer::singleShot(1200, &app, [&] {
+                const QString out = QString::fromStdString(picture);
+                if (!host::savePanelPicture(panel, out) || host::isBlankPicture(QImage(out))) {
+                    std::cerr << "panel_host: the picture is blank or cannot be written\n";
+                    rc = 1;
+                } else {
+                    std::cout << "picture: " << picture << std::endl;
+                }
+                app.quit();
+            });
+            app.exec();
+            delete panel;
+        }
+        Dealcore::instance()->getDataCenter()->removeAccount(store->getAccountInfo()->getKey());
+    }
+    net::RPCEngine::instance()->stop();
+    return rc;
+}
