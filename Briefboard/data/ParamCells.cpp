@@ -40,7 +40,8 @@ QString initPriceText(int priceType) {
 
 bool moduleOn(const char* module) { return LuaModuleCtrl::instance()->checkModule({"mdl_order", module}); }
 
-bool isStopUnset(double price) { return !std::isfinite(price) || price >= INVALID_DOUBLE; }
+// Unset stop and trigger prices hold the record's unset marker.
+bool isStopUnset(double price) { return !std::isfinite(price) || std::fabs(price) >= INVALID_DOUBLE; }
 
 }  // namespace
 
@@ -136,7 +137,8 @@ std::vector<ParamCell> paramRowCells(const CCodeOrderParamPtr& param) {
         cells[COL_TARGET] = ParamCell::makeText(QString::number(double(p.m_nNum) / unit, 'f', 2));
         cells[COL_DEALT] = ParamCell::makeText(QString::number(double(p.m_nDealNum) / unit, 'f', 2));
     }
-    const bool triggerSet = std::isfinite(p.m_dTriggerPrice) && std::fabs(p.m_dTriggerPrice) > PRICE_TOLERANCE;
+    // The unset marker is no trigger either (it would print as the largest double).
+    const bool triggerSet = !isStopUnset(p.m_dTriggerPrice) && std::fabs(p.m_dTriggerPrice) > PRICE_TOLERANCE;
     cells[COL_TRIGGER] = moduleOn("mdl_order_trigger_price") && triggerSet
                              ? ParamCell::makePrice(p.m_dTriggerPrice, kSettingTick)
                              : ParamCell::makeText(dash);

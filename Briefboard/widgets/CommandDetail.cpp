@@ -57,6 +57,7 @@ void CCommandInfoWidget::setCommand(const COrderCommandPtr& command) {
 }
 
 void CCommandInfoWidget::reviewTimer() {
+    if (!m_tabs || !m_timer) return;
     const int tab = m_tabs->currentIndex();
     if (tab == TAB_PROGRESS || tab == TAB_FEEDBACK || tab == TAB_SUBMITTED)
         m_timer->start(REFRESH_MS);
@@ -65,6 +66,7 @@ void CCommandInfoWidget::reviewTimer() {
 }
 
 void CCommandInfoWidget::slotTimeOut() {
+    if (!m_tabs || !m_timer) return;
     switch (m_tabs->currentIndex()) {
     case TAB_FEEDBACK:
         m_feedback->updateCommand(m_command);
@@ -106,7 +108,7 @@ bool CCommandInfoWidget::handleEvent(int event, int first, int second, const QSt
 }
 
 void CCommandInfoWidget::hideEvent(QHideEvent* event) {
-    m_timer->stop();
+    if (m_timer) m_timer->stop();
     WQ::CCommonDialog::hideEvent(event);
 }
 

@@ -46,13 +46,13 @@ protected:
 private:
     void reviewTimer();
 
-    WQ::CStandardTabControl* m_tabs;
+    WQ::CStandardTabControl* m_tabs = nullptr;
     CBaseParamTable* m_params;
     CFutureHedgeParamTable* m_hedge;
     CSubmitedOrderTable* m_submitted = nullptr;
     CFeedBackOrderTable* m_feedback;
     CComandProgressTable* m_progress;
-    QTimer* m_timer;
+    QTimer* m_timer = nullptr;
     COrderCommandPtr m_command;
 };
 
