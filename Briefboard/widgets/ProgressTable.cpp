@@ -1,6 +1,9 @@
 #include "Briefboard/widgets/ProgressTable.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QTableView>
 #include <QClipboard>
 #include <QVBoxLayout>
 
@@ -14,6 +17,7 @@ namespace {
 const int kAllMenus = 0xff;
 // The order-operation panel that carries out a re-order.
 const char* const kOrderPanelName = "下单面板";
+const int kBarWidth = 120;
 }  // namespace
 
 CComandProgressTable::CComandProgressTable(QWidget* parent)
@@ -68,7 +72,11 @@ void CComandProgressTable::clear() {
     m_table->updateTable();
 }
 
-void CComandProgressTable::adjustColumnWidth() { m_table->adjustVisibleRowsColumnWidth(); }
+void CComandProgressTable::adjustColumnWidth() {
+    m_table->adjustVisibleRowsColumnWidth();
+    // The bar has no text width of its own.
+    m_table->view()->setColumnWidth(PROGRESS_COL_BAR, std::max(m_table->columnWidth(PROGRESS_COL_BAR), kBarWidth));
+}
 
 void CComandProgressTable::setTradeType(int traderType) {
     m_traderType = traderType;

@@ -179,7 +179,8 @@ QString CRecordTableModel::headerText(int column) const {
 HpfDataPtr CRecordTableModel::makeRow(const zavodurez::IDataPtr& record) {
     if (!m_columns) {
         auto columns = std::make_shared<QStringList>();
-        bson::BSONObjIterator it(record->toBson());
+        const bson::BSONObj doc = record->toBson();  // the iterator reads it in place
+        bson::BSONObjIterator it(doc);
         while (it.more()) {
             const bson::BSONElement e = it.next();
             const std::string name = e.fieldName();
