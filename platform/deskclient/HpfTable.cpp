@@ -56,8 +56,36 @@ bool CBaseTableColumnSimpleTextDelegate::editorEvent(QEvent* event, QAbstractIte
     return true;
 }
 
+void CBaseTableColumnMultiButtonDelegate::forget(const Row& row) {
+    if (!row.visible || row.buttons.empty()) return;
+    auto it = m_widths.find(row.width);
+    if (it != m_widths.end()) m_widths.erase(it);
+}
+
+void CBaseTableColumnMultiButtonDelegate::remember(Row& row) {
+    if (!row.visible || row.buttons.empty()) return;
+    row.width = buttonRects(row, QRect(0, 0, 0, 20)).back().right() + kButtonGap;
+    m_widths.insert(row.width);
+}
+
 void CBaseTableColumnMultiButtonDelegate::setButtons(const QString& key, const std::vector<CTableButton>& buttons) {
-    m_buttons[key].buttons = buttons;
+    Row& row = m_buttons[key];
+    if (row.buttons == buttons) return;
+    forget(row);
+    row.buttons = buttons;
+    remember(row);
+}
+
+void CBaseTableColumnMultiButtonDelegate::removeKey(const QString& key) {
+    auto it = m_buttons.find(key);
+    if (it == m_buttons.end()) return;
+    forget(it->second);
+    m_buttons.erase(it);
+}
+
+void CBaseTableColumnMultiButtonDelegate::clearItems() {
+    m_buttons.clear();
+    m_widths.clear();
 }
 
 std::vector<CTableButton> CBaseTableColumnMultiButtonDelegate::buttons(const QString& key) const {
@@ -66,7 +94,11 @@ std::vector<CTableButton> CBaseTableColumnMultiButtonDelegate::buttons(const QSt
 }
 
 void CBaseTableColumnMultiButtonDelegate::setButtonsVisible(const QString& key, bool visible) {
-    m_buttons[key].visible = visible;
+    Row& row = m_buttons[key];
+    if (row.visible == visible) return;
+    forget(row);
+    row.visible = visible;
+    remember(row);
 }
 
 std::vector<QRect> CBaseTableColumnMultiButtonDelegate::buttonRects(const Row& row, const QRect& cell) const {
@@ -79,16 +111,6 @@ std::vector<QRect> CBaseTableColumnMultiButtonDelegate::buttonRects(const Row& r
         x += w + kButtonGap;
     }
     return rects;
-}
-
-int CBaseTableColumnMultiButtonDelegate::maxButtonsWidth() const {
-    int widest = 0;
-    for (const auto& entry : m_buttons) {
-        if (!entry.second.visible || entry.second.buttons.empty()) continue;
-        const std::vector<QRect> rects = buttonRects(entry.second, QRect(0, 0, 0, 20));
-        widest = std::max(widest, rects.back().right() + kButtonGap);
-    }
-    return widest;
 }
 
 QSize CBaseTableColumnMultiButtonDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -3,6 +3,7 @@
 // model reports changed, and the column delegates (detail texts, row buttons, progress bars)
 // whose clicks travel as UI events. GUI thread only.
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -78,10 +79,10 @@ public:
     void setButtons(const QString& key, const std::vector<CTableButton>& buttons);
     std::vector<CTableButton> buttons(const QString& key) const;
     void setButtonsVisible(const QString& key, bool visible);
-    void removeKey(const QString& key) { m_buttons.erase(key); }
-    void clearItems() { m_buttons.clear(); }
-    // The widest row of buttons.
-    int maxButtonsWidth() const;
+    void removeKey(const QString& key);
+    void clearItems();
+    // The widest row of buttons, kept as rows change (the panel asks at every tick).
+    int maxButtonsWidth() const { return m_widths.empty() ? 0 : *m_widths.rbegin(); }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
@@ -91,9 +92,13 @@ private:
     struct Row {
         std::vector<CTableButton> buttons;
         bool visible = true;
+        int width = 0;  // in m_widths while visible and not empty
     };
     std::vector<QRect> buttonRects(const Row& row, const QRect& cell) const;
+    void forget(const Row& row);
+    void remember(Row& row);
     std::map<QString, Row> m_buttons;
+    std::multiset<int> m_widths;
 };
 
 // A progress bar per row key.
