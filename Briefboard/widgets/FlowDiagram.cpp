@@ -14,6 +14,22 @@ const int kBlinkMs = 100;
 const int kBlinkStep = 10;
 const int kFlowMargin = 62;
 const int kListInset = 20;
+
+// Makes the list `count` long: new widgets shown on top of the parent, surplus ones deleted.
+template <class W>
+void resizeWidgets(std::vector<W*>& widgets, size_t count, QWidget* parent) {
+    while (widgets.size() > count) {
+        delete widgets.back();
+        widgets.pop_back();
+    }
+    while (widgets.size() < count) {
+        W* w = new W();
+        w->setParent(parent);
+        w->show();
+        w->raise();
+        widgets.push_back(w);
+    }
+}
 }  // namespace
 
 CCommandFlowPerson::CCommandFlowPerson()
@@ -132,28 +148,8 @@ void CCommandFlowList::rebuildFlow() {
     m_plan = planFlow(m_command, *m_flow);
     const size_t nodes = m_plan.nodes.size();
     const size_t arrows = nodes > 0 ? nodes - 1 : 0;
-    while (m_persons.size() > nodes) {
-        delete m_persons.back();
-        m_persons.pop_back();
-    }
-    while (m_persons.size() < nodes) {
-        CCommandFlowPerson* p = new CCommandFlowPerson();
-        p->setParent(this);
-        p->show();
-        p->raise();
-        m_persons.push_back(p);
-    }
-    while (m_arrows.size() > arrows) {
-        delete m_arrows.back();
-        m_arrows.pop_back();
-    }
-    while (m_arrows.size() < arrows) {
-        CCommandFlowArrow* a = new CCommandFlowArrow();
-        a->setParent(this);
-        a->show();
-        a->raise();
-        m_arrows.push_back(a);
-    }
+    resizeWidgets(m_persons, nodes, this);
+    resizeWidgets(m_arrows, arrows, this);
     const int arrowHeight = CSkinbank::getSize("kq_siz_task_one_task_panel_arrow_height");
     const int nodeHeight = CSkinbank::getSize("kq_siz_task_one_task_panel_person_height");
     resize(CSkinbank::getSize("kq_siz_task_one_task_panel_width") - kListInset,

@@ -34,6 +34,16 @@ void installService(T* object) {
     s = object;
 }
 
+ClientRequest requestOf(const COrderCommandPtr& command, int code) {
+    ClientRequest r;
+    if (command) {
+        r.commandId = command->m_nID;
+        r.localId = command->m_nLocalID;
+    }
+    r.code = code;
+    return r;
+}
+
 }  // namespace
 
 void registerClientMetaTypes() {
@@ -50,12 +60,7 @@ CTradeStatistics* CTradeStatistics::instance() { return serviceInstance<CTradeSt
 void CTradeStatistics::install(CTradeStatistics* statistics) { installService(statistics); }
 
 void CTradeStatistics::doCommandOperation(const COrderCommandPtr& command, int code, const QString& user) {
-    ClientRequest r;
-    if (command) {
-        r.commandId = command->m_nID;
-        r.localId = command->m_nLocalID;
-    }
-    r.code = code;
+    ClientRequest r = requestOf(command, code);
     r.user = user;
     m_requests.push_back(r);
 }
@@ -72,12 +77,7 @@ std::shared_ptr<CPermissionInfo> CFrontdesk::getPermissionInfoPtr() { return m_p
 
 void CFrontdesk::placeCreditDirectRepay(int operationType, const COrderCommandPtr& command,
                                         const zavodurez::CCodeOrderParamVec&, bool, const QString& text, int) {
-    ClientRequest r;
-    if (command) {
-        r.commandId = command->m_nID;
-        r.localId = command->m_nLocalID;
-    }
-    r.code = operationType;
+    ClientRequest r = requestOf(command, operationType);
     r.remark = text;
     m_repayRequests.push_back(r);
 }
