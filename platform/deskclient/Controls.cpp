@@ -97,6 +97,8 @@ void CStandardTabControl::addTabWidget(QWidget* page, const QString& title) { ad
 CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
+    // The owner paints the background.
+    setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
 }
 
 CSimpleTextWidget::CSimpleTextWidget(const QString& text, const QString& colorKey, const QString& fontKey, QWidget* parent)

@@ -1,6 +1,7 @@
 // The instruction panel over the host: toolbars by role, pushes applied at the tick, the
 // trading day, the settings string, the events of rows, the card and auto-accept.
 #include <QSignalSpy>
+#include <QTest>
 
 #include "PanelFixture.h"
 #include "deskclient/Controls.h"
@@ -86,6 +87,12 @@ TEST_F(PanelTest, PushesWaitForTheTickAndOtherTradingDaysNeverShow) {
     tick();
     EXPECT_EQ(6, rows());
     EXPECT_EQ(0, finished.count());
+}
+
+TEST_F(PanelTest, ThePanelsOwnTimerAppliesThePushes) {
+    makePanel();
+    host::DemoDay::fileDay(m_store->getAccountInfo(), ME);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return rows() == 6; }, 10000));
 }
 
 TEST_F(PanelTest, FinishedFlagOfEachPush) {

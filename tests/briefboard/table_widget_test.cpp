@@ -63,30 +63,36 @@ TEST_F(TableWidgetTest, RejectAndDispatchRows) {
     EXPECT_EQ("trader9", operations()[1].user.toStdString());
 }
 
-TEST_F(TableWidgetTest, ALocalInstructionIsCancelledOnceTheServerCopyArrives) {
-    makePanel();
-    COrderCommandPtr local = host::DemoDay::makeCommand(INVALID_INT, COMMAND_PENDING, m_store->getAccountInfo(),
-                                                        {{"600000", 100}}, {ME});
-    local->m_nLocalID = 7;
-    Q_EMIT KQ::CFrontdesk::instance()->sigShowLocalCommand(local);
-    tick();
-    ASSERT_EQ(1, rows());
-    click(INVALID_INT, KQ::BUTTON_CANCEL);
-    EXPECT_TRUE(operations().empty());
-    EXPECT_EQ(1u, table()->cancelOnConfirm().count(7));
+TEST_F(TableWidgetTest, ALocalInstructionCancelledOrRejectedIsCancelledOnceTheServerCopyArrives) {
+    for (int button : {KQ::BUTTON_CANCEL, KQ::BUTTON_REJECT}) {
+        SCOPED_TRACE(button);
+        makePanel();
+        KQ::CTradeStatistics::instance()->clearRequests();
+        const int localId = 7 + button;
+        COrderCommandPtr local = host::DemoDay::makeCommand(INVALID_INT, COMMAND_PENDING, m_store->getAccountInfo(),
+                                                            {{"600000", 100}}, {ME});
+        local->m_nLocalID = localId;
+        Q_EMIT KQ::CFrontdesk::instance()->sigShowLocalCommand(local);
+        tick();
+        ASSERT_EQ(1, rows());
+        // A reject of a local instruction is kept as a cancel, sent when the server knows it.
+        table()->handleButtonClicked(button, rowKey(INVALID_INT), local);
+        EXPECT_TRUE(operations().empty());
+        EXPECT_EQ(1u, table()->cancelOnConfirm().count(localId));
 
-    COrderCommandPtr confirmed = boost::dynamic_pointer_cast<COrderCommand>(local->copy());
-    confirmed->m_nID = 300;
-    confirmed->m_eStatus = COMMAND_WAITING;
-    host::PanelHost::fileCommand(confirmed);
-    tick();
-    ASSERT_EQ(1u, operations().size());
-    EXPECT_EQ(CLIENT_COMMAND_CANCEL, operations()[0].code);
-    EXPECT_EQ(300, operations()[0].commandId);
-    EXPECT_TRUE(rowKey(INVALID_INT).isEmpty());
-    EXPECT_TRUE(table()->cancelOnConfirm().empty());
-    tick();  // the cancelled copy comes back
-    EXPECT_EQ(QString::fromUtf8("已撤销"), cell(300, KQ::CMD_COL_STATUS));
+        COrderCommandPtr confirmed = boost::dynamic_pointer_cast<COrderCommand>(local->copy());
+        confirmed->m_nID = 300 + button;
+        confirmed->m_eStatus = COMMAND_WAITING;
+        host::PanelHost::fileCommand(confirmed);
+        tick();
+        ASSERT_EQ(1u, operations().size());
+        EXPECT_EQ(CLIENT_COMMAND_CANCEL, operations()[0].code);
+        EXPECT_EQ(300 + button, operations()[0].commandId);
+        EXPECT_TRUE(rowKey(INVALID_INT).isEmpty());
+        EXPECT_TRUE(table()->cancelOnConfirm().empty());
+        tick();  // the cancelled copy comes back
+        EXPECT_EQ(QString::fromUtf8("已撤销"), cell(300 + button, KQ::CMD_COL_STATUS));
+    }
 }
 
 TEST_F(TableWidgetTest, CancelAllOfRole200SkipsEndedInstructions) {
