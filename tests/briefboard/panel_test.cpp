@@ -1,5 +1,7 @@
 // The instruction panel over the host: toolbars by role, pushes applied at the tick, the
 // trading day, the settings string, the events of rows, the card and auto-accept.
+#include <thread>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,9 +91,12 @@ TEST_F(PanelTest, PushesWaitForTheTickAndOtherTradingDaysNeverShow) {
     EXPECT_EQ(0, finished.count());
 }
 
-TEST_F(PanelTest, ThePanelsOwnTimerAppliesThePushes) {
+TEST_F(PanelTest, PushesFiledOnAnotherThreadArriveQueuedAndTheTimerAppliesThem) {
     makePanel();
-    host::DemoDay::fileDay(m_store->getAccountInfo(), ME);
+    const CAccountInfoPtr account = m_store->getAccountInfo();
+    std::thread filer([account] { host::DemoDay::fileDay(account, ME); });
+    filer.join();
+    EXPECT_EQ(0, m_panel->pending().size());  // queued to the GUI thread, not applied on the filer's
     EXPECT_TRUE(QTest::qWaitFor([this] { return rows() == 6; }, 10000));
 }
 
