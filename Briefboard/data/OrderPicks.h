@@ -16,7 +16,7 @@ std::vector<zavodurez::IDataPtr> submittedOrderInfos(const COrderCommandPtr& com
 class FeedbackOrderPicker {
 public:
     // The seconds between two fallback reads for one instruction.
-    static const int FALLBACK_INTERVAL = 10;
+    static constexpr int FALLBACK_INTERVAL = 10;
 
     // The orders to show now; false when nothing is to be redrawn (a fallback read held back).
     bool pick(const COrderCommandPtr& command, long long nowSeconds, std::vector<zavodurez::IDataPtr>& out);

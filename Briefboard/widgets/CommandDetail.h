@@ -16,7 +16,7 @@ class CCommandInfoWidget : public WQ::CCommonDialog {
 public:
     enum { TAB_PROGRESS = 0, TAB_PARAMS = 1, TAB_FEEDBACK = 2, TAB_SUBMITTED = 3 };
     // The refresh of the visible tab.
-    static const int REFRESH_MS = 1000;
+    static constexpr int REFRESH_MS = 1000;
 
     explicit CCommandInfoWidget(QWidget* parent);
     void setCommand(const COrderCommandPtr& command);

@@ -21,7 +21,7 @@ public:
            CHECKBOX_AUTO_ACCEPT = 100000 };
     // Control-visibility ids of the user's settings.
     enum { CONTROL_CANCEL_ALL = 1, CONTROL_REJECT_ALL = 9 };
-    static const int REFRESH_MS = 500;
+    static constexpr int REFRESH_MS = 500;
 
     CCommandPanel(int id, QWidget* parent);
     ~CCommandPanel() override;

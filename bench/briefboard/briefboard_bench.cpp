@@ -14,6 +14,7 @@
 #include "Briefboard/widgets/CommandPanel.h"
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
+#include "host/panel_host/Application.h"
 #include "host/panel_host/DemoDay.h"
 #include "host/panel_host/HostServices.h"
 #include "recstore/RecordEnums.h"
@@ -143,7 +144,7 @@ BENCHMARK(DetailRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app = host::makeApplication(argc, argv);
     // Every row update writes an info line; the figures are of the panel, not of the log.
     utils::logCenter()->setLogEnabled(false);
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "deskclient/Controls.h"
+#include "host/panel_host/Application.h"
 #include "recstore/RecordEnums.h"
 
 namespace zavodurez {
@@ -20,7 +21,7 @@ public:
         static int argc = 1;
         static char name[] = "briefboard_widget_tests";
         static char* argv[] = {name, nullptr};
-        m_app.reset(new QApplication(argc, argv));
+        m_app = host::makeApplication(argc, argv);
     }
     void TearDown() override { m_app.reset(); }
 

@@ -7,6 +7,7 @@
 #include "deskclient/ClientServices.h"
 #include "host/panel_host/HostServices.h"
 #include "recstore/RecordCodes.h"
+#include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CInstrumentDetail.h"
@@ -108,7 +109,8 @@ COrderCommandPtr DemoDay::makeCommand(int id, int status, const CAccountInfoPtr&
     c->m_strTradingDay = TRADING_DAY;
     c->m_strSessionTag = SESSION_TAG;
     c->m_vUsers = users;
-    c->m_startTime = kMorning + id * 60;
+    // A minute apart by id; a local instruction (no id yet) starts at the morning.
+    c->m_startTime = id == INVALID_INT ? kMorning : kMorning + (id % 600) * 60;
     c->m_nTerminalType = 2;
     c->m_nLimitPriceFlag = 1;
     c->m_nPriority = 1;

@@ -14,8 +14,8 @@ namespace host {
 struct DemoDay {
     static const char* const TRADING_DAY;
     static const char* const SESSION_TAG;
-    static const int WORK_FLOW = 11;
-    static const int PRODUCT = 7;
+    static constexpr int WORK_FLOW = 11;
+    static constexpr int PRODUCT = 7;
 
     // The user of the panel: `user` with `role`, in every step of the demo work flow.
     static void setUpUser(const std::string& user, int role);

@@ -13,6 +13,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "deskclient/DockPanel.h"
+#include "host/panel_host/Application.h"
 #include "host/panel_host/DemoDay.h"
 #include "host/panel_host/HostServices.h"
 #include "host/panel_host/PanelPicture.h"
@@ -23,7 +24,8 @@
 using namespace zavodurez;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> application = host::makeApplication(argc, argv);
+    QApplication& app = *application;
     std::string plugin;
     std::string picture = "panel.png";
     std::string user = "trader1";
