@@ -32,7 +32,9 @@ enum EParamColumn {
 const double kSettingTick = 0.001;
 const char* const kDash = "-";
 
-QString clockText(int seconds) { return QDateTime::fromSecsSinceEpoch(seconds).toString("hh:mm:ss"); }
+QString clockText(int seconds) {
+    return seconds == INVALID_INT ? QString() : QDateTime::fromSecsSinceEpoch(seconds).toString("hh:mm:ss");
+}
 
 QString initPriceText(int priceType) {
     return priceType == PRICE_TYPE_NONE ? QString::fromUtf8("不处理") : yvPriceTypeToString(priceType);
@@ -40,8 +42,8 @@ QString initPriceText(int priceType) {
 
 bool moduleOn(const char* module) { return LuaModuleCtrl::instance()->checkModule({"mdl_order", module}); }
 
-// Unset stop and trigger prices hold the record's unset marker.
-bool isStopUnset(double price) { return !std::isfinite(price) || std::fabs(price) >= INVALID_DOUBLE; }
+// Unset prices and amounts hold the record's unset marker.
+bool isUnsetValue(double price) { return !std::isfinite(price) || std::fabs(price) >= INVALID_DOUBLE; }
 
 }  // namespace
 
@@ -52,8 +54,11 @@ ParamCell ParamCell::makeText(const QString& t) {
     return c;
 }
 
+// A value the parameter never set holds the record's unset marker: its cell stays empty rather
+// than print the marker.
 ParamCell ParamCell::makeInt(long long v) {
     ParamCell c;
+    if (v == INVALID_INT) return c;
     c.kind = INT;
     c.intValue = v;
     return c;
@@ -61,6 +66,7 @@ ParamCell ParamCell::makeInt(long long v) {
 
 ParamCell ParamCell::makeDouble(double v, int decimals, int flags) {
     ParamCell c;
+    if (isUnsetValue(v)) return c;
     c.kind = DOUBLE;
     c.doubleValue = v;
     c.decimals = decimals;
@@ -70,6 +76,7 @@ ParamCell ParamCell::makeDouble(double v, int decimals, int flags) {
 
 ParamCell ParamCell::makePrice(double v, double tick) {
     ParamCell c;
+    if (isUnsetValue(v)) return c;
     c.kind = PRICE;
     c.doubleValue = v;
     c.tick = tick;
@@ -138,15 +145,15 @@ std::vector<ParamCell> paramRowCells(const CCodeOrderParamPtr& param) {
         cells[COL_DEALT] = ParamCell::makeText(QString::number(double(p.m_nDealNum) / unit, 'f', 2));
     }
     // The unset marker is no trigger either (it would print as the largest double).
-    const bool triggerSet = !isStopUnset(p.m_dTriggerPrice) && std::fabs(p.m_dTriggerPrice) > PRICE_TOLERANCE;
+    const bool triggerSet = !isUnsetValue(p.m_dTriggerPrice) && std::fabs(p.m_dTriggerPrice) > PRICE_TOLERANCE;
     cells[COL_TRIGGER] = moduleOn("mdl_order_trigger_price") && triggerSet
                              ? ParamCell::makePrice(p.m_dTriggerPrice, kSettingTick)
                              : ParamCell::makeText(dash);
     const bool futures = account.m_nBrokerType == BROKER_TYPE_FUTURE;
-    cells[COL_STOP_PROFIT] = moduleOn("mdl_order_stop_profit_loss") && futures && !isStopUnset(p.m_dStopProfitPrice)
+    cells[COL_STOP_PROFIT] = moduleOn("mdl_order_stop_profit_loss") && futures && !isUnsetValue(p.m_dStopProfitPrice)
                                  ? ParamCell::makePrice(p.m_dStopProfitPrice, kSettingTick)
                                  : ParamCell::makeText(dash);
-    cells[COL_STOP_LOSS] = moduleOn("mdl_order_stop_profit_loss") && futures && !isStopUnset(p.m_dStopLossPrice)
+    cells[COL_STOP_LOSS] = moduleOn("mdl_order_stop_profit_loss") && futures && !isUnsetValue(p.m_dStopLossPrice)
                                ? ParamCell::makePrice(p.m_dStopLossPrice, kSettingTick)
                                : ParamCell::makeText(dash);
     if (lock) return cells;
@@ -175,8 +182,8 @@ std::vector<ParamCell> paramRowCells(const CCodeOrderParamPtr& param) {
         cells[COL_CANCEL_INTERVAL] = ParamCell::makeDouble(p.m_dCancelInterval, 1);
         cells[COL_MAX_SINGLE] = ParamCell::makeInt(p.m_nMaxSingleNum);
         cells[COL_MIN_SINGLE] = ParamCell::makeInt(p.m_nMinSingleNum);
-        cells[COL_VALID_START] = ParamCell::makeText(clockText(p.m_nValidTimeStart));
-        cells[COL_VALID_END] = ParamCell::makeText(clockText(p.m_nValidTimeEnd));
+        if (p.m_nValidTimeStart != INVALID_INT) cells[COL_VALID_START] = ParamCell::makeText(clockText(p.m_nValidTimeStart));
+        if (p.m_nValidTimeEnd != INVALID_INT) cells[COL_VALID_END] = ParamCell::makeText(clockText(p.m_nValidTimeEnd));
         cells[COL_UNFILLED_PRICE] = ParamCell::makeText(initPriceText(p.m_eUnfilledPriceType));
         break;
     case ORDER_TYPE_TIME_SLICED:

@@ -114,7 +114,9 @@ TEST_F(ParamCellsTest, AlgorithmOrderFillsItsColumns) {
     CCodeOrderParamPtr p = makeParam(m_stock, "SH", "600000", 1000);
     p->m_eOrderType = ORDER_TYPE_ALGORITHM;
     p->m_ePriceType = PRICE_TYPE_FIX;
+    p->m_dFixPrice = 10.0;
     p->m_eVolumeType = VOLUME_TYPE_REMAIN;
+    p->m_nTailMinNum = 100;
     p->m_eUnfilledPriceType = PRICE_TYPE_NONE;
     const std::vector<ParamCell> cells = KQ::paramRowCells(p);
     EXPECT_EQ(ParamCell::EMPTY, cells[12].kind);  // a fixed price has no super price
@@ -123,6 +125,17 @@ TEST_F(ParamCellsTest, AlgorithmOrderFillsItsColumns) {
     EXPECT_EQ(QString::fromUtf8("不处理"), cells[28].text);
     EXPECT_EQ(ParamCell::EMPTY, cells[17].kind);  // time-sliced columns stay empty
     EXPECT_EQ(ParamCell::EMPTY, cells[33].kind);
+}
+
+TEST_F(ParamCellsTest, UnsetValuesLeaveTheirCellsEmpty) {
+    CCodeOrderParamPtr p = makeParam(m_stock, "SH", "600000", 1000);  // no price, limits or window set
+    p->m_eOrderType = ORDER_TYPE_ALGORITHM;
+    const std::vector<ParamCell> cells = KQ::paramRowCells(p);
+    for (int c : {9, 12, 13, 18, 19, 20, 21, 22, 23, 24, 25}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(ParamCell::EMPTY, cells[c].kind);
+    }
+    EXPECT_EQ("10.00", cells[10].text.toStdString());
 }
 
 }  // namespace
