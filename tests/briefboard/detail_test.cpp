@@ -8,6 +8,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "deskclient/Dialogs.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CTaskDetail.h"
 #include "recstore/records/CFutureHedgeParamPair.h"
@@ -173,6 +174,60 @@ TEST_F(DetailTest, CardShowsTheWorkFlowNodes) {
     EXPECT_EQ(QString::fromUtf8("风控"), current->text());
     EXPECT_EQ(KQ::NODE_REJECTED, current->state());
     EXPECT_FALSE(current->isBlinking());
+}
+
+}  // namespace
+}  // namespace bbtest
+}  // namespace zavodurez
+
+namespace zavodurez {
+namespace bbtest {
+namespace {
+
+class LayoutTest : public PanelFixture {};
+
+TEST_F(LayoutTest, SourceDialogReplacesRowsAndRestoresItsLayout) {
+    makePanel();
+    std::vector<COrderCommandPtr> day = loadDay();
+    KQ::CCommandSourceWidget* source = table()->sourceDialog();
+    COrderCommandOpRecordPtr executed = boost::make_shared<COrderCommandOpRecord>();
+    executed->m_strUserName = ME;
+    executed->m_nOperation = COMMAND_OP_EXECUTE;
+    day[1]->m_opHistory.push_back(executed);
+    source->setCommand(day[1]);
+    ASSERT_EQ(2, source->historyTable()->rowCount());
+    EXPECT_EQ(QString::fromUtf8("下单"), source->historyTable()->itemText(0, 2));
+    EXPECT_EQ(QString::fromUtf8("执行"), source->historyTable()->itemText(1, 2));
+    source->setCommand(day[0]);
+    EXPECT_EQ(1, source->historyTable()->rowCount());
+
+    source->historyTable()->setColumnWidth(3, 177);
+    const QString saved = source->saveConfigStr();
+    source->historyTable()->setColumnWidth(3, 60);
+    source->loadConfigStr(saved);
+    EXPECT_EQ(177, source->historyTable()->view()->columnWidth(3));
+}
+
+TEST_F(LayoutTest, DetailLayoutGoesToTheTwoParameterTables) {
+    makePanel();
+    KQ::CCommandInfoWidget* detail = table()->detailDialog();
+    detail->loadConfigStr("90,91;140,141;ignored");
+    EXPECT_EQ(90, detail->paramTable()->view()->columnWidth(0));
+    EXPECT_EQ(141, detail->hedgeTable()->view()->columnWidth(1));
+    detail->loadConfigStr("95");
+    EXPECT_EQ(95, detail->paramTable()->view()->columnWidth(0));
+    EXPECT_EQ(141, detail->hedgeTable()->view()->columnWidth(1));
+    EXPECT_TRUE(detail->saveConfigStr().startsWith("95,"));
+}
+
+TEST_F(LayoutTest, RowsSortByStartTimeLatestFirst) {
+    makePanel();
+    loadDay();
+    std::vector<int> ids;
+    for (int r = 0; r < rows(); ++r) ids.push_back(table()->commandAtRow(r)->m_nID);
+    EXPECT_EQ((std::vector<int>{106, 105, 104, 103, 102, 101}), ids);
+    EXPECT_FALSE(table()->commandAtRow(-1));
+    EXPECT_FALSE(table()->commandAtRow(rows()));
 }
 
 }  // namespace
