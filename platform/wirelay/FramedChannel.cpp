@@ -1,5 +1,6 @@
 #include "wirelay/FramedChannel.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -24,6 +25,8 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// A read of a channel bound to small frames asks for a few of them.
+constexpr std::size_t SMALL_READS_PER_FRAME = 4;
 // How long a caller waits for the strand to let go of the socket before its answer comes
 // through the strand instead.
 constexpr auto CALLER_TAKE_WAIT = std::chrono::microseconds(50);
@@ -39,6 +42,13 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 // Bytes of frames copied together into one buffer of a write (fewer, larger buffers).
 constexpr std::size_t GATHER_BYTES = 64 * 1024;
 constexpr std::size_t SMALL_FRAME_BYTES = 2048;
+// Memory given up by a cut peer from which the allocator's free pages go back to the system:
+// it would otherwise keep them for the process's later allocations (a daemon stays at its
+// peak after a flood of slow readers).
+constexpr std::size_t GIVE_BACK_BYTES = 1 << 20;
+void giveBackFreed(std::size_t bytes) {
+    if (bytes >= GIVE_BACK_BYTES) malloc_trim(0);
+}
 // Vectors of held frames a thread keeps for its next batches.
 constexpr std::size_t MAX_SPARE_HOLDS = 256;
 constexpr std::size_t MAX_SPARE_FRAMES = 256;
@@ -233,7 +243,7 @@ void FramedChannel::handshake(bool serverSide, const ReadyFunc& ready) {
                            }));
 }
 
-void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& onClose) {
+void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& onClose, bool readArrived) {
     if (m_bClosed) {
         if (onClose) onClose("closed before start");
         return;
@@ -243,7 +253,35 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     noteReceived();
     m_partialSince = lastReceived();
     if (m_nPartialSeconds > 0) armPartialFrameCheck();
+    if (readArrived && !m_tls && m_directWrites) {
+        const std::size_t chunk = readChunk();
+        if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
+        const ssize_t n = ::recv(m_socket.native_handle(), m_in.data() + m_nInLen, chunk, MSG_DONTWAIT);
+        if (n == 0) {
+            closeNow("peer closed");
+            return;
+        }
+        if (n > 0) {
+            m_nInLen += static_cast<std::size_t>(n);
+            SendBatch batch;
+            consumeFrames();
+        }
+        // A failure shows again at the read below.
+    }
     doRead();
+}
+
+std::size_t FramedChannel::readChunk() const { return std::min(READ_CHUNK, SMALL_READS_PER_FRAME * m_nMaxFrame); }
+
+void FramedChannel::closeForFault(const std::string& why, bool onStrand) {
+    if (m_onFault)
+        m_onFault(why);
+    else
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peerAddress() % why);
+    if (onStrand)
+        closeNow(why);
+    else
+        close(why);
 }
 
 void FramedChannel::armPartialFrameCheck() {
@@ -260,11 +298,10 @@ void FramedChannel::armPartialFrameCheck() {
         if (ec || !self || self->m_bClosed) return;
         const bool waiting = self->m_nInLen > 0 || !self->m_bFrameCompleted;
         if (waiting && std::chrono::steady_clock::now() - self->m_partialSince >= limit) {
-            const std::string why = self->m_bFrameCompleted ? "a frame begun was not completed in time"
-                                                             : "no complete frame in time";
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% (%3% s)") % self->peerAddress() % why %
-                        self->m_nPartialSeconds);
-            self->closeNow(why);
+            const std::string why = std::string(self->m_bFrameCompleted ? "a frame begun was not completed in time"
+                                                                         : "no complete frame in time") +
+                                    " (" + std::to_string(self->m_nPartialSeconds) + " s)";
+            self->closeForFault(why, true);
             return;
         }
         self->armPartialFrameCheck();
@@ -287,7 +324,8 @@ void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& re
 
 void FramedChannel::doRead() {
     if (m_bClosed) return;
-    if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+    const std::size_t chunk = readChunk();
+    if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(
         *m_strand, [self](const boost::system::error_code& ec, std::size_t n) { self->onRead(ec, n); });
@@ -330,12 +368,7 @@ bool FramedChannel::decodeBuffered(const boost::function<void(const NetPackagePt
         DecodeResult r = WireFrame::decode(m_in.data() + off, m_nInLen - off, m_nMaxFrame, *pkg);
         if (r.status == DECODE_NEED_MORE) break;
         if (r.status != DECODE_OK) {
-            std::string peer = peerAddress();
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peer % r.error);
-            if (onStrand)
-                closeNow(r.error);
-            else
-                close(r.error);
+            closeForFault(r.error, onStrand);
             return false;
         }
         off += r.consumed;
@@ -872,16 +905,12 @@ void FramedChannel::doWrite() {
         std::size_t written = 0;
         for (const auto& f : self->m_inflight) written += f.size();
         self->m_nQueuedBytes.fetch_sub(written);
-        if (self->m_bClosed) {
+        if (self->m_bClosed || ec) {
             // A cut peer gives its memory back now, not when the connection object goes.
+            if (!self->m_bClosed) self->closeNow("write failed: " + ec.message());
             std::vector<OutFrame>().swap(self->m_inflight);
             std::vector<boost::asio::const_buffer>().swap(self->m_outBuffers);
-            return;
-        }
-        if (ec) {
-            self->closeNow("write failed: " + ec.message());
-            std::vector<OutFrame>().swap(self->m_inflight);
-            std::vector<boost::asio::const_buffer>().swap(self->m_outBuffers);
+            giveBackFreed(written);
             return;
         }
         self->m_inflight.clear();
@@ -924,7 +953,9 @@ void FramedChannel::closeNow(const std::string& reason) {
     if (reader.owns_lock()) reader.unlock();
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
+    giveBackFreed(dropped);
     if (m_partialTimer) m_partialTimer->cancel();
+    m_onFault.clear();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);
     CloseFunc closeFunc;

@@ -111,8 +111,9 @@ public:
     // needed, then calls ready (error on a failed handshake, the channel then closed).
     void handshake(bool serverSide, const ReadyFunc& ready);
     // On the strand: starts reading; each decoded package goes to onPackage, the end of
-    // the channel (once) to onClose.
-    void startReading(const PackageFunc& onPackage, const CloseFunc& onClose);
+    // the channel (once) to onClose. With readArrived, on a plain socket, what has arrived
+    // already is read and handled before it returns.
+    void startReading(const PackageFunc& onPackage, const CloseFunc& onClose, bool readArrived = false);
 
     // Any thread: queues the package; false when closed, when it cannot be encoded or is
     // above the frame limit, and when it would take the send queue past its bound (the
@@ -147,6 +148,11 @@ public:
     // On the strand: the largest frame read from now on (the bound given at construction at most).
     void setMaxFrameBytes(std::size_t bytes) { m_nMaxFrame = std::min(bytes, m_nMaxFrameGiven); }
     void restoreMaxFrameBytes() { m_nMaxFrame = m_nMaxFrameGiven; }
+    // On the strand: a bad or stalled frame is told to `faults` (given the reason, before the
+    // channel closes) instead of the channel's own log line; empty: logged here. A server
+    // gathers those of the peers it has not admitted.
+    typedef boost::function<void(const std::string&)> FaultFunc;
+    void setFaultFunc(const FaultFunc& faults) { m_onFault = faults; }
     // On the strand, before startReading: closes the channel when a frame begun stays
     // incomplete, or no frame at all is complete, for `seconds` (0: never).
     void setPartialFrameTimeout(int seconds) { m_nPartialSeconds = seconds; }
@@ -221,6 +227,11 @@ private:
     void captureAddresses();
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
+    // Bytes one read asks for: a channel bound to small frames (a stranger's hello) takes
+    // little memory.
+    std::size_t readChunk() const;
+    // A bad or stalled frame: told, then closed.
+    void closeForFault(const std::string& why, bool onStrand);
     void consumeFrames();
     // Decodes the complete frames of m_in, each to `each`, keeping the rest; false when a bad
     // frame closed the channel (closed at once on the strand, else posted).
@@ -304,6 +315,7 @@ private:
     bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
     std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)
     std::atomic<bool> m_bOverBound{false};  // the send queue went past its bound: closing
+    FaultFunc m_onFault;  // strand
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;

@@ -42,6 +42,10 @@ public:
     void setTotalSendQueueBound(std::size_t bytes);
     // Memory the send queues of all connections hold now (frames and their bookkeeping).
     std::size_t queuedMemory() const;
+    // Connections refused or cut before they were admitted, so far. Their log lines are
+    // gathered: after a quiet while the first few have a line each, the rest one line a second
+    // with the count of each reason.
+    std::size_t refusedConnections() const;
     // Admitted connections taken at most (0: no bound); the next peer is told it is refused
     // (WIRE_ERR_REFUSED) and closed, with a log line. Where a peer secret is asked, peers
     // that have not presented it are counted apart (setMaxUnadmitted) and never take these.
