@@ -42,6 +42,8 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 // Bytes of frames copied together into one buffer of a write (fewer, larger buffers).
 constexpr std::size_t GATHER_BYTES = 64 * 1024;
 constexpr std::size_t SMALL_FRAME_BYTES = 2048;
+// Frames of the first size a stream of them from another thread makes room for at once.
+constexpr std::size_t HAND_GATHER_START = 32;
 // Memory given up by a cut peer from which the allocator's free pages go back to the system:
 // it would otherwise keep them for the process's later allocations (a daemon stays at its
 // peak after a flood of slow readers).
@@ -114,9 +116,13 @@ std::size_t FramedChannel::frameCost(std::size_t len) {
     return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
 }
 
-SendBatch::SendBatch() { ++t_batch.depth; }
+SendBatch::SendBatch() { enter(); }
 
-SendBatch::~SendBatch() {
+SendBatch::~SendBatch() { leave(); }
+
+void SendBatch::enter() { ++t_batch.depth; }
+
+void SendBatch::leave() {
     if (--t_batch.depth == 0) flushGathered();
 }
 
@@ -708,7 +714,8 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
             return false;
         }
         bool rest = true;
-        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
+        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty() &&
+            m_handGathered.empty()) {
             m_outBuffersDirect.clear();
             f.addBuffers(m_outBuffersDirect);
             const std::size_t n = writeSome(m_outBuffersDirect, len, failure);
@@ -718,7 +725,18 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
                 f.offset = n;
         }
         if (rest) {
-            m_handedOver.push_back(std::move(f));
+            if (f.offset == 0 && len <= SMALL_FRAME_BYTES) {
+                // Joins what waits for the strand: copied, its memory counted with the rest.
+                if (m_handGathered.size() + len > GATHER_BYTES) closeHandGatheredLocked();
+                if (m_handGathered.empty()) m_handGathered.reserve(std::min(GATHER_BYTES, HAND_GATHER_START * len));
+                const std::size_t at = m_handGathered.size();
+                m_handGathered.resize(at + len);
+                f.copyTo(&m_handGathered[at]);
+                m_nHandGatheredCost += f.charge.disown();
+            } else {
+                closeHandGatheredLocked();
+                m_handedOver.push_back(std::move(f));
+            }
             post = !m_bHandOverPosted;
             m_bHandOverPosted = true;
         }
@@ -761,6 +779,7 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, st
             m_nQueuedBytes.fetch_sub(dropped);
             return;
         }
+        closeHandGatheredLocked();
         if (m_handedOver.empty())
             m_handedOver.swap(frames);
         else
@@ -778,8 +797,19 @@ void FramedChannel::postWrite() {
     });
 }
 
+void FramedChannel::closeHandGatheredLocked() {
+    if (m_handGathered.empty()) return;
+    OutFrame f;
+    f.shared = std::make_shared<const std::string>(std::move(m_handGathered));
+    f.charge = Charge(&m_ownBudget, m_totalBudget.get(), m_nHandGatheredCost);
+    m_nHandGatheredCost = 0;
+    m_handGathered = std::string();
+    m_handedOver.push_back(std::move(f));
+}
+
 void FramedChannel::takeHandedOverLocked() {
     m_bHandOverPosted = false;
+    closeHandGatheredLocked();
     for (OutFrame& f : m_handedOver) {
         if (m_bClosed)
             m_nQueuedBytes.fetch_sub(f.size());
@@ -946,6 +976,7 @@ void FramedChannel::closeNow(const std::string& reason) {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
         m_socket.close(ec);
+        closeHandGatheredLocked();
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;

@@ -67,6 +67,9 @@ public:
     ~SendBatch();
     SendBatch(const SendBatch&) = delete;
     SendBatch& operator=(const SendBatch&) = delete;
+    // The same as a scope's life, for callers that cannot hold this header's class.
+    static void enter();
+    static void leave();
     // Whether this thread gathers now.
     static bool active();
     // Sends what this thread gathered so far (before it waits for anything: a synchronous
@@ -194,6 +197,12 @@ public:
             return *this;
         }
         ~Charge() { release(); }
+        // The memory counted, left counted: its new holder gives it back.
+        std::size_t disown() {
+            const std::size_t n = m_n;
+            m_n = 0;
+            return n;
+        }
 
     private:
         void release() {
@@ -275,6 +284,8 @@ private:
     // Strand, under m_handOverMutex: moves the frames other threads handed over into the
     // write queue.
     void takeHandedOverLocked();
+    // Under m_handOverMutex: m_handGathered becomes the last frame of m_handedOver.
+    void closeHandGatheredLocked();
     void armPartialFrameCheck();
 
     // Ahead of the queues: the frames give their memory back to it as they go.
@@ -307,10 +318,14 @@ private:
     std::mutex m_callerReadMutex;  // held by a reading caller: the socket is not closed under it
     std::mutex m_callerQueueMutex;
     std::vector<NetPackagePtr> m_callerQueue;  // read by a caller for the strand, in order
-    // Guards the four below; held by another thread through its write on the socket, and
+    // Guards the six below; held by another thread through its write on the socket, and
     // while the socket is closed.
     std::mutex m_handOverMutex;
     std::vector<OutFrame> m_handedOver;  // sent from other threads, not yet on the strand
+    // Small frames sent from other threads after m_handedOver, copied together (a feed's
+    // stream of pushes becomes one buffer and one write), and the memory counted for them.
+    std::string m_handGathered;
+    std::size_t m_nHandGatheredCost = 0;
     bool m_bHandOverPosted = false;
     bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
     std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)

@@ -579,6 +579,10 @@ void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& na
     }
 }
 
+RPCServer::PushBatch::PushBatch() { detail::SendBatch::enter(); }
+
+RPCServer::PushBatch::~PushBatch() { detail::SendBatch::leave(); }
+
 std::vector<NetConnectionPtr> RPCServer::connections() const {
     std::lock_guard<std::mutex> lock(m_core->m_connMutex);
     std::vector<NetConnectionPtr> admitted;

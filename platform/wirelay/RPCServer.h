@@ -88,6 +88,19 @@ public:
     // Named notification to every open connection.
     void sendNotification(const bson::BSONObj& doc, const std::string& name);
 
+    // While one lives on a thread, what the thread sends to connections (pushes, answers) is
+    // gathered: each connection's frames are handed to it when the outermost ends and go out
+    // in one write. A thread that pushes what a feed brings holds one over each burst (the
+    // records it took at once); handlers' sends are gathered without one. Not to be held
+    // across a wait: nothing gathered goes out before it ends.
+    class PushBatch {
+    public:
+        PushBatch();
+        ~PushBatch();
+        PushBatch(const PushBatch&) = delete;
+        PushBatch& operator=(const PushBatch&) = delete;
+    };
+
     // The open connections that have been admitted (presented the secret, when one is asked).
     std::vector<NetConnectionPtr> connections() const;
 

@@ -40,10 +40,12 @@ void RefusalLog::note(bool closing, const std::string& peer, const std::string& 
             m_fullReasons.clear();
             armLocked(now + m_interval);
         } else if (now - m_since >= m_interval) {
-            // The timer is late (its thread is the one the refusals keep busy): told here.
+            // The timer is late (its thread is the one the refusals keep busy): told here. An
+            // interval without counted refusals was a quiet one.
             summary = takeSummaryLocked(now);
             m_since = now;
-            m_nFull = MAX_FULL_LINES;
+            m_nFull = summary.empty() ? 0 : MAX_FULL_LINES;
+            m_fullReasons.clear();
         }
         if (m_nFull < MAX_FULL_LINES &&
             std::find(m_fullReasons.begin(), m_fullReasons.end(), why) == m_fullReasons.end()) {
