@@ -14,7 +14,8 @@ namespace {
 const char* const OTHER_REASONS = "other reasons";
 }
 
-RefusalLog::RefusalLog(boost::asio::io_context& io, std::string server) : m_server(std::move(server)), m_timer(io) {}
+RefusalLog::RefusalLog(boost::asio::io_context& io, std::string server, Now now)
+    : m_server(std::move(server)), m_now(now), m_timer(io) {}
 
 void RefusalLog::setInterval(Clock::duration interval) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -32,7 +33,7 @@ void RefusalLog::note(bool closing, const std::string& peer, const std::string& 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_nTotal;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = m_now();
         if (!m_busy) {
             m_busy = true;
             m_since = now;
@@ -73,7 +74,7 @@ void RefusalLog::flush() {
     std::string summary;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        summary = takeSummaryLocked(Clock::now());
+        summary = takeSummaryLocked(m_now());
         m_busy = false;
         m_timer.cancel();
     }
@@ -112,7 +113,7 @@ void RefusalLog::onTimer() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_busy) return;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = m_now();
         if (now - m_since < m_interval) {
             armLocked(m_since + m_interval);  // the interval began again meanwhile
             return;

@@ -26,8 +26,10 @@ public:
     // Reasons counted apart in a summary; further ones are counted together.
     static constexpr std::size_t MAX_REASONS = 8;
 
-    // `server` names the listening end in the summaries.
-    RefusalLog(boost::asio::io_context& io, std::string server);
+    typedef Clock::time_point (*Now)();
+    // `server` names the listening end in the summaries; `now` is the clock (given, so that
+    // the rules can be tried alone).
+    RefusalLog(boost::asio::io_context& io, std::string server, Now now = &Clock::now);
 
     void setInterval(Clock::duration interval);
     // One refusal: "refusing connection PEER: WHY", or "closing connection PEER: WHY" for a
@@ -50,6 +52,7 @@ private:
     void onTimer();
 
     const std::string m_server;
+    const Now m_now;
     mutable std::mutex m_mutex;
     boost::asio::steady_timer m_timer;
     Clock::duration m_interval = DEFAULT_INTERVAL;
