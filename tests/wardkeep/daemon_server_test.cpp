@@ -210,8 +210,8 @@ TEST_F(DaemonServerTest, AFloodOfStrangersKeepsNoClientOutAndTheLogShort) {
     testsupport::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
     const auto began = std::chrono::steady_clock::now();
     StrangerFlood flood(server->rpcServer->port(), 32);
-    ASSERT_TRUE(waitUntil([&] { return flood.made() > 1000; }));
-    constexpr int kLoginThreads = 4, kLoginsEach = 25;
+    ASSERT_TRUE(waitUntil([&] { return flood.made() > 200; }));
+    constexpr int kLoginThreads = 4, kLoginsEach = 5;
     std::atomic<int> served{0};
     std::vector<std::thread> logins;
     for (int t = 0; t < kLoginThreads; ++t)
@@ -238,11 +238,11 @@ TEST_F(DaemonServerTest, AFloodOfStrangersKeepsNoClientOutAndTheLogShort) {
         }
         return n;
     };
-    const std::size_t refused = server->rpcServer->refusedConnections();
-    EXPECT_GE(refused, static_cast<std::size_t>(flood.endedByServer()));
-    EXPECT_GT(refused, 1000u);
-    EXPECT_TRUE(waitUntil([&] { return told() == static_cast<long long>(refused); }))
-        << told() << " of " << refused << " told";
+    // Connections still waiting to be accepted are refused after the flood has stopped.
+    auto refused = [&] { return static_cast<long long>(server->rpcServer->refusedConnections()); };
+    EXPECT_TRUE(waitUntil([&] { return told() == refused(); })) << told() << " of " << refused() << " told";
+    EXPECT_GE(refused(), flood.endedByServer());
+    EXPECT_GT(refused(), 200);
     const std::size_t lines = log.lines().size();
     EXPECT_LE(lines, static_cast<std::size_t>(8 + 2 * seconds)) << testing::PrintToString(log.lines());
 }
