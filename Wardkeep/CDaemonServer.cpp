@@ -206,10 +206,21 @@ void CDaemonServer::runOnPortal(const boost::function<void()>& fn) {
     }
     std::promise<void> done;
     boost::asio::post(ioService, [&] {
-        fn();
-        done.set_value();
+        // What fn throws is the caller's: the portal goes on serving.
+        try {
+            fn();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
     });
-    done.get_future().wait();
+    done.get_future().get();
+}
+
+bool CDaemonServer::stopPortal(int ms) {
+    work.reset();
+    ioService.stop();
+    return waitPortal(ms);
 }
 
 std::vector<RunningProcess> CDaemonServer::runningSnapshot() {

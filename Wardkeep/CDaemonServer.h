@@ -81,6 +81,9 @@ public:
     // Waits for the portal thread at most `ms` (negative: without limit); true when it has
     // ended or never started.
     bool waitPortal(int ms);
+    // Stops the I/O loop as it is (guarded programs left running) and waits for the portal
+    // thread at most `ms`; whether it ended.
+    bool stopPortal(int ms);
     // From any thread: kills the guarded programs on the portal thread, marks the address file
     // unbound, then stops it.
     void shutdown();
@@ -118,7 +121,7 @@ public:
     // Folder that "../userdata" stands for; set before init to place the files elsewhere.
     void setUserDataDir(const std::string& dir) { userDataDir = dir; }
     // Runs `fn` on the portal thread and returns once it has run (at once when the portal
-    // does not run); for callers outside the portal thread.
+    // does not run); for callers outside the portal thread. What fn throws is thrown here.
     void runOnPortal(const boost::function<void()>& fn);
 
     std::vector<RunningProcess> runningSnapshot();

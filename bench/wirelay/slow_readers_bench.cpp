@@ -1,8 +1,8 @@
 // Memory of a server whose subscribers do not read: 8 peers that never read get pushes until
 // the server's total bound on its send queues cuts them. Reports the bound, the most the
 // queues held (counted by the server), the resident memory before, at its highest and after
-// the cuts (MiB), and what the queues hold after the cuts (0 when every cut gave its memory
-// back). Small pushes show the bookkeeping of each frame, large ones the bytes.
+// the cuts (MiB; after the cuts as the server left it, without a trim of the benchmark's own),
+// and what the queues hold after the cuts (0 when every cut gave its memory back). Small pushes show the bookkeeping of each frame, large ones the bytes.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -97,7 +97,8 @@ void BM_SlowReadersWithinTheTotalBound(benchmark::State& state) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (server->queuedMemory() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         queuedAfter = server->queuedMemory();
-        after = residentMiB(true);
+        // Not trimmed here: what the server gave back to the system by itself.
+        after = residentMiB(false);
         state.ResumeTiming();
     }
     server->stop();

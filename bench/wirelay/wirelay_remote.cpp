@@ -2,7 +2,7 @@
 // installations run them, for scripts/bench.sh (which sets the in-memory store's figures
 // beside these, measured in the same rounds). Each mode prints one line of figures:
 //
-//   serve IO_THREADS            a server ("echo", "subscribe", "publish"); prints "port N",
+//   serve IO_THREADS            a server ("echo", "subscribe", "publish", "feedpublish"); prints "port N",
 //                               runs until SIGTERM or SIGINT
 //   roundtrip PORT CLIENTS IO_THREADS COUNT
 //                               CLIENTS connections, one request in flight each (the next goes
@@ -11,6 +11,9 @@
 //                               each; prints "rps p50_us p99_us"
 //   publish PORT COUNT DEPTH    COUNT publishes, DEPTH in flight, the next batch sent from the
 //                               answer's handler of the last of the previous
+//   feedpublish PORT COUNT DEPTH
+//                               the same, each pushed by the server's feed thread (as a quote
+//                               server pushes what its feed brings), not by the handler
 //   subscribe PORT CONNS IO_THREADS EXPECTED
 //                               CONNS subscriptions; prints "ready" once all are made, then
 //                               counts pushes as they are delivered until EXPECTED have come
@@ -69,8 +72,10 @@ std::string payloadText() {
     return p && *p ? p : DEFAULT_PAYLOAD;
 }
 
+// BUSY_POLL_MICROS in the environment sets the engine's busy poll (0: spinning off).
 std::string engineConfig(int ioThreads, unsigned short port = 0) {
     std::string c = "[app]\nio_threads=" + std::to_string(ioThreads) + "\n";
+    if (const char* spin = std::getenv("BUSY_POLL_MICROS")) c += "busy_poll_micros=" + std::string(spin) + "\n";
     if (port) c += "[peer]\naddress=127.0.0.1:" + std::to_string(port) + "\n";
     return c;
 }
@@ -162,6 +167,38 @@ int serve(int ioThreads) {
         return BSON("n" << n);
     };
 
+    // As a quote server's feed: "feedpublish" hands the document to a thread of the server's
+    // own, which pushes it to every subscription (not from a handler).
+    std::mutex feedMutex;
+    std::condition_variable feedReady;
+    std::vector<bson::BSONObj> feedQueue;
+    bool feedStop = false;
+    t["feedpublish"] = [&](const bson::BSONObj& p, long long, const NetConnectionPtr&) {
+        {
+            std::lock_guard<std::mutex> lock(feedMutex);
+            feedQueue.push_back(p.getOwned());
+        }
+        feedReady.notify_one();
+        return BSON("n" << static_cast<int>(current()->size()));
+    };
+    std::thread feed([&] {
+        std::vector<bson::BSONObj> docs;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(feedMutex);
+                feedReady.wait(lock, [&] { return feedStop || !feedQueue.empty(); });
+                if (feedStop) return;
+                docs.swap(feedQueue);
+            }
+            const auto list = current();
+            // What the feed brought at once goes out in one write per subscriber.
+            RPCServer::PushBatch batch;
+            for (const auto& doc : docs)
+                for (const auto& s : *list) RPCServer::sendData(doc, s.seq, s.conn);
+            docs.clear();
+        }
+    });
+
     RPCEngine engine;
     engine.init(engineConfig(ioThreads) + "max_connections=0\n");
     auto server = engine.createRPCServer("bench");
@@ -171,6 +208,12 @@ int serve(int ioThreads) {
     std::fflush(stdout);
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    {
+        std::lock_guard<std::mutex> lock(feedMutex);
+        feedStop = true;
+    }
+    feedReady.notify_one();
+    feed.join();
     {
         std::lock_guard<std::mutex> lock(mutex);
         subs = std::make_shared<const std::vector<Subscription>>();
@@ -270,7 +313,7 @@ int syncCall(unsigned short port, int callers, long long count) {
     return 0;
 }
 
-int publish(unsigned short port, long long count, int depth) {
+int publish(unsigned short port, long long count, int depth, const std::string& function) {
     RPCEngine engine;
     engine.init(engineConfig(1, port));
     auto conns = connectClients(engine, 1);
@@ -281,7 +324,7 @@ int publish(unsigned short port, long long count, int depth) {
     RPCResultFunc handler;
     auto batch = [&] {
         const long long n = std::min<long long>(depth, count - sent);
-        for (long long i = 0; i < n; ++i) client->emitRequest("publish", doc, handler, 0);
+        for (long long i = 0; i < n; ++i) client->emitRequest(function, doc, handler, 0);
         sent += n;
     };
     handler = [&](const bson::BSONObj&, const bson::BSONObj&, int) {
@@ -684,7 +727,8 @@ int main(int argc, char** argv) {
     if (mode == "serve" && argc == 3) return serve(static_cast<int>(arg(2)));
     if (mode == "roundtrip" && argc == 6) return roundTrip(port, arg(3), arg(4), arg(5));
     if (mode == "synccall" && argc == 5) return syncCall(port, arg(3), arg(4));
-    if (mode == "publish" && argc == 5) return publish(port, arg(3), arg(4));
+    if (mode == "publish" && argc == 5) return publish(port, arg(3), arg(4), "publish");
+    if (mode == "feedpublish" && argc == 5) return publish(port, arg(3), arg(4), "feedpublish");
     if (mode == "subscribe" && argc == 6) return subscribe(port, arg(3), arg(4), arg(5));
     if (mode == "respsubscribe" && argc == 7) return respSubscribe(port, arg(3), arg(4), arg(5), argv[6]);
     if (mode == "bareserve" && argc == 2) return bareServe();

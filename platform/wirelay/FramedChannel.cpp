@@ -1,5 +1,6 @@
 #include "wirelay/FramedChannel.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -24,6 +25,8 @@ namespace detail {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// A read of a channel bound to small frames asks for a few of them.
+constexpr std::size_t SMALL_READS_PER_FRAME = 4;
 // How long a caller waits for the strand to let go of the socket before its answer comes
 // through the strand instead.
 constexpr auto CALLER_TAKE_WAIT = std::chrono::microseconds(50);
@@ -39,6 +42,15 @@ std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) {
 // Bytes of frames copied together into one buffer of a write (fewer, larger buffers).
 constexpr std::size_t GATHER_BYTES = 64 * 1024;
 constexpr std::size_t SMALL_FRAME_BYTES = 2048;
+// Frames of the first size a stream of them from another thread makes room for at once.
+constexpr std::size_t HAND_GATHER_START = 32;
+// Memory given up by a cut peer from which the allocator's free pages go back to the system:
+// it would otherwise keep them for the process's later allocations (a daemon stays at its
+// peak after a flood of slow readers).
+constexpr std::size_t GIVE_BACK_BYTES = 1 << 20;
+void giveBackFreed(std::size_t bytes) {
+    if (bytes >= GIVE_BACK_BYTES) malloc_trim(0);
+}
 // Vectors of held frames a thread keeps for its next batches.
 constexpr std::size_t MAX_SPARE_HOLDS = 256;
 constexpr std::size_t MAX_SPARE_FRAMES = 256;
@@ -104,9 +116,13 @@ std::size_t FramedChannel::frameCost(std::size_t len) {
     return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
 }
 
-SendBatch::SendBatch() { ++t_batch.depth; }
+SendBatch::SendBatch() { enter(); }
 
-SendBatch::~SendBatch() {
+SendBatch::~SendBatch() { leave(); }
+
+void SendBatch::enter() { ++t_batch.depth; }
+
+void SendBatch::leave() {
     if (--t_batch.depth == 0) flushGathered();
 }
 
@@ -233,7 +249,7 @@ void FramedChannel::handshake(bool serverSide, const ReadyFunc& ready) {
                            }));
 }
 
-void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& onClose) {
+void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& onClose, bool readArrived) {
     if (m_bClosed) {
         if (onClose) onClose("closed before start");
         return;
@@ -243,7 +259,35 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     noteReceived();
     m_partialSince = lastReceived();
     if (m_nPartialSeconds > 0) armPartialFrameCheck();
+    if (readArrived && !m_tls && m_directWrites) {
+        const std::size_t chunk = readChunk();
+        if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
+        const ssize_t n = ::recv(m_socket.native_handle(), m_in.data() + m_nInLen, chunk, MSG_DONTWAIT);
+        if (n == 0) {
+            closeNow("peer closed");
+            return;
+        }
+        if (n > 0) {
+            m_nInLen += static_cast<std::size_t>(n);
+            SendBatch batch;
+            consumeFrames();
+        }
+        // A failure shows again at the read below.
+    }
     doRead();
+}
+
+std::size_t FramedChannel::readChunk() const { return std::min(READ_CHUNK, SMALL_READS_PER_FRAME * m_nMaxFrame); }
+
+void FramedChannel::closeForFault(const std::string& why, bool onStrand) {
+    if (m_onFault)
+        m_onFault(why);
+    else
+        YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peerAddress() % why);
+    if (onStrand)
+        closeNow(why);
+    else
+        close(why);
 }
 
 void FramedChannel::armPartialFrameCheck() {
@@ -260,11 +304,10 @@ void FramedChannel::armPartialFrameCheck() {
         if (ec || !self || self->m_bClosed) return;
         const bool waiting = self->m_nInLen > 0 || !self->m_bFrameCompleted;
         if (waiting && std::chrono::steady_clock::now() - self->m_partialSince >= limit) {
-            const std::string why = self->m_bFrameCompleted ? "a frame begun was not completed in time"
-                                                             : "no complete frame in time";
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2% (%3% s)") % self->peerAddress() % why %
-                        self->m_nPartialSeconds);
-            self->closeNow(why);
+            const std::string why = std::string(self->m_bFrameCompleted ? "a frame begun was not completed in time"
+                                                                         : "no complete frame in time") +
+                                    " (" + std::to_string(self->m_nPartialSeconds) + " s)";
+            self->closeForFault(why, true);
             return;
         }
         self->armPartialFrameCheck();
@@ -287,7 +330,8 @@ void FramedChannel::sendAndClose(const NetPackagePtr& pkg, const std::string& re
 
 void FramedChannel::doRead() {
     if (m_bClosed) return;
-    if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
+    const std::size_t chunk = readChunk();
+    if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
     auto self = shared_from_this();
     auto handler = boost::asio::bind_executor(
         *m_strand, [self](const boost::system::error_code& ec, std::size_t n) { self->onRead(ec, n); });
@@ -330,12 +374,7 @@ bool FramedChannel::decodeBuffered(const boost::function<void(const NetPackagePt
         DecodeResult r = WireFrame::decode(m_in.data() + off, m_nInLen - off, m_nMaxFrame, *pkg);
         if (r.status == DECODE_NEED_MORE) break;
         if (r.status != DECODE_OK) {
-            std::string peer = peerAddress();
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % peer % r.error);
-            if (onStrand)
-                closeNow(r.error);
-            else
-                close(r.error);
+            closeForFault(r.error, onStrand);
             return false;
         }
         off += r.consumed;
@@ -675,7 +714,8 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
             return false;
         }
         bool rest = true;
-        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) {
+        if (m_bCallerWrites && !m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty() &&
+            m_handGathered.empty()) {
             m_outBuffersDirect.clear();
             f.addBuffers(m_outBuffersDirect);
             const std::size_t n = writeSome(m_outBuffersDirect, len, failure);
@@ -685,7 +725,18 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
                 f.offset = n;
         }
         if (rest) {
-            m_handedOver.push_back(std::move(f));
+            if (f.offset == 0 && len <= SMALL_FRAME_BYTES) {
+                // Joins what waits for the strand: copied, its memory counted with the rest.
+                if (m_handGathered.size() + len > GATHER_BYTES) closeHandGatheredLocked();
+                if (m_handGathered.empty()) m_handGathered.reserve(std::min(GATHER_BYTES, HAND_GATHER_START * len));
+                const std::size_t at = m_handGathered.size();
+                m_handGathered.resize(at + len);
+                f.copyTo(&m_handGathered[at]);
+                m_nHandGatheredCost += f.charge.disown();
+            } else {
+                closeHandGatheredLocked();
+                m_handedOver.push_back(std::move(f));
+            }
             post = !m_bHandOverPosted;
             m_bHandOverPosted = true;
         }
@@ -728,6 +779,7 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, st
             m_nQueuedBytes.fetch_sub(dropped);
             return;
         }
+        closeHandGatheredLocked();
         if (m_handedOver.empty())
             m_handedOver.swap(frames);
         else
@@ -745,8 +797,19 @@ void FramedChannel::postWrite() {
     });
 }
 
+void FramedChannel::closeHandGatheredLocked() {
+    if (m_handGathered.empty()) return;
+    OutFrame f;
+    f.shared = std::make_shared<const std::string>(std::move(m_handGathered));
+    f.charge = Charge(&m_ownBudget, m_totalBudget.get(), m_nHandGatheredCost);
+    m_nHandGatheredCost = 0;
+    m_handGathered = std::string();
+    m_handedOver.push_back(std::move(f));
+}
+
 void FramedChannel::takeHandedOverLocked() {
     m_bHandOverPosted = false;
+    closeHandGatheredLocked();
     for (OutFrame& f : m_handedOver) {
         if (m_bClosed)
             m_nQueuedBytes.fetch_sub(f.size());
@@ -872,16 +935,12 @@ void FramedChannel::doWrite() {
         std::size_t written = 0;
         for (const auto& f : self->m_inflight) written += f.size();
         self->m_nQueuedBytes.fetch_sub(written);
-        if (self->m_bClosed) {
+        if (self->m_bClosed || ec) {
             // A cut peer gives its memory back now, not when the connection object goes.
+            if (!self->m_bClosed) self->closeNow("write failed: " + ec.message());
             std::vector<OutFrame>().swap(self->m_inflight);
             std::vector<boost::asio::const_buffer>().swap(self->m_outBuffers);
-            return;
-        }
-        if (ec) {
-            self->closeNow("write failed: " + ec.message());
-            std::vector<OutFrame>().swap(self->m_inflight);
-            std::vector<boost::asio::const_buffer>().swap(self->m_outBuffers);
+            giveBackFreed(written);
             return;
         }
         self->m_inflight.clear();
@@ -917,6 +976,7 @@ void FramedChannel::closeNow(const std::string& reason) {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
         m_socket.close(ec);
+        closeHandGatheredLocked();
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;
@@ -924,7 +984,9 @@ void FramedChannel::closeNow(const std::string& reason) {
     if (reader.owns_lock()) reader.unlock();
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
+    giveBackFreed(dropped);
     if (m_partialTimer) m_partialTimer->cancel();
+    m_onFault.clear();
     PackageFunc pkgFunc;
     pkgFunc.swap(m_onPackage);
     CloseFunc closeFunc;

@@ -67,6 +67,9 @@ public:
     ~SendBatch();
     SendBatch(const SendBatch&) = delete;
     SendBatch& operator=(const SendBatch&) = delete;
+    // The same as a scope's life, for callers that cannot hold this header's class.
+    static void enter();
+    static void leave();
     // Whether this thread gathers now.
     static bool active();
     // Sends what this thread gathered so far (before it waits for anything: a synchronous
@@ -111,8 +114,9 @@ public:
     // needed, then calls ready (error on a failed handshake, the channel then closed).
     void handshake(bool serverSide, const ReadyFunc& ready);
     // On the strand: starts reading; each decoded package goes to onPackage, the end of
-    // the channel (once) to onClose.
-    void startReading(const PackageFunc& onPackage, const CloseFunc& onClose);
+    // the channel (once) to onClose. With readArrived, on a plain socket, what has arrived
+    // already is read and handled before it returns.
+    void startReading(const PackageFunc& onPackage, const CloseFunc& onClose, bool readArrived = false);
 
     // Any thread: queues the package; false when closed, when it cannot be encoded or is
     // above the frame limit, and when it would take the send queue past its bound (the
@@ -147,6 +151,11 @@ public:
     // On the strand: the largest frame read from now on (the bound given at construction at most).
     void setMaxFrameBytes(std::size_t bytes) { m_nMaxFrame = std::min(bytes, m_nMaxFrameGiven); }
     void restoreMaxFrameBytes() { m_nMaxFrame = m_nMaxFrameGiven; }
+    // On the strand: a bad or stalled frame is told to `faults` (given the reason, before the
+    // channel closes) instead of the channel's own log line; empty: logged here. A server
+    // gathers those of the peers it has not admitted.
+    typedef boost::function<void(const std::string&)> FaultFunc;
+    void setFaultFunc(const FaultFunc& faults) { m_onFault = faults; }
     // On the strand, before startReading: closes the channel when a frame begun stays
     // incomplete, or no frame at all is complete, for `seconds` (0: never).
     void setPartialFrameTimeout(int seconds) { m_nPartialSeconds = seconds; }
@@ -188,6 +197,12 @@ public:
             return *this;
         }
         ~Charge() { release(); }
+        // The memory counted, left counted: its new holder gives it back.
+        std::size_t disown() {
+            const std::size_t n = m_n;
+            m_n = 0;
+            return n;
+        }
 
     private:
         void release() {
@@ -221,6 +236,11 @@ private:
     void captureAddresses();
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
+    // Bytes one read asks for: a channel bound to small frames (a stranger's hello) takes
+    // little memory.
+    std::size_t readChunk() const;
+    // A bad or stalled frame: told, then closed.
+    void closeForFault(const std::string& why, bool onStrand);
     void consumeFrames();
     // Decodes the complete frames of m_in, each to `each`, keeping the rest; false when a bad
     // frame closed the channel (closed at once on the strand, else posted).
@@ -264,6 +284,8 @@ private:
     // Strand, under m_handOverMutex: moves the frames other threads handed over into the
     // write queue.
     void takeHandedOverLocked();
+    // Under m_handOverMutex: m_handGathered becomes the last frame of m_handedOver.
+    void closeHandGatheredLocked();
     void armPartialFrameCheck();
 
     // Ahead of the queues: the frames give their memory back to it as they go.
@@ -296,14 +318,19 @@ private:
     std::mutex m_callerReadMutex;  // held by a reading caller: the socket is not closed under it
     std::mutex m_callerQueueMutex;
     std::vector<NetPackagePtr> m_callerQueue;  // read by a caller for the strand, in order
-    // Guards the four below; held by another thread through its write on the socket, and
+    // Guards the six below; held by another thread through its write on the socket, and
     // while the socket is closed.
     std::mutex m_handOverMutex;
     std::vector<OutFrame> m_handedOver;  // sent from other threads, not yet on the strand
+    // Small frames sent from other threads after m_handedOver, copied together (a feed's
+    // stream of pushes becomes one buffer and one write), and the memory counted for them.
+    std::string m_handGathered;
+    std::size_t m_nHandGatheredCost = 0;
     bool m_bHandOverPosted = false;
     bool m_bStrandBusy = false;  // the strand holds frames or writes: no other thread writes
     std::vector<boost::asio::const_buffer> m_outBuffersDirect;  // a direct write (under the mutex)
     std::atomic<bool> m_bOverBound{false};  // the send queue went past its bound: closing
+    FaultFunc m_onFault;  // strand
     std::atomic<bool> m_bClosed{false};
     PackageFunc m_onPackage;
     CloseFunc m_onClose;

@@ -51,6 +51,7 @@ private:
     boost::shared_ptr<detail::FramedChannel> m_channel;
     std::atomic<int> m_nMode{0};
     std::atomic<bool> m_bAdmitted{false};  // reported connected; may call and get pushes
+    bool m_bWaiting = false;  // holds a place among those waiting for the secret (server's m_connMutex)
     std::string m_strPeer, m_strRemoteHost, m_strLocal;
 };
 

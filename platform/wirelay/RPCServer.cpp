@@ -15,6 +15,7 @@
 #include "toolbox/LogCenter.h"
 #include "toolbox/YVError.h"
 #include "wirelay/FramedChannel.h"
+#include "wirelay/RefusalLog.h"
 #include "wirelay/WireFrame.h"
 
 namespace net {
@@ -55,6 +56,7 @@ public:
     std::vector<boost::asio::io_context*> m_connServices;  // empty: m_io
     std::size_t m_nNextService = 0;  // accept strand
     boost::shared_ptr<boost::asio::ssl::context> m_ssl;
+    std::shared_ptr<RefusalLog> m_refusals;  // made once the address is bound
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bStopped{false};
 
@@ -113,12 +115,12 @@ public:
             }
             channel->handshake(true, [weak, channel, timer](const boost::system::error_code& e) {
                 timer->cancel();
+                auto core = weak.lock();
                 if (e) {
-                    YV_LOG_WARN(boost::format("wirelay: TLS handshake with %1% failed: %2%") % channel->peerAddress() %
-                                e.message());
+                    if (core) core->m_refusals->note(true, channel->peerAddress(), "TLS handshake failed: " + e.message());
                     return;
                 }
-                if (auto core = weak.lock()) core->onReady(channel);
+                if (core) core->onReady(channel);
             });
         });
         doAccept();
@@ -132,36 +134,35 @@ public:
         }
         auto conn = boost::make_shared<NetConnection>(channel);
         const bool asksSecret = !m_strPeerSecret.empty();
-        std::string why;
-        NetConnectionPtr evicted;
-        {
-            std::lock_guard<std::mutex> lock(m_connMutex);
-            if (asksSecret)
-                takeWaitingPlaceLocked(conn, evicted);
-            else
+        if (!asksSecret) {
+            std::string why;
+            {
+                std::lock_guard<std::mutex> lock(m_connMutex);
                 why = takeAdmittedPlaceLocked(conn);
-        }
-        if (evicted) {
-            YV_LOG_WARN(boost::format("wirelay: closing connection %1%: it has not presented the peer secret and its "
-                                      "place among the %2% waiting ones is taken by a newer one") %
-                        evicted->peerAddress() % m_nMaxUnadmitted);
-            evicted->m_channel->close("its place among the waiting connections was taken");
-        }
-        if (!why.empty()) {
-            YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % channel->peerAddress() % why);
-            refuse(channel, why);
-            return;
+            }
+            if (!why.empty()) {
+                m_refusals->note(false, channel->peerAddress(), why);
+                refuse(channel, why);
+                return;
+            }
         }
         channel->setPartialFrameTimeout(m_nPartialFrameSeconds);
         if (!asksSecret) {
             admit(conn);
         } else {
-            // Until the secret: a hello-sized frame at most, and a short time for it.
+            // Until the secret: a hello-sized frame at most, and what ends a stranger is logged
+            // among the refusals.
             channel->setMaxFrameBytes(HELLO_MAX_FRAME_BYTES);
-            armHelloDeadline(conn);
+            boost::weak_ptr<ServerCore> weakCore = shared_from_this();
+            const std::string peer = channel->peerAddress();
+            channel->setFaultFunc([weakCore, peer](const std::string& why) {
+                if (auto core = weakCore.lock()) core->m_refusals->note(true, peer, why);
+            });
         }
         boost::weak_ptr<ServerCore> weak = shared_from_this();
         boost::weak_ptr<NetConnection> weakConn = conn;
+        // Reads what has come already: a peer with the secret presents it at once, so on a
+        // busy server it is mostly admitted here, without waiting among the strangers.
         channel->startReading(
             [weak, weakConn](const NetPackagePtr& pkg) {
                 auto core = weak.lock();
@@ -172,7 +173,21 @@ public:
                 auto core = weak.lock();
                 auto c = weakConn.lock();
                 if (core && c) core->onClosed(c, reason);
-            });
+            },
+            true);
+        if (!asksSecret || conn->isAdmitted() || !channel->isOpen()) return;
+        NetConnectionPtr evicted;
+        {
+            std::lock_guard<std::mutex> lock(m_connMutex);
+            takeWaitingPlaceLocked(conn, evicted);
+        }
+        if (evicted) {
+            m_refusals->note(true, evicted->peerAddress(),
+                             "its place among the " + std::to_string(m_nMaxUnadmitted) +
+                                 " waiting for the peer secret was taken by a newer one");
+            evicted->m_channel->close("its place among the waiting connections was taken");
+        }
+        armHelloDeadline(conn);
     }
 
     // Under m_connMutex: a place among the admitted connections; the refusal text when full.
@@ -199,11 +214,15 @@ public:
                 m_waiting.pop_front();
                 if (oldest && !oldest->isAdmitted() && m_conns.erase(oldest)) evicted = oldest;
             }
-            if (evicted) --m_nWaitingCount;
+            if (evicted) {
+                --m_nWaitingCount;
+                evicted->m_bWaiting = false;
+            }
         }
         m_conns.insert(conn);
         m_waiting.push_back(conn);
         ++m_nWaitingCount;
+        conn->m_bWaiting = true;
     }
 
     // On the strand: a peer that has not presented the secret in time is closed.
@@ -213,12 +232,13 @@ public:
         timer->expires_after(std::chrono::seconds(m_nHelloSeconds));
         boost::weak_ptr<NetConnection> weak = conn;
         const int seconds = m_nHelloSeconds;
+        boost::weak_ptr<ServerCore> weakCore = shared_from_this();
         timer->async_wait(boost::asio::bind_executor(
-            conn->m_channel->strand(), [weak, timer, seconds](const boost::system::error_code& ec) {
+            conn->m_channel->strand(), [weakCore, weak, timer, seconds](const boost::system::error_code& ec) {
                 auto c = weak.lock();
                 if (ec || !c || c->isAdmitted() || !c->isOpen()) return;
                 const std::string why = "no peer secret within " + std::to_string(seconds) + " s";
-                YV_LOG_WARN(boost::format("wirelay: closing connection %1%: %2%") % c->peerAddress() % why);
+                if (auto core = weakCore.lock()) core->m_refusals->note(true, c->peerAddress(), why);
                 c->m_channel->closeNow(why);
             }));
     }
@@ -244,18 +264,23 @@ public:
         if (why.empty()) {
             {
                 std::lock_guard<std::mutex> lock(m_connMutex);
-                if (m_conns.count(conn) == 0) return;  // closed meanwhile
-                --m_nWaitingCount;
-                m_conns.erase(conn);
+                // Read at once by onReady, the hello finds no waiting place taken.
+                if (conn->m_bWaiting) {
+                    if (m_conns.count(conn) == 0) return;  // closed meanwhile
+                    --m_nWaitingCount;
+                    m_conns.erase(conn);
+                    conn->m_bWaiting = false;
+                }
                 why = takeAdmittedPlaceLocked(conn);
             }
             if (why.empty()) {
                 conn->m_channel->restoreMaxFrameBytes();
+                conn->m_channel->setFaultFunc(FramedChannel::FaultFunc());
                 admit(conn);
                 return;
             }
         }
-        YV_LOG_WARN(boost::format("wirelay: refusing connection %1%: %2%") % conn->peerAddress() % why);
+        m_refusals->note(false, conn->peerAddress(), why);
         refuse(conn->m_channel, why);
     }
 
@@ -264,6 +289,7 @@ public:
             std::lock_guard<std::mutex> lock(m_connMutex);
             if (!m_conns.erase(conn)) return;
             --(conn->m_bAdmitted ? m_nAdmittedCount : m_nWaitingCount);
+            conn->m_bWaiting = false;
         }
         YV_LOG_DEBUG(boost::format("wirelay: connection %1% closed: %2%") % conn->peerAddress() % reason);
         // A peer never admitted was never reported connected.
@@ -327,6 +353,7 @@ public:
 
     void stop() {
         if (m_bStopped.exchange(true)) return;
+        if (m_refusals) m_refusals->flush();
         auto self = shared_from_this();
         boost::asio::post(m_acceptStrand, [self]() {
             boost::system::error_code ec;
@@ -371,6 +398,7 @@ RPCServer::RPCServer(boost::asio::io_context& io, const std::string& listenIp, u
     if (ec) throw utils::YVError(-1, "cannot listen on " + m_strListenIp + ":" + std::to_string(port) + ": " + ec.message());
     m_nPort = m_core->m_acceptor.local_endpoint().port();
     port = m_nPort;
+    m_core->m_refusals = std::make_shared<detail::RefusalLog>(io, m_strListenIp + ":" + std::to_string(m_nPort));
 }
 
 RPCServer::~RPCServer() {
@@ -406,6 +434,8 @@ void RPCServer::setTotalSendQueueBound(std::size_t bytes) {
     // Connections accepted before keep counting against the budget they were given.
     std::atomic_store(&m_core->m_totalBudget, std::make_shared<detail::SendBudget>(bytes));
 }
+
+std::size_t RPCServer::refusedConnections() const { return static_cast<std::size_t>(m_core->m_refusals->total()); }
 
 std::size_t RPCServer::queuedMemory() const { return std::atomic_load(&m_core->m_totalBudget)->used.load(); }
 
@@ -548,6 +578,10 @@ void RPCServer::sendNotification(const bson::BSONObj& doc, const std::string& na
         c->sendFrame(frame);
     }
 }
+
+RPCServer::PushBatch::PushBatch() { detail::SendBatch::enter(); }
+
+RPCServer::PushBatch::~PushBatch() { detail::SendBatch::leave(); }
 
 std::vector<NetConnectionPtr> RPCServer::connections() const {
     std::lock_guard<std::mutex> lock(m_core->m_connMutex);

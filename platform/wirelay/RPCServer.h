@@ -42,6 +42,10 @@ public:
     void setTotalSendQueueBound(std::size_t bytes);
     // Memory the send queues of all connections hold now (frames and their bookkeeping).
     std::size_t queuedMemory() const;
+    // Connections refused or cut before they were admitted, so far. Their log lines are
+    // gathered: after a quiet while the first few have a line each, the rest one line a second
+    // with the count of each reason.
+    std::size_t refusedConnections() const;
     // Admitted connections taken at most (0: no bound); the next peer is told it is refused
     // (WIRE_ERR_REFUSED) and closed, with a log line. Where a peer secret is asked, peers
     // that have not presented it are counted apart (setMaxUnadmitted) and never take these.
@@ -83,6 +87,19 @@ public:
                                  const NetConnectionPtr& conn, int flag);
     // Named notification to every open connection.
     void sendNotification(const bson::BSONObj& doc, const std::string& name);
+
+    // While one lives on a thread, what the thread sends to connections (pushes, answers) is
+    // gathered: each connection's frames are handed to it when the outermost ends and go out
+    // in one write. A thread that pushes what a feed brings holds one over each burst (the
+    // records it took at once); handlers' sends are gathered without one. Not to be held
+    // across a wait: nothing gathered goes out before it ends.
+    class PushBatch {
+    public:
+        PushBatch();
+        ~PushBatch();
+        PushBatch(const PushBatch&) = delete;
+        PushBatch& operator=(const PushBatch&) = delete;
+    };
 
     // The open connections that have been admitted (presented the secret, when one is asked).
     std::vector<NetConnectionPtr> connections() const;

@@ -130,49 +130,55 @@ TEST_F(DaemonClientTest, RefusedLoginLeavesTheClientLoggedOut) {
     EXPECT_TRUE(server->clientsSnapshot().empty());
 }
 
+// A server standing in for the daemon on a thread of its own, stopped and joined at its end
+// on every path, a failed assertion or a throw included.
+struct FakeDaemon {
+    FakeDaemon() : work(boost::asio::make_work_guard(io)), server(io, "127.0.0.1", port, true) {}
+    ~FakeDaemon() {
+        server.stop();
+        work.reset();
+        io.stop();
+        if (thread.joinable()) thread.join();
+    }
+    void start() {
+        server.start(true);
+        thread = std::thread([this] { io.run(); });
+    }
+    boost::asio::io_context io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+    unsigned short port = 0;
+    net::RPCServer server;
+    std::thread thread;
+};
+
 // A server that answers the daemon's methods with fields of the wrong type.
 TEST(DaemonClientReplies, FieldsOfAnotherTypeReadAsDefaults) {
-    boost::asio::io_context io;
-    auto work = boost::asio::make_work_guard(io);
-    unsigned short port = 0;
-    net::RPCServer fake(io, "127.0.0.1", port, true);
-    fake.registerFunc(Daemon::METHOD_LOGIN_CLIENT, [](const bson::BSONObj&, long long, const net::NetConnectionPtr&) {
+    FakeDaemon fake;
+    fake.server.registerFunc(Daemon::METHOD_LOGIN_CLIENT, [](const bson::BSONObj&, long long, const net::NetConnectionPtr&) {
         return BSON("success" << "true");
     });
-    fake.registerFunc(Daemon::METHOD_LOGOUT_CLIENT, [](const bson::BSONObj&, long long, const net::NetConnectionPtr&) {
+    fake.server.registerFunc(Daemon::METHOD_LOGOUT_CLIENT, [](const bson::BSONObj&, long long, const net::NetConnectionPtr&) {
         return BSON("success" << true);
     });
-    fake.registerFunc(Daemon::METHOD_REQUEST_SERVER, [](const bson::BSONObj&, long long, const net::NetConnectionPtr&) {
+    fake.server.registerFunc(Daemon::METHOD_REQUEST_SERVER, [](const bson::BSONObj&, long long, const net::NetConnectionPtr&) {
         return BSON("address" << 5);
     });
-    fake.start(true);
-    std::thread ioThread([&] { io.run(); });
-    {
-        testsupport::DaemonProtocolClient c(port, "");
-        EXPECT_TRUE(c.connectNow());
-        bool ok = true;
-        bson::BSONObj err;
-        c.loginClient(1, ok, &err);
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(net::isEmptyDoc(err));
-        c.logoutClient(1, ok, &err);
-        EXPECT_TRUE(ok);
+    fake.start();
+    testsupport::DaemonProtocolClient c(fake.port, "");
+    ASSERT_TRUE(c.connectNow());
+    bool ok = true;
+    bson::BSONObj err;
+    c.loginClient(1, ok, &err);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(net::isEmptyDoc(err));
+    c.logoutClient(1, ok, &err);
+    EXPECT_TRUE(ok);
 
-        std::promise<std::pair<std::string, bool>> got;
-        c.emit_requestServer("t", [&](const std::string& a, const bson::BSONObj& e) {
-            got.set_value({a, net::isEmptyDoc(e)});
-        });
-        auto f = got.get_future();
-        // No ASSERT here: the I/O thread below must be joined on every path.
-        if (f.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
-            EXPECT_EQ((std::pair<std::string, bool>{"", true}), f.get());
-        else
-            ADD_FAILURE() << "no answer to requestServer";
-    }
-    fake.stop();
-    work.reset();
-    io.stop();
-    ioThread.join();
+    auto got = std::make_shared<std::promise<std::pair<std::string, bool>>>();
+    c.emit_requestServer("t", [got](const std::string& a, const bson::BSONObj& e) { got->set_value({a, net::isEmptyDoc(e)}); });
+    auto f = got->get_future();
+    ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5))) << "no answer to requestServer";
+    EXPECT_EQ((std::pair<std::string, bool>{"", true}), f.get());
 }
 
 struct ClientIdCase {

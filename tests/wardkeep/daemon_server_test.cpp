@@ -1,6 +1,15 @@
 #include "WardkeepTestKit.h"
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +18,7 @@
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/Process.h"
+#include "wirelay/NetPackage.h"
 #include "support/LogLineCapture.h"
 
 namespace {
@@ -17,6 +27,63 @@ using wardtest::waitUntil;
 using wardtest::ProtocolClient;
 
 const int kDate = 20240603;
+const int kPortalEndMs = 10000;
+
+// Peers without the secret, each thread in a loop until stopped: the even ones call at once
+// without a hello (refused at once), the odd ones connect and say nothing (they hold a waiting
+// place until the server closes them). Counts the connections made and those the server ended.
+class StrangerFlood {
+public:
+    StrangerFlood(int port, int threads) {
+        net::NetPackage call(1, net::PACKAGE_REQUEST);
+        call.setName(Daemon::METHOD_LOGIN_CLIENT);
+        call.setBody(BSON("client_id" << 1));
+        const std::string frame = call.encode();
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this, port, i, frame] { run(port, i % 2 == 0 ? frame : std::string()); });
+    }
+    ~StrangerFlood() { stop(); }
+    void stop() {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            if (t.joinable()) t.join();
+    }
+    long made() const { return m_made.load(); }
+    long endedByServer() const { return m_ended.load(); }
+
+private:
+    void run(int port, const std::string& frame) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::deque<int> open;
+        auto drop = [this, &open] {
+            char b;
+            const ssize_t n = ::recv(open.front(), &b, 1, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ++m_ended;
+            ::close(open.front());
+            open.pop_front();
+        };
+        while (!m_stop) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) continue;
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+                ::close(fd);
+                continue;
+            }
+            ++m_made;
+            if (!frame.empty() && ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) frame.size();
+            open.push_back(fd);
+            if (open.size() > kHeldEach) drop();
+        }
+        while (!open.empty()) drop();
+    }
+    static constexpr std::size_t kHeldEach = 8;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_made{0}, m_ended{0};
+    std::vector<std::thread> m_threads;
+};
 
 class DaemonServerTest : public ::testing::Test {
 protected:
@@ -28,6 +95,11 @@ protected:
     }
     void TearDown() override {
         clients.clear();
+        // A portal held up by a test's fault fails the test instead of hanging it.
+        if (server && !server->stopPortal(kPortalEndMs)) {
+            ADD_FAILURE() << "the daemon's portal thread did not end within " << kPortalEndMs << " ms";
+            std::abort();
+        }
         server.reset();
         for (const daemon::GuardedProcess& p : cfg.processes) utils::killProcessesFull(dir.bin() + "/" + p.name);
         utils::reapChildren();
@@ -129,6 +201,58 @@ TEST_F(DaemonServerTest, APeerWithoutTheSecretIsRefused) {
     server.reset();
     startServer();
     EXPECT_NE(secret, Daemon::readPeerSecret(dir.userdata()));
+}
+
+// 32 threads of peers without the secret neither keep the peers with it out nor flood the log:
+// every login is served, and the refusals come as a few lines a second that count them all.
+TEST_F(DaemonServerTest, AFloodOfStrangersKeepsNoClientOutAndTheLogShort) {
+    startServer();
+    testsupport::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
+    const auto began = std::chrono::steady_clock::now();
+    StrangerFlood flood(server->rpcServer->port(), 32);
+    ASSERT_TRUE(waitUntil([&] { return flood.made() > 200; }));
+    constexpr int kLoginThreads = 4, kLoginsEach = 5;
+    std::atomic<int> served{0};
+    std::vector<std::thread> logins;
+    for (int t = 0; t < kLoginThreads; ++t)
+        logins.emplace_back([&] {
+            for (int n = 0; n < kLoginsEach; ++n) {
+                ProtocolClient c(server->rpcServer->port(), dir.userdata());
+                if (c.connectNow() && c.login(1)) ++served;
+            }
+        });
+    for (std::thread& t : logins) t.join();
+    flood.stop();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(kLoginThreads * kLoginsEach, served.load());
+
+    // Every refusal is told, most of them by count; the last count comes after the flood.
+    auto told = [&] {
+        long long n = 0;
+        for (const std::string& line : log.lines()) {
+            const std::size_t at = line.find("wirelay: ");
+            if (line.find("connection 127.0.0.1:") != std::string::npos)
+                ++n;
+            else if (at != std::string::npos && line.find(" refused in the last ") != std::string::npos)
+                n += std::atoll(line.c_str() + at + std::strlen("wirelay: "));
+        }
+        return n;
+    };
+    // Connections still waiting to be accepted are refused after the flood has stopped.
+    auto refused = [&] { return static_cast<long long>(server->rpcServer->refusedConnections()); };
+    EXPECT_TRUE(waitUntil([&] { return told() == refused(); })) << told() << " of " << refused() << " told";
+    EXPECT_GE(refused(), flood.endedByServer());
+    EXPECT_GT(refused(), 200);
+    const std::size_t lines = log.lines().size();
+    EXPECT_LE(lines, static_cast<std::size_t>(8 + 2 * seconds)) << testing::PrintToString(log.lines());
+}
+
+// What a step run on the portal for a test throws reaches the test; the daemon goes on serving.
+TEST_F(DaemonServerTest, AThrowOnThePortalReachesTheCaller) {
+    startServer();
+    EXPECT_THROW(server->runOnPortal([] { throw std::runtime_error("fault of a test step"); }), std::runtime_error);
+    loggedIn(1);
+    EXPECT_EQ(1u, server->clientsSnapshot().size());
 }
 
 // A guarded program reached through a link is started once, seen alive through the file the

@@ -23,6 +23,7 @@ public:
     }
     ~WarnLog() { log4cxx::Logger::getLogger(utils::LOGGER_STD)->removeAppender(m_capture); }
     bool any(const std::string& part) const { return m_capture->any(part); }
+    std::vector<std::string> lines() const { return m_capture->lines(); }
     std::string text() const {
         std::string all;
         for (const auto& l : m_capture->lines()) all += l + "\n";

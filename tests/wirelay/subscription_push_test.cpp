@@ -2,6 +2,7 @@
 // connection's mode), and the order of small and large answers on one connection.
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,9 +28,9 @@ protected:
         long long seq;
     };
 
-    // A server whose "sub" keeps every subscription it is asked for.
-    void startSubscribeServer() {
-        RPCFuncTable t;
+    // A server whose "sub" keeps every subscription it is asked for (and answers nothing),
+    // beside the functions of `t`.
+    void startSubscribeServer(RPCFuncTable t = RPCFuncTable()) {
         t["sub"] = [this](const bson::BSONObj&, long long seq, const NetConnectionPtr& c) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_subs.push_back(Subscription{c, seq});
@@ -329,6 +330,74 @@ TEST_F(SubscriptionPush, SynchronousCallsReadTheirAnswersWhilePushesKeepTheirOrd
     }
     // Told by the loss, not by the request's time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(quickConfig().requestTimeoutSecond));
+}
+
+}  // namespace
+
+namespace {
+
+// Pushes of a thread outside the handlers (as a feed's) and pushes of handlers reach a
+// subscriber in the order they were made: strictly alternated (each handler's push follows a
+// feed push through a synchronous call), and as two streams at once (each in its own order,
+// none lost). Small and large frames, with and without a PushBatch over the feed's bursts.
+TEST_F(SubscriptionPush, AFeedThreadsPushesAndAHandlersKeepTheirOrder) {
+    RPCFuncTable t;
+    t["mark"] = [this](const bson::BSONObj& p, long long, const NetConnectionPtr&) {
+        for (const auto& s : subscriptions()) RPCServer::sendData(p, s.seq, s.conn);
+        return BSON("done" << 1);
+    };
+    startSubscribeServer(t);
+    Collector got;
+    connectedClient()->emitSubscribe("sub", bson::BSONObj(), got.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    const Subscription sub = subscriptions().at(0);
+    auto requester = connectedClient();
+    const std::string large(4096, 'L');
+    auto doc = [&](const char* from, int n) {
+        return n % 5 == 0 ? BSON("from" << from << "n" << n << "pad" << large) : BSON("from" << from << "n" << n);
+    };
+
+    constexpr int ROUNDS = 120;
+    std::thread feed([&] {
+        for (int i = 0; i < ROUNDS; ++i) {
+            if (i % 2) {
+                RPCServer::PushBatch batch;
+                RPCServer::sendData(doc("feed", 2 * i), sub.seq, sub.conn);
+            } else {
+                RPCServer::sendData(doc("feed", 2 * i), sub.seq, sub.conn);
+            }
+            requester->requestByAlloc("mark", doc("handler", 2 * i + 1));
+        }
+    });
+    feed.join();
+    ASSERT_TRUE(got.waitFor(2 * ROUNDS));
+    std::vector<wiretest::Call> calls = got.calls();
+    for (int n = 0; n < 2 * ROUNDS; ++n) ASSERT_EQ(calls.at(n).result["n"].numberInt(), n);
+
+    // Both at once: a burst of feed pushes beside a stream of handlers' pushes.
+    constexpr int EACH = 300;
+    std::thread stream([&] {
+        for (int n = 0; n < EACH; n += 10) {
+            // Bursts of ten, every other one in a batch.
+            std::unique_ptr<RPCServer::PushBatch> batch;
+            if (n % 20) batch.reset(new RPCServer::PushBatch);
+            for (int k = n; k < n + 10; ++k) RPCServer::sendData(doc("feed", k), sub.seq, sub.conn);
+        }
+    });
+    Collector marked;
+    for (int n = 0; n < EACH; ++n) requester->emitRequest("mark", doc("handler", n), marked.handler());
+    stream.join();
+    ASSERT_TRUE(marked.waitFor(EACH));
+    ASSERT_TRUE(got.waitFor(2 * ROUNDS + 2 * EACH));
+    calls = got.calls();
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(2 * ROUNDS + 2 * EACH));
+    int next[2] = {0, 0};
+    for (std::size_t i = 2 * ROUNDS; i < calls.size(); ++i) {
+        const bool fromFeed = calls[i].result["from"].str() == "feed";
+        EXPECT_EQ(calls[i].result["n"].numberInt(), next[fromFeed]++) << (fromFeed ? "feed" : "handler") << " at " << i;
+    }
+    EXPECT_EQ(next[0], EACH);
+    EXPECT_EQ(next[1], EACH);
 }
 
 }  // namespace
