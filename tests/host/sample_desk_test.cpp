@@ -1,11 +1,13 @@
 // The sample desk as a program on the shipped configuration and quotes: its final table
 // against figures worked by hand, a second run that continues from the persistence file, and
 // bad configurations refused with one line, a non-zero exit and no persistence file.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ScratchDir.h"
+#include "support/Wait.h"
 
 extern char** environ;
 
@@ -42,8 +45,9 @@ struct DeskRun {
     std::string err;
 };
 
-// Runs the desk to its end (no --stay: it exits once its morning is done).
-DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args) {
+// Starts the desk with its standard output and error in NAME.out and NAME.err of the folder;
+// the pid, or -1.
+pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args) {
     const std::string outFile = dir.file(name + ".out");
     const std::string errFile = dir.file(name + ".err");
     std::vector<std::string> all = {SAMPLE_DESK_PROGRAM};
@@ -57,18 +61,32 @@ DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, con
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    DeskRun run;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = "not started";
-        return run;
-    }
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for the desk started as NAME to end.
+DeskRun endOf(const testsupport::ScratchDir& dir, const std::string& name, pid_t pid) {
+    DeskRun run;
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readText(outFile);
-    run.err = readText(errFile);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = readText(dir.file(name + ".out"));
+    run.err = pid > 0 ? readText(dir.file(name + ".err")) : "not started";
     return run;
+}
+
+// Runs the desk to its end (no --stay: it exits once its morning is done).
+DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args) {
+    return endOf(dir, name, spawnDesk(dir, name, args));
+}
+
+// How often `text` stands in the file.
+size_t countIn(const std::string& file, const std::string& text) {
+    const std::string all = readText(file);
+    size_t count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
+    return count;
 }
 
 std::vector<std::string> fields(const std::string& line) {
@@ -158,9 +176,13 @@ protected:
                   "log4j.appender.desk.layout=org.apache.log4j.PatternLayout\n"
                   "log4j.appender.desk.layout.ConversionPattern=%m%n\n");
     }
-    std::vector<std::string> args(const std::string& config) const {
-        return {"--config", config, "--log-config", m_dir.file("log.properties"), "--persist", persistFile()};
+    // The trading day is pinned: runs on either side of the exchanges' midnight are one day's.
+    std::vector<std::string> args(const std::string& config) const { return argsWith(config, persistFile()); }
+    std::vector<std::string> argsWith(const std::string& config, const std::string& persist) const {
+        return {"--config",      config, "--log-config", m_dir.file("log.properties"), "--persist", persist,
+                "--trading-day", kTradingDay};
     }
+    static constexpr const char* kTradingDay = "20261228";
     std::string persistFile() const { return m_dir.file("desk.db"); }
     static std::string shipped(const std::string& name) { return std::string(TS_SOURCE_DIR) + "/config/" + name; }
 
@@ -265,6 +287,110 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockCommission;
     EXPECT_NEAR(stockAAvailable, t.funds.at("stockA").available, kCent);
     EXPECT_NEAR(stockAAvailable, u.funds.at("stockA").available, kCent);
+}
+
+// Every position and funds figure of two final tables, to the cent.
+void expectSameTable(const Table& want, const Table& got) {
+    ASSERT_EQ(want.positions.size(), got.positions.size());
+    for (const auto& p : want.positions) {
+        SCOPED_TRACE(p.first);
+        ASSERT_EQ(1u, got.positions.count(p.first));
+        const Position& g = got.positions.at(p.first);
+        EXPECT_EQ(p.second.volume, g.volume);
+        EXPECT_NEAR(p.second.openPrice, g.openPrice, kCent);
+        EXPECT_NEAR(p.second.cost, g.cost, kCent);
+        EXPECT_NEAR(p.second.profit, g.profit, kCent);
+    }
+    ASSERT_EQ(want.funds.size(), got.funds.size());
+    for (const auto& f : want.funds) {
+        SCOPED_TRACE(f.first);
+        ASSERT_EQ(1u, got.funds.count(f.first));
+        const Funds& g = got.funds.at(f.first);
+        EXPECT_NEAR(f.second.balance, g.balance, kCent);
+        EXPECT_NEAR(f.second.available, g.available, kCent);
+        EXPECT_NEAR(f.second.frozen, g.frozen, kCent);
+        EXPECT_NEAR(f.second.margin, g.margin, kCent);
+        EXPECT_NEAR(f.second.commission, g.commission, kCent);
+    }
+}
+
+// A generous bound for a morning that takes about a second: the waits end on what the desk prints.
+const std::chrono::seconds kMorningBound(120);
+
+TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedOneWithEachOrderOnce) {
+    const std::string conf = shipped("desk.conf");
+    const DeskRun whole = runDesk(m_dir, "whole", argsWith(conf, m_dir.file("whole.db")));
+    ASSERT_EQ(0, whole.exitCode) << whole.err;
+    const Table want = tableOf(whole.out);
+    ASSERT_EQ(2u, want.positions.size()) << whole.out;
+    ASSERT_EQ(5u, want.funds.size()) << whole.out;
+
+    struct KillPoint {
+        const char* name;
+        const char* line;  // killed once the desk has printed it so often
+        size_t times;
+    };
+    const KillPoint points[] = {
+        {"early, the task just saved", "of the plan is kept", 1},
+        {"the first order placed", "plan: ", 1},
+        {"between the first fill and its next quote", "deal ", 1},
+        {"the cancel sent", "cancels the rest", 1},
+        {"between the sale's fill and its next quote", "deal ", 3},
+        {"mid-morning, the futures open", "replaying quotes: 216/", 1},
+        {"the futures closed", "deal ", 5},
+        {"at the end", kMorningDone, 1},
+    };
+    int n = 0;
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.name);
+        const std::string name = "killed" + std::to_string(++n);
+        const std::string persist = m_dir.file(name + ".db");
+        const pid_t pid = spawnDesk(m_dir, name, argsWith(conf, persist));
+        ASSERT_GT(pid, 0);
+        const std::string out = m_dir.file(name + ".out");
+        const bool reached = testsupport::waitUntil([&] { return countIn(out, point.line) >= point.times; }, kMorningBound);
+        kill(pid, SIGKILL);
+        const DeskRun killed = endOf(m_dir, name, pid);
+        ASSERT_TRUE(reached) << killed.out << killed.err;
+        for (int restart = 1; restart <= 2; ++restart) {
+            SCOPED_TRACE("restart " + std::to_string(restart));
+            const DeskRun run = runDesk(m_dir, name + "-" + std::to_string(restart), argsWith(conf, persist));
+            ASSERT_EQ(0, run.exitCode) << run.err;
+            EXPECT_NE(std::string::npos, run.out.find("continuing from persistence")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find("positions of stock agree with the broker's")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find("positions of futures agree with the broker's")) << run.out;
+            expectSameTable(want, tableOf(run.out));
+            // The plan has four orders: none placed twice, none left out.
+            EXPECT_NE(std::string::npos, run.out.find("orders at the broker: 4\n")) << run.out;
+        }
+    }
+}
+
+TEST_F(SampleDeskTest, ASecondDeskOnOnePersistenceFileRefusesToStart) {
+    std::vector<std::string> staying = args(shipped("desk.conf"));
+    staying.push_back("--stay");
+    const pid_t first = spawnDesk(m_dir, "first", staying);
+    ASSERT_GT(first, 0);
+    const bool up = testsupport::waitUntil([&] { return countIn(m_dir.file("first.out"), kMorningDone) > 0; },
+                                           kMorningBound);
+    const std::string books = readText(persistFile() + ".broker");
+
+    const DeskRun second = runDesk(m_dir, "second", args(shipped("desk.conf")));
+    kill(first, SIGTERM);
+    const DeskRun firstRun = endOf(m_dir, "first", first);
+    ASSERT_TRUE(up) << firstRun.out << firstRun.err;
+    EXPECT_EQ(0, firstRun.exitCode) << firstRun.err;
+    EXPECT_EQ(1, second.exitCode);
+    EXPECT_EQ(1, std::count(second.err.begin(), second.err.end(), '\n')) << second.err;
+    EXPECT_NE(std::string::npos, second.err.find(persistFile() + ": another desk works on this persistence file (pid " +
+                                                 std::to_string(first) + ")"))
+        << second.err;
+    EXPECT_EQ("", second.out);
+    EXPECT_EQ(books, readText(persistFile() + ".broker"));
+    // Once the first has ended, the next desk works on the file.
+    const DeskRun third = runDesk(m_dir, "third", args(shipped("desk.conf")));
+    EXPECT_EQ(0, third.exitCode) << third.err;
+    EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 4\n")) << third.out;
 }
 
 TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {
