@@ -3,6 +3,8 @@
 // bad configurations refused with one line, a non-zero exit and no persistence file.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 
@@ -46,8 +48,10 @@ struct DeskRun {
 };
 
 // Starts the desk with its standard output and error in NAME.out and NAME.err of the folder;
-// the pid, or -1.
-pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args) {
+// the pid, or -1. With a memory bound the desk ends when it takes more (the sanitizers' own
+// bound under them: their shadow memory does not fit an address-space limit).
+pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args,
+                size_t memoryBound = 0) {
     const std::string outFile = dir.file(name + ".out");
     const std::string errFile = dir.file(name + ".err");
     std::vector<std::string> all = {SAMPLE_DESK_PROGRAM};
@@ -55,13 +59,47 @@ pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, con
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    std::string asanBound;
+#if defined(__SANITIZE_ADDRESS__)
+    if (memoryBound > 0) asanBound = "hard_rss_limit_mb=" + std::to_string(memoryBound >> 20);
+#endif
+    const std::string asanKey = "ASAN_OPTIONS=";
+    std::vector<std::string> env;
+    bool merged = false;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (!asanBound.empty() && entry.compare(0, asanKey.size(), asanKey) == 0) {
+            entry += ":" + asanBound;
+            merged = true;
+        }
+        env.push_back(entry);
+    }
+    if (!asanBound.empty() && !merged) env.push_back(asanKey + asanBound);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    if (memoryBound > 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        const struct rlimit limit = {memoryBound, memoryBound};
+        if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+#endif
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
@@ -391,6 +429,38 @@ TEST_F(SampleDeskTest, ASecondDeskOnOnePersistenceFileRefusesToStart) {
     const DeskRun third = runDesk(m_dir, "third", args(shipped("desk.conf")));
     EXPECT_EQ(0, third.exitCode) << third.err;
     EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 4\n")) << third.out;
+}
+
+TEST_F(SampleDeskTest, ADeviceOrAFolderNamedAsItsFilesIsRefusedUnread) {
+    const std::string conf = readText(shipped("desk.conf"));
+    auto withQuotes = [&](const std::string& name, const std::string& quotes) {
+        std::string text = conf;
+        const std::string from = "quotes     desk_quotes.csv";
+        text.replace(text.find(from), from.size(), "quotes     " + quotes);
+        writeText(m_dir.file(name), text);
+        return m_dir.file(name);
+    };
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a device as the quote file", withQuotes("zero.conf", "/dev/zero"),
+         "/dev/zero: the quote file is not a regular file"},
+        {"a folder as the quote file", withQuotes("folder.conf", m_dir.path()),
+         m_dir.path() + ": the quote file is not a regular file"},
+        {"a device as the configuration", "/dev/zero", "/dev/zero: the configuration is not a regular file"},
+    };
+    // Read whole, the device would take every byte it is given: the bound ends such a desk.
+    const size_t bound = size_t(1) << 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeskRun run = endOf(m_dir, "device", spawnDesk(m_dir, "device", args(c.config), bound));
+        EXPECT_EQ(2, run.exitCode) << run.err;
+        EXPECT_EQ("sample_desk: " + c.line + "\n", run.err);
+        EXPECT_FALSE(boost::filesystem::exists(persistFile()));
+    }
 }
 
 TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {
