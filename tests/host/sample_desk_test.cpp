@@ -21,6 +21,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include "host/sample_desk/DeskConfig.h"
 #include "support/ScratchDir.h"
 #include "support/Wait.h"
 
@@ -460,6 +461,164 @@ TEST_F(SampleDeskTest, ADeviceOrAFolderNamedAsItsFilesIsRefusedUnread) {
         EXPECT_EQ(2, run.exitCode) << run.err;
         EXPECT_EQ("sample_desk: " + c.line + "\n", run.err);
         EXPECT_FALSE(boost::filesystem::exists(persistFile()));
+    }
+}
+
+// The morning recomputed from its deals: each account's money and holdings, valued at quotes.
+class Recomputed {
+public:
+    explicit Recomputed(const host::DeskConfig& config) : m_config(config) {
+        for (const host::DeskAccount& a : config.accounts) m_cash[a.name] = a.cash;
+        for (const host::DeskSubAccount& s : config.subAccounts) m_cash[s.name] = s.cash;
+    }
+
+    // A deal line of a parent; it is also the deal of the sub-account whose plan trades it.
+    void deal(const std::string& parent, bool buy, const std::string& market, const std::string& code, int volume,
+              double price) {
+        apply(parent, buy, market, code, volume, price);
+        for (const host::DeskStep& step : m_config.plan) {
+            const host::DeskSubAccount* sub = m_config.subAccount(step.account);
+            if (sub && sub->parent == parent && step.market == market && step.code == code) {
+                apply(sub->name, buy, market, code, volume, price);
+                break;
+            }
+        }
+    }
+    // The last price of each instrument once `replayed` quotes have been replayed.
+    void quotesUpTo(size_t replayed) {
+        m_last.clear();
+        for (size_t i = 0; i < replayed && i < m_config.quotes.size(); ++i)
+            m_last[m_config.quotes[i].market + " " + m_config.quotes[i].code] = m_config.quotes[i].last;
+    }
+    double available(const std::string& account) const { return at(m_cash, account); }
+    double commission(const std::string& account) const { return at(m_commission, account); }
+    // What the holdings are worth at the last quotes, and their profit.
+    double value(const std::string& account) const { return sumOver(account, false); }
+    double profit(const std::string& account) const { return sumOver(account, true); }
+    bool margin(const std::string& account) const { return tradingAccount(account).marginRate > 0; }
+    const host::DeskAccount& tradingAccount(const std::string& account) const {
+        return *m_config.tradingAccount(account);
+    }
+
+private:
+    struct Held {
+        int volume = 0;
+        double cost = 0;  // stock: paid less what the sales brought in; futures: opening value
+        int multiple = 1;
+    };
+    static double at(const std::map<std::string, double>& m, const std::string& key) {
+        auto it = m.find(key);
+        return it == m.end() ? 0.0 : it->second;
+    }
+    int multipleOf(const std::string& market, const std::string& code) const {
+        for (const host::DeskInstrument& i : m_config.instruments)
+            if (i.market == market && i.code == code) return i.multiple;
+        return 1;
+    }
+    void apply(const std::string& account, bool buy, const std::string& market, const std::string& code, int volume,
+               double price) {
+        const host::DeskAccount& trading = tradingAccount(account);
+        Held& held = m_held[account][market + " " + code];
+        held.multiple = multipleOf(market, code);
+        const double amount = price * volume * held.multiple;
+        const double fee = amount * trading.commissionRate;
+        m_commission[account] += fee;
+        if (trading.marginRate > 0) {
+            // The plan's futures open long and close it.
+            if (buy) {
+                held.cost += amount;
+                held.volume += volume;
+                m_cash[account] -= amount * trading.marginRate + fee;
+            } else {
+                const double share = held.cost * volume / held.volume;
+                held.cost -= share;
+                held.volume -= volume;
+                m_cash[account] += share * trading.marginRate + amount - share - fee;
+            }
+        } else if (buy) {
+            held.cost += amount + fee;
+            held.volume += volume;
+            m_cash[account] -= amount + fee;
+        } else {
+            held.cost -= amount - fee;
+            held.volume -= volume;
+            m_cash[account] += amount - fee;
+        }
+    }
+    double sumOver(const std::string& account, bool profitOnly) const {
+        double sum = 0;
+        auto it = m_held.find(account);
+        if (it == m_held.end()) return 0;
+        for (const auto& h : it->second) {
+            if (h.second.volume == 0) continue;
+            const double worth = at(m_last, h.first) * h.second.volume * h.second.multiple;
+            sum += profitOnly ? worth - h.second.cost : worth;
+        }
+        return sum;
+    }
+
+    const host::DeskConfig& m_config;
+    std::map<std::string, double> m_cash;
+    std::map<std::string, double> m_commission;
+    std::map<std::string, std::map<std::string, Held> > m_held;
+    std::map<std::string, double> m_last;
+};
+
+TEST_F(SampleDeskTest, EveryPrintedLineFollowsTheQuotesAndTheEndIsAFullRecomputation) {
+    const host::DeskConfig config = host::readDeskConfig(shipped("desk.conf"));
+    const DeskRun run = runDesk(m_dir, "morning", args(shipped("desk.conf")));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    Recomputed figures(config);
+    const std::regex deal("^deal  \\S+  (\\S+)  (buy|sell) (\\S+) (\\S+)  (\\d+) @ ([0-9.]+) .*");
+    const std::regex after("^    after quote (\\d+)/.*");
+    const std::regex funds("^ +(\\S+): balance (-?[0-9.]+), available (-?[0-9.]+), frozen (-?[0-9.]+), margin "
+                           "(-?[0-9.]+), position profit (-?[0-9.]+)$");
+    // The printed figures are to the cent; the core's own commissions are too.
+    const double kFewCents = 0.05;
+    std::istringstream in(run.out);
+    std::string line;
+    int blocks = 0;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_match(line, m, deal)) {
+            figures.deal(m[1], m[2] == "buy", m[3], m[4], std::stoi(m[5]), std::stod(m[6]));
+        } else if (std::regex_match(line, m, after)) {
+            figures.quotesUpTo(std::stoul(m[1]));
+            ++blocks;
+        } else if (std::regex_match(line, m, funds)) {
+            SCOPED_TRACE(line);
+            const std::string account = m[1];
+            if (!config.account(account)) continue;
+            const double balance = std::stod(m[2]);
+            const double available = std::stod(m[3]);
+            const double frozen = std::stod(m[4]);
+            const double profit = std::stod(m[6]);
+            // What the account holds is valued at the quotes of the line, fills or no fills.
+            EXPECT_NEAR(figures.profit(account), profit, kFewCents);
+            if (!figures.margin(account))
+                EXPECT_NEAR(available + frozen + figures.value(account), balance, kFewCents);
+        }
+    }
+    // A block after each plan step and each progress line.
+    EXPECT_GT(blocks, static_cast<int>(config.plan.size()) + 10) << run.out;
+
+    // The end: every account and sub-account as its deals and the last quotes make it.
+    figures.quotesUpTo(config.quotes.size());
+    const Table t = tableOf(run.out);
+    std::vector<std::string> names;
+    for (const host::DeskAccount& a : config.accounts) names.push_back(a.name);
+    for (const host::DeskSubAccount& s : config.subAccounts) names.push_back(s.name);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(1u, t.funds.count(name)) << run.out;
+        const Funds& f = t.funds.at(name);
+        EXPECT_NEAR(figures.commission(name), f.commission, kFewCents);
+        EXPECT_NEAR(figures.available(name), f.available, kFewCents);
+        EXPECT_NEAR(figures.available(name) + figures.value(name), f.balance, kFewCents);
+        double heldProfit = 0;
+        for (const auto& p : t.positions)
+            if (p.first.compare(0, name.size() + 1, name + " ") == 0) heldProfit += p.second.profit;
+        EXPECT_NEAR(figures.profit(name), heldProfit, kFewCents);
     }
 }
 

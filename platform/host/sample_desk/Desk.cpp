@@ -29,6 +29,7 @@
 #include "recstore/records/CCommissionRateDetail.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeDetail.h"
+#include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CFtConfigAccount.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
@@ -108,6 +109,12 @@ Operation operationOf(const std::string& action) {
 
 bool tradesOnMargin(int brokerType) { return brokerType == BROKER_TYPE_FUTURE; }
 
+std::set<std::string> marketsOf(const DeskConfig& config) {
+    std::set<std::string> markets;
+    for (const DeskInstrument& i : config.instruments) markets.insert(i.market);
+    return markets;
+}
+
 size_t heldCount(CAccountData& store) {
     size_t held = 0;
     for (const IDataPtr& record : store.getVector(CPositionDetail::TYPE_ID)) {
@@ -125,7 +132,6 @@ Desk::Desk(const DeskConfig& config, std::ostream& out, const DeskOptions& optio
 Desk::~Desk() {
     m_pushConnection.disconnect();
     m_batchConnection.disconnect();
-    for (int64_t id : m_quoteSubscriptions) m_broker->unSubscribeQuote(1, "", "", id);
     m_portfolioFeed.reset();
     m_broker->stop();
     if (DealcorePtr core = Dealcore::instance()) {
@@ -164,7 +170,7 @@ void Desk::start() {
     core->getDataCenter()->setInstrumentDetail(markets, details);
     // The exchanges' trading day: the day the task centre files its tasks under.
     std::vector<boost::shared_ptr<CExchangeDetail> > exchanges;
-    for (const std::string& market : std::set<std::string>(markets.begin(), markets.end())) {
+    for (const std::string& market : marketsOf(m_config)) {
         auto exchange = boost::make_shared<CExchangeDetail>();
         exchange->m_strExchangeID = market;
         exchange->m_strTradingDay = tradeDate();
@@ -202,16 +208,6 @@ void Desk::start() {
     if (m_continued) findPlacedSteps();
     recalcSubAccounts();
     reconcile();
-    // The sub-accounts' stores are the desk's own, outside the data centre: the desk hands
-    // them the quotes, as its quote feed does for every store it keeps.
-    for (const Sub& s : m_subs) {
-        boost::shared_ptr<CAccountData> own = s.store;
-        for (const DeskInstrument& i : m_config.instruments)
-            m_quoteSubscriptions.push_back(
-                m_broker->subscribeQuote(1, i.market, i.code, [own](boost::shared_ptr<CPriceData> price) {
-                    if (CalculatorPtr calculator = coreCalculator()) calculator->updatePrice(own, price);
-                }));
-    }
     resumeOrStartTask();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -341,7 +337,8 @@ void Desk::fileSubAccount(const DeskSubAccount& config) {
     auto info = boost::dynamic_pointer_cast<CAccountInfo>(parent->getAccountInfo()->copy());
     info->m_strSubAccountId = config.subId;
     info->m_strAccountName = config.name;
-    auto own = boost::make_shared<CAccountData>();
+    // Its store takes its quotes itself, through the gateway, each applied as it comes.
+    auto own = boost::make_shared<CAccountData>(0);
     own->setAccountInfo(info);
     own->setTradeDate(tradeDate());
     CFtConfigAccount settings;
@@ -413,6 +410,15 @@ void Desk::fileStore(const DeskAccount& account) {
     funds->m_dDeposit = funds->m_dWithdraw = funds->m_dPreCredit = funds->m_dPreMortgage = 0.0;
     funds->m_dRepurchaseBalance = funds->m_dCredit = funds->m_dAssetBalance = funds->m_dTotalDebt = 0.0;
     store->setData(funds);
+    // The exchanges' states, as a host files them: continuous trading all morning. A store
+    // applies a futures quote only while its exchange trades (the sub-accounts take them over).
+    for (const std::string& market : marketsOf(m_config)) {
+        auto status = boost::make_shared<CExchangeStatus>();
+        status->m_strExchangeID = market;
+        status->m_nTimeDelta = 0;
+        status->m_eExchangeStatus = EXCHANGE_CONTINUOUS;
+        store->setData(status);
+    }
     for (const DeskInstrument& i : m_config.instruments) {
         auto fee = boost::make_shared<CInstrumentFee>();
         fee->m_accountInfo = info;
@@ -500,6 +506,10 @@ void Desk::settle() {
 }
 
 void Desk::writeFunds() {
+    // The quotes the figures stand on: the replay's last one.
+    m_out << "    after quote " << m_quotesReplayed << "/" << m_config.quotes.size();
+    if (m_quotesReplayed > 0) m_out << " (" << dayTime(m_config.quotes[m_quotesReplayed - 1].seconds) << ")";
+    m_out << "\n";
     for (const auto& entry : m_stores) {
         writeFundsLine(entry.first, entry.second);
         for (const Sub& s : m_subs)
@@ -604,6 +614,7 @@ int Desk::runMorning() {
     // before the last of them: placed then (the broker has them) or refused then.
     const size_t first = static_cast<size_t>(std::min<int64_t>(m_broker->quoteSequence(), quotes.size()));
     size_t nextStep = 0;
+    m_quotesReplayed = first;
     if (first > 0)
         while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= quotes[first - 1].seconds)
             ++nextStep;
@@ -618,9 +629,13 @@ int Desk::runMorning() {
         }
         m_broker->setNow(m_day + q.seconds);
         m_broker->publishQuote(quoteRecord(q));
+        m_quotesReplayed = i + 1;
         settle();
         if ((i + 1) % progressEvery == 0 || i + 1 == quotes.size())
+        {
             m_out << "replaying quotes: " << (i + 1) << "/" << quotes.size() << " (" << dayTime(q.seconds) << ")\n";
+            writeFunds();
+        }
     }
     settle();
     return m_refused;

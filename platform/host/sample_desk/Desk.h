@@ -123,7 +123,6 @@ private:
     // Orders of sub-account steps whose broker answer is not yet with the router.
     std::vector<std::pair<const Sub*, boost::shared_ptr<COrderInfo> > > m_unrouted;
     std::map<std::string, double> m_lastSettlements;  // by code
-    std::vector<int64_t> m_quoteSubscriptions;  // the sub-accounts' quotes
     bool m_continued = false;
     bool m_finished = false;
     boost::signals2::scoped_connection m_pushConnection;
@@ -132,6 +131,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
     int m_refused = 0;
+    size_t m_quotesReplayed = 0;
     int64_t m_day = 0;
 };
 
