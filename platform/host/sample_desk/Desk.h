@@ -1,12 +1,14 @@
 #pragma once
 // Desk: the sample desk's trading morning. It installs the broker simulator as the core's
-// gateway and a real calculator, files the configured accounts' stores with their funds and
-// fee records, carves the configured sub-accounts out of them (registered with the data
+// gateway and a real calculator, files the configured accounts' stores with their funds, fee
+// records and the exchanges' states (each store, the sub-accounts' too, takes its own quotes
+// through the gateway), carves the configured sub-accounts out of them (registered with the data
 // centre's sub-account router under the parent's key, each order of a sub-account's plan step
 // registered there too), places the plan's orders through one task of the task centre,
 // replays the quotes on a clock of its own, and reports what happens: one line per order and
-// deal as it happens, the funds of every account and sub-account after each, a progress line
-// as the quotes replay, and a final table of positions and funds.
+// deal as it happens, the funds of every account and sub-account after each and at each
+// progress line as the quotes replay (naming the quote they stand on), the core's position
+// check against the broker at the start, and a final table of positions and funds.
 //
 // Persistence: the process's persistence service must be open before start. The task
 // centre keeps the plan's task and its orders, the sub-accounts their own records, and the
