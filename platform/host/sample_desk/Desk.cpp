@@ -266,11 +266,12 @@ void Desk::resumeOrStartTask() {
               << m_config.quotes.size() << "\n";
     }
     m_out << "task " << detail->m_nTaskId << " of the plan is kept\n";
-    if (detail->m_eStatus < TASK_STATUS_RUNNING) {
-        // The desk's user runs the task, as a trader does; the run is carried out on the task's
-        // strand, and the plan starts once it has.
+    // The desk's user runs the task, as a trader does, or resumes it where a restart paused it;
+    // the operation is carried out on the task's strand, and the plan goes on once it has.
+    const int status = detail->m_eStatus;
+    if (status < TASK_STATUS_RUNNING || status == TASK_STATUS_PAUSED) {
         auto op = boost::make_shared<CTaskOpRecord>();
-        op->m_eOperation = TASK_OP_RUN;
+        op->m_eOperation = status == TASK_STATUS_PAUSED ? TASK_OP_RESUME : TASK_OP_RUN;
         op->m_strOperator = kDeskUser;
         m_task->dispatch(op);
         net::RPCEngine::instance()->postAndWait([] {});
@@ -304,6 +305,7 @@ void Desk::findPlacedSteps() {
             info->m_eBrokerPriceType = order->m_eBrokerPriceType;
             info->m_dPrice = order->m_dLimitPrice;
             info->m_nOrderNum = order->m_nVolumeTotalOriginal;
+            info->m_nBusinessNum = order->m_nVolumeTraded;
             info->m_strOrderExtra = order->m_orderTag->m_strOrderExtra;
             found.emplace_back(step, info);
         }
