@@ -49,8 +49,7 @@ struct DeskRun {
 };
 
 // Starts the desk with its standard output and error in NAME.out and NAME.err of the folder;
-// the pid, or -1. With a memory bound the desk ends when it takes more (the sanitizers' own
-// bound under them: their shadow memory does not fit an address-space limit).
+// the pid, or -1. With a memory bound the desk ends when it takes more.
 pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args,
                 size_t memoryBound = 0) {
     const std::string outFile = dir.file(name + ".out");
@@ -60,27 +59,32 @@ pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, con
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    std::string asanBound;
+    // Under a sanitizer its own bound: its shadow memory does not fit an address-space limit.
 #if defined(__SANITIZE_ADDRESS__)
-    if (memoryBound > 0) asanBound = "hard_rss_limit_mb=" + std::to_string(memoryBound >> 20);
+    const std::string sanitizerKey = "ASAN_OPTIONS=";
+#elif defined(__SANITIZE_THREAD__)
+    const std::string sanitizerKey = "TSAN_OPTIONS=";
+#else
+    const std::string sanitizerKey;
 #endif
-    const std::string asanKey = "ASAN_OPTIONS=";
+    const std::string sanitizerBound = memoryBound > 0 && !sanitizerKey.empty()
+                                           ? "hard_rss_limit_mb=" + std::to_string(memoryBound >> 20)
+                                           : std::string();
     std::vector<std::string> env;
     bool merged = false;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (!asanBound.empty() && entry.compare(0, asanKey.size(), asanKey) == 0) {
-            entry += ":" + asanBound;
+        if (!sanitizerBound.empty() && entry.compare(0, sanitizerKey.size(), sanitizerKey) == 0) {
+            entry += ":" + sanitizerBound;
             merged = true;
         }
         env.push_back(entry);
     }
-    if (!asanBound.empty() && !merged) env.push_back(asanKey + asanBound);
+    if (!sanitizerBound.empty() && !merged) env.push_back(sanitizerKey + sanitizerBound);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(&e[0]);
     envp.push_back(nullptr);
-    if (memoryBound > 0) {
-#if !defined(__SANITIZE_ADDRESS__)
+    if (memoryBound > 0 && sanitizerKey.empty()) {
         const pid_t pid = fork();
         if (pid != 0) return pid;
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -92,7 +96,6 @@ pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, con
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
-#endif
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -595,8 +598,9 @@ TEST_F(SampleDeskTest, EveryPrintedLineFollowsTheQuotesAndTheEndIsAFullRecomputa
             const double profit = std::stod(m[6]);
             // What the account holds is valued at the quotes of the line, fills or no fills.
             EXPECT_NEAR(figures.profit(account), profit, kFewCents);
-            if (!figures.margin(account))
+            if (!figures.margin(account)) {
                 EXPECT_NEAR(available + frozen + figures.value(account), balance, kFewCents);
+            }
         }
     }
     // A block after each plan step and each progress line.
