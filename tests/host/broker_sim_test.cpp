@@ -1,6 +1,7 @@
 // The broker simulator: acceptance and refusal against money and holdings, fills at the quote
 // in parts, cancels, margin trading, and the thread it answers on.
 #include <cmath>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "recstore/records/OrderResp.h"
+#include "support/ScratchDir.h"
 
 namespace zavodurez {
 namespace {
@@ -256,25 +258,75 @@ TEST_F(BrokerSimTest, PushesPositionsAfterDealsAndOnQuery) {
     EXPECT_NEAR(250.0, positions[0]->m_dPositionProfit, 1e-6);
 }
 
-TEST_F(BrokerSimTest, BooksComeBackInANewBroker) {
+TEST_F(BrokerSimTest, BooksKeptInAFileAtEveryChangeComeBackInANewBroker) {
+    testsupport::ScratchDir dir("broker-books");
+    const std::string path = dir.file("books");
+    std::string why;
+    ASSERT_EQ(BrokerSimulator::BOOKS_NEW, m_sim->keepBooksIn(path, "20261228", why)) << why;
     m_sim->publishQuote(quote("SH", "600001", 10.0, 9.99, 1000, 10.0, 1000));
     place(orderOf(m_stock, "SH", "600001", ENTRUST_BUY, OFFSET_OPEN, 10.0, 100));
-    // A resting order is not kept: what it froze is free in the new broker.
+    // No quote of 600000 yet: the sale rests, its 100 shares held back.
     place(orderOf(m_stock, "SH", "600000", ENTRUST_SELL, OFFSET_CLOSE, 9.0, 100));
-    const bson::BSONObj books = m_sim->books();
 
-    BrokerSimulator again([](const std::string&, IDataPtr) {});
-    again.addAccount(m_stock, 100000.0, 0.001);
+    // The first broker is never stopped nor asked for its books: the file has them already.
+    auto restarted = [&](BrokerSimulator& again) {
+        again.addAccount(m_stock, 100000.0, 0.001);
+        return again.keepBooksIn(path, "20261228", why);
+    };
+    std::vector<std::pair<std::string, IDataPtr> > pushes;
+    BrokerSimulator again([&pushes](const std::string& key, IDataPtr record) { pushes.emplace_back(key, record); });
     auto stranger = account(BROKER_TYPE_STOCK, "other");
     again.addAccount(stranger, 5.0, 0.0);
-    ASSERT_TRUE(again.restoreBooks(books));
+    ASSERT_EQ(BrokerSimulator::BOOKS_RESTORED, restarted(again)) << why;
     EXPECT_NEAR(100000.0 - 1000.0 - 1.0, again.cash(m_stock->getKey()), 1e-6);
     EXPECT_EQ(100, again.holding(m_stock->getKey(), "SH", "600001").volume);
     EXPECT_NEAR(1001.0, again.holding(m_stock->getKey(), "SH", "600001").cost, 1e-6);
     EXPECT_EQ(500, again.holding(m_stock->getKey(), "SH", "600000").volume);
-    EXPECT_EQ(0, again.holding(m_stock->getKey(), "SH", "600000").frozen);
+    EXPECT_EQ(100, again.holding(m_stock->getKey(), "SH", "600000").frozen);
+    EXPECT_EQ(1, again.quoteSequence());
     EXPECT_DOUBLE_EQ(5.0, again.cash(stranger->getKey()));
-    EXPECT_FALSE(again.restoreBooks(bson::BSONObj()));
+    // The sale rests on in the new broker and fills there, under a fresh trade id.
+    again.start();
+    again.publishQuote(quote("SH", "600000", 9.0, 9.0, 1000, 9.01, 1000));
+    again.drain();
+    EXPECT_EQ(400, again.holding(m_stock->getKey(), "SH", "600000").volume);
+    EXPECT_EQ(0, again.holding(m_stock->getKey(), "SH", "600000").frozen);
+    std::vector<std::string> tradeIds;
+    for (const auto& p : pushes)
+        if (auto deal = boost::dynamic_pointer_cast<CDealDetail>(p.second)) tradeIds.push_back(deal->m_strTradeID);
+    ASSERT_EQ(1u, tradeIds.size());
+    EXPECT_NE(pushed<CDealDetail>().at(0)->m_strTradeID, tradeIds[0]);
+    again.stop();
+
+    // Another day's books are not today's; a file that is not books stops the broker's start.
+    BrokerSimulator nextDay([](const std::string&, IDataPtr) {});
+    nextDay.addAccount(m_stock, 100000.0, 0.001);
+    EXPECT_EQ(BrokerSimulator::BOOKS_NEW, nextDay.keepBooksIn(path, "20261229", why));
+    EXPECT_DOUBLE_EQ(100000.0, nextDay.cash(m_stock->getKey()));
+    std::ofstream(path, std::ios::trunc) << "not books";
+    BrokerSimulator broken([](const std::string&, IDataPtr) {});
+    EXPECT_EQ(BrokerSimulator::BOOKS_BROKEN, restarted(broken));
+    EXPECT_NE(std::string::npos, why.find(path)) << why;
+    EXPECT_FALSE(broken.restoreBooks(bson::BSONObj()));
+}
+
+TEST_F(BrokerSimTest, AStockAccountsFundsCountItsHoldingsAtTheLastQuote) {
+    // 500 held at a cost of 4,000; unquoted, they count at cost.
+    m_sim->queryFund(m_stock, IDataPtr(), PrimitiveCallback(), false, false);
+    m_sim->drain();
+    ASSERT_EQ(1u, pushed<CAccountDetail>().size());
+    EXPECT_DOUBLE_EQ(104000.0, pushed<CAccountDetail>()[0]->m_dBalance);
+    EXPECT_DOUBLE_EQ(0.0, pushed<CAccountDetail>()[0]->m_dPositionProfit);
+    // A fill and the funds pushed with it: the holdings at that quote, so the balance moves by
+    // the commission only, not by what was bought.
+    m_sim->publishQuote(quote("SH", "600000", 8.5, 8.49, 1000, 8.5, 1000));
+    place(orderOf(m_stock, "SH", "600000", ENTRUST_BUY, OFFSET_OPEN, 8.5, 100));
+    const auto funds = pushed<CAccountDetail>();
+    ASSERT_EQ(2u, funds.size());
+    EXPECT_NEAR(100000.0 - 850.0 - 0.85, funds[1]->m_dAvailable, 1e-6);
+    EXPECT_NEAR(600 * 8.5, funds[1]->m_dStockValue, 1e-6);
+    EXPECT_NEAR(100000.0 - 0.85 + 500 * 8.5, funds[1]->m_dBalance, 1e-6);
+    EXPECT_NEAR(600 * 8.5 - 4000.0 - 850.85, funds[1]->m_dPositionProfit, 1e-6);
 }
 
 TEST_F(BrokerSimTest, AScriptedAnswerTakesThePlaceOfTheBrokersWorkOnce) {

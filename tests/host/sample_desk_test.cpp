@@ -1,11 +1,15 @@
 // The sample desk as a program on the shipped configuration and quotes: its final table
 // against figures worked by hand, a second run that continues from the persistence file, and
 // bad configurations refused with one line, a non-zero exit and no persistence file.
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -17,7 +21,9 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include "host/sample_desk/DeskConfig.h"
 #include "support/ScratchDir.h"
+#include "support/Wait.h"
 
 extern char** environ;
 
@@ -42,8 +48,10 @@ struct DeskRun {
     std::string err;
 };
 
-// Runs the desk to its end (no --stay: it exits once its morning is done).
-DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args) {
+// Starts the desk with its standard output and error in NAME.out and NAME.err of the folder;
+// the pid, or -1. With a memory bound the desk ends when it takes more.
+pid_t spawnDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args,
+                size_t memoryBound = 0) {
     const std::string outFile = dir.file(name + ".out");
     const std::string errFile = dir.file(name + ".err");
     std::vector<std::string> all = {SAMPLE_DESK_PROGRAM};
@@ -51,24 +59,76 @@ DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, con
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    // Under a sanitizer its own bound: its shadow memory does not fit an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string sanitizerKey = "ASAN_OPTIONS=";
+#elif defined(__SANITIZE_THREAD__)
+    const std::string sanitizerKey = "TSAN_OPTIONS=";
+#else
+    const std::string sanitizerKey;
+#endif
+    const std::string sanitizerBound = memoryBound > 0 && !sanitizerKey.empty()
+                                           ? "hard_rss_limit_mb=" + std::to_string(memoryBound >> 20)
+                                           : std::string();
+    std::vector<std::string> env;
+    bool merged = false;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (!sanitizerBound.empty() && entry.compare(0, sanitizerKey.size(), sanitizerKey) == 0) {
+            entry += ":" + sanitizerBound;
+            merged = true;
+        }
+        env.push_back(entry);
+    }
+    if (!sanitizerBound.empty() && !merged) env.push_back(sanitizerKey + sanitizerBound);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    if (memoryBound > 0 && sanitizerKey.empty()) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        const struct rlimit limit = {memoryBound, memoryBound};
+        if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    DeskRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = "not started";
-        return run;
-    }
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for the desk started as NAME to end.
+DeskRun endOf(const testsupport::ScratchDir& dir, const std::string& name, pid_t pid) {
+    DeskRun run;
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readText(outFile);
-    run.err = readText(errFile);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = readText(dir.file(name + ".out"));
+    run.err = pid > 0 ? readText(dir.file(name + ".err")) : "not started";
     return run;
+}
+
+// Runs the desk to its end (no --stay: it exits once its morning is done).
+DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, const std::vector<std::string>& args) {
+    return endOf(dir, name, spawnDesk(dir, name, args));
+}
+
+// How often `text` stands in the file.
+size_t countIn(const std::string& file, const std::string& text) {
+    const std::string all = readText(file);
+    size_t count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
+    return count;
 }
 
 std::vector<std::string> fields(const std::string& line) {
@@ -158,9 +218,13 @@ protected:
                   "log4j.appender.desk.layout=org.apache.log4j.PatternLayout\n"
                   "log4j.appender.desk.layout.ConversionPattern=%m%n\n");
     }
-    std::vector<std::string> args(const std::string& config) const {
-        return {"--config", config, "--log-config", m_dir.file("log.properties"), "--persist", persistFile()};
+    // The trading day is pinned: runs on either side of the exchanges' midnight are one day's.
+    std::vector<std::string> args(const std::string& config) const { return argsWith(config, persistFile()); }
+    std::vector<std::string> argsWith(const std::string& config, const std::string& persist) const {
+        return {"--config",      config, "--log-config", m_dir.file("log.properties"), "--persist", persist,
+                "--trading-day", kTradingDay};
     }
+    static constexpr const char* kTradingDay = "20261228";
     std::string persistFile() const { return m_dir.file("desk.db"); }
     static std::string shipped(const std::string& name) { return std::string(TS_SOURCE_DIR) + "/config/" + name; }
 
@@ -265,6 +329,301 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockCommission;
     EXPECT_NEAR(stockAAvailable, t.funds.at("stockA").available, kCent);
     EXPECT_NEAR(stockAAvailable, u.funds.at("stockA").available, kCent);
+}
+
+// Every position and funds figure of two final tables, to the cent.
+void expectSameTable(const Table& want, const Table& got) {
+    ASSERT_EQ(want.positions.size(), got.positions.size());
+    for (const auto& p : want.positions) {
+        SCOPED_TRACE(p.first);
+        ASSERT_EQ(1u, got.positions.count(p.first));
+        const Position& g = got.positions.at(p.first);
+        EXPECT_EQ(p.second.volume, g.volume);
+        EXPECT_NEAR(p.second.openPrice, g.openPrice, kCent);
+        EXPECT_NEAR(p.second.cost, g.cost, kCent);
+        EXPECT_NEAR(p.second.profit, g.profit, kCent);
+    }
+    ASSERT_EQ(want.funds.size(), got.funds.size());
+    for (const auto& f : want.funds) {
+        SCOPED_TRACE(f.first);
+        ASSERT_EQ(1u, got.funds.count(f.first));
+        const Funds& g = got.funds.at(f.first);
+        EXPECT_NEAR(f.second.balance, g.balance, kCent);
+        EXPECT_NEAR(f.second.available, g.available, kCent);
+        EXPECT_NEAR(f.second.frozen, g.frozen, kCent);
+        EXPECT_NEAR(f.second.margin, g.margin, kCent);
+        EXPECT_NEAR(f.second.commission, g.commission, kCent);
+    }
+}
+
+// A generous bound for a morning that takes about a second: the waits end on what the desk prints.
+const std::chrono::seconds kMorningBound(120);
+
+TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedOneWithEachOrderOnce) {
+    const std::string conf = shipped("desk.conf");
+    const DeskRun whole = runDesk(m_dir, "whole", argsWith(conf, m_dir.file("whole.db")));
+    ASSERT_EQ(0, whole.exitCode) << whole.err;
+    const Table want = tableOf(whole.out);
+    ASSERT_EQ(2u, want.positions.size()) << whole.out;
+    ASSERT_EQ(5u, want.funds.size()) << whole.out;
+
+    struct KillPoint {
+        const char* name;
+        const char* line;  // killed once the desk has printed it so often
+        size_t times;
+    };
+    const KillPoint points[] = {
+        {"early, the task just saved", "of the plan is kept", 1},
+        {"the first order placed", "plan: ", 1},
+        {"between the first fill and its next quote", "deal ", 1},
+        {"the cancel sent", "cancels the rest", 1},
+        {"between the sale's fill and its next quote", "deal ", 3},
+        {"mid-morning, the futures open", "replaying quotes: 216/", 1},
+        {"the futures closed", "deal ", 5},
+        {"at the end", kMorningDone, 1},
+    };
+    int n = 0;
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.name);
+        const std::string name = "killed" + std::to_string(++n);
+        const std::string persist = m_dir.file(name + ".db");
+        const pid_t pid = spawnDesk(m_dir, name, argsWith(conf, persist));
+        ASSERT_GT(pid, 0);
+        const std::string out = m_dir.file(name + ".out");
+        const bool reached = testsupport::waitUntil([&] { return countIn(out, point.line) >= point.times; }, kMorningBound);
+        kill(pid, SIGKILL);
+        const DeskRun killed = endOf(m_dir, name, pid);
+        ASSERT_TRUE(reached) << killed.out << killed.err;
+        for (int restart = 1; restart <= 2; ++restart) {
+            SCOPED_TRACE("restart " + std::to_string(restart));
+            const DeskRun run = runDesk(m_dir, name + "-" + std::to_string(restart), argsWith(conf, persist));
+            ASSERT_EQ(0, run.exitCode) << run.err;
+            EXPECT_NE(std::string::npos, run.out.find("continuing from persistence")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find("positions of stock agree with the broker's")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find("positions of futures agree with the broker's")) << run.out;
+            expectSameTable(want, tableOf(run.out));
+            // The plan has four orders: none placed twice, none left out.
+            EXPECT_NE(std::string::npos, run.out.find("orders at the broker: 4\n")) << run.out;
+        }
+    }
+}
+
+TEST_F(SampleDeskTest, ASecondDeskOnOnePersistenceFileRefusesToStart) {
+    std::vector<std::string> staying = args(shipped("desk.conf"));
+    staying.push_back("--stay");
+    const pid_t first = spawnDesk(m_dir, "first", staying);
+    ASSERT_GT(first, 0);
+    const bool up = testsupport::waitUntil([&] { return countIn(m_dir.file("first.out"), kMorningDone) > 0; },
+                                           kMorningBound);
+    const std::string books = readText(persistFile() + ".broker");
+
+    const DeskRun second = runDesk(m_dir, "second", args(shipped("desk.conf")));
+    kill(first, SIGTERM);
+    const DeskRun firstRun = endOf(m_dir, "first", first);
+    ASSERT_TRUE(up) << firstRun.out << firstRun.err;
+    EXPECT_EQ(0, firstRun.exitCode) << firstRun.err;
+    EXPECT_EQ(1, second.exitCode);
+    EXPECT_EQ(1, std::count(second.err.begin(), second.err.end(), '\n')) << second.err;
+    EXPECT_NE(std::string::npos, second.err.find(persistFile() + ": another desk works on this persistence file (pid " +
+                                                 std::to_string(first) + ")"))
+        << second.err;
+    EXPECT_EQ("", second.out);
+    EXPECT_EQ(books, readText(persistFile() + ".broker"));
+    // Once the first has ended, the next desk works on the file.
+    const DeskRun third = runDesk(m_dir, "third", args(shipped("desk.conf")));
+    EXPECT_EQ(0, third.exitCode) << third.err;
+    EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 4\n")) << third.out;
+}
+
+TEST_F(SampleDeskTest, ADeviceOrAFolderNamedAsItsFilesIsRefusedUnread) {
+    const std::string conf = readText(shipped("desk.conf"));
+    auto withQuotes = [&](const std::string& name, const std::string& quotes) {
+        std::string text = conf;
+        const std::string from = "quotes     desk_quotes.csv";
+        text.replace(text.find(from), from.size(), "quotes     " + quotes);
+        writeText(m_dir.file(name), text);
+        return m_dir.file(name);
+    };
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a device as the quote file", withQuotes("zero.conf", "/dev/zero"),
+         "/dev/zero: the quote file is not a regular file"},
+        {"a folder as the quote file", withQuotes("folder.conf", m_dir.path()),
+         m_dir.path() + ": the quote file is not a regular file"},
+        {"a device as the configuration", "/dev/zero", "/dev/zero: the configuration is not a regular file"},
+    };
+    // Read whole, the device would take every byte it is given: the bound ends such a desk.
+    const size_t bound = size_t(1) << 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeskRun run = endOf(m_dir, "device", spawnDesk(m_dir, "device", args(c.config), bound));
+        EXPECT_EQ(2, run.exitCode) << run.err;
+        EXPECT_EQ("sample_desk: " + c.line + "\n", run.err);
+        EXPECT_FALSE(boost::filesystem::exists(persistFile()));
+    }
+}
+
+// The morning recomputed from its deals: each account's money and holdings, valued at quotes.
+class Recomputed {
+public:
+    explicit Recomputed(const host::DeskConfig& config) : m_config(config) {
+        for (const host::DeskAccount& a : config.accounts) m_cash[a.name] = a.cash;
+        for (const host::DeskSubAccount& s : config.subAccounts) m_cash[s.name] = s.cash;
+    }
+
+    // A deal line of a parent; it is also the deal of the sub-account whose plan trades it.
+    void deal(const std::string& parent, bool buy, const std::string& market, const std::string& code, int volume,
+              double price) {
+        apply(parent, buy, market, code, volume, price);
+        for (const host::DeskStep& step : m_config.plan) {
+            const host::DeskSubAccount* sub = m_config.subAccount(step.account);
+            if (sub && sub->parent == parent && step.market == market && step.code == code) {
+                apply(sub->name, buy, market, code, volume, price);
+                break;
+            }
+        }
+    }
+    // The last price of each instrument once `replayed` quotes have been replayed.
+    void quotesUpTo(size_t replayed) {
+        m_last.clear();
+        for (size_t i = 0; i < replayed && i < m_config.quotes.size(); ++i)
+            m_last[m_config.quotes[i].market + " " + m_config.quotes[i].code] = m_config.quotes[i].last;
+    }
+    double available(const std::string& account) const { return at(m_cash, account); }
+    double commission(const std::string& account) const { return at(m_commission, account); }
+    // What the holdings are worth at the last quotes, and their profit.
+    double value(const std::string& account) const { return sumOver(account, false); }
+    double profit(const std::string& account) const { return sumOver(account, true); }
+    bool margin(const std::string& account) const { return tradingAccount(account).marginRate > 0; }
+    const host::DeskAccount& tradingAccount(const std::string& account) const {
+        return *m_config.tradingAccount(account);
+    }
+
+private:
+    struct Held {
+        int volume = 0;
+        double cost = 0;  // stock: paid less what the sales brought in; futures: opening value
+        int multiple = 1;
+    };
+    static double at(const std::map<std::string, double>& m, const std::string& key) {
+        auto it = m.find(key);
+        return it == m.end() ? 0.0 : it->second;
+    }
+    int multipleOf(const std::string& market, const std::string& code) const {
+        for (const host::DeskInstrument& i : m_config.instruments)
+            if (i.market == market && i.code == code) return i.multiple;
+        return 1;
+    }
+    void apply(const std::string& account, bool buy, const std::string& market, const std::string& code, int volume,
+               double price) {
+        const host::DeskAccount& trading = tradingAccount(account);
+        Held& held = m_held[account][market + " " + code];
+        held.multiple = multipleOf(market, code);
+        const double amount = price * volume * held.multiple;
+        const double fee = amount * trading.commissionRate;
+        m_commission[account] += fee;
+        if (trading.marginRate > 0) {
+            // The plan's futures open long and close it.
+            if (buy) {
+                held.cost += amount;
+                held.volume += volume;
+                m_cash[account] -= amount * trading.marginRate + fee;
+            } else {
+                const double share = held.cost * volume / held.volume;
+                held.cost -= share;
+                held.volume -= volume;
+                m_cash[account] += share * trading.marginRate + amount - share - fee;
+            }
+        } else if (buy) {
+            held.cost += amount + fee;
+            held.volume += volume;
+            m_cash[account] -= amount + fee;
+        } else {
+            held.cost -= amount - fee;
+            held.volume -= volume;
+            m_cash[account] += amount - fee;
+        }
+    }
+    double sumOver(const std::string& account, bool profitOnly) const {
+        double sum = 0;
+        auto it = m_held.find(account);
+        if (it == m_held.end()) return 0;
+        for (const auto& h : it->second) {
+            if (h.second.volume == 0) continue;
+            const double worth = at(m_last, h.first) * h.second.volume * h.second.multiple;
+            sum += profitOnly ? worth - h.second.cost : worth;
+        }
+        return sum;
+    }
+
+    const host::DeskConfig& m_config;
+    std::map<std::string, double> m_cash;
+    std::map<std::string, double> m_commission;
+    std::map<std::string, std::map<std::string, Held> > m_held;
+    std::map<std::string, double> m_last;
+};
+
+TEST_F(SampleDeskTest, EveryPrintedLineFollowsTheQuotesAndTheEndIsAFullRecomputation) {
+    const host::DeskConfig config = host::readDeskConfig(shipped("desk.conf"));
+    const DeskRun run = runDesk(m_dir, "morning", args(shipped("desk.conf")));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    Recomputed figures(config);
+    const std::regex deal("^deal  \\S+  (\\S+)  (buy|sell) (\\S+) (\\S+)  (\\d+) @ ([0-9.]+) .*");
+    const std::regex after("^    after quote (\\d+)/.*");
+    const std::regex funds("^ +(\\S+): balance (-?[0-9.]+), available (-?[0-9.]+), frozen (-?[0-9.]+), margin "
+                           "(-?[0-9.]+), position profit (-?[0-9.]+)$");
+    // The printed figures are to the cent; the core's own commissions are too.
+    const double kFewCents = 0.05;
+    std::istringstream in(run.out);
+    std::string line;
+    int blocks = 0;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_match(line, m, deal)) {
+            figures.deal(m[1], m[2] == "buy", m[3], m[4], std::stoi(m[5]), std::stod(m[6]));
+        } else if (std::regex_match(line, m, after)) {
+            figures.quotesUpTo(std::stoul(m[1]));
+            ++blocks;
+        } else if (std::regex_match(line, m, funds)) {
+            SCOPED_TRACE(line);
+            const std::string account = m[1];
+            if (!config.account(account)) continue;
+            const double balance = std::stod(m[2]);
+            const double available = std::stod(m[3]);
+            const double frozen = std::stod(m[4]);
+            const double profit = std::stod(m[6]);
+            // What the account holds is valued at the quotes of the line, fills or no fills.
+            EXPECT_NEAR(figures.profit(account), profit, kFewCents);
+            if (!figures.margin(account)) {
+                EXPECT_NEAR(available + frozen + figures.value(account), balance, kFewCents);
+            }
+        }
+    }
+    // A block after each plan step and each progress line.
+    EXPECT_GT(blocks, static_cast<int>(config.plan.size()) + 10) << run.out;
+
+    // The end: every account and sub-account as its deals and the last quotes make it.
+    figures.quotesUpTo(config.quotes.size());
+    const Table t = tableOf(run.out);
+    std::vector<std::string> names;
+    for (const host::DeskAccount& a : config.accounts) names.push_back(a.name);
+    for (const host::DeskSubAccount& s : config.subAccounts) names.push_back(s.name);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(1u, t.funds.count(name)) << run.out;
+        const Funds& f = t.funds.at(name);
+        EXPECT_NEAR(figures.commission(name), f.commission, kFewCents);
+        EXPECT_NEAR(figures.available(name), f.available, kFewCents);
+        EXPECT_NEAR(figures.available(name) + figures.value(name), f.balance, kFewCents);
+        double heldProfit = 0;
+        for (const auto& p : t.positions)
+            if (p.first.compare(0, name.size() + 1, name + " ") == 0) heldProfit += p.second.profit;
+        EXPECT_NEAR(figures.profit(name), heldProfit, kFewCents);
+    }
 }
 
 TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {

@@ -1,5 +1,6 @@
 #include "host/broker_sim/BrokerSimulator.h"
 
+#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include <boost/make_shared.hpp>
+#include <mongo/bson/bson_validate.h>
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
@@ -25,6 +27,8 @@
 #include "recstore/records/OrderResp.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
+#include "toolbox/LogCenter.h"
+#include "toolbox/SafeFile.h"
 #include "toolbox/StringUtil.h"
 
 namespace zavodurez {
@@ -35,6 +39,8 @@ namespace {
 const int kFrontId = 1;
 const int kSessionId = 1;
 const int kMaxVolume = 100000000;
+// The books of a day are a few hundred kilobytes at most; a larger file is not ours.
+const std::size_t kMaxBooksBytes = 64u << 20;
 
 bool usable(double price) { return std::isfinite(price) && price > 0 && price < 1e12; }
 
@@ -272,9 +278,11 @@ void BrokerSimulator::publishQuote(boost::shared_ptr<CPriceData> quote) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quotes[key] = quote;
+            ++m_quoteSequence;
             for (const auto& entry : m_subscribers)
                 if (entry.second.first == key) targets.push_back(entry.second.second);
             match(key, out);
+            keepBooksLocked();
         }
         for (const QuoteCallback& callback : targets) callback(quote);
         deliver(out);
@@ -361,6 +369,7 @@ void BrokerSimulator::answer(std::function<utils::YVError(IDataPtr&, Outcome&)> 
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             error = work(response, out);
+            keepBooksLocked();
         }
         if (callback) callback(error, response);
         deliver(out);
@@ -481,6 +490,7 @@ utils::YVError BrokerSimulator::place(const boost::shared_ptr<CAccountInfo>& acc
 
     out.pushes.emplace_back(resting.accountKey, dayOrder(account, *detail));
     m_resting[detail->m_strOrderSysID] = resting;
+    m_booksChanged = true;
     match(instrument, out);
     return utils::YVError();
 }
@@ -560,6 +570,7 @@ void BrokerSimulator::fill(Resting& order, double price, int volume, Outcome& ou
         }
     }
     account.commission += commission;
+    m_booksChanged = true;
 
     d.m_nVolumeTraded += volume;
     d.m_nVolumeTotal -= volume;
@@ -654,6 +665,7 @@ utils::YVError BrokerSimulator::withdraw(const IDataPtr& request, IDataPtr& resp
     }
     out.pushes.emplace_back(order.accountKey, fundsRecord(account));
     m_resting.erase(it);
+    m_booksChanged = true;
     return utils::YVError();
 }
 
@@ -679,7 +691,34 @@ IDataPtr BrokerSimulator::fundsRecord(const Account& account) const {
     funds->m_dCommission = account.commission;
     funds->m_dCloseProfit = account.closeProfit;
     funds->m_dBalance = account.cash + account.usedMargin;
+    if (!account.margin) {
+        // A stock broker's funds count what the holdings are worth at the last quotes.
+        double value = 0;
+        double profit = 0;
+        holdingsValue(account, value, profit);
+        funds->m_dStockValue = funds->m_dInstrumentValue = value;
+        funds->m_dPositionProfit = profit;
+        funds->m_dBalance += value;
+    }
     return funds;
+}
+
+double BrokerSimulator::lastPrice(const std::string& instrumentKey) const {
+    auto quote = m_quotes.find(instrumentKey);
+    return quote == m_quotes.end() ? 0.0 : quote->second->m_dLastPrice;
+}
+
+void BrokerSimulator::holdingsValue(const Account& account, double& value, double& profit) const {
+    value = profit = 0;
+    for (const auto& held : account.holdings) {
+        auto id = account.ids.find(held.first);
+        if (id == account.ids.end() || held.second.volume == 0) continue;
+        const std::string instrument = utils::zwStockKey(id->second.market, id->second.code);
+        const double last = lastPrice(instrument);
+        const double worth = usable(last) ? last * held.second.volume * multipleOf(instrument) : held.second.cost;
+        value += worth;
+        profit += worth - held.second.cost;
+    }
 }
 
 IDataPtr BrokerSimulator::positionRecord(const Account& account, const std::string& key) const {
@@ -689,8 +728,7 @@ IDataPtr BrokerSimulator::positionRecord(const Account& account, const std::stri
     const SimHolding& h = held->second;
     const std::string instrument = utils::zwStockKey(id->second.market, id->second.code);
     const int multiple = multipleOf(instrument);
-    auto quote = m_quotes.find(instrument);
-    const double last = quote == m_quotes.end() ? 0.0 : quote->second->m_dLastPrice;
+    const double last = lastPrice(instrument);
     const bool longSide = isBuy(id->second.direction);
 
     boost::shared_ptr<CPositionDetail> p = boost::make_shared<CPositionDetail>();
@@ -766,9 +804,30 @@ void BrokerSimulator::queryBusiness(boost::shared_ptr<CAccountInfo> accountInfo,
 
 bson::BSONObj BrokerSimulator::books() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return booksLocked();
+}
+
+bool BrokerSimulator::restoreBooks(const bson::BSONObj& doc) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return restoreBooksLocked(doc);
+}
+
+bson::BSONObj BrokerSimulator::booksLocked() const {
     bson::BSONObjBuilder doc;
+    doc.append("day", m_booksDay);
     doc.append("nextOrder", m_nextOrder);
     doc.append("nextTrade", m_nextTrade);
+    doc.append("quoteSequence", static_cast<long long>(m_quoteSequence));
+    bson::BSONArrayBuilder quotes(doc.subarrayStart("quotes"));
+    for (const auto& quote : m_quotes) quotes.append(quote.second->toBson());
+    quotes.done();
+    bson::BSONArrayBuilder resting(doc.subarrayStart("resting"));
+    for (const auto& entry : m_resting) {
+        const Resting& r = entry.second;
+        resting.append(BSON("sysId" << entry.first << "account" << r.accountKey << "limit" << r.limit << "frozenCash"
+                                    << r.frozenCash << "frozenVolume" << r.frozenVolume));
+    }
+    resting.done();
     bson::BSONArrayBuilder accounts(doc.subarrayStart("accounts"));
     for (const auto& entry : m_accounts) {
         const Account& a = entry.second;
@@ -776,16 +835,17 @@ bson::BSONObj BrokerSimulator::books() const {
         one.append("key", entry.first);
         one.append("startCash", a.startCash);
         one.append("cash", a.cash);
+        one.append("frozenCash", a.frozenCash);
         one.append("commission", a.commission);
         one.append("closeProfit", a.closeProfit);
         one.append("usedMargin", a.usedMargin);
         bson::BSONArrayBuilder holdings(one.subarrayStart("holdings"));
         for (const auto& held : a.holdings) {
             auto id = a.ids.find(held.first);
-            if (id == a.ids.end() || held.second.volume == 0) continue;
+            if (id == a.ids.end()) continue;
             holdings.append(BSON("market" << id->second.market << "code" << id->second.code << "direction"
-                                          << id->second.direction << "volume" << held.second.volume << "cost"
-                                          << held.second.cost));
+                                          << id->second.direction << "volume" << held.second.volume << "frozen"
+                                          << held.second.frozen << "cost" << held.second.cost));
         }
         holdings.done();
         bson::BSONArrayBuilder orders(one.subarrayStart("orders"));
@@ -800,40 +860,30 @@ bson::BSONObj BrokerSimulator::books() const {
     return doc.obj();
 }
 
-bool BrokerSimulator::restoreBooks(const bson::BSONObj& doc) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+bool BrokerSimulator::restoreBooksLocked(const bson::BSONObj& doc) {
     bool restored = false;
     bson::BSONElement accounts = doc.getField("accounts");
     if (accounts.type() != bson::Array) return false;
-    bson::BSONObjIterator it(accounts.embeddedObject());
-    while (it.more()) {
-        bson::BSONElement e = it.next();
-        if (e.type() != bson::Object) continue;
-        const bson::BSONObj one = e.embeddedObject();
+    for (auto& entry : m_resting) release(entry.second);
+    m_resting.clear();
+    for (const bson::BSONObj& one : objectsOf(accounts)) {
         auto found = m_accounts.find(one.getStringField("key"));
         if (found == m_accounts.end()) continue;
         Account& a = found->second;
         a.startCash = one.getField("startCash").numberDouble();
         a.cash = one.getField("cash").numberDouble();
+        a.frozenCash = one.getField("frozenCash").numberDouble();
         a.commission = one.getField("commission").numberDouble();
         a.closeProfit = one.getField("closeProfit").numberDouble();
         a.usedMargin = one.getField("usedMargin").numberDouble();
-        a.frozenCash = 0;
         a.holdings.clear();
         a.ids.clear();
-        bson::BSONElement holdings = one.getField("holdings");
-        if (holdings.type() == bson::Array) {
-            bson::BSONObjIterator h(holdings.embeddedObject());
-            while (h.more()) {
-                bson::BSONElement he = h.next();
-                if (he.type() != bson::Object) continue;
-                const bson::BSONObj held = he.embeddedObject();
-                SimHolding& entry = holdingOf(a, held.getStringField("market"), held.getStringField("code"),
-                                              held.getIntField("direction"));
-                entry.volume = held.getIntField("volume");
-                entry.frozen = 0;
-                entry.cost = held.getField("cost").numberDouble();
-            }
+        for (const bson::BSONObj& held : objectsOf(one.getField("holdings"))) {
+            SimHolding& entry = holdingOf(a, held.getStringField("market"), held.getStringField("code"),
+                                          held.getIntField("direction"));
+            entry.volume = held.getIntField("volume");
+            entry.frozen = std::max(0, held.getIntField("frozen"));
+            entry.cost = held.getField("cost").numberDouble();
         }
         a.orders.clear();
         for (const bson::BSONObj& record : objectsOf(one.getField("orders"))) {
@@ -851,13 +901,80 @@ bool BrokerSimulator::restoreBooks(const bson::BSONObj& doc) {
         }
         restored = true;
     }
-    if (restored) {
-        m_nextOrder = std::max(m_nextOrder, doc.getIntField("nextOrder"));
-        m_nextTrade = std::max(m_nextTrade, doc.getIntField("nextTrade"));
-        for (auto& entry : m_resting) release(entry.second);
-        m_resting.clear();
+    if (!restored) return false;
+    m_nextOrder = std::max(m_nextOrder, doc.getIntField("nextOrder"));
+    m_nextTrade = std::max(m_nextTrade, doc.getIntField("nextTrade"));
+    m_quoteSequence = std::max<int64_t>(0, doc.getField("quoteSequence").numberLong());
+    for (const bson::BSONObj& record : objectsOf(doc.getField("quotes"))) {
+        auto quote = boost::make_shared<CPriceData>();
+        if (!quote->bsonValueFromObj(record)) continue;
+        m_quotes[utils::zwStockKey(quote->m_strExchangeID, quote->m_strInstrumentID)] = quote;
     }
-    return restored;
+    // An order rests on as it was: what it holds back stays frozen in the books restored above.
+    for (const bson::BSONObj& r : objectsOf(doc.getField("resting"))) {
+        auto account = m_accounts.find(r.getStringField("account"));
+        if (account == m_accounts.end()) continue;
+        auto order = account->second.orders.find(r.getStringField("sysId"));
+        if (order == account->second.orders.end() || order->second->m_nVolumeTotal <= 0) continue;
+        Resting resting;
+        resting.detail = copyOf(order->second);
+        resting.accountKey = account->first;
+        resting.limit = r.getField("limit").numberDouble();
+        resting.frozenCash = r.getField("frozenCash").numberDouble();
+        resting.frozenVolume = r.getIntField("frozenVolume");
+        m_resting[order->first] = resting;
+    }
+    return true;
+}
+
+BrokerSimulator::BooksOutcome BrokerSimulator::keepBooksIn(const std::string& path, const std::string& tradingDay,
+                                                            std::string& why) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_booksPath = path;
+    m_booksDay = tradingDay;
+    m_booksChanged = false;
+    std::string bytes;
+    if (!utils::readRegularFile(path, bytes, kMaxBooksBytes, &why)) {
+        if (errno == ENOENT) return BOOKS_NEW;
+        return BOOKS_BROKEN;
+    }
+    if (bytes.size() < 5 || !bson::validateBSON(bytes.data(), bytes.size()).isOK() ||
+        bson::BSONObj(bytes.data()).objsize() != static_cast<int>(bytes.size())) {
+        why = path + ": the broker's books do not read back";
+        return BOOKS_BROKEN;
+    }
+    const bson::BSONObj doc = bson::BSONObj(bytes.data()).getOwned();
+    // Another day's books: the day starts afresh (and replaces them at its first change).
+    if (doc.getStringField("day") != tradingDay) return BOOKS_NEW;
+    if (!restoreBooksLocked(doc)) {
+        why = path + ": the broker's books hold none of the accounts";
+        return BOOKS_BROKEN;
+    }
+    return BOOKS_RESTORED;
+}
+
+void BrokerSimulator::keepBooksLocked() {
+    if (!m_booksChanged || m_booksPath.empty()) return;
+    m_booksChanged = false;
+    const bson::BSONObj doc = booksLocked();
+    std::string why;
+    if (!utils::replaceFileContents(m_booksPath, std::string(doc.objdata(), doc.objsize()), 0600, &why))
+        YV_LOG_ERROR(boost::format("broker simulator: the books are not kept: %1%") % why);
+}
+
+int64_t BrokerSimulator::quoteSequence() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_quoteSequence;
+}
+
+std::vector<IDataPtr> BrokerSimulator::positionRecords(const std::string& accountKey) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<IDataPtr> out;
+    auto it = m_accounts.find(accountKey);
+    if (it == m_accounts.end()) return out;
+    for (const auto& held : it->second.holdings)
+        if (IDataPtr position = positionRecord(it->second, held.first)) out.push_back(position);
+    return out;
 }
 
 void BrokerSimulator::deliver(const Outcome& out) {

@@ -8,9 +8,11 @@
 // each deal the account's position of the instrument follows, and a position query
 // (queryPosition) pushes every position of the account, a funds query (queryFund) its funds.
 //
-// The broker's books (money, holdings, the day's orders and deals, its id counters) can be written to a document and read
-// back (books, restoreBooks), so that a broker that outlives its client can be stood in for
-// across the client's restarts. Resting orders are not kept: what they held back is free again.
+// The broker's books (money, holdings and what is frozen, the day's orders and deals, the
+// orders still resting, the last quote of each instrument and how many quotes it has matched,
+// its id counters) can be written to a document and read back (books, restoreBooks). Kept in a
+// file (keepBooksIn), they are written there at every change, before the answer or a push of
+// the change leaves, as a broker's books outlive a client killed at any moment.
 //
 // Money model: stock-like accounts pay price x volume x multiple plus commission and freeze it
 // while the order rests; a stock holding's cost is what was paid for it less what its sales
@@ -84,6 +86,15 @@ public:
     // books of an added account.
     bson::BSONObj books() const;
     bool restoreBooks(const bson::BSONObj& books);
+    // Keeps the books of `tradingDay` in the file at `path` from now on (call before start, after
+    // the accounts are added): BOOKS_RESTORED when the file held that day's books, BOOKS_NEW when
+    // there was none (or another day's), BOOKS_BROKEN (with `why`) when it cannot be read back.
+    enum BooksOutcome { BOOKS_NEW, BOOKS_RESTORED, BOOKS_BROKEN };
+    BooksOutcome keepBooksIn(const std::string& path, const std::string& tradingDay, std::string& why);
+    // How many quotes publishQuote has matched today (kept with the books).
+    int64_t quoteSequence() const;
+    // The positions a position query pushes for the account, as records.
+    std::vector<IDataPtr> positionRecords(const std::string& accountKey) const;
 
     // A new quote: kept for queryQuote, delivered to the subscribers and matched against the
     // resting orders of its instrument, all on the worker thread.
@@ -218,6 +229,13 @@ private:
     void fill(Resting& order, double price, int volume, Outcome& out);
     void release(Resting& order);
     IDataPtr fundsRecord(const Account& account) const;
+    // Value and profit of the account's holdings at the last quotes (at their cost when unquoted).
+    void holdingsValue(const Account& account, double& value, double& profit) const;
+    double lastPrice(const std::string& instrumentKey) const;
+    bson::BSONObj booksLocked() const;
+    bool restoreBooksLocked(const bson::BSONObj& books);
+    // Writes the books to their file when something changed since the last write.
+    void keepBooksLocked();
     // Keeps the order's state among the day's orders; returns a copy to push.
     static IDataPtr dayOrder(Account& account, const COrderDetail& order);
     // The holding of the key, its market, code and direction noted for the position pushes.
@@ -246,6 +264,10 @@ private:
     int64_t m_nextRequest = 1;
     int m_nextOrder = 1;
     int m_nextTrade = 1;
+    int64_t m_quoteSequence = 0;
+    std::string m_booksPath;  // empty: the books are not kept
+    std::string m_booksDay;
+    bool m_booksChanged = false;
     std::atomic<int64_t> m_now{-1};  // read under m_mutex too, so not guarded by it
 
     std::mutex m_queueMutex;

@@ -1,6 +1,8 @@
 #include "host/sample_desk/Desk.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <map>
 #include <set>
@@ -27,6 +29,7 @@
 #include "recstore/records/CCommissionRateDetail.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeDetail.h"
+#include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CFtConfigAccount.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
@@ -43,6 +46,7 @@
 #include "toolbox/Bson.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
+#include "toolbox/DecimalText.h"
 #include "wirelay/RPCEngine.h"
 
 namespace zavodurez {
@@ -53,8 +57,15 @@ namespace {
 // The script name the plan's task is filed under (a callback task: the desk drives it).
 const char* const kPlanScript = "desk_plan.lua";
 const char* const kDeskUser = "desk";
-// The stand-in broker's books, by trade date: a real broker keeps them on its side.
-const char* const kBrokerBooksTable = "DeskBrokerBooks";
+// Each plan order carries its step in the order's extra text, which the broker keeps with it.
+const char* const kStepMark = "desk plan step ";
+
+int stepOfMark(const std::string& extra) {
+    const std::string::size_type n = std::strlen(kStepMark);
+    int step = -1;
+    if (extra.compare(0, n, kStepMark) != 0 || !utils::parseDecimalInt(extra.substr(n), step)) return -1;
+    return step;
+}
 
 std::string money(double value) {
     if (value == INVALID_DOUBLE) return "-";
@@ -98,6 +109,12 @@ Operation operationOf(const std::string& action) {
 
 bool tradesOnMargin(int brokerType) { return brokerType == BROKER_TYPE_FUTURE; }
 
+std::set<std::string> marketsOf(const DeskConfig& config) {
+    std::set<std::string> markets;
+    for (const DeskInstrument& i : config.instruments) markets.insert(i.market);
+    return markets;
+}
+
 size_t heldCount(CAccountData& store) {
     size_t held = 0;
     for (const IDataPtr& record : store.getVector(CPositionDetail::TYPE_ID)) {
@@ -109,13 +126,12 @@ size_t heldCount(CAccountData& store) {
 
 }  // namespace
 
-Desk::Desk(const DeskConfig& config, std::ostream& out)
-    : m_config(config), m_out(out), m_broker(boost::make_shared<BrokerSimulator>()) {}
+Desk::Desk(const DeskConfig& config, std::ostream& out, const DeskOptions& options)
+    : m_config(config), m_options(options), m_out(out), m_broker(boost::make_shared<BrokerSimulator>()) {}
 
 Desk::~Desk() {
     m_pushConnection.disconnect();
     m_batchConnection.disconnect();
-    for (int64_t id : m_quoteSubscriptions) m_broker->unSubscribeQuote(1, "", "", id);
     m_portfolioFeed.reset();
     m_broker->stop();
     if (DealcorePtr core = Dealcore::instance()) {
@@ -132,7 +148,8 @@ Desk::~Desk() {
 void Desk::start() {
     DealcorePtr core = Dealcore::instance();
     if (!core) throw std::runtime_error("the trading core is not available");
-    m_day = utils::d8_datetimeToSecond(utils::d8_secondToDate(utils::currentSeconds()), 0);
+    const int day = m_options.tradingDay > 0 ? m_options.tradingDay : utils::d8_secondToDate(utils::currentSeconds());
+    m_day = utils::d8_datetimeToSecond(day, 0);
     m_broker->setNow(m_day + (m_config.quotes.empty() ? 0 : m_config.quotes.front().seconds));
 
     // The morning opens at yesterday's settlement: the first quote of each instrument stands in.
@@ -153,7 +170,7 @@ void Desk::start() {
     core->getDataCenter()->setInstrumentDetail(markets, details);
     // The exchanges' trading day: the day the task centre files its tasks under.
     std::vector<boost::shared_ptr<CExchangeDetail> > exchanges;
-    for (const std::string& market : std::set<std::string>(markets.begin(), markets.end())) {
+    for (const std::string& market : marketsOf(m_config)) {
         auto exchange = boost::make_shared<CExchangeDetail>();
         exchange->m_strExchangeID = market;
         exchange->m_strTradingDay = tradeDate();
@@ -161,7 +178,8 @@ void Desk::start() {
     }
     core->getDataCenter()->setExchanges(exchanges);
     core->setPrimitive(m_broker);
-    core->setCalculator(boost::make_shared<Calculator>(boost::make_shared<PositionCalculator>()));
+    m_positions = boost::make_shared<PositionCalculator>();
+    core->setCalculator(boost::make_shared<Calculator>(m_positions));
     for (const DeskAccount& account : m_config.accounts) fileStore(account);
     m_continued = restoreBroker();
     m_broker->start();
@@ -186,18 +204,10 @@ void Desk::start() {
     }
     m_broker->drain();
     for (const DeskSubAccount& sub : m_config.subAccounts) fileSubAccount(sub);
+    m_placed.assign(m_config.plan.size(), false);
+    if (m_continued) findPlacedSteps();
     recalcSubAccounts();
-    if (m_continued) routeKeptOrders();
-    // The sub-accounts' stores are the desk's own, outside the data centre: the desk hands
-    // them the quotes, as its quote feed does for every store it keeps.
-    for (const Sub& s : m_subs) {
-        boost::shared_ptr<CAccountData> own = s.store;
-        for (const DeskInstrument& i : m_config.instruments)
-            m_quoteSubscriptions.push_back(
-                m_broker->subscribeQuote(1, i.market, i.code, [own](boost::shared_ptr<CPriceData> price) {
-                    if (CalculatorPtr calculator = coreCalculator()) calculator->updatePrice(own, price);
-                }));
-    }
+    reconcile();
     resumeOrStartTask();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -208,46 +218,120 @@ void Desk::start() {
 std::string Desk::tradeDate() const { return std::to_string(utils::d8_secondToDate(m_day)); }
 
 bool Desk::restoreBroker() {
-    const bson::BSONObj books = persist::CPersistService::instance()->readData(
-        kBrokerBooksTable, tradeDate());
-    return books.nFields() > 0 && m_broker->restoreBooks(books);
+    if (m_options.brokerBooks.empty()) return false;
+    std::string why;
+    const BrokerSimulator::BooksOutcome outcome = m_broker->keepBooksIn(m_options.brokerBooks, tradeDate(), why);
+    // Trading on without the broker's books would place the day's orders again.
+    if (outcome == BrokerSimulator::BOOKS_BROKEN) throw std::runtime_error(why);
+    return outcome == BrokerSimulator::BOOKS_RESTORED;
 }
 
 void Desk::resumeOrStartTask() {
     boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
-    // Reads back the day's tasks (and arms the centre's flushes).
-    center->load(std::vector<IDataPtr>());
+    // Reads back the day's tasks (and arms the centre's flushes); the broker's orders of the day
+    // are offered too, so an order placed but not yet saved with its task is the task's again.
+    center->load(m_brokerOrders);
     for (const boost::shared_ptr<TaskImp>& task : center->getTasks()) {
         CTaskDetailPtr detail = task ? task->getTaskDetail() : CTaskDetailPtr();
         if (detail && detail->m_strScript == kPlanScript && detail->m_zwTag && detail->m_zwTag->m_strUser == kDeskUser)
             m_task = task;
     }
-    if (m_continued || m_task) {
+    const bool found = m_task != nullptr;
+    if (!m_task) {
+        CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
+        tag->m_strUser = kDeskUser;
+        tag->m_strDate = tradeDate();
+        m_task = center->createTask(kPlanScript, tag, bson::BSONObj(), false, ESCRIPT_RUN_TYPE(1));
+        if (!m_task) throw std::runtime_error("the task centre refused the plan's task");
+        center->save();
+    }
+    // The task is on disk before its first order goes out, so a restart finds it.
+    net::RPCEngine::instance()->postAndWait([center] { center->flushQueues(); });
+    persist::CPersistService::instance()->flush();
+    CTaskDetailPtr detail = m_task->getTaskDetail();
+    // The orders the desk follows are the task's own where it has them (a cancel goes through it).
+    for (auto& entry : m_orders)
+        for (const COrderInfoPtr& own : detail->m_orders)
+            if (own && own->getKey() == entry.second->getKey()) entry.second = own;
+    if (m_continued || found) {
         m_continued = true;
         size_t positions = 0;
         for (const auto& entry : m_stores) positions += heldCount(*entry.second);
         for (const Sub& s : m_subs) positions += heldCount(*s.store);
-        m_out << "continuing from persistence: the morning of " << tradeDate() << " is back ("
-              << positions << " positions held";
-        if (m_task)
-            m_out << ", task " << m_task->getTaskDetail()->m_nTaskId << " with "
-                  << m_task->getTaskDetail()->m_orders.size() << " orders";
-        m_out << "); the plan is not run again\n";
-        return;
+        const size_t placed = static_cast<size_t>(std::count(m_placed.begin(), m_placed.end(), true));
+        m_out << "continuing from persistence: the morning of " << tradeDate() << " is back (" << positions
+              << " positions held, task " << detail->m_nTaskId << " with " << detail->m_orders.size()
+              << " orders); " << placed << " plan orders are at the broker, the morning goes on after quote "
+              << std::min<int64_t>(m_broker->quoteSequence(), m_config.quotes.size()) << "/"
+              << m_config.quotes.size() << "\n";
     }
-    CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
-    tag->m_strUser = kDeskUser;
-    tag->m_strDate = tradeDate();
-    m_task = center->createTask(kPlanScript, tag, bson::BSONObj(), false, ESCRIPT_RUN_TYPE(1));
-    if (!m_task) throw std::runtime_error("the task centre refused the plan's task");
-    center->save();
-    // The desk's user runs the task, as a trader does; the run is carried out on the task's
-    // strand, and the plan starts once it has.
-    auto op = boost::make_shared<CTaskOpRecord>();
-    op->m_eOperation = TASK_OP_RUN;
-    op->m_strOperator = kDeskUser;
-    m_task->dispatch(op);
-    net::RPCEngine::instance()->postAndWait([] {});
+    m_out << "task " << detail->m_nTaskId << " of the plan is kept\n";
+    // The desk's user runs the task, as a trader does, or resumes it where a restart paused it;
+    // the operation is carried out on the task's strand, and the plan goes on once it has.
+    const int status = detail->m_eStatus;
+    if (status < TASK_STATUS_RUNNING || status == TASK_STATUS_PAUSED) {
+        auto op = boost::make_shared<CTaskOpRecord>();
+        op->m_eOperation = status == TASK_STATUS_PAUSED ? TASK_OP_RESUME : TASK_OP_RUN;
+        op->m_strOperator = kDeskUser;
+        m_task->dispatch(op);
+        net::RPCEngine::instance()->postAndWait([] {});
+    }
+}
+
+void Desk::findPlacedSteps() {
+    std::vector<std::pair<size_t, boost::shared_ptr<COrderInfo> > > found;
+    for (const auto& entry : m_stores) {
+        for (const IDataPtr& record : entry.second->getVector(COrderDetail::TYPE_ID)) {
+            auto order = boost::dynamic_pointer_cast<COrderDetail>(record);
+            if (!order || !order->m_orderTag) continue;
+            const int step = stepOfMark(order->m_orderTag->m_strOrderExtra);
+            if (step < 0 || static_cast<size_t>(step) >= m_config.plan.size() || m_placed[step]) continue;
+            m_placed[step] = true;
+            const Operation op = operationOf(m_config.plan[step].action);
+            auto info = boost::make_shared<COrderInfo>();
+            info->m_accountInfo = order->m_accountInfo;
+            info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(order->m_orderTag->copy());
+            info->m_orderTag = boost::make_shared<COrderTag>();
+            info->m_orderTag->m_nRespId1 = order->m_nFrontID;
+            info->m_orderTag->m_nRespId2 = order->m_nSessionID;
+            info->m_orderTag->m_strOrderRef = order->m_strOrderRef;
+            info->m_orderTag->m_strOrderSysID = order->m_strOrderSysID;
+            info->m_strExchangeId = order->m_strExchangeID;
+            info->m_strInstrumentId = order->m_strInstrumentID;
+            info->m_eOperationType = op.type;
+            info->m_nDirection = order->m_nDirection;
+            info->m_nOffsetFlag = order->m_nOffsetFlag;
+            info->m_nHedgeFlag = order->m_nHedgeFlag;
+            info->m_eBrokerPriceType = order->m_eBrokerPriceType;
+            info->m_dPrice = order->m_dLimitPrice;
+            info->m_nOrderNum = order->m_nVolumeTotalOriginal;
+            info->m_nBusinessNum = order->m_nVolumeTraded;
+            info->m_strOrderExtra = order->m_orderTag->m_strOrderExtra;
+            found.emplace_back(step, info);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const std::pair<size_t, boost::shared_ptr<COrderInfo> >& a,
+                 const std::pair<size_t, boost::shared_ptr<COrderInfo> >& b) { return a.first < b.first; });
+    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
+    for (const auto& entry : found) {
+        const DeskStep& step = m_config.plan[entry.first];
+        m_orders.emplace_back(step, entry.second);
+        m_brokerOrders.push_back(entry.second);
+        // Whose the parent's order is: the router hands its deals to that sub-account.
+        for (const Sub& s : m_subs)
+            if (s.config.name == step.account) router->addOrderInfo(s.parentKey, routedOrder(s, *entry.second));
+    }
+}
+
+void Desk::reconcile() {
+    for (const auto& entry : m_stores) {
+        const std::vector<IDataPtr> queried = m_broker->positionRecords(entry.second->getAccountInfo()->getKey());
+        // Differences are logged by the check, one line each.
+        const bool same = m_positions->checkParentAccount(entry.second, queried, "");
+        m_out << "positions of " << entry.first << (same ? " agree with the broker's" : " differ from the broker's (see the log)")
+              << "\n";
+    }
 }
 
 void Desk::fileSubAccount(const DeskSubAccount& config) {
@@ -255,7 +339,8 @@ void Desk::fileSubAccount(const DeskSubAccount& config) {
     auto info = boost::dynamic_pointer_cast<CAccountInfo>(parent->getAccountInfo()->copy());
     info->m_strSubAccountId = config.subId;
     info->m_strAccountName = config.name;
-    auto own = boost::make_shared<CAccountData>();
+    // Its store takes its quotes itself, through the gateway, each applied as it comes.
+    auto own = boost::make_shared<CAccountData>(0);
     own->setAccountInfo(info);
     own->setTradeDate(tradeDate());
     CFtConfigAccount settings;
@@ -282,50 +367,24 @@ void Desk::recalcSubAccounts() {
     });
 }
 
-void Desk::routeKeptOrders() {
-    SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
-    net::RPCEngine::instance()->postAndWait([&] {
-        for (const Sub& s : m_subs) {
-            boost::shared_ptr<CAccountData> parent = store(s.config.parent);
-            CAccountData::Lock parentLock(parent);
-            std::set<std::string> seen;
-            // The orders whose deals the sub-account took over are its own again.
-            for (const auto& entry : s.sub->deals()) {
-                if (!entry.second || !seen.insert(entry.second->m_strOrderSysID).second) continue;
-                boost::shared_ptr<COrderDetail> order = parent->getOrderById(entry.second->m_strOrderSysID);
-                if (!order) continue;
-                auto info = boost::make_shared<COrderInfo>();
-                info->m_accountInfo = s.store->getAccountInfo();
-                info->m_orderTag = boost::make_shared<COrderTag>();
-                info->m_orderTag->m_nRespId1 = order->m_nFrontID;
-                info->m_orderTag->m_nRespId2 = order->m_nSessionID;
-                info->m_orderTag->m_strOrderRef = order->m_strOrderRef;
-                info->m_orderTag->m_strOrderSysID = order->m_strOrderSysID;
-                if (order->m_orderTag) info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(order->m_orderTag->copy());
-                router->addOrderInfo(s.parentKey, info);
-            }
-        }
-    });
-    recalcSubAccounts();
+boost::shared_ptr<COrderInfo> Desk::routedOrder(const Sub& sub, const COrderInfo& placed) {
+    // Which parent order is the sub-account's: the broker's ids the task received.
+    auto info = boost::make_shared<COrderInfo>();
+    info->m_accountInfo = sub.store->getAccountInfo();
+    if (placed.m_orderTag) info->m_orderTag = boost::dynamic_pointer_cast<COrderTag>(placed.m_orderTag->copy());
+    if (placed.m_zwTag) info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(placed.m_zwTag->copy());
+    info->m_eOperationType = placed.m_eOperationType;
+    info->m_strExchangeId = placed.m_strExchangeId;
+    info->m_strInstrumentId = placed.m_strInstrumentId;
+    info->m_dPrice = placed.m_dPrice;
+    info->m_nOrderNum = placed.m_nOrderNum;
+    return info;
 }
 
 void Desk::routeSubOrders() {
     if (m_unrouted.empty()) return;
     SubAccountRouterPtr router = Dealcore::instance()->getDataCenter()->getSubAccountRouter();
-    for (const auto& entry : m_unrouted) {
-        const COrderInfo& placed = *entry.second;
-        // Which parent order is the sub-account's: the broker's ids the task received.
-        auto info = boost::make_shared<COrderInfo>();
-        info->m_accountInfo = entry.first->store->getAccountInfo();
-        if (placed.m_orderTag) info->m_orderTag = boost::dynamic_pointer_cast<COrderTag>(placed.m_orderTag->copy());
-        if (placed.m_zwTag) info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(placed.m_zwTag->copy());
-        info->m_eOperationType = placed.m_eOperationType;
-        info->m_strExchangeId = placed.m_strExchangeId;
-        info->m_strInstrumentId = placed.m_strInstrumentId;
-        info->m_dPrice = placed.m_dPrice;
-        info->m_nOrderNum = placed.m_nOrderNum;
-        router->addOrderInfo(entry.first->parentKey, info);
-    }
+    for (const auto& entry : m_unrouted) router->addOrderInfo(entry.first->parentKey, routedOrder(*entry.first, *entry.second));
     m_unrouted.clear();
     recalcSubAccounts();
 }
@@ -353,6 +412,15 @@ void Desk::fileStore(const DeskAccount& account) {
     funds->m_dDeposit = funds->m_dWithdraw = funds->m_dPreCredit = funds->m_dPreMortgage = 0.0;
     funds->m_dRepurchaseBalance = funds->m_dCredit = funds->m_dAssetBalance = funds->m_dTotalDebt = 0.0;
     store->setData(funds);
+    // The exchanges' states, as a host files them: continuous trading all morning. A store
+    // applies a futures quote only while its exchange trades (the sub-accounts take them over).
+    for (const std::string& market : marketsOf(m_config)) {
+        auto status = boost::make_shared<CExchangeStatus>();
+        status->m_strExchangeID = market;
+        status->m_nTimeDelta = 0;
+        status->m_eExchangeStatus = EXCHANGE_CONTINUOUS;
+        store->setData(status);
+    }
     for (const DeskInstrument& i : m_config.instruments) {
         auto fee = boost::make_shared<CInstrumentFee>();
         fee->m_accountInfo = info;
@@ -440,6 +508,10 @@ void Desk::settle() {
 }
 
 void Desk::writeFunds() {
+    // The quotes the figures stand on: the replay's last one.
+    m_out << "    after quote " << m_quotesReplayed << "/" << m_config.quotes.size();
+    if (m_quotesReplayed > 0) m_out << " (" << dayTime(m_config.quotes[m_quotesReplayed - 1].seconds) << ")";
+    m_out << "\n";
     for (const auto& entry : m_stores) {
         writeFundsLine(entry.first, entry.second);
         for (const Sub& s : m_subs)
@@ -455,7 +527,8 @@ void Desk::writeFundsLine(const std::string& name, const boost::shared_ptr<CAcco
           << ", position profit " << money(funds->m_dPositionProfit) << "\n";
 }
 
-void Desk::place(const DeskStep& step) {
+void Desk::place(size_t stepIndex) {
+    const DeskStep& step = m_config.plan[stepIndex];
     const DeskAccount* account = m_config.tradingAccount(step.account);
     // A sub-account's order is the parent's at the broker; the router is told whose it is.
     boost::shared_ptr<CAccountData> target = store(account->name);
@@ -471,6 +544,8 @@ void Desk::place(const DeskStep& step) {
     order->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
     order->m_dPrice = step.price;
     order->m_nOrderNum = step.volume;
+    order->m_strOrderExtra = kStepMark + std::to_string(stepIndex);
+    m_placed[stepIndex] = true;
     m_out << dayTime(step.seconds) << "  plan: " << step.account << " " << step.action << " " << step.market << " "
           << step.code << " " << step.volume << " @ " << money(step.price) << "\n";
     m_orders.emplace_back(step, order);
@@ -514,34 +589,55 @@ boost::shared_ptr<CPriceData> Desk::quoteRecord(const DeskQuote& q) {
     return price;
 }
 
-int Desk::runMorning() {
-    if (m_continued) {
-        // Nothing is traded again; the last quote of each instrument revalues what is held.
-        std::map<std::string, const DeskQuote*> last;
-        for (const DeskQuote& q : m_config.quotes) last[q.market + " " + q.code] = &q;
-        for (const auto& entry : last) m_broker->publishQuote(quoteRecord(*entry.second));
-        settle();
-        return 0;
+void Desk::runStep(size_t stepIndex) {
+    const DeskStep& step = m_config.plan[stepIndex];
+    if (step.kind == DeskStep::ORDER) {
+        if (!m_placed[stepIndex]) place(stepIndex);
+        return;
     }
+    // A cancel already carried out left its order cancelled at the broker.
+    for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it) {
+        if (it->first.account != step.account || it->first.market != step.market || it->first.code != step.code)
+            continue;
+        const std::string sysId = it->second->m_orderTag ? it->second->m_orderTag->m_strOrderSysID : std::string();
+        boost::shared_ptr<CAccountData> parent = store(m_config.tradingAccount(step.account)->name);
+        boost::shared_ptr<COrderDetail> order = sysId.empty() ? nullptr : parent->getOrderById(sysId);
+        if (order && (order->m_nOrderStatus == ENTRUST_STATUS_CANCELED_5 ||
+                      order->m_nOrderStatus == ENTRUST_STATUS_CANCELED_6))
+            return;
+        break;
+    }
+    cancelRest(step);
+}
+
+int Desk::runMorning() {
     const std::vector<DeskQuote>& quotes = m_config.quotes;
+    // The quotes the broker matched before a restart are history, and so are the steps due
+    // before the last of them: placed then (the broker has them) or refused then.
+    const size_t first = static_cast<size_t>(std::min<int64_t>(m_broker->quoteSequence(), quotes.size()));
     size_t nextStep = 0;
+    m_quotesReplayed = first;
+    if (first > 0)
+        while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= quotes[first - 1].seconds)
+            ++nextStep;
     const size_t progressEvery = quotes.size() >= 10 ? quotes.size() / 10 : 1;
-    for (size_t i = 0; i < quotes.size(); ++i) {
+    for (size_t i = first; i < quotes.size(); ++i) {
         const DeskQuote& q = quotes[i];
         while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= q.seconds) {
-            const DeskStep& step = m_config.plan[nextStep++];
-            m_broker->setNow(m_day + step.seconds);
-            if (step.kind == DeskStep::ORDER)
-                place(step);
-            else
-                cancelRest(step);
+            const size_t step = nextStep++;
+            m_broker->setNow(m_day + m_config.plan[step].seconds);
+            runStep(step);
             settle();
         }
         m_broker->setNow(m_day + q.seconds);
         m_broker->publishQuote(quoteRecord(q));
+        m_quotesReplayed = i + 1;
         settle();
         if ((i + 1) % progressEvery == 0 || i + 1 == quotes.size())
+        {
             m_out << "replaying quotes: " << (i + 1) << "/" << quotes.size() << " (" << dayTime(q.seconds) << ")\n";
+            writeFunds();
+        }
     }
     settle();
     return m_refused;
@@ -551,7 +647,7 @@ void Desk::finish() {
     if (m_finished) return;
     m_finished = true;
     settle();
-    if (!m_continued && m_task) {
+    if (m_task && m_task->getTaskDetail()->m_eStatus < TASK_STATUS_COMPLETED) {
         // The plan is done: the task completes, and is kept with its orders.
         auto op = boost::make_shared<CTaskOpRecord>();
         op->m_eOperation = TASK_OP_COMPLETE;
@@ -567,9 +663,7 @@ void Desk::finish() {
             s.sub->save();
         }
     });
-    persist::CPersistService* service = persist::CPersistService::instance();
-    service->writeData(kBrokerBooksTable, tradeDate(), m_broker->books(), false);
-    service->flush();
+    persist::CPersistService::instance()->flush();
 }
 
 namespace {
@@ -621,6 +715,9 @@ std::string Desk::finalTable() {
         for (const Sub& s : m_subs)
             if (s.config.parent == entry.first) fundsRow(table, s.config.name, s.store);
     }
+    size_t orders = 0;
+    for (const auto& entry : m_stores) orders += entry.second->getVector(COrderDetail::TYPE_ID).size();
+    table << "orders at the broker: " << orders << "\n";
     return table.str();
 }
 

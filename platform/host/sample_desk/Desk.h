@@ -1,19 +1,24 @@
 #pragma once
 // Desk: the sample desk's trading morning. It installs the broker simulator as the core's
-// gateway and a real calculator, files the configured accounts' stores with their funds and
-// fee records, carves the configured sub-accounts out of them (registered with the data
+// gateway and a real calculator, files the configured accounts' stores with their funds, fee
+// records and the exchanges' states (each store, the sub-accounts' too, takes its own quotes
+// through the gateway), carves the configured sub-accounts out of them (registered with the data
 // centre's sub-account router under the parent's key, each order of a sub-account's plan step
 // registered there too), places the plan's orders through one task of the task centre,
 // replays the quotes on a clock of its own, and reports what happens: one line per order and
-// deal as it happens, the funds of every account and sub-account after each, a progress line
-// as the quotes replay, and a final table of positions and funds.
+// deal as it happens, the funds of every account and sub-account after each and at each
+// progress line as the quotes replay (naming the quote they stand on), the core's position
+// check against the broker at the start, and a final table of positions and funds.
 //
 // Persistence: the process's persistence service must be open before start. The task
 // centre keeps the plan's task and its orders, the sub-accounts their own records, and the
-// broker simulator's books are kept beside them (the broker outlives the desk). A start that
-// finds the books of today continues from them: the broker pushes the day's orders and deals,
-// the positions and funds it holds, the sub-accounts and the task come back, the last quotes
-// revalue the holdings, and the plan is not run again.
+// broker simulator keeps its books in a file of its own at every change (the broker outlives
+// the desk, whenever the desk ends). A start that finds the books of today continues from
+// them, as a host does at its login: the broker pushes the day's orders and deals, the
+// positions and funds it holds, the core checks its positions against the broker's, the
+// sub-accounts and the task come back, and the morning goes on from the quote the broker
+// matched last: each plan order is marked with its step, so a step the broker has is not
+// placed again and one it has not is placed when its time comes.
 //
 // Threads: the caller's (the replay), the simulator's worker (answers and pushes) and the RPC
 // engine's threads (task strands). Lines are gathered from the pushes and written by the
@@ -37,13 +42,19 @@ class CAccountData;
 class COrderInfo;
 class SubAccount;
 class PortfolioDealFeed;
+class PositionCalculator;
 class TaskImp;
 
 namespace host {
 
+struct DeskOptions {
+    int tradingDay = 0;       // YYYYMMDD; 0: the exchanges' day of the clock
+    std::string brokerBooks;  // the broker's books file; empty: not kept
+};
+
 class Desk {
 public:
-    Desk(const DeskConfig& config, std::ostream& out);
+    Desk(const DeskConfig& config, std::ostream& out, const DeskOptions& options = DeskOptions());
     ~Desk();
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
@@ -52,7 +63,8 @@ public:
     // when the core cannot take them.
     void start();
     // Replays the quotes with the plan's steps at their times; returns the number of plan
-    // steps the broker or the task refused. After a continued start it replays nothing.
+    // steps the broker or the task refused. After a continued start it replays from the quote
+    // after the broker's last matched one, and places only the steps the broker does not have.
     int runMorning();
     // Ends the plan's task and hands the task records, the sub-accounts and the broker's books
     // to the persistence service, committed when this returns.
@@ -78,9 +90,12 @@ private:
     // Hands the broker's answer of each sub-account order placed since the last call to the
     // router and recalculates those parents on the strand.
     void routeSubOrders();
-    // After a restart: the router learns again which of the parents' orders of the day are
-    // each sub-account's, from the deals the sub-account kept.
-    void routeKeptOrders();
+    static boost::shared_ptr<COrderInfo> routedOrder(const Sub& sub, const COrderInfo& placed);
+    // After a restart: the steps the broker has orders of, and the router learns again which
+    // of the parents' orders are each sub-account's.
+    void findPlacedSteps();
+    // The core's check of each account's positions against the broker's, one line each.
+    void reconcile();
     void recalcSubAccounts();
     bool restoreBroker();
     void resumeOrStartTask();
@@ -88,24 +103,28 @@ private:
     double lastSettlement(const std::string& code) const;
     std::string tradeDate() const;
     void writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store);
-    void place(const DeskStep& step);
+    void place(size_t stepIndex);
     void cancelRest(const DeskStep& step);
+    void runStep(size_t stepIndex);
     void onPush(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& record);
     void settle();  // waits for the broker and the strands, then writes what came
     void writeFunds();
     std::string accountName(const boost::shared_ptr<CAccountInfo>& account) const;
 
     DeskConfig m_config;
+    DeskOptions m_options;
     std::ostream& m_out;
     BrokerSimulatorPtr m_broker;
     std::vector<std::pair<std::string, boost::shared_ptr<CAccountData> > > m_stores;
     std::vector<Sub> m_subs;
     boost::shared_ptr<TaskImp> m_task;
     std::vector<std::pair<DeskStep, boost::shared_ptr<COrderInfo> > > m_orders;
+    std::vector<bool> m_placed;  // by plan step: the broker has its order
+    std::vector<IDataPtr> m_brokerOrders;  // the broker's orders of the day at the start, as order infos
+    boost::shared_ptr<PositionCalculator> m_positions;
     // Orders of sub-account steps whose broker answer is not yet with the router.
     std::vector<std::pair<const Sub*, boost::shared_ptr<COrderInfo> > > m_unrouted;
     std::map<std::string, double> m_lastSettlements;  // by code
-    std::vector<int64_t> m_quoteSubscriptions;  // the sub-accounts' quotes
     bool m_continued = false;
     bool m_finished = false;
     boost::signals2::scoped_connection m_pushConnection;
@@ -114,6 +133,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
     int m_refused = 0;
+    size_t m_quotesReplayed = 0;
     int64_t m_day = 0;
 };
 

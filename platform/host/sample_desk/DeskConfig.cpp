@@ -1,11 +1,15 @@
 #include "host/sample_desk/DeskConfig.h"
 
-#include <fstream>
+#include <sys/stat.h>
+
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "recstore/RecordEnums.h"
 #include "toolbox/DecimalText.h"
+#include "toolbox/SafeFile.h"
 
 namespace zavodurez {
 namespace host {
@@ -15,6 +19,10 @@ namespace {
 const std::set<int> kBrokerTypes = {BROKER_TYPE_FUTURE, BROKER_TYPE_STOCK, BROKER_TYPE_CREDIT};
 const std::set<std::string> kStockActions = {"buy", "sell"};
 const std::set<std::string> kFuturesActions = {"open-long", "close-long", "open-short", "close-short"};
+
+// A configuration is a few lines; a quote file a day of quotes of a few instruments, and more.
+const std::size_t kMaxConfigBytes = 1u << 20;
+const std::size_t kMaxQuoteBytes = 16u << 20;
 
 bool isMarginType(int brokerType) { return brokerType == BROKER_TYPE_FUTURE; }
 
@@ -48,6 +56,7 @@ public:
     double money(const std::string& text, const char* what) const {
         double value = 0;
         if (!utils::parseDecimalDouble(text, value) || value < 0) fail(std::string("bad ") + what + " '" + text + "'");
+        if (value > MAX_RECORD_AMOUNT) fail(std::string("bad ") + what + " '" + text + "' (more than any account holds)");
         return value;
     }
     double rate(const std::string& text, const char* what) const {
@@ -60,9 +69,16 @@ public:
         if (!utils::parseDecimalInt(text, value) || value < least) fail(std::string("bad ") + what + " '" + text + "'");
         return value;
     }
+    // A volume of an order or a quote: what a market trades at once.
+    int volume(const std::string& text, const char* what, int least) const {
+        const int value = count(text, what, least);
+        if (value > MAX_RECORD_VOLUME) fail(std::string("bad ") + what + " '" + text + "' (no market trades so much)");
+        return value;
+    }
     double price(const std::string& text) const {
         double value = 0;
         if (!utils::parseDecimalDouble(text, value) || value <= 0) fail("bad price '" + text + "'");
+        if (value > MAX_RECORD_PRICE) fail("bad price '" + text + "' (no market quotes it)");
         return value;
     }
     int time(const std::string& text) const {
@@ -76,12 +92,18 @@ private:
     int m_line;
 };
 
-std::string readFile(const std::string& path, const std::string& what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DeskConfigError(path, 0, "cannot open the " + what);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Only a regular file within the bound is read: a device or a FIFO named there is refused
+// unread, not waited on.
+std::string readFile(const std::string& path, const std::string& what, std::size_t maxBytes) {
+    std::string text;
+    std::string why;
+    if (utils::readRegularFile(path, text, maxBytes, &why)) return text;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) throw DeskConfigError(path, 0, "cannot open the " + what);
+    if (!S_ISREG(st.st_mode)) throw DeskConfigError(path, 0, "the " + what + " is not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        throw DeskConfigError(path, 0, "the " + what + " is larger than " + std::to_string(maxBytes) + " bytes");
+    throw DeskConfigError(path, 0, "cannot read the " + what + " (" + why + ")");
 }
 
 std::string folderOf(const std::string& path) {
@@ -133,6 +155,7 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     std::set<std::string> names;
+    std::map<std::string, double> carved;  // by parent: the cash its sub-accounts are given
     for (int number = 1; std::getline(in, raw); ++number) {
         const std::vector<std::string> f = split(withoutComment(raw), ' ');
         if (f.empty()) continue;
@@ -167,7 +190,11 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
             s.parent = f[2];
             s.subId = f[3];
             s.cash = line.money(f[4], "cash");
-            if (!config.account(s.parent)) line.fail("unknown parent account '" + s.parent + "'");
+            const DeskAccount* parent = config.account(s.parent);
+            if (!parent) line.fail("unknown parent account '" + s.parent + "'");
+            if ((carved[s.parent] += s.cash) > parent->cash)
+                line.fail("the sub-accounts of '" + s.parent + "' are given more than its cash (" + f[4] +
+                          " here)");
             if (!names.insert(s.name).second) line.fail("account name '" + s.name + "' given twice");
             config.subAccounts.push_back(s);
         } else if (kind == "instrument") {
@@ -198,7 +225,7 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
             step.market = f[next++];
             step.code = f[next++];
             if (step.kind == DeskStep::ORDER) {
-                step.volume = line.count(f[next++], "volume", 1);
+                step.volume = line.volume(f[next++], "volume", 1);
                 step.price = line.price(f[next++]);
             }
             if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
@@ -229,9 +256,10 @@ std::vector<DeskQuote> parseDeskQuotes(const std::string& file, const std::strin
         if (q.market.empty() || q.code.empty()) line.fail("a quote needs its market and code");
         q.last = line.price(f[3]);
         q.bid = line.price(f[4]);
-        q.bidVolume = line.count(f[5], "bid volume", 0);
+        q.bidVolume = line.volume(f[5], "bid volume", 0);
         q.ask = line.price(f[6]);
-        q.askVolume = line.count(f[7], "ask volume", 0);
+        q.askVolume = line.volume(f[7], "ask volume", 0);
+        if (q.bid > q.ask) line.fail("bid " + f[4] + " above the ask " + f[6] + " (no market quotes so)");
         if (!quotes.empty() && q.seconds < quotes.back().seconds) line.fail("quotes out of time order");
         quotes.push_back(q);
     }
@@ -240,8 +268,8 @@ std::vector<DeskQuote> parseDeskQuotes(const std::string& file, const std::strin
 }
 
 DeskConfig readDeskConfig(const std::string& path) {
-    DeskConfig config = parseDeskConfig(path, readFile(path, "configuration"));
-    config.quotes = parseDeskQuotes(config.quoteFile, readFile(config.quoteFile, "quote file"));
+    DeskConfig config = parseDeskConfig(path, readFile(path, "configuration", kMaxConfigBytes));
+    config.quotes = parseDeskQuotes(config.quoteFile, readFile(config.quoteFile, "quote file", kMaxQuoteBytes));
     for (const DeskStep& step : config.plan) {
         bool quoted = false;
         for (const DeskQuote& q : config.quotes) quoted = quoted || (q.market == step.market && q.code == step.code);

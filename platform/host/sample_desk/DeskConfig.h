@@ -3,7 +3,10 @@
 // the file of quotes it replays and its order plan, read from a line-based text file, and the
 // quote file itself. Everything is read and checked before anything starts, so a bad file
 // leaves nothing half-written; the first fault is thrown as a DeskConfigError naming the file
-// and the line.
+// and the line. Only regular files within a size bound are read (a device or a folder named
+// there is refused unread); cash, prices and volumes stay within what an account holds and a
+// market quotes or trades, a quote's bid at most its ask, and a parent's sub-accounts are given
+// at most its cash between them.
 //
 // Configuration lines ('#' starts a comment; fields are separated by blanks):
 //   account    NAME BROKER_TYPE ACCOUNT_ID CASH COMMISSION_RATE [MARGIN_RATE]

@@ -3,10 +3,14 @@
 // after each, and a final table of positions and funds.
 //
 //   sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] [--stay]
+//               [--trading-day YYYYMMDD]
 // The configuration defaults to ../config/desk.conf, the log configuration to
 // ../config/desk-log.properties, the persistence file to ../userdata/desk.db (relative to
 // the working directory, the program's folder). A second run of the same day continues from
-// the persistence file and says so in one line.
+// the persistence file and says so in one line; the broker simulator keeps its books beside it
+// ("<persistence file>.broker"), and one desk at a time works on a persistence file (a second
+// one ends with one line and exit code 1). --trading-day pins the trading day (by default the
+// exchanges' day of the clock).
 // --report writes every line to the file too, as it is printed (a guarded program's output is
 // not seen); --stay keeps the desk up after the morning, as a host stays up, until SIGINT or
 // SIGTERM. The last line of a morning is kMorningDone. A bad configuration or
@@ -23,7 +27,10 @@
 
 #include "host/sample_desk/Desk.h"
 #include "host/sample_desk/DeskConfig.h"
+#include "host/sample_desk/DeskLock.h"
 #include "keepsake/PersistService.h"
+#include "toolbox/DateTime.h"
+#include "toolbox/DecimalText.h"
 #include "toolbox/LogCenter.h"
 #include "wirelay/RPCEngine.h"
 
@@ -33,6 +40,17 @@ const char* const kDefaultConfig = "../config/desk.conf";
 const char* const kDefaultLogConfig = "../config/desk-log.properties";
 const char* const kDefaultPersist = "../userdata/desk.db";
 const char* const kMorningDone = "the morning is done";
+const char* const kUsage =
+    "usage: sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] [--stay] "
+    "[--trading-day YYYYMMDD]\n";
+
+// A day YYYYMMDD that the calendar has, or 0.
+int tradingDayOf(const std::string& text) {
+    int day = 0;
+    if (text.size() != 8 || !utils::parseDecimalInt(text, day)) return 0;
+    const int64_t seconds = utils::d8_datetimeToSecond(day, 0);
+    return utils::d8_secondToDate(seconds) == day ? day : 0;
+}
 
 // Writes to standard output and, when open, to the report file; each line reaches the file
 // as it ends.
@@ -85,6 +103,7 @@ int main(int argc, char** argv) {
     std::string reportPath;
     std::string persistPath = kDefaultPersist;
     bool stay = false;
+    zavodurez::host::DeskOptions options;
     // Blocked before any thread starts, so that only the wait below takes them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -103,9 +122,14 @@ int main(int argc, char** argv) {
             reportPath = argv[++i];
         } else if (a == "--stay") {
             stay = true;
+        } else if (a == "--trading-day" && i + 1 < argc) {
+            options.tradingDay = tradingDayOf(argv[++i]);
+            if (options.tradingDay == 0) {
+                std::cerr << "sample_desk: bad trading day '" << argv[i] << "' (YYYYMMDD)\n";
+                return 2;
+            }
         } else {
-            std::cerr << "usage: sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] "
-                         "[--stay]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }
@@ -116,6 +140,13 @@ int main(int argc, char** argv) {
         std::cerr << "sample_desk: " << e.what() << "\n";
         return 2;
     }
+    zavodurez::host::DeskLock lock;
+    std::string why;
+    if (!lock.acquire(persistPath, why)) {
+        std::cerr << "sample_desk: " << why << "\n";
+        return 1;
+    }
+    options.brokerBooks = persistPath + ".broker";
     std::ofstream reportFile;
     if (!reportPath.empty()) {
         reportFile.open(reportPath, std::ios::trunc);
@@ -136,7 +167,7 @@ int main(int argc, char** argv) {
     net::RPCEngine::instance()->init("[app]\nio_threads=2\n");
     int refused = 0;
     try {
-        zavodurez::host::Desk desk(config, out);
+        zavodurez::host::Desk desk(config, out, options);
         desk.start();
         refused = desk.runMorning();
         desk.finish();
