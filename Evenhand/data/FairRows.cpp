@@ -132,8 +132,8 @@ std::vector<QString> FairRows::rebuild(const Commands& commands, const RowFilter
                 row = std::make_shared<FairRow>(key, command->m_nID, paramCount, param, detailOf(instrumentKey(*param)));
             }
             RowFacts facts;
-            facts.name = row->itemText(COL_NAME);
-            facts.operation = row->itemText(COL_OPERATION);
+            facts.name = row->loadCells()[COL_NAME];
+            facts.operation = row->loadCells()[COL_OPERATION];
             facts.price = param->m_dFixPrice;
             facts.cells = &row->loadCells();
             if (!passRow(filter, facts)) continue;
