@@ -18,17 +18,6 @@ namespace {
 
 const int kInstruments = 100;
 
-struct Counting : WQ::IHpfModelListener {
-    long long inserted = 0, removed = 0, changed = 0, resets = 0;
-    void aboutToReset() override {}
-    void modelReset() override { ++resets; }
-    void rowAboutToBeInserted(int) override {}
-    void rowInserted(int) override { ++inserted; }
-    void rowAboutToBeRemoved(int) override {}
-    void rowRemoved(int) override { ++removed; }
-    void rowChanged(int) override { ++changed; }
-};
-
 struct Shown {
     explicit Shown(int count)
         : rows([this](const std::string& key) {
@@ -82,7 +71,7 @@ struct Shown {
 void ChangeOfOneInstruction(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Shown shown(count);
-    Counting counts;
+    WQ::HpfChangeCounts counts;
     shown.rows.model().setListener(&counts);
     const int lookupsBefore = shown.rows.lookups();
     long long rounds = 0;

@@ -54,18 +54,6 @@ protected:
     FairRows m_rows;
 };
 
-// A model listener that counts what the view would repaint.
-struct Repaints : WQ::IHpfModelListener {
-    int resets = 0, inserted = 0, removed = 0, changed = 0;
-    void aboutToReset() override {}
-    void modelReset() override { ++resets; }
-    void rowAboutToBeInserted(int) override {}
-    void rowInserted(int) override { ++inserted; }
-    void rowAboutToBeRemoved(int) override {}
-    void rowRemoved(int) override { ++removed; }
-    void rowChanged(int) override { ++changed; }
-};
-
 TEST_F(FairRowsTest, ThreeProductsSplitAsWorkedAndSumInTheStatistics) {
     FairRows::Commands commands;
     commands[1] = makeCommand(1, TRADER_TYPE_STOCK, {param("SH", "600000", "浦发银行", 500, 10.0, OPT_BUY, 200)});
@@ -144,14 +132,14 @@ TEST_F(FairRowsTest, RebuildTouchesOnlyChangedRowsAndLooksEachInstrumentUpOnce) 
     for (int id = 1; id <= 50; ++id)
         commands[id] = makeCommand(id, TRADER_TYPE_STOCK, {param("SH", "600000", "浦发银行", 100 * id, 10.0),
                                                            param("SZ", "000001", "平安银行", 100, 12.0)});
-    Repaints repaints;
+    WQ::HpfChangeCounts repaints;
     m_rows.model().setListener(&repaints);
     m_rows.rebuild(commands, filter());
     m_rows.split(1000, false);
     EXPECT_EQ(100, m_rows.model().rowCount());
     EXPECT_EQ(2, m_rows.lookups());
 
-    repaints = Repaints();
+    repaints = WQ::HpfChangeCounts();
     COrderCommandPtr changed = boost::dynamic_pointer_cast<COrderCommand>(commands[7]->copy());
     changed->m_stockParams[0]->m_nNum = 900;
     commands[7] = changed;
