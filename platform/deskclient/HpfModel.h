@@ -43,6 +43,18 @@ public:
     virtual void rowChanged(int row) = 0;
 };
 
+// Counts what a view would repaint: the tests and benchmarks of a model's changes.
+struct HpfChangeCounts : IHpfModelListener {
+    long long resets = 0, inserted = 0, removed = 0, changed = 0;
+    void aboutToReset() override {}
+    void modelReset() override { ++resets; }
+    void rowAboutToBeInserted(int) override {}
+    void rowInserted(int) override { ++inserted; }
+    void rowAboutToBeRemoved(int) override {}
+    void rowRemoved(int) override { ++removed; }
+    void rowChanged(int) override { ++changed; }
+};
+
 class IBaseHpfTableModel {
 public:
     // Sort order of setSort.

@@ -75,14 +75,7 @@ void CBaseNormalTable::setItemDouble(int row, int column, double value, int deci
 }
 
 void CBaseNormalTable::setItemPriceDouble(int row, int column, double value, double tick, bool refresh) {
-    int decimals = 2;
-    if (std::isfinite(tick) && tick > 0) {
-        decimals = 0;
-        // Smallest count of decimals that writes the tick exactly enough.
-        while (decimals < 6 && std::fabs(tick * std::pow(10.0, decimals) - std::round(tick * std::pow(10.0, decimals))) > 1e-9)
-            ++decimals;
-    }
-    setItemDouble(row, column, value, decimals, 0, refresh);
+    setItemDouble(row, column, value, KQ::priceDecimals(tick), 0, refresh);
 }
 
 void CBaseNormalTable::setItemWidget(int row, int column, QWidget* widget, int, bool) {

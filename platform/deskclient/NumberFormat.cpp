@@ -24,6 +24,17 @@ QString decorate(QString text, int flags) {
 
 }  // namespace
 
+int priceDecimals(double tick) {
+    if (!std::isfinite(tick) || tick <= 0) return 2;
+    const int kMaxDecimals = 6;
+    const double kExactEnough = 1e-9;
+    int decimals = 0;
+    while (decimals < kMaxDecimals &&
+           std::fabs(tick * std::pow(10.0, decimals) - std::round(tick * std::pow(10.0, decimals))) > kExactEnough)
+        ++decimals;
+    return decimals;
+}
+
 QString formatIntNumber(long long value, int flags) { return decorate(QString::number(value), flags); }
 
 QString formatDoubleNumber(double value, int decimals, int flags, bool trimZeros) {

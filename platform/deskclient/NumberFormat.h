@@ -13,5 +13,7 @@ enum ENumberFormatFlag {
 
 QString formatIntNumber(long long value, int flags = FORMAT_NONE);
 QString formatDoubleNumber(double value, int decimals, int flags = FORMAT_NONE, bool trimZeros = false);
+// The fewest decimals that write the price tick exactly enough; 2 without a usable tick.
+int priceDecimals(double tick);
 
 }  // namespace KQ
