@@ -35,11 +35,60 @@ find_package(SQLite3 REQUIRED)
 
 include(GoogleTest)
 
-# ts_add_test(NAME src... LIBS lib...) : one GoogleTest executable registered with CTest.
+# Every test program and what the tests run (each test target depends on its programs): what
+# a tree that only tests builds (scripts/test.sh's sanitizer tree).
+add_custom_target(ts_tests)
+
+# Precompiled headers: the third-party headers nearly every unit of a big target parses (the
+# standard library, Boost's pointers and signals, the BSON library; GoogleTest for tests). One
+# precompiled header per target; a target of few sources gains less than the header costs.
+option(TS_PCH "Precompile the common headers of the big targets" ON)
+set(TS_PCH_MIN_SOURCES 4)
+set(TS_PCH_HEADERS
+  <algorithm> <atomic> <cmath> <functional> <map> <memory> <mutex> <set> <sstream> <string>
+  <unordered_map> <utility> <vector>
+  <boost/shared_ptr.hpp> <boost/make_shared.hpp> <boost/function.hpp> <boost/format.hpp>
+  <boost/signals2/signal.hpp> <mongo/bson/bson.h> <mongo/db/json.h>)
+set(TS_PCH_TEST_HEADERS ${TS_PCH_HEADERS} <gtest/gtest.h>)
+
+# ccache caches units built on a precompiled header only when told to ignore the header's
+# time stamps and defines; the targets that use one pass it the setting themselves.
+set(TS_CCACHE_PCH_LAUNCHER "")
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(TS_CCACHE_PCH_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# ts_precompile(TARGET [TEST]) : TARGET's units start from the precompiled common headers (TEST:
+# with GoogleTest's). Units built with options of their own skip it (SKIP_PRECOMPILE_HEADERS).
+function(ts_precompile target)
+  if(NOT TS_PCH)
+    return()
+  endif()
+  if("TEST" IN_LIST ARGN)
+    target_precompile_headers(${target} PRIVATE ${TS_PCH_TEST_HEADERS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${TS_PCH_HEADERS})
+  endif()
+  if(TS_CCACHE_PCH_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${TS_CCACHE_PCH_LAUNCHER}")
+  endif()
+endfunction()
+
+# ts_add_test(NAME SOURCES src... LIBS lib...) : one GoogleTest executable registered with CTest;
+# one of TS_PCH_MIN_SOURCES sources or more is precompiled (ts_precompile).
 function(ts_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  add_dependencies(ts_tests ${name})
+  # Test code is checked, not measured: in an optimised tree it compiles at -O1 (the libraries
+  # under test keep the tree's level); with the precompiled header that halves a unit's cost.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  list(LENGTH T_SOURCES count)
+  if(count GREATER_EQUAL TS_PCH_MIN_SOURCES)
+    ts_precompile(${name} TEST)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -13,14 +13,18 @@ bash scripts/checks/run.sh || FAILURES=$((FAILURES + 1))
 jobs="$(nproc)"
 run_suite() {
   local dir="$1"; shift
+  local started=$SECONDS
   echo "== build $dir"
   if ! bash scripts/build.sh "$dir" "$@"; then
     echo "== build $dir FAILED"
     FAILURES=$((FAILURES + 1))
     return 0
   fi
+  echo "== build $dir took $((SECONDS - started)) s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  started=$SECONDS
   echo "== test $dir"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest-summary.log"
+  echo "== test $dir took $((SECONDS - started)) s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   local line
   line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest-summary.log" | tail -1)"
   if [ -z "$line" ]; then
@@ -41,9 +45,16 @@ TOTAL_PASSED=0
 TOTAL_FAILED=0
 FAILED_NAMES=""
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
+# The normal tree builds everything, the benchmarks included, so that none of them rots; the
+# sanitizer tree builds only the tests and the programs they run (target ts_tests). Both keep
+# line tables only (-g1): enough for every backtrace and sanitizer report, and far cheaper to
+# compile and link than full debug information.
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+BUILD_TARGETS=ts_tests ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
 if [ -x scripts/fuzz.sh ] && [ "${CI:-}" = "true" ]; then
   echo "== fuzz (CI)"

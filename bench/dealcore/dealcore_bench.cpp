@@ -73,13 +73,19 @@ void BM_UpdateOrdersWithTwoSubscribers(benchmark::State& state) {
     SubRequestPtr typeWide = store->subscribe(542, "", [&seen](const IDataPtr&) { ++seen; });
     SubRequestPtr single = store->subscribe(542, orders[0]->getKey(), [&seen](const IDataPtr&) { ++seen; });
 
+    // The baseline is the bare insert: its keys are made before the clock starts.
+    std::vector<std::string> keys;
+    keys.reserve(orders.size());
+    for (const IDataPtr& order : orders) keys.push_back(order->getKey());
+
     double storeSeconds = 0, mapSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (const IDataPtr& order : orders) store->updateData(order);
         auto t1 = std::chrono::steady_clock::now();
         std::map<int, std::map<std::string, IDataPtr> > plain;
-        for (const IDataPtr& order : orders) plain[542][order->getKey()] = order;
+        std::map<std::string, IDataPtr>& typed = plain[542];
+        for (size_t i = 0; i < orders.size(); ++i) typed[keys[i]] = orders[i];
         benchmark::DoNotOptimize(plain);
         auto t2 = std::chrono::steady_clock::now();
         const double s = std::chrono::duration<double>(t1 - t0).count();

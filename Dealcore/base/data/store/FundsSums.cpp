@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "recstore/RecordCast.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPositionStatics.h"
@@ -14,23 +15,145 @@ namespace zavodurez {
 
 namespace {
 
-bool fieldsOf(int typeId, const IData* record, FundsSums::InstrumentKey& out) {
+typedef FundsSums::InstrumentFields Fields;
+
+// A record's (market, code), read in place; false for a record of another class.
+
+bool fieldsOf(int typeId, const IData* record, Fields& out) {
     if (!record) return false;
     if (typeId == CPositionDetail::TYPE_ID) {
-        const CPositionDetail* p = dynamic_cast<const CPositionDetail*>(record);
+        const CPositionDetail* p = recordAs<CPositionDetail>(record);
         if (!p) return false;
-        out = FundsSums::InstrumentKey(p->m_strExchangeID, p->m_strInstrumentID);
+        out = Fields(&p->m_strExchangeID, &p->m_strInstrumentID);
         return true;
     }
-    const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(record);
+    const CStkCompacts* c = recordAs<CStkCompacts>(record);
     if (!c) return false;
-    out = FundsSums::InstrumentKey(c->m_strExchangeID, c->m_strInstrumentID);
+    out = Fields(&c->m_strExchangeID, &c->m_strInstrumentID);
     return true;
 }
 
+size_t hashOf(const std::string& key) { return std::hash<std::string>()(key); }
+
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Room the key table and the pool keep beyond what a rebuild needs before they shrink.
+const size_t KEEP_FACTOR = 4;
+const size_t MIN_BLOCK = 64;
+
 }  // namespace
+
+// The first `count` slots taken after a reset come in block order and may still hold what they
+// held: the rebuild sets every member of each, so it writes each slot once, not twice.
+void FundsSums::SlotPool::reset(size_t count) {
+    const size_t want = std::max(count, MIN_BLOCK);
+    if (m_blocks.size() != 1 || m_sizes[0] < want || m_sizes[0] > want * KEEP_FACTOR) {
+        m_blocks.clear();
+        m_sizes.clear();
+        m_blocks.emplace_back(new Slot[want]);
+        m_sizes.push_back(want);
+    } else {
+        // The kept block's slots past those the rebuild overwrites let go of their records now.
+        for (size_t i = count; i < m_next; ++i) m_blocks[0][i] = Slot();
+    }
+    m_next = 0;
+    m_free.clear();
+}
+
+FundsSums::Slot* FundsSums::SlotPool::take() {
+    if (!m_free.empty()) {
+        Slot* s = m_free.back();
+        m_free.pop_back();
+        return s;
+    }
+    if (m_blocks.empty() || m_next == m_sizes.back()) {
+        const size_t size = std::max(MIN_BLOCK, m_sizes.empty() ? 0 : m_sizes.back() / 2);
+        m_blocks.emplace_back(new Slot[size]);
+        m_sizes.push_back(size);
+        m_next = 0;
+    }
+    return &m_blocks.back()[m_next++];
+}
+
+void FundsSums::SlotPool::give(Slot* s) {
+    *s = Slot();
+    m_free.push_back(s);
+}
+
+void FundsSums::KeyTable::reset(size_t count) {
+    size_t want = 16;
+    while (want < count * 2) want <<= 1;
+    if (m_entries.size() < want || m_entries.size() > want * KEEP_FACTOR)
+        m_entries.assign(want, Entry{0, nullptr});
+    else
+        std::fill(m_entries.begin(), m_entries.end(), Entry{0, nullptr});
+    m_used = 0;
+}
+
+FundsSums::Slot* FundsSums::KeyTable::find(const std::string& key, size_t hash) const {
+    if (m_entries.empty()) return nullptr;
+    const size_t mask = m_entries.size() - 1;
+    for (size_t i = hash & mask; m_entries[i].slot; i = (i + 1) & mask)
+        if (m_entries[i].hash == hash && *m_entries[i].slot->key == key) return m_entries[i].slot;
+    return nullptr;
+}
+
+void FundsSums::KeyTable::place(Slot* s) {
+    const size_t mask = m_entries.size() - 1;
+    size_t i = s->hash & mask;
+    while (m_entries[i].slot) i = (i + 1) & mask;
+    m_entries[i] = Entry{s->hash, s};
+}
+
+void FundsSums::KeyTable::grow() {
+    std::vector<Entry> old;
+    old.swap(m_entries);
+    m_entries.assign(std::max<size_t>(16, old.size() * 2), Entry{0, nullptr});
+    for (const Entry& e : old)
+        if (e.slot) place(e.slot);
+}
+
+void FundsSums::KeyTable::insert(Slot* s) {
+    if ((m_used + 1) * 2 > m_entries.size()) grow();
+    place(s);
+    ++m_used;
+}
+
+FundsSums::Slot* FundsSums::KeyTable::takeRemoved(size_t hash, const IData* record, bool& ambiguous) {
+    ambiguous = false;
+    if (m_entries.empty()) return nullptr;
+    const size_t mask = m_entries.size() - 1;
+    size_t found = m_entries.size();
+    for (size_t i = hash & mask; m_entries[i].slot; i = (i + 1) & mask) {
+        if (m_entries[i].hash != hash || m_entries[i].slot->record.get() != record) continue;
+        if (found != m_entries.size()) {
+            // One record under two keys of one hash: which slot went cannot be told without the text.
+            ambiguous = true;
+            return nullptr;
+        }
+        found = i;
+    }
+    if (found == m_entries.size()) return nullptr;
+    Slot* s = m_entries[found].slot;
+    eraseAt(found);
+    return s;
+}
+
+// Moves back the entries after the hole that their probe can reach from their home, so a probe
+// never stops early at a hole.
+void FundsSums::KeyTable::eraseAt(size_t i) {
+    const size_t mask = m_entries.size() - 1;
+    m_entries[i].slot = nullptr;
+    --m_used;
+    for (size_t j = (i + 1) & mask; m_entries[j].slot; j = (j + 1) & mask) {
+        const size_t home = m_entries[j].hash & mask;
+        const bool reachesHole = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+        if (!reachesHole) continue;
+        m_entries[i] = m_entries[j];
+        m_entries[j].slot = nullptr;
+        i = j;
+    }
+}
 
 FundsSums::FundsSums(const RecordTable& table, CAccountData& account)
     : m_table(table), m_account(account), m_positions(CPositionDetail::TYPE_ID), m_contracts(CStkCompacts::TYPE_ID) {}
@@ -48,13 +171,19 @@ bool FundsSums::readsPricesOnly(int typeId) {
            typeId == CPositionStatics::TYPE_ID || typeId == CAccountDetail::TYPE_ID || typeId == QUOTED;
 }
 
-FundsSums::Slot& FundsSums::slotOf(Kind& k, const std::string& key) {
-    auto it = k.slots.find(key);
-    if (it == k.slots.end()) {
-        it = k.slots.emplace(key, Slot()).first;
-        it->second.key = &it->first;
-    }
-    return it->second;
+// The slot of a filed key, made on its first filing; null when the table does not hold the key.
+FundsSums::Slot* FundsSums::slotOf(Kind& k, const std::string& key) {
+    const size_t hash = hashOf(key);
+    if (Slot* s = k.slots.find(key, hash)) return s;
+    const RecordTable::RecordMap& records = m_table.map(k.typeId);
+    const auto filed = records.find(key);
+    if (filed == records.end()) return nullptr;
+    Slot* s = k.pool.take();
+    *s = Slot();
+    s->key = &filed->first;
+    s->hash = hash;
+    k.slots.insert(s);
+    return s;
 }
 
 void FundsSums::markDirty(Kind& k, Slot& s) {
@@ -63,30 +192,33 @@ void FundsSums::markDirty(Kind& k, Slot& s) {
     k.dirty.push_back(&s);
 }
 
-// Under the instrument the slot's record holds now; a record of another class is not indexed.
-void FundsSums::index(Kind& k, Slot& s) {
-    InstrumentKey instrument;
-    if (!fieldsOf(k.typeId, s.record.get(), instrument)) {
+// Under the instrument the slot's record holds now (`fields`); not indexed without fields.
+void FundsSums::index(Kind& k, Slot& s, const InstrumentFields* fields, bool inKeyOrder) {
+    if (!fields) {
         unindex(k, s);
         return;
     }
-    if (s.indexed) {
-        if (s.instrument == instrument) return;
+    if (s.instrument) {
+        if (s.instrument->first == *fields->first && s.instrument->second == *fields->second) return;
         unindex(k, s);
     }
-    s.instrument = instrument;
-    s.indexed = true;
-    k.keysOf[instrument].insert(&s);
+    auto entry = k.keysOf.try_emplace(InstrumentKey(*fields->first, *fields->second)).first;
+    std::vector<Slot*>& slots = entry->second;
+    if (inKeyOrder || slots.empty() || ByKey()(slots.back(), &s))
+        slots.push_back(&s);
+    else
+        slots.insert(std::lower_bound(slots.begin(), slots.end(), &s, ByKey()), &s);
+    s.instrument = &entry->first;
 }
 
 void FundsSums::unindex(Kind& k, Slot& s) {
-    if (!s.indexed) return;
-    auto keys = k.keysOf.find(s.instrument);
-    if (keys != k.keysOf.end()) {
-        keys->second.erase(&s);
-        if (keys->second.empty()) k.keysOf.erase(keys);
-    }
-    s.indexed = false;
+    if (!s.instrument) return;
+    auto entry = k.keysOf.find(*s.instrument);
+    s.instrument = nullptr;
+    if (entry == k.keysOf.end()) return;
+    std::vector<Slot*>& slots = entry->second;
+    slots.erase(std::remove(slots.begin(), slots.end(), &s), slots.end());
+    if (slots.empty()) k.keysOf.erase(entry);
 }
 
 void FundsSums::markInstrument(Kind& k, const std::string& market, const std::string& code) {
@@ -111,22 +243,41 @@ void FundsSums::add(Kind& k, const Reading& r, int sign) {
     }
 }
 
+// Reads every record afresh. The pool, the key table and the instrument index keep their room
+// from the last build, so a build of as many records allocates nothing per record.
 void FundsSums::rebuild(Kind& k) {
-    k.slots.clear();
+    const RecordTable::RecordMap& records = m_table.map(k.typeId);
     k.dirty.clear();
     k.apart.clear();
     k.marked.clear();
-    k.keysOf.clear();
     k.counted = 0;
     k.sums.assign(WIDTH, utils::ExactSum());
-    const RecordTable::RecordMap& records = m_table.map(k.typeId);
-    k.slots.reserve(records.size());
+    for (auto& instrument : k.keysOf) instrument.second.clear();
+    k.slots.reset(records.size());
+    k.pool.reset(records.size());
+    // Records of one instrument mostly follow each other in key order: one look-up per run.
+    std::vector<Slot*>* run = nullptr;
+    const InstrumentKey* runKey = nullptr;
     for (const auto& entry : records) {
-        Slot& slot = slotOf(k, entry.first);
+        Slot& slot = *k.pool.take();
+        slot.key = &entry.first;
+        slot.hash = hashOf(entry.first);
         slot.record = entry.second;
-        InstrumentKey instrument;
-        if (!fieldsOf(k.typeId, entry.second.get(), instrument)) continue;
-        index(k, slot);
+        slot.dirty = false;
+        slot.instrument = nullptr;
+        k.slots.insert(&slot);
+        Fields fields;
+        if (!fieldsOf(k.typeId, entry.second.get(), fields)) {
+            slot.counted = false;
+            continue;
+        }
+        if (!run || runKey->first != *fields.first || runKey->second != *fields.second) {
+            auto instrument = k.keysOf.try_emplace(InstrumentKey(*fields.first, *fields.second)).first;
+            run = &instrument->second;
+            runKey = &instrument->first;
+        }
+        run->push_back(&slot);
+        slot.instrument = runKey;
         Reading& r = slot.reading;
         std::memset(&r, 0, sizeof r);
         k.reader(m_account, *entry.second, r);
@@ -136,14 +287,17 @@ void FundsSums::rebuild(Kind& k) {
         if (r.apart) k.apart.insert(entry.first);
         if (r.marked) k.marked.insert(entry.first);
     }
+    for (auto it = k.keysOf.begin(); it != k.keysOf.end();)
+        it = it->second.empty() ? k.keysOf.erase(it) : std::next(it);
     ++k.shapes;
     k.built = true;
 }
 
-// Reads the slot's record again: takes out what it added before and adds what it adds now.
+// Reads the slot's record again: takes out what it added before and adds what it adds now. A
+// removed record's slot (no record, no key) is only taken out: it left the sets at its removal.
 void FundsSums::refresh(Kind& k, Slot& s) {
-    InstrumentKey instrument;
-    const bool counts = fieldsOf(k.typeId, s.record.get(), instrument);
+    Fields fields;
+    const bool counts = fieldsOf(k.typeId, s.record.get(), fields);
     if (s.counted) add(k, s.reading, -1);
     if (!counts) {
         if (s.counted) {
@@ -151,8 +305,10 @@ void FundsSums::refresh(Kind& k, Slot& s) {
             --k.counted;
             ++k.shapes;
         }
-        k.apart.erase(*s.key);
-        k.marked.erase(*s.key);
+        if (s.key) {
+            k.apart.erase(*s.key);
+            k.marked.erase(*s.key);
+        }
         unindex(k, s);
         return;
     }
@@ -176,7 +332,7 @@ void FundsSums::refresh(Kind& k, Slot& s) {
         k.marked.insert(*s.key);
     else
         k.marked.erase(*s.key);
-    index(k, s);
+    index(k, s, &fields);
 }
 
 void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
@@ -193,9 +349,12 @@ void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
         s->dirty = false;
         refresh(k, *s);
     }
-    // Slots of removed records go once they are taken out.
+    // Slots of removed records (no key any more) go once they are taken out.
     for (Slot* s : dirty)
-        if (!s->record) k.slots.erase(*s->key);
+        if (!s->key) k.pool.give(s);
+    // The vector's room serves the next round.
+    dirty.clear();
+    if (k.dirty.empty()) k.dirty.swap(dirty);
 }
 
 void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
@@ -224,9 +383,9 @@ double FundsSums::totalThrough(int typeId, const std::string& key, int figure) {
     utils::ExactSum sum = k->sums[figure];
     const RecordTable::RecordMap& records = m_table.map(typeId);
     for (auto it = records.upper_bound(key); it != records.end(); ++it) {
-        auto slot = k->slots.find(it->first);
-        if (slot == k->slots.end() || !slot->second.counted) continue;
-        const double v = slot->second.reading.figures[figure];
+        const Slot* slot = k->slots.find(it->first, hashOf(it->first));
+        if (!slot || !slot->counted) continue;
+        const double v = slot->reading.figures[figure];
         if (v != 0.0) sum.remove(v);
     }
     return sum.value();
@@ -238,9 +397,9 @@ void FundsSums::find(int typeId, const std::string& market, const std::string& c
     if (!k->built || m_table.isOpen(typeId)) {
         // Not read yet: the instrument index comes from a walk of the map.
         for (const auto& entry : m_table.map(typeId)) {
-            InstrumentKey instrument;
-            if (fieldsOf(typeId, entry.second.get(), instrument) && isSameMarket(instrument.first, market) &&
-                instrument.second == code)
+            Fields fields;
+            if (fieldsOf(typeId, entry.second.get(), fields) && *fields.second == code &&
+                isSameMarket(*fields.first, market))
                 out.push_back(entry.second);
         }
         return;
@@ -273,10 +432,14 @@ void FundsSums::record(Memo& m, bool readsShapes, uint64_t context) const {
 void FundsSums::filed(int typeId, const std::string& key, const IData* /*previous*/, const IDataPtr& record) {
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
-            Slot& s = slotOf(*k, key);
-            s.record = record;
-            markDirty(*k, s);
-            index(*k, s);
+            if (Slot* s = slotOf(*k, key)) {
+                s->record = record;
+                markDirty(*k, *s);
+                Fields fields;
+                index(*k, *s, fieldsOf(typeId, record.get(), fields) ? &fields : nullptr);
+            } else {
+                k->built = false;
+            }
         }
     } else if (typeId == CStkSubjects::TYPE_ID) {
         m_positions.built = m_contracts.built = false;
@@ -284,14 +447,21 @@ void FundsSums::filed(int typeId, const std::string& key, const IData* /*previou
     if (!readsPricesOnly(typeId)) otherChanged();
 }
 
-void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& /*record*/) {
+// The table has let go of the key's text already: the slot leaves the look-up and the sets now,
+// and what it added goes at the next question.
+void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& record) {
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
-            auto it = k->slots.find(key);
-            if (it != k->slots.end()) {
-                it->second.record.reset();
-                unindex(*k, it->second);
-                markDirty(*k, it->second);
+            bool ambiguous = false;
+            if (Slot* s = k->slots.takeRemoved(hashOf(key), record.get(), ambiguous)) {
+                unindex(*k, *s);
+                k->apart.erase(key);
+                k->marked.erase(key);
+                s->key = nullptr;
+                s->record.reset();
+                markDirty(*k, *s);
+            } else if (ambiguous) {
+                k->built = false;
             }
         }
     } else if (typeId == CStkSubjects::TYPE_ID) {
@@ -342,6 +512,15 @@ std::string FundsSums::verify() {
     for (Kind* k : {&m_positions, &m_contracts}) {
         if (!k->built || !k->reader) continue;
         bringUp(*k, k->reader, k->context);
+        const std::string type = std::to_string(k->typeId);
+        const RecordTable::RecordMap& records = m_table.map(k->typeId);
+        if (k->slots.size() != records.size())
+            return "funds sums of type " + type + ": " + std::to_string(k->slots.size()) + " keys held for " +
+                   std::to_string(records.size()) + " records";
+        for (const auto& entry : records) {
+            const Slot* s = k->slots.find(entry.first, hashOf(entry.first));
+            if (!s || s->record != entry.second) return "funds sums of type " + type + ": key " + entry.first + " not held";
+        }
         std::vector<utils::ExactSum> kept = k->sums;
         const size_t keptSlots = k->counted;
         const std::set<std::string> keptApart = k->apart;
@@ -349,7 +528,6 @@ std::string FundsSums::verify() {
         const uint64_t shapes = k->shapes;
         rebuild(*k);
         k->shapes = shapes;
-        const std::string type = std::to_string(k->typeId);
         if (keptSlots != k->counted)
             return "funds sums of type " + type + ": " + std::to_string(keptSlots) + " records read, " +
                    std::to_string(k->counted) + " held";

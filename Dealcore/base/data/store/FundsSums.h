@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,7 @@ public:
     // Fills `out` (zeroed, shape 0, not apart) with what the record adds.
     typedef void (*Reader)(CAccountData& account, const IData& record, Reading& out);
     typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
+    typedef std::pair<const std::string*, const std::string*> InstrumentFields;  // read in place
 
     // A walk's kept results, current while the generations it was made at hold.
     struct Memo {
@@ -91,43 +93,85 @@ public:
 private:
     // One record of the type as last filed, told or read: the table's record under the key (the
     // sums hear of every filing and removal, so it is the one the table holds), what it added
-    // and the instrument it is indexed under.
+    // and the instrument it is indexed under. The key is the table's own text, valid while the
+    // record is filed: a removal drops the slot from the look-up at once, so no look-up reads
+    // the text of a key the table let go.
     struct Slot {
-        const std::string* key = nullptr;  // the map's own key
+        const std::string* key = nullptr;
+        size_t hash = 0;
         IDataPtr record;
         Reading reading;
         bool counted = false;
         bool dirty = false;
-        bool indexed = false;
-        InstrumentKey instrument;
+        const InstrumentKey* instrument = nullptr;  // the index's own key, when indexed
     };
     struct ByKey {
         bool operator()(const Slot* a, const Slot* b) const { return *a->key < *b->key; }
     };
+    // Slots in a few large blocks that keep their place, so a rebuild allocates nothing per record.
+    class SlotPool {
+    public:
+        // Empties the pool, keeping one block of room for `count` slots.
+        void reset(size_t count);
+        Slot* take();
+        void give(Slot* s);
+
+    private:
+        std::vector<std::unique_ptr<Slot[]>> m_blocks;
+        std::vector<size_t> m_sizes;
+        size_t m_block = 0;  // the block being filled
+        size_t m_next = 0;   // its first unused slot
+        std::vector<Slot*> m_free;
+    };
+    // The slots by key text: open addressing over the keys' hashes, with removal by backward
+    // shift, so neither filing nor removal allocates once the table has its size.
+    class KeyTable {
+    public:
+        void reset(size_t count);
+        Slot* find(const std::string& key, size_t hash) const;
+        void insert(Slot* s);
+        // The slot of the removed key: matched by hash and record, never by the text, which the
+        // table has let go. Null when none or more than one match.
+        Slot* takeRemoved(size_t hash, const IData* record, bool& ambiguous);
+        void erase(const Slot* s);
+        size_t size() const { return m_used; }
+
+    private:
+        struct Entry {
+            size_t hash;
+            Slot* slot;
+        };
+        void grow();
+        void place(Slot* s);
+        void eraseAt(size_t i);
+        std::vector<Entry> m_entries;
+        size_t m_used = 0;
+    };
     // Hashed by key and by instrument: a tick touches what it quotes without a descent through
-    // maps as large as the store.
+    // maps as large as the store. An instrument's slots are in key order.
     struct Kind {
         explicit Kind(int type) : typeId(type) {}
         int typeId;
         Reader reader = nullptr;
         uint64_t context = 0;
         bool built = false;
-        std::unordered_map<std::string, Slot> slots;
+        SlotPool pool;
+        KeyTable slots;
         std::vector<Slot*> dirty;
         std::vector<utils::ExactSum> sums = std::vector<utils::ExactSum>(WIDTH);
         std::set<std::string> apart;
         std::set<std::string> marked;
         size_t counted = 0;
         uint64_t shapes = 0;
-        std::unordered_map<InstrumentKey, std::set<Slot*, ByKey>, InstrumentHash> keysOf;
+        std::unordered_map<InstrumentKey, std::vector<Slot*>, InstrumentHash> keysOf;
     };
     enum { MEMO_SLOTS = 4 };
 
     Kind* kindOf(int typeId);
     static bool readsPricesOnly(int typeId);
-    Slot& slotOf(Kind& k, const std::string& key);
+    Slot* slotOf(Kind& k, const std::string& key);
     void markDirty(Kind& k, Slot& s);
-    void index(Kind& k, Slot& s);
+    void index(Kind& k, Slot& s, const InstrumentFields* fields, bool inKeyOrder = false);
     void unindex(Kind& k, Slot& s);
     void markInstrument(Kind& k, const std::string& market, const std::string& code);
     void rebuild(Kind& k);
