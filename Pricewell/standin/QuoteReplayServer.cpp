@@ -70,9 +70,11 @@ bool readQuoteFile(const std::string& path, std::vector<ReplayQuote>& quotes, st
     return true;
 }
 
-QuoteReplayServer::QuoteReplayServer(boost::asio::io_context& io, const std::vector<ReplayQuote>& quotes,
-                                     unsigned short port, int intervalMs)
-    : m_quotes(quotes), m_nPort(port), m_nIntervalMs(intervalMs) {
+QuoteReplayServer::QuoteReplayServer(const std::vector<ReplayQuote>& quotes, unsigned short port, int intervalMs)
+    : m_quotes(quotes),
+      m_nPort(port),
+      m_nIntervalMs(intervalMs),
+      m_work(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(m_io.get_executor())) {
     for (std::size_t i = 0; i < m_quotes.size(); ++i) {
         const ReplayQuote& q = m_quotes[i];
         const std::string key = keyOf(q.market, q.code);
@@ -92,7 +94,8 @@ QuoteReplayServer::QuoteReplayServer(boost::asio::io_context& io, const std::vec
             return handle(n, p, seq, c);
         };
     }
-    m_server.reset(new net::RPCServer(io, "127.0.0.1", m_nPort, false, table));
+    m_server.reset(new net::RPCServer(m_io, "127.0.0.1", m_nPort, false, table));
+    m_ioThread = std::thread([this] { m_io.run(); });
 }
 
 QuoteReplayServer::~QuoteReplayServer() { stop(); }
@@ -115,6 +118,9 @@ void QuoteReplayServer::stop() {
     m_cv.notify_all();
     if (m_replay.joinable()) m_replay.join();
     if (m_server) m_server->stop();
+    m_work.reset();
+    m_io.stop();
+    if (m_ioThread.joinable()) m_ioThread.join();
 }
 
 bson::BSONObj QuoteReplayServer::pushOf(const ReplayQuote& q, long long nowMs) {

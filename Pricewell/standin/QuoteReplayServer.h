@@ -14,10 +14,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include "feedline/QuoteLists.h"
 #include "wirelay/RPCServer.h"
@@ -35,8 +39,8 @@ bool readQuoteFile(const std::string& path, std::vector<ReplayQuote>& quotes, st
 
 class QuoteReplayServer {
 public:
-    QuoteReplayServer(boost::asio::io_context& io, const std::vector<ReplayQuote>& quotes, unsigned short port,
-                      int intervalMs);
+    // Its connections run on an I/O service and thread of its own.
+    QuoteReplayServer(const std::vector<ReplayQuote>& quotes, unsigned short port, int intervalMs);
     ~QuoteReplayServer();
 
     // Accepted logins; empty user: every login is accepted.
@@ -66,6 +70,9 @@ private:
     std::map<std::string, std::size_t> m_latest;  // key -> line of its latest quote
     unsigned short m_nPort = 0;
     int m_nIntervalMs;
+    boost::asio::io_context m_io;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
+    std::thread m_ioThread;
     boost::shared_ptr<net::RPCServer> m_server;
     std::string m_user, m_password;
 

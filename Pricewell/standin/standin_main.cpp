@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     engine->init(std::string("[app]\nmax_connections=0\n"));
     int rc = 0;
     {
-        pricewell::QuoteReplayServer server(engine->getIOService(), quotes, static_cast<unsigned short>(port), interval);
+        pricewell::QuoteReplayServer server(quotes, static_cast<unsigned short>(port), interval);
         server.setCredentials(user, password);
         server.start();
         std::cout << "ready " << server.port() << std::endl;

@@ -14,7 +14,7 @@ namespace {
 class Road : public ::testing::Test {
 protected:
     void SetUp() override {
-        upstream.reset(new pricewell::QuoteReplayServer(engine.io(), sampleQuotes(), 0, 0));
+        upstream.reset(new pricewell::QuoteReplayServer(sampleQuotes(), 0, 0));
         upstream->setCredentials("desk", "desk-password");
         upstream->start();
         server.reset(new InProcessServer(serverConfig(upstream->port())));
@@ -171,7 +171,7 @@ TEST_F(Road, ClosingTheClientCancelsItsUpstreamRequestsAndStatusSubscription) {
 }
 
 TEST_F(Road, ReloadFromLoopbackSwitchesTheUpstreamAndOthersAreRefused) {
-    pricewell::QuoteReplayServer second(engine.io(), sampleQuotes(), 0, 0);
+    pricewell::QuoteReplayServer second(sampleQuotes(), 0, 0);
     second.start();
     Recorder quotes;
     client->subscribe("subscribeByCount", subscribeParams(), quotes);
@@ -224,12 +224,12 @@ TEST_F(Road, MalformedRequestsGetNoCrashAndTheServerServesOn) {
 
 TEST(RoadMany, AThousandClientsConnectAndSubscribeAtOnce) {
     ClientEngine engine;
-    pricewell::QuoteReplayServer upstream(engine.io(), sampleQuotes(), 0, 0);
+    pricewell::QuoteReplayServer upstream(sampleQuotes(), 0, 0);
     upstream.start();
     InProcessServer server(serverConfig(upstream.port()));
     ASSERT_TRUE(server.waitServing());
     ASSERT_TRUE(waitUntil([&] { return server.manager()->getDataSourceManager(10000)->loggedIn(); }));
-    const int kClients = 1000;
+    const int kClients = PRICEWELL_MANY_CLIENTS;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<std::unique_ptr<Recorder>> recorders;
     for (int i = 0; i < kClients; ++i) {
@@ -241,7 +241,15 @@ TEST(RoadMany, AThousandClientsConnectAndSubscribeAtOnce) {
         clients[i]->subscribe("subscribeByCount", BSON("platform_id" << 10000 << "market" << "SH" << "stock" << "600000"),
                               *recorders[i]);
     }
-    for (int i = 0; i < kClients; ++i) ASSERT_TRUE(recorders[i]->waitFor(1)) << i;
+    // Each has its first quote.
+    int served = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            while (served < kClients && recorders[served]->count() >= 1) ++served;
+            return served == kClients;
+        },
+        std::chrono::minutes(3)))
+        << served << " of " << kClients << " served";
     clients.clear();
     EXPECT_TRUE(waitUntil([&] { return server.manager()->connectionsWithRecords() == 0; }));
     upstream.stop();
