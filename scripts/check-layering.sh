@@ -2,8 +2,8 @@
 # Checks the include layering of the tree; prints each forbidden include and exits non-zero
 # when there is one.
 #   toolbox                      includes nothing above it
-#   recstore, keepsake, wirelay,
-#   feedline                     include only the toolbox (and themselves)
+#   recstore, keepsake, wirelay  include only the toolbox (and themselves)
+#   feedline                     includes the toolbox and wirelay (the upstream quote client)
 #   platform/                    includes no Dealcore and no application (the sample host,
 #                                standing in for the trading client, may include Dealcore)
 #   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
@@ -28,10 +28,11 @@ forbid() {
 }
 
 forbid platform/toolbox "recstore|keepsake|wirelay|feedline|daemonclient|host|$apps" "the toolbox includes nothing above it"
-for layer in recstore keepsake wirelay feedline; do
+for layer in recstore keepsake wirelay; do
     others=$(echo "recstore keepsake wirelay feedline daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
     forbid "platform/$layer" "$others|$apps" "$layer includes only the toolbox"
 done
+forbid platform/feedline "recstore|keepsake|daemonclient|host|$apps" "feedline includes only the toolbox and wirelay"
 # The sample host stands in for the trading client, which loads the core: it alone may include it.
 for layer in platform/*/; do
     [ "$layer" = platform/host/ ] && continue

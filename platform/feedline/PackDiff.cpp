@@ -71,4 +71,63 @@ bson::BSONObj packdiffDailyCompress(const std::string& /*market*/, const std::ve
     return packDocument(list.obj());
 }
 
+namespace {
+template <class T>
+void appendLevels(bson::BSONObjBuilder& b, const char* name, const T (&levels)[quoter::QuoterAllData::kLevels]) {
+    bson::BSONArrayBuilder a(b.subarrayStart(name));
+    for (const T& v : levels) a.append(v);
+    a.done();
+}
+
+void appendQuote(bson::BSONObjBuilder& b, const quoter::QuoterAllData& q) {
+    b.append("t", static_cast<long long>(q.timeMs));
+    b.append("last", q.last);
+    b.append("open", q.open);
+    b.append("high", q.high);
+    b.append("low", q.low);
+    b.append("settle", q.settlement);
+    b.append("preSettle", q.preSettlement);
+    b.append("amount", q.turnover);
+    b.append("vol", static_cast<long long>(q.volume));
+    b.append("oi", static_cast<long long>(q.openInterest));
+    appendLevels(b, "bp", q.bidPrice);
+    appendLevels(b, "bv", q.bidVolume);
+    appendLevels(b, "ap", q.askPrice);
+    appendLevels(b, "av", q.askVolume);
+}
+
+void appendHead(bson::BSONObjBuilder& b, const std::string& market, const std::string& stock, int metaId,
+                double priceTick) {
+    b.append("M", market);
+    b.append("S", stock);
+    b.append("I", metaId);
+    b.append("tick", priceTick);
+}
+}  // namespace
+
+bson::BSONObj subQuoterCompress(const std::string& market, const std::string& stock, int metaId,
+                                const quoter::QuoterAllData& quote, double priceTick) {
+    bson::BSONObjBuilder b;
+    appendHead(b, market, stock, metaId, priceTick);
+    bson::BSONObjBuilder q(b.subobjStart("q"));
+    appendQuote(q, quote);
+    q.done();
+    return packDocument(b.obj());
+}
+
+bson::BSONObj packdiffCompressNew(const std::string& market, const std::string& stock, int metaId,
+                                  const std::vector<quoter::QuoterAllData>& quotes, double priceTick, int t) {
+    bson::BSONObjBuilder b;
+    appendHead(b, market, stock, metaId, priceTick);
+    b.append("T", t);
+    bson::BSONArrayBuilder rows(b.subarrayStart("rows"));
+    for (const quoter::QuoterAllData& q : quotes) {
+        bson::BSONObjBuilder r(rows.subobjStart());
+        appendQuote(r, q);
+        r.done();
+    }
+    rows.done();
+    return packDocument(b.obj());
+}
+
 }  // namespace se

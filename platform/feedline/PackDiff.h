@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "feedline/Tickbook.h"
 #include "toolbox/Bson.h"
 
 namespace se {
@@ -32,5 +33,14 @@ std::vector<bson::BSONObj> packdiffDailyDecompress(const std::string& market, co
 bson::BSONObj packDocument(const bson::BSONObj& document);
 // Rows keyed "0", "1", ... packed as a daily reply.
 bson::BSONObj packdiffDailyCompress(const std::string& market, const std::vector<bson::BSONObj>& rows);
+
+// Quote pushes of the compressed model: {"Z": zlib({"M", "S", "I", "tick", "q": quote})}
+// for one quote, and {"Z": zlib({"M", "S", "I", "tick", "T", "rows": [quote, ...]})} for a
+// series; a quote is {"t", "last", "open", "high", "low", "settle", "preSettle", "amount",
+// "vol", "oi", "bp", "bv", "ap", "av"} (the ladders as arrays, best level first).
+bson::BSONObj subQuoterCompress(const std::string& market, const std::string& stock, int metaId,
+                                const quoter::QuoterAllData& quote, double priceTick);
+bson::BSONObj packdiffCompressNew(const std::string& market, const std::string& stock, int metaId,
+                                  const std::vector<quoter::QuoterAllData>& quotes, double priceTick, int t);
 
 }  // namespace se

@@ -1,0 +1,52 @@
+-- Configuration of the quote server. getPricewellConfig returns the server's INI text; the
+-- daemon starts it as "Pricewell pricewell.lua getPricewellDaemonConfig <parameter>", where
+-- the daemon's port takes the place of {{Daemonport}}. The upstream (the stand-in in the
+-- demo) listens on 127.0.0.1:17600.
+local upstream = "127.0.0.1:17600"
+
+local function base()
+  return [[
+[app]
+io_threads=4
+max_connections=2000
+islast=1
+daemon=0
+reloadipprefix=
+company=demo
+
+[server]
+tag=pricewell_server
+
+[pricewell_server]
+address=127.0.0.1
+port=17601
+
+[login]
+user=desk
+password=desk-password
+
+[proxy]
+address=]] .. upstream .. [[
+
+[platforms]
+platforms=10000
+
+[loadconfig]
+usedefaultaddr=1
+platformId=10000
+user=desk
+password=desk-password
+remoteAdress=]] .. upstream .. "\n"
+end
+
+function getPricewellConfig()
+  return base()
+end
+
+function getPricewellDaemonConfig(param)
+  return base() .. "\n[daemon]\nport={{Daemonport}}\n"
+end
+
+function getSfitMdquoterConfig(platform)
+  return ""
+end
