@@ -9,6 +9,7 @@
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "StockRoadFixture.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 
 namespace zavodurez {
@@ -208,7 +209,7 @@ TEST_F(StatisticsByOrder, PushedOrdersFindTheStatisticsOfTheHoldingsTheyWorkOn) 
         o->m_eCoveredFlag = COVERED_NO;
         o->m_nVolumeTotalOriginal = o->m_nVolumeTotal = 3;
         o->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
-        o->m_nSecondaryStatus = '1';
+        o->m_nSecondaryStatus = SECONDARY_STATUS_FROM_ORDER_INFO;  // not final: the order still works
         SubAccount(options, CFtConfigAccount()).onOrder(o, false);
         const CPositionStaticsPtr& moved = c.movesShort ? shorts : longs;
         const CPositionStaticsPtr& other = c.movesShort ? longs : shorts;
