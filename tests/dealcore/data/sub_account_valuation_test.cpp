@@ -167,6 +167,8 @@ TEST_F(SubAccountValuation, QuotesReachAFuturesSubAccountCalculatedMoreOftenThan
     m_router->calcNow(m_parentKey);
     EXPECT_NEAR(200.0, funds(a)->m_dPositionProfit, 0.01);
     EXPECT_NEAR(100000.0, funds(a)->m_dAvailable, 0.01);
+    // The pending wait holds the store: stopped, it lets it go.
+    a->setInitialized(false);
 }
 
 TEST_F(SubAccountValuation, ADayChangeKeepsAStockSubAccountsCash) {
