@@ -74,6 +74,8 @@ void Calculator::updateOrder(AccountPtr account, COrderDetailPtr order) {
     COrderDetailPtr previous;
     if (order) account->getTypedData(order->getKey(), previous);
     account->updateData(order, false);
+    // A pledge order freezes the holding it gives up; its statistics copy the frozen volume.
+    if (order && isStockLikeBroker(kind)) m_positionCalculator->updatePositionByPledgeOrderChange(account, order, previous);
     m_positionCalculator->updatePositionStaticsByOrder(account, order, previous);
     if (order && order->m_nOffsetFlag != OFFSET_PLEDGE_IN && order->m_nOffsetFlag != OFFSET_PLEDGE_OUT &&
         order->m_eBrokerPriceType != BROKER_PRICE_FUND_MERGE_SPLIT)

@@ -9,9 +9,12 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/task/LuaTaskLogic.h"
 #include "Dealcore/base/task/TaskHandles.h"
 #include "Dealcore/base/task/TaskImp.h"
+#include "Dealcore/base/task/TaskStatistics.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
 #include "Dealcore/base/task/trade/CTrade.h"
@@ -27,6 +30,10 @@
 namespace zavodurez {
 
 namespace {
+
+const char* const kAppSection = "app";
+// 1 switches the stop-profit and stop-loss watch of the statistics the centre starts on.
+const char* const kStopProfitLossKey = "stop_profit_loss";
 
 bool isBasket(const CZwOrderTag& tag) {
     return tag.m_eTraderType == TRADER_TYPE_BASKET && tag.m_eZwHedgeType == ZW_HEDGE_BASKET;
@@ -83,7 +90,42 @@ bool isSafeScriptName(const std::string& script) {
 TaskCenter::TaskCenter()
     : m_nTaskId(0), m_bCheckExchange(false), m_strand(net::RPCEngine::instance()->getDisPatcherStrand()) {}
 
-TaskCenter::~TaskCenter() {}
+TaskCenter::~TaskCenter() { stopServices(); }
+
+void TaskCenter::startStatistics() {
+    // A host's own statistics (the client library's) are started by the host.
+    if (TaskStatistics::instance()) return;
+    TaskStatistics* made = new TaskStatistics();
+    TaskStatistics::initInstance(made);
+    if (TaskStatistics::instance() != made) {
+        delete made;
+        return;
+    }
+    m_ownsStatistics.store(true);
+    boost::shared_ptr<utils::Configuration> config = net::RPCEngine::instance()->config();
+    const bool stops = config && config->readInt(kAppSection, kStopProfitLossKey, 0) != 0;
+    made->setStopProfitLoss(stops);
+    made->init();
+    if (DataCenterPtr dc = coreDataCenter())
+        for (const boost::shared_ptr<CAccountData>& store : dc->getAccounts()) {
+            const CAccountInfoPtr account = store ? store->getAccountInfo() : CAccountInfoPtr();
+            if (account && account->m_nBrokerType == BROKER_TYPE_FUTURE) made->initAccount(account);
+        }
+    YV_LOG_INFO(boost::format("TaskCenter: task statistics started, stop-profit and stop-loss %1%") %
+                (stops ? "on" : "off"));
+}
+
+void TaskCenter::stopServices() {
+    stopFlushing();
+    if (m_ownsStatistics.exchange(false)) TaskStatistics::release();
+    boost::shared_ptr<TaskThreadManager> manager;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_taskMutex);
+        manager.swap(m_threadManager);
+    }
+    // Joined here, outside the task-list lock: a finishing body may still reach the centre.
+    manager.reset();
+}
 
 boost::shared_ptr<TaskImp> TaskCenter::createTask(const std::string& script, const CZwOrderTagPtr& tag,
                                                   const bson::BSONObj& params, bool runOnServer,

@@ -66,8 +66,15 @@ public:
     // type, after which (the rest loaded, the timers armed) a std::runtime_error
     // "task run type is not support N" reaches the caller.
     void loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std::vector<IDataPtr>& orders);
-    // Reads the day's task list and records from persistence, then loadByTasks.
+    // Reads the day's task list and records from persistence, then loadByTasks; starts the
+    // service's task statistics (instructions, tasks, the stop-profit and stop-loss watch of the
+    // futures accounts the data centre holds) unless the host registered its own. The watch is
+    // on with "stop_profit_loss" = 1 in section "app".
     void load(const std::vector<IDataPtr>& orders);
+    // The end of the service: the flushes stop, the statistics this centre started are released
+    // and the thread manager's workers are joined (a running script body is waited for). Also
+    // run by the destructor; never call it from a task body.
+    void stopServices();
 
     std::vector<boost::shared_ptr<TaskImp> > getTasks() const;
     boost::shared_ptr<TaskImp> getTaskById(int64_t taskId) const;
@@ -113,6 +120,7 @@ private:
         std::string dayTag;
     };
 
+    void startStatistics();
     void appendTaskLocked(const boost::shared_ptr<TaskImp>& task);
     void clearTasksLocked();
     // The day tag of a task record: its tag copy's day, else the current trade day.
@@ -125,6 +133,8 @@ private:
     // Whether a flush handler goes on after its error code (logged).
     bool flushMayGoOn(const boost::system::error_code& ec);
 
+    // The task statistics were registered by this centre (and are released by it).
+    std::atomic<bool> m_ownsStatistics{false};
     mutable std::recursive_mutex m_taskMutex;
     // Handles of the tasks (TaskHandles.h), in list order.
     std::vector<boost::shared_ptr<TaskImp> > m_tasks;

@@ -226,7 +226,14 @@ void TaskCenter::load(const std::vector<IDataPtr>& orders) {
             }
         }
     }
-    loadByTasks(records, orders);
+    try {
+        loadByTasks(records, orders);
+    } catch (...) {
+        // The rest of the day's tasks are loaded: the service runs for them.
+        startStatistics();
+        throw;
+    }
+    startStatistics();
 }
 
 void TaskCenter::readOrdersBack(const CTaskDetailPtr& task, const std::vector<IDataPtr>& orders) {

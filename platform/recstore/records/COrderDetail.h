@@ -5,7 +5,8 @@
 // the update path reads it many times per order).
 // Settled names: the entered volume is m_nVolumeTotalOriginal; m_nVolumeTotal is the volume
 // still working as the broker reports it (the untraded remainder); the order tag is
-// m_orderTag; the broker price type is m_eBrokerPriceType.
+// m_orderTag; the broker price type is m_eBrokerPriceType. m_dPledgeRate: the standard bonds
+// per unit a pledge-out order froze at, so that its deals and its cancel release as many.
 #include <string>
 
 #include "recstore/KeyMemo.h"
@@ -53,7 +54,8 @@ namespace zavodurez {
     F(int, m_nLegId)                             \
     F(int, m_nUnRevDealVolume)                   \
     F(bool, m_bCompleted)                        \
-    F(std::string, m_strStatusMsg)
+    F(std::string, m_strStatusMsg)               \
+    F(double, m_dPledgeRate)
 
 class COrderDetail : public IData {
     ZW_RECORD(COrderDetail, IData, 542, -1, ZW_COrderDetail_FIELDS)

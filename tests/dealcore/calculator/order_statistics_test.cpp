@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
+#include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "StockRoadFixture.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 
 namespace zavodurez {
@@ -159,6 +161,63 @@ TEST_F(StatisticsByOrder, PledgeOrdersMoveTheirHoldingsStatistics) {
     m_positions->updatePositionStaticsByOrder(m_store, next(in, ENTRUST_STATUS_CANCELED_6), in);
     m_positions->updatePositionStaticsByOrder(m_store, next(in, ENTRUST_STATUS_CANCELED_6), next(in, ENTRUST_STATUS_CANCELED_6));
     EXPECT_EQ(1, s->m_nCancelTimes);
+}
+
+
+// Orders through an account's order handler (the sub-account's): a stock sale whose record reads
+// direction '0' (the side is its offset flag) moves the long's statistics; option orders move
+// the side they work on.
+TEST_F(StatisticsByOrder, PushedOrdersFindTheStatisticsOfTheHoldingsTheyWorkOn) {
+    CPositionStaticsPtr stock = statics(m_store, "SH", "600000", ENTRUST_BUY, true, 1000);
+    CPositionDetailPtr h = hold("SH", "600000", 1000, 700, 300);
+    h->m_nStructFundVolume = 11;
+    h->m_nStructFundVolume2 = 12;
+    m_store->setData(h);
+    COrderDetailPtr sale = order("SH", "600000", OFFSET_CLOSE, 300);
+    sale->m_nDirection = ENTRUST_BUY;
+    sale->m_nVolumeTotal = 300;
+    sale->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
+    SubAccount(m_store, CFtConfigAccount()).onOrder(sale, false);
+    EXPECT_EQ(300, stock->m_nFrozenVolume);
+    EXPECT_EQ(700, stock->m_nCanUseVolume);
+    EXPECT_EQ(11, stock->m_nStructFundVolume);
+    EXPECT_EQ(12, stock->m_nStructFundVolume2);
+    EXPECT_EQ(700, stock->m_nCanCloseVolume);
+
+    struct Case {
+        const char* name;
+        int direction, offset;
+        bool movesShort;  // else the long
+        int openTimes, canClose;
+    };
+    const std::vector<Case> cases = {
+        {"sell to open", ENTRUST_SELL, OFFSET_OPEN, true, 1, 10},
+        {"sell to close a long", ENTRUST_SELL, OFFSET_CLOSE, false, 0, 7},
+        {"buy to close a short", ENTRUST_BUY, OFFSET_CLOSE, true, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CAccountDataPtr options = startedStore(BROKER_TYPE_STOCK_OPTION, std::string("stats-option-") + c.name);
+        CPositionStaticsPtr longs = statics(options, "SH", "10001234", ENTRUST_BUY, true, 10);
+        CPositionStaticsPtr shorts = statics(options, "SH", "10001234", ENTRUST_SELL, true, 10);
+        shorts->m_eSideFlag = SIDE_SHORT;
+        options->setData(shorts);
+        COrderDetailPtr o = testkit::makeOrder(options->getAccountInfo(), "O1", "", "SH", "10001234");
+        o->m_nDirection = c.direction;
+        o->m_nOffsetFlag = c.offset;
+        o->m_nHedgeFlag = HEDGE_SPECULATION;
+        o->m_eCoveredFlag = COVERED_NO;
+        o->m_nVolumeTotalOriginal = o->m_nVolumeTotal = 3;
+        o->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
+        o->m_nSecondaryStatus = SECONDARY_STATUS_FROM_ORDER_INFO;  // not final: the order still works
+        SubAccount(options, CFtConfigAccount()).onOrder(o, false);
+        const CPositionStaticsPtr& moved = c.movesShort ? shorts : longs;
+        const CPositionStaticsPtr& other = c.movesShort ? longs : shorts;
+        EXPECT_EQ(c.openTimes, moved->m_nOpenTimes);
+        EXPECT_EQ(c.canClose, moved->m_nCanCloseVolume);
+        EXPECT_EQ(0, other->m_nOpenTimes);
+        EXPECT_EQ(10, other->m_nCanCloseVolume);
+    }
 }
 
 }  // namespace

@@ -370,5 +370,59 @@ TEST_F(ParentChildRoad, AStockParentAndItsChildThroughADay) {
     EXPECT_DOUBLE_EQ(3500.0, c2->getData()->getAccountDetail()->m_dWithdraw);
 }
 
+
+// A stock parent sells below what its child holds: the child is closed by its share of the sale,
+// not by the whole sale's amount.
+TEST_F(ParentChildRoad, AForcedCloseCostsTheChildItsShareOfTheParentsSale) {
+    const CAccountDataPtr parent = parentStore(BROKER_TYPE_STOCK, "fc-s");
+    const std::string parentKey = parent->getAccountInfo()->getKey();
+    // No commission: the share of the sale is all that moves the cost.
+    parent->setData(stockFee(parent->getAccountInfo(), "SH", "600000", 0.0));
+    parent->setInitialized(true);
+    const SubAccountPtr c = child(parent, "C");
+    ASSERT_TRUE(m_router->calcNow(parentKey));
+    const auto parentHeld = [&](int volume) {
+        CPositionDetailPtr h = testkit::makePosition(parent->getAccountInfo(), "SH", "600000", volume, volume);
+        h->m_eSideFlag = SIDE_LONG;
+        h->m_bIsToday = false;
+        h->m_nCanUseVolume = volume;
+        h->m_nOnRoadVolume = h->m_nFrozenVolume = 0;
+        h->m_dLastPrice = h->m_dOpenPrice = 10.0;
+        h->m_dOpenCost = h->m_dPositionCost = h->m_dMarketValue = h->m_dInstrumentValue = volume * 10.0;
+        h->m_dFloatProfit = h->m_dPositionProfit = 0.0;
+        return h;
+    };
+    push(parentKey, parentHeld(1100));
+    const CAccountDataPtr store = c->getData();
+    ASSERT_TRUE(m_positions.adjustPositionOfChildByParent(parent, {store}, c,
+                                                          {testkit::adjustItem("SH", "600000", 300, false)}));
+    std::vector<CPositionDetailPtr> held = records<CPositionDetail>(store);
+    ASSERT_EQ(1u, held.size());
+    ASSERT_DOUBLE_EQ(3000.0, held[0]->m_dOpenCost);
+
+    // The parent sells 1000 at 12.0 and keeps 100: the child gives up 200.
+    CDealDetailPtr sale = dealOf(parent, "TS", "SS");
+    sale->m_nOffsetFlag = OFFSET_CLOSE;
+    sale->m_nDirection = ENTRUST_SELL;
+    sale->m_nHedgeFlag = HEDGE_SPECULATION;
+    sale->m_eEntrustType = ENTRUST_BUY_SELL;
+    sale->m_strTradeTime = "10:00:00";
+    sale->m_nVolume = 1000;
+    sale->m_dPrice = 12.0;
+    sale->m_dTradeAmount = 12000.0;
+    sale->m_dComssion = 0.0;
+    push(parentKey, parentHeld(100));
+    std::map<CAccountDataPtr, int> result;
+    EXPECT_EQ(200, m_positions.checkClosePosition(parent, {store}, sale, result));
+    EXPECT_EQ(200, result[store]);
+    held = records<CPositionDetail>(store);
+    ASSERT_EQ(1u, held.size());
+    EXPECT_EQ(100, held[0]->m_nVolume);
+    EXPECT_DOUBLE_EQ(600.0, held[0]->m_dOpenCost);
+    EXPECT_DOUBLE_EQ(6.0, held[0]->m_dOpenPrice);
+    EXPECT_EQ(1000, sale->m_nVolume) << "the parent's deal is left alone";
+    EXPECT_DOUBLE_EQ(12000.0, sale->m_dTradeAmount);
+}
+
 }  // namespace
 }  // namespace zavodurez

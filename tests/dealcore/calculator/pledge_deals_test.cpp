@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "StockRoadFixture.h"
 
 namespace zavodurez {
@@ -129,6 +130,46 @@ TEST_F(PledgeDeals, WithoutAStoreAPledgeUsesNoLookUps) {
     EXPECT_EQ(1000, changed.begin()->first->m_nVolume);
     EXPECT_EQ("888880", changed.begin()->first->m_strInstrumentID);
     EXPECT_FALSE(pledgeRecord("SH", "010107"));
+}
+
+
+// A pledge-out order through an account's order handler (the sub-account's) freezes its
+// standard bonds; its deal and its cancel give back what it froze, at the rate it froze at,
+// though the bond's own rate differs.
+TEST_F(PledgeDeals, APushedPledgeOutOrderIsReleasedByItsDealAndCancelAtItsOwnRate) {
+    installPledgeLookups({{"090001", "010107"}}, {{"SH010107", 0.7}, {"SH888880", 0.95}});
+    hold("SH", "888880", 1200, 1200);
+    hold("SH", "010107", 1000, 0, 1000);
+    updatePledgeVolume(1000);
+    SubAccount account(m_store, CFtConfigAccount());
+    COrderDetailPtr out = order("SH", "090001", OFFSET_PLEDGE_OUT, 1000);
+    out->m_dLimitPrice = 100.0;
+    out->m_nVolumeTotal = 1000;
+    out->m_dTradeAmount = out->m_dFrozenMargin = out->m_dFrozenCommission = 0.0;
+    out->m_nOrderStatus = ENTRUST_STATUS_REPORTED;
+    account.onOrder(out, false);
+    EXPECT_EQ(250, stored("SH", "888880")->m_nCanUseVolume);
+    EXPECT_EQ(950, stored("SH", "888880")->m_nFrozenVolume);
+    // The same state again freezes nothing more.
+    account.onOrder(out->copy(), false);
+    EXPECT_EQ(950, stored("SH", "888880")->m_nFrozenVolume);
+
+    CDealDetailPtr part = deal("SH", "090001", OFFSET_PLEDGE_OUT, 400);
+    part->m_strOrderSysID = out->m_strOrderSysID;
+    account.onDeal(part, false);
+    EXPECT_EQ(820, stored("SH", "888880")->m_nVolume);
+    EXPECT_EQ(250, stored("SH", "888880")->m_nCanUseVolume);
+    EXPECT_EQ(570, stored("SH", "888880")->m_nFrozenVolume);
+
+    COrderDetailPtr cancelled = boost::dynamic_pointer_cast<COrderDetail>(out->copy());
+    cancelled->m_nOrderStatus = ENTRUST_STATUS_CANCELED_6;
+    cancelled->m_nVolumeTraded = 400;
+    cancelled->m_nVolumeTotal = 0;
+    cancelled->m_dCancelVolume = 600.0;
+    account.onOrder(cancelled, false);
+    EXPECT_EQ(820, stored("SH", "888880")->m_nVolume);
+    EXPECT_EQ(820, stored("SH", "888880")->m_nCanUseVolume);
+    EXPECT_EQ(0, stored("SH", "888880")->m_nFrozenVolume);
 }
 
 }  // namespace

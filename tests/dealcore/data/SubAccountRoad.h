@@ -75,6 +75,19 @@ protected:
         d->m_dComssion = 0.0;
         return d;
     }
+    // A futures opening deal of the parent: 2 lots at 100 of "cu2605", 10 a point, no commission.
+    static CDealDetailPtr futuresDealOf(const CAccountDataPtr& parent, const std::string& tradeId,
+                                        const std::string& sysId) {
+        CDealDetailPtr d = dealOf(parent, tradeId, sysId, "SHFE", "cu2605");
+        d->m_nVolume = 2;
+        d->m_nHedgeFlag = HEDGE_SPECULATION;
+        d->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
+        d->m_eFutureTradeType = FUTURE_TRADE_COMMON;
+        d->m_strTradeTime = "09:30:00";
+        d->m_dPrice = 100.0;
+        d->m_dTradeAmount = 2000.0;
+        return d;
+    }
     template <class T>
     static std::vector<boost::shared_ptr<T> > records(const CAccountDataPtr& store) {
         std::vector<boost::shared_ptr<T> > out;

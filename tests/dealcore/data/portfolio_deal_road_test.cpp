@@ -66,7 +66,7 @@ protected:
         m_manager.reset();
         m_router->removeSubAccount(m_parentKey, m_subTag);
         m_router->setOrderInfos(m_parentKey, {});
-        m_root->stopFlushing();
+        m_root->stopServices();
         for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
         m_root->removeAll();
         TaskRoadFixture::TearDown();

@@ -21,6 +21,7 @@
 #include "recstore/records/CFtAccountDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
+#include "recstore/records/CPledgeRateInfo.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "support/records/FeeBuilders.h"
 #include "support/records/RecordBuilders.h"
@@ -271,15 +272,7 @@ TEST_F(SubAccountRoadTest, FuturesDealsReachTheirSubAccountOnceAcrossRestartAndD
     order->m_nOffsetFlag = OFFSET_OPEN;
     order->m_nHedgeFlag = HEDGE_SPECULATION;
     push(order);
-    CDealDetailPtr deal = dealOf(parent, "T1", "S1", "SHFE", "cu2605");
-    deal->m_nVolume = 2;
-    deal->m_nHedgeFlag = HEDGE_SPECULATION;
-    deal->m_eBrokerPriceType = BROKER_PRICE_LIMIT;
-    deal->m_eFutureTradeType = FUTURE_TRADE_COMMON;
-    deal->m_strTradeTime = "09:30:00";
-    deal->m_dPrice = 100.0;
-    deal->m_dTradeAmount = 2000.0;
-    deal->m_dComssion = 0.0;
+    CDealDetailPtr deal = futuresDealOf(parent, "T1", "S1");
     push(deal);
     // The broker's own figures of the real account, which the super account takes.
     CPositionDetailPtr held = testkit::makePosition(parent->getAccountInfo(), "SHFE", "cu2605", 2);
@@ -378,6 +371,76 @@ TEST_F(SubAccountRoadTest, AStockBuyOnASubAccountSpendsItsMoney) {
     m_router->calcNow(m_parentKey);
     EXPECT_EQ(1000, volumeOf(a));
     EXPECT_DOUBLE_EQ(89990.0, a->getAccountDetail()->m_dAvailable);
+}
+
+
+// A pledge-out order of a sub-account, as the parent's pushes bring it: the order freezes its
+// standard bonds at the rate of the day, and its deal and its cancel give back as many, though
+// the host's rate of the bond differs.
+TEST_F(SubAccountRoadTest, ASubAccountsPledgeOutOrderIsReleasedAtTheRateItFrozeAt) {
+    CAccountDataPtr parent = parentStore(BROKER_TYPE_STOCK, "P9");
+    m_parentKey = parent->getAccountInfo()->getKey();
+    parent->setData(stockFee(parent->getAccountInfo(), "SH", "090001", 0.0));
+    parent->setInitialized(true);
+    CAccountDataPtr a = subStore(parent, "A");
+    a->m_funcGetCodeByPledgeCode = [](const std::string&, const std::string& code) {
+        return code == "090001" ? std::string("010107") : std::string();
+    };
+    a->m_pledgeRateGetter = [](const std::string&, const std::string& code) {
+        CPledgeRateInfoPtr r = boost::make_shared<CPledgeRateInfo>();
+        r->m_dPledgeRate = code == "888880" ? 0.95 : 0.7;
+        return r;
+    };
+    const auto hold = [&](const std::string& code, int volume, int canUse, int frozen) {
+        CPositionDetailPtr h = testkit::makePosition(a->getAccountInfo(), "SH", code, volume);
+        h->m_nCanUseVolume = canUse;
+        h->m_nFrozenVolume = frozen;
+        h->m_nOnRoadVolume = 0;
+        a->setData(h);
+    };
+    hold("888880", 1200, 1200, 0);
+    hold("010107", 1000, 0, 1000);
+    add(boost::make_shared<SubAccount>(a, config(100000.0)));
+    m_router->setOrderInfos(m_parentKey, {info(a, "1", "S1", OPT_BUY)});
+    m_router->calcNow(m_parentKey);
+    const auto standard = [&]() {
+        for (const CPositionDetailPtr& p : records<CPositionDetail>(a))
+            if (p->m_strInstrumentID == "888880") return p;
+        return CPositionDetailPtr();
+    };
+    ASSERT_TRUE(standard());
+
+    COrderDetailPtr out = makeOrder(parent->getAccountInfo(), "1", "S1", "SH", "090001");
+    out->m_nOffsetFlag = OFFSET_PLEDGE_OUT;
+    out->m_nDirection = ENTRUST_SELL;
+    out->m_nHedgeFlag = HEDGE_SPECULATION;
+    out->m_eEntrustType = ENTRUST_BUY_SELL;
+    out->m_nVolumeTotalOriginal = out->m_nVolumeTotal = 1000;
+    out->m_dCancelVolume = 0.0;
+    push(out);
+    EXPECT_EQ(250, standard()->m_nCanUseVolume);
+    EXPECT_EQ(950, standard()->m_nFrozenVolume);
+
+    CDealDetailPtr part = dealOf(parent, "T1", "S1", "SH", "090001");
+    part->m_nOffsetFlag = OFFSET_PLEDGE_OUT;
+    part->m_nDirection = ENTRUST_SELL;
+    part->m_nHedgeFlag = HEDGE_SPECULATION;
+    part->m_eEntrustType = ENTRUST_BUY_SELL;
+    part->m_nVolume = 400;
+    part->m_dTradeAmount = 4000.0;
+    push(part);
+    EXPECT_EQ(820, standard()->m_nVolume);
+    EXPECT_EQ(570, standard()->m_nFrozenVolume);
+
+    COrderDetailPtr cancelled = boost::dynamic_pointer_cast<COrderDetail>(out->copy());
+    cancelled->m_nOrderStatus = ENTRUST_STATUS_CANCELED_6;
+    cancelled->m_nVolumeTraded = 400;
+    cancelled->m_nVolumeTotal = 0;
+    cancelled->m_dCancelVolume = 600.0;
+    push(cancelled);
+    EXPECT_EQ(820, standard()->m_nVolume);
+    EXPECT_EQ(820, standard()->m_nCanUseVolume);
+    EXPECT_EQ(0, standard()->m_nFrozenVolume);
 }
 
 }  // namespace

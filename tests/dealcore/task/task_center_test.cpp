@@ -7,8 +7,12 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/task/LuaTaskLogic.h"
+#include "Dealcore/base/task/TaskStatistics.h"
+#include "Dealcore/base/task/TaskThreadManager.h"
 #include "Dealcore/base/task/trade/CTrade.h"
 #include "kit/LogCapture.h"
+#include "kit/PersistFile.h"
+#include "recstore/records/COrderCommand.h"
 #include "task/TaskCenterFixture.h"
 
 namespace zavodurez {
@@ -235,6 +239,54 @@ TEST_F(TaskCenterTest, TheCheckExchangeSwitch) {
     EXPECT_FALSE(m_center->isCheckExchange());
     m_center->setCheckExchange(true);
     EXPECT_TRUE(m_center->isCheckExchange());
+}
+
+
+// The service's start (the host's load) starts the task statistics beside the thread manager:
+// an instruction the host halts stops its task; the service's end releases both.
+TEST_F(TaskCenterTest, TheServiceRunsTheTaskStatisticsUntilItEnds) {
+    testkit::PersistFile file;
+    TaskCenterPtr root = m_core->getTaskCenter();
+    ASSERT_FALSE(TaskStatistics::instance());
+    root->load({});
+    ASSERT_TRUE(TaskStatistics::instance());
+    ASSERT_TRUE(root->getThreadManager());
+
+    CZwOrderTagPtr tag = dayTag();
+    tag->m_nCommandID = 95;
+    TaskImpPtr task = root->createTask("task/run.lua", tag, bson::BSONObj(), false, SCRIPT_RUN_CALLBACK);
+    ASSERT_TRUE(task);
+    tasktest::linkedTasks().push_back(task);
+    task->report();
+    COrderCommandPtr instruction = boost::make_shared<COrderCommand>();
+    instruction->m_nID = 95;
+    instruction->m_eStatus = COMMAND_CANCELED;
+    instruction->m_eStopLossType = STOP_LOSS_NONE;
+    instruction->m_strMsg = "halted by the host";
+    m_dataCenter->updateData("", instruction);
+    testkit::TestClock::runStrand();
+    EXPECT_EQ(TASK_STATUS_STOPPED, task->getTaskDetail()->m_eStatus);
+    EXPECT_TRUE(TaskStatistics::instance()->isCommandStopped(95));
+
+    root->stopServices();
+    EXPECT_FALSE(TaskStatistics::instance());
+    EXPECT_FALSE(root->getThreadManager());
+    bool queued = false;
+    EXPECT_EQ(-1, root->addRunnable([]() {}, [](std::string) {}, queued));
+    root->removeAll();
+    CAccountDataPtr global = m_dataCenter->getGlobalData();
+    global->removeData(instruction);
+    global->removeData(task->getTaskDetail());
+
+    // A host that registered statistics of its own keeps them: the service neither replaces
+    // nor releases them.
+    TaskStatistics* own = new TaskStatistics();
+    TaskStatistics::initInstance(own);
+    root->load({});
+    EXPECT_EQ(own, TaskStatistics::instance());
+    root->stopServices();
+    EXPECT_EQ(own, TaskStatistics::instance());
+    TaskStatistics::release();
 }
 
 }  // namespace

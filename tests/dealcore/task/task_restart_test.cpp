@@ -16,7 +16,7 @@ class TaskRestartTest : public tasktest::TaskCenterFixture {
 protected:
     void TearDown() override {
         if (m_root) {
-            m_root->stopFlushing();
+            m_root->stopServices();
             for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
             m_root->removeAll();
         }

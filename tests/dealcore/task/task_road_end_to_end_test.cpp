@@ -27,7 +27,7 @@ protected:
     void TearDown() override {
         m_broker->drain();
         if (m_root) {
-            m_root->stopFlushing();
+            m_root->stopServices();
             for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
             m_root->removeAll();
         }

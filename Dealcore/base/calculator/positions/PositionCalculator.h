@@ -142,8 +142,16 @@ public:
     virtual int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
     int updatePositionFundMergeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
     int updatePositionByStkGradedOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
-    // A pledge-in order freezes its bond, a pledge-out order the standard bonds it gives back.
+    // A pledge-in order freezes its bond, a pledge-out order the standard bonds it gives back
+    // (at the rate kept with the order once it froze: m_dPledgeRate).
     int updatePositionByStkPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool release);
+    // A pledge order's change as an account files it (previous: the state it held, empty for a
+    // new order): a new order freezes unless refused, one that ends not fully traded gives back
+    // what was withdrawn; the new state keeps the rate the order froze at. Other orders: nothing.
+    void updatePositionByPledgeOrderChange(AccountPtr account, boost::shared_ptr<COrderDetail> order,
+                                           boost::shared_ptr<COrderDetail> previous);
+    // The pledge-out order's kept rate carried to its new state; true for a pledge order.
+    static bool keepPledgeRate(COrderDetail& order, const COrderDetail* previous);
     // The order figures of the statistics of a pledge order's holding (takes the lock).
     void updatePositionStaticsByPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                             boost::shared_ptr<COrderDetail> previous);

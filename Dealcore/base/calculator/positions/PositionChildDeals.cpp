@@ -181,10 +181,7 @@ bool PositionCalculator::adjustPositionOfChildByParent(AccountPtr parent, const 
             // file its record again with the new volume. What is left moves directly.
             if (subAccount->deals().count(c->getKey())) continue;
             const int want = v >= 0 ? v : -v;
-            c->m_nVolume = remaining >= want ? want : remaining;
-            const double ratio = static_cast<double>(c->m_nVolume) / d->m_nVolume;
-            if (c->m_dComssion != INVALID_DOUBLE) c->m_dComssion *= ratio;
-            if (c->m_dTradeAmount != INVALID_DOUBLE) c->m_dTradeAmount *= ratio;
+            positions::takeShareOfDeal(*c, *d, remaining >= want ? want : remaining);
             const int got = subAccount->onDeal(c, true);
             // What this child took is no longer free for the next item.
             if (got > 0) remaining -= got;

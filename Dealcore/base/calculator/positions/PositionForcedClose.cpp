@@ -11,6 +11,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -70,7 +71,7 @@ int PositionCalculator::checkClosePosition(AccountPtr parent, const std::vector<
         DealPtr own = boost::dynamic_pointer_cast<CDealDetail>(deal->copy());
         if (!own) continue;
         own->m_accountInfo = child->getAccountInfo();
-        own->m_nVolume = rest;
+        positions::takeShareOfDeal(*own, *deal, rest);
         const int r = adjustPositionByForceClose(child, own, rest);
         if (r > 0) {
             result.emplace(child, r);

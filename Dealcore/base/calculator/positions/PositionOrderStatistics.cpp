@@ -30,13 +30,25 @@ void PositionCalculator::updatePositionStaticsByOrder(AccountPtr account, boost:
     const std::string code = o.m_nOffsetFlag == OFFSET_OPEN && isReverseRepoCode(market, o.m_strInstrumentID)
                                  ? DataHelper::getPledgeLoanRepurchaseImpawnCode(market, 0)
                                  : o.m_strInstrumentID;
-    // A close order moves the statistics of the holdings it closes: a stock sale its long's too.
-    const int direction =
-        revertClose(static_cast<EEntrustBS>(o.m_nDirection), static_cast<EOffset_Flag_Type>(o.m_nOffsetFlag));
+    int direction = o.m_nDirection;
+    int side = positions::orderSideFlag(o);
     bool today = true;
-    if (isFutureMarket(market) && o.m_nOffsetFlag != OFFSET_OPEN && brokerTypeOf(o.m_accountInfo) == BROKER_TYPE_FUTURE)
-        today = isDistinguishDay(market) && o.m_nOffsetFlag == OFFSET_CLOSE_TODAY;
-    const int side = positions::orderSideFlag(o);
+    if (isFutureMarket(market)) {
+        // A futures close order moves the statistics of the holdings of the other direction.
+        direction =
+            revertClose(static_cast<EEntrustBS>(o.m_nDirection), static_cast<EOffset_Flag_Type>(o.m_nOffsetFlag));
+        if (o.m_nOffsetFlag != OFFSET_OPEN && brokerTypeOf(o.m_accountInfo) == BROKER_TYPE_FUTURE)
+            today = isDistinguishDay(market) && o.m_nOffsetFlag == OFFSET_CLOSE_TODAY;
+    } else if (brokerTypeOf(o.m_accountInfo) == BROKER_TYPE_STOCK_OPTION && o.m_nOffsetFlag != OFFSET_OPEN) {
+        // An option close works on the holding of the other side, as its deal will: a sale
+        // closes the long, a buy the short (covered or not).
+        direction = o.m_nDirection == ENTRUST_SELL ? ENTRUST_BUY : ENTRUST_SELL;
+        side = direction == ENTRUST_BUY ? SIDE_LONG : o.m_eCoveredFlag == COVERED_YES ? SIDE_COVERED : SIDE_SHORT;
+    } else if (brokerTypeOf(o.m_accountInfo) != BROKER_TYPE_STOCK_OPTION) {
+        // A stock order tells a sale by its offset flag (its direction may still read '0'): both
+        // work on the account's long holding.
+        direction = ENTRUST_BUY;
+    }
     CAccountData::Lock lock(account);
     boost::shared_ptr<CPositionStatics> statics;
     account->getTypedData(CPositionStatics::genKey(o.m_accountInfo, market, code, direction, o.m_nHedgeFlag, today, "", side),

@@ -19,6 +19,7 @@
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/COrderDetail.h"
 #include "recstore/records/StockQueryPledgeResp.h"
 #include "toolbox/LogCenter.h"
 
@@ -44,6 +45,13 @@ double bondRate(const boost::shared_ptr<CAccountData>& store, const std::string&
 }
 
 int standardBonds(int volume, double rate) { return saturateToInt32(volume * rate, 0); }
+
+// The rate the deal's order froze its standard bonds at, unset when the store has no such order.
+double frozenRate(const boost::shared_ptr<CAccountData>& store, const CDealDetail& deal) {
+    if (!store || deal.m_strOrderSysID.empty()) return INVALID_DOUBLE;
+    boost::shared_ptr<COrderDetail> order = store->getOrderById(deal.m_strOrderSysID);
+    return order && order->m_nOffsetFlag == OFFSET_PLEDGE_OUT ? order->m_dPledgeRate : INVALID_DOUBLE;
+}
 
 }  // namespace
 
@@ -85,8 +93,11 @@ int PositionCalculator::updatePositionByStkPledgeDeal(const PositionMap& positio
     for (const auto& entry : positions) {
         if (!standardHolding && (standardHolding = holdingOf(entry.second, market, standard))) {
             HoldingPtr snapshot = snapshotOf(standardHolding);
-            const std::string mapped = positions::bondOfPledgeCode(account, market, d.m_strInstrumentID);
-            const int n = standardBonds(volume, bondRate(account, market, mapped));
+            const double kept = frozenRate(account, d);
+            const int n = standardBonds(volume, isUsableAmount(kept) ? kept
+                                                                     : bondRate(account, market,
+                                                                                positions::bondOfPledgeCode(
+                                                                                    account, market, d.m_strInstrumentID)));
             // The order froze these standard bonds: the deal takes them out of the frozen part.
             standardHolding->m_nVolume = positions::countOf(standardHolding->m_nVolume) - n;
             standardHolding->m_nFrozenVolume = positions::countOf(standardHolding->m_nFrozenVolume) - n;

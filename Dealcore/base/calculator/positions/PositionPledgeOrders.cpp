@@ -3,6 +3,7 @@
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/calculator/positions/PositionStockRules.h"
+#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/records/COrderDetail.h"
@@ -27,10 +28,17 @@ int PositionCalculator::updatePositionByStkPledgeOrder(AccountPtr account, boost
     const std::string& market = o.m_strExchangeID;
     const std::string code = pledgeOrderCode(o, account);
     double rate = 1.0;
-    // A rate the host gives is used as it is, 0 included.
-    if (o.m_nOffsetFlag == OFFSET_PLEDGE_OUT)
-        if (boost::shared_ptr<CPledgeRateInfo> r = positions::pledgeRateRecord(account, market, code))
-            rate = r->m_dPledgeRate;
+    if (o.m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
+        if (isUsableAmount(o.m_dPledgeRate)) {
+            rate = o.m_dPledgeRate;
+        } else {
+            // A rate the host gives is used as it is, 0 included; kept with the order, so that
+            // its deals and its cancel give back what it froze even when the host's rate moves.
+            if (boost::shared_ptr<CPledgeRateInfo> r = positions::pledgeRateRecord(account, market, code))
+                rate = r->m_dPledgeRate;
+            order->m_dPledgeRate = rate;
+        }
+    }
     HoldingPtr holding = positions::firstHolding(account, market, code);
     if (!holding) {
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_FATAL,
@@ -62,6 +70,26 @@ int PositionCalculator::updatePositionByStkPledgeOrder(AccountPtr account, boost
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "[position updatePositionByStkPledgeOrder]: pos %s",
               holding->toString().c_str());
     return 0;
+}
+
+bool PositionCalculator::keepPledgeRate(COrderDetail& order, const COrderDetail* previous) {
+    if (order.m_nOffsetFlag != OFFSET_PLEDGE_IN && order.m_nOffsetFlag != OFFSET_PLEDGE_OUT) return false;
+    if (previous && !isUsableAmount(order.m_dPledgeRate) && isUsableAmount(previous->m_dPledgeRate))
+        order.m_dPledgeRate = previous->m_dPledgeRate;
+    return true;
+}
+
+void PositionCalculator::updatePositionByPledgeOrderChange(AccountPtr account, boost::shared_ptr<COrderDetail> order,
+                                                           boost::shared_ptr<COrderDetail> previous) {
+    if (!account || !order || !keepPledgeRate(*order, previous.get())) return;
+    if (!previous) {
+        if (order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) updatePositionByStkPledgeOrder(account, order, false);
+        return;
+    }
+    // Ended not fully traded: what was withdrawn is free again (the deals free the rest).
+    if (!COrderDetailHelper::completed(*previous) && COrderDetailHelper::completed(*order) &&
+        order->m_nOrderStatus != ENTRUST_STATUS_FINAL_8)
+        updatePositionByStkPledgeOrder(account, order, true);
 }
 
 void PositionCalculator::updatePositionStaticsByPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,

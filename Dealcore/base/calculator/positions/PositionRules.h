@@ -46,6 +46,16 @@ inline double optionCostMove(const CDealDetail& deal, double commission, double 
     return deal.m_nOffsetFlag == OFFSET_OPEN ? sign * (commission + amount) : sign * (amount - commission);
 }
 
+// A copy of a deal handed to a child for part of its volume: the amount and commission of the
+// share handed over, not of the whole deal.
+inline void takeShareOfDeal(CDealDetail& share, const CDealDetail& whole, int volume) {
+    share.m_nVolume = volume;
+    if (whole.m_nVolume <= 0) return;
+    const double ratio = static_cast<double>(volume) / whole.m_nVolume;
+    if (share.m_dComssion != INVALID_DOUBLE) share.m_dComssion *= ratio;
+    if (share.m_dTradeAmount != INVALID_DOUBLE) share.m_dTradeAmount *= ratio;
+}
+
 // The stock-rate commission of a stock-option deal; without a fee record or its stock rates
 // a default setting (no charges) stands in.
 double optionDealCommission(const boost::shared_ptr<CInstrumentFee>& fee, const boost::shared_ptr<CDealDetail>& deal);

@@ -404,17 +404,32 @@ void CAccountData::setInitialized(bool inited) {
     YV_LOG_INFO(boost::format("%1% : account = %2%, inited = %3%") % FN_SET_INITIALIZED % getAccountKey() %
                 (inited ? 1 : 0));
     m_initialized = inited;
-    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     if (!inited) {
         DataLock lock(m_dataMutex);
         cancelTimer();
         return;
     }
+    start(false);
+}
+
+void CAccountData::suspendForRebuild() {
+    YV_LOG_INFO(boost::format("%1% : account = %2%, suspended") % FN_SET_INITIALIZED % getAccountKey());
+    m_initialized = false;
+}
+
+void CAccountData::resumeAfterRebuild() {
+    YV_LOG_INFO(boost::format("%1% : account = %2%, resumed") % FN_SET_INITIALIZED % getAccountKey());
+    m_initialized = true;
+    start(true);
+}
+
+void CAccountData::start(bool keepQuotes) {
+    boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     CAccountDataPtr self = shared_from_this();
     const std::string accountKey = getAccountKey();
     DataLock lock(m_dataMutex);
     m_quoteRequests.clear();
-    m_priceQueue.clear();
+    if (!keepQuotes) m_priceQueue.clear();
     m_orderDealIndex.clear();
     m_positionIndex.rebuild();
     // Built at their first look-up: a store whose orders or deals nobody looks up by
@@ -448,11 +463,20 @@ void CAccountData::setInitialized(bool inited) {
     m_table.removeWhere(CPositionStatics::TYPE_ID, [](const IDataPtr&) { return true; });
     CalculatorPtr calculator = currentCalculator(FN_SET_INITIALIZED);
     if (calculator) calculator->updatePositionStatics(self, "", "", false);
+    // The rebuilt holdings carry the figures they were saved with: value them at the quotes
+    // already applied, not at what they held when saved.
+    if (keepQuotes && calculator && !m_priceQueue.applied().empty()) {
+        const PriceMap last = m_priceQueue.applied();
+        calculator->updatePrice(self, last);
+    }
 
-    cancelTimer();
     const int interval = m_priceUpdateInterval;
+    // A rebuild keeps the pending wait: re-armed at each rebuild, it would never come.
+    const bool keepTimer = keepQuotes && m_priceQueue.armed();
+    if (!keepTimer) cancelTimer();
     if (interval > 0 && interval != PRICE_UPDATE_OFF) {
         if (calculator) calculator->calcAccountDetail(self);
+        if (keepTimer) return;
         armTimer(m_priceQueue.generation());
         YV_LOG_INFO(boost::format("CAccountData::restart onTimer %1%: %2%") % getAccountDisplayId() %
                     m_quoteRequests.size());
@@ -839,6 +863,11 @@ void CAccountData::updatePrice(IDataPtr data) {
     const int interval = m_priceUpdateInterval;
     if (interval == PRICE_UPDATE_OFF) return;
     if (interval <= 0) {
+        {
+            // Kept as the last quote of the instrument, for a store rebuilt from outside.
+            DataLock lock(m_dataMutex);
+            m_priceQueue.markApplied(PriceMap{{InstrumentKey(price->m_strExchangeID, price->m_strInstrumentID), price}});
+        }
         if (CalculatorPtr calculator = currentCalculator("zavodurez::CAccountData::updatePrice"))
             calculator->updatePrice(shared_from_this(), price);
         const int typeId = data->getBaseId();

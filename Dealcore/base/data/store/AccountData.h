@@ -312,6 +312,12 @@ public:
     // Starts a loaded store (indexes, quote subscriptions, statistics, funds, timer) or, with
     // false, stops its timer. Gateway and calculator must be installed.
     void setInitialized(bool inited);
+    // A rebuild of a running store from outside (a sub-account's run from its parent): stopped
+    // without cancelling the price timer, started again keeping the queued and last quotes and
+    // the timer's schedule, the holdings revalued at the last quotes. A store rebuilt more often
+    // than its interval still applies its quotes.
+    void suspendForRebuild();
+    void resumeAfterRebuild();
 
     // --- subscriptions and pushes ---
     // An empty record key subscribes to every record of the type.
@@ -409,6 +415,7 @@ private:
     // Also retires the generation, so a tick already running when it is cancelled re-arms nothing.
     void cancelTimer();
     void tick(uint64_t generation, const boost::system::error_code& error);
+    void start(bool keepQuotes);
 
     // Guarded by m_infoMutex.
     // A plain reader-writer lock: every update reads the info, and the boost form costs several

@@ -36,6 +36,8 @@ public:
     void markApplied(const PriceMap& batch);
     // Forgets queued and applied quotes.
     void clear();
+    // The last quote applied per instrument.
+    const PriceMap& applied() const { return m_applied; }
 
     // --- timer ---
     uint64_t generation() const { return m_generation; }
@@ -45,6 +47,8 @@ public:
     void arm(int milliseconds, const utils::TimerHandler& handler);
     // Cancels the pending wait and retires the generation.
     void cancel();
+    // A wait was armed and not cancelled since (it re-arms itself at each tick).
+    bool armed() const { return static_cast<bool>(m_timer); }
 
 private:
     utils::StrandPtr m_strand;

@@ -3,6 +3,7 @@
 
 #include "Dealcore/DebugCategories.h"
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
@@ -12,6 +13,7 @@
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
+#include "recstore/RecordCast.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/StructDes.h"
@@ -109,7 +111,7 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
     }
     CAccountData::Lock parentLock(parent);
     CAccountData::Lock ownLock(m_data);
-    m_data->setInitialized(false);
+    m_data->suspendForRebuild();
     const bool super = DataHelper::isSuperAccount(account);
     const int brokerType = brokerTypeOf(account);
     const std::string accountKey = account->getKey();
@@ -223,9 +225,13 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
             orders.insert(std::make_pair(order->getKey(), order));
             if (!order->m_strOrderSysID.empty()) infosById.insert(std::make_pair(order->m_strOrderSysID, info));
             const bool repo = isReverseRepoCode(order->m_strExchangeID, order->m_strInstrumentID);
-            if (stockOrders && order->m_nOffsetFlag == OFFSET_CLOSE && info->m_eOperationType != OPT_SLO_SELL &&
-                info->m_eOperationType != OPT_BUY_SECU_REPAY) {
-                RecordMap::const_iterator old = oldOrders.find(order->getKey());
+            RecordMap::const_iterator old = oldOrders.find(order->getKey());
+            // A pledge order freezes what it gives up as a sale does, at the rate it froze at.
+            const bool pledge = stockOrders &&
+                                PositionCalculator::keepPledgeRate(
+                                    *order, old == oldOrders.end() ? nullptr : recordAs<COrderDetail>(old->second.get()));
+            if (stockOrders && (order->m_nOffsetFlag == OFFSET_CLOSE || pledge) &&
+                info->m_eOperationType != OPT_SLO_SELL && info->m_eOperationType != OPT_BUY_SECU_REPAY) {
                 if (old == oldOrders.end()) {
                     if (!repo && order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) newSells.push_back(order);
                 } else {
@@ -396,7 +402,7 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
         CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
         detail->m_strTradingDay = m_data->getTradeDate();
     }
-    m_data->setInitialized(true);
+    m_data->resumeAfterRebuild();
     save();
     saveDetails();
 }

@@ -56,6 +56,9 @@ void rollDetail(CAccountDetail& d, int brokerType, double difference, double clo
         d.m_dFtRollAmount = 0.0;
     } else {
         d.m_dPreBalance = amount(d.m_dPreBalance) + closed + amount(d.m_dIncrease) - amount(d.m_dDecrease);
+        // The roll re-costs the holdings at the settlement, and their cost is held as margin:
+        // the balance takes the change too, so the cash left to use stays what it was.
+        if (isStockLikeBroker(brokerType)) d.m_dPreBalance += difference;
     }
     d.m_dCommission = 0.0;
     d.m_dFrozenCommission = 0.0;

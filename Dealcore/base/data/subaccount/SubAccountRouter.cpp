@@ -5,11 +5,15 @@
 #include <boost/weak_ptr.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
+#include "Dealcore/base/data/center/DataCenter.h"
+#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/COrderTag.h"
 #include "recstore/records/CPositionDetail.h"
 #include "toolbox/LogCenter.h"
 #include "wirelay/RPCEngine.h"
@@ -63,18 +67,67 @@ void SubAccountRouter::setLastSettlements(const std::string& parentKey, const st
     m_parents[parentKey].settlements = prices;
 }
 
+bool SubAccountRouter::namesOrder(const Parent& parent, const COrderDetail& order) {
+    for (const OrderInfoPtr& info : parent.infos) {
+        if (!info || !info->m_orderTag) continue;
+        const COrderTag& broker = *info->m_orderTag;
+        // The ids the sub-account's run keys the parent's order by.
+        if (broker.m_nRespId2 == order.m_nFrontID && broker.m_nRespId1 == order.m_nSessionID &&
+            broker.m_strOrderRef == order.m_strOrderRef)
+            return true;
+        if (!broker.m_strOrderSysID.empty() && broker.m_strOrderSysID == order.m_strOrderSysID) return true;
+    }
+    return false;
+}
+
+bool SubAccountRouter::namesDeal(const Parent& parent, const CDealDetail& deal, const COrderDetail* order) {
+    if (deal.m_strOrderSysID.empty()) return false;
+    if (order && namesOrder(parent, *order)) return true;
+    for (const OrderInfoPtr& info : parent.infos)
+        if (info && info->m_orderTag && info->m_orderTag->m_strOrderSysID == deal.m_strOrderSysID) return true;
+    return false;
+}
+
 void SubAccountRouter::onRecord(const std::string& key, const IDataPtr& record) {
     if (!record) return;
     const int type = record->getBaseId();
-    // Orders and deals move the sub-accounts; the funds record and the positions are what a
-    // super account copies.
     if (type != COrderDetail::STORE_ID && type != CDealDetail::STORE_ID && type != CAccountDetail::STORE_ID &&
         type != CPositionDetail::STORE_ID)
         return;
+    std::vector<SubAccountPtr> subs;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::map<std::string, Parent>::const_iterator parent = m_parents.find(key);
+        if (parent == m_parents.end() || parent->second.subs.empty() || parent->second.pending) return;
+        subs = parent->second.subs;
+    }
+    // The sub-accounts' kinds and the deal's order are read without the router's mutex: they
+    // take store locks.
+    bool super = false, passThrough = false;
+    for (const SubAccountPtr& sub : subs) {
+        super = super || DataHelper::isSuperAccount(sub->getAccountInfo());
+        passThrough = passThrough || sub->isPassSub();
+    }
+    const boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(record);
+    boost::shared_ptr<COrderDetail> dealOrder;
+    if (!super && deal && !deal->m_strOrderSysID.empty()) {
+        boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
+        CAccountDataPtr store = dataCenter ? dataCenter->getAccount(key) : CAccountDataPtr();
+        if (store) dealOrder = store->getOrderById(deal->m_strOrderSysID);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::map<std::string, Parent>::iterator parent = m_parents.find(key);
         if (parent == m_parents.end() || parent->second.subs.empty() || parent->second.pending) return;
+        bool changes = super;
+        if (!changes && type == CPositionDetail::STORE_ID) changes = passThrough;
+        if (!changes && type == COrderDetail::STORE_ID) {
+            const boost::shared_ptr<COrderDetail> order = boost::dynamic_pointer_cast<COrderDetail>(record);
+            changes = order && namesOrder(parent->second, *order);
+        }
+        if (!changes && deal) changes = namesDeal(parent->second, *deal, dealOrder.get());
+        // The parent's funds record alone changes no sub-account that keeps its own.
+        if (!changes) return;
         parent->second.pending = true;
     }
     net::RPCEngine* engine = net::RPCEngine::instance();

@@ -1,11 +1,13 @@
 #pragma once
 // SubAccountRouter: carries a parent account's orders and deals to its sub-accounts. The host
 // registers each sub-account under its parent's account key, with the order information of
-// the tasks (which order is whose) and the last settlement prices. Every order, deal, funds
-// record or position that the data centre files in a parent's store schedules one
-// calculation of that parent's
-// sub-accounts (SubAccount::calcAccount) on the RPC dispatcher strand; pushes arriving before
-// it runs join it. calcNow runs it on the caller's thread.
+// the tasks (which order is whose) and the last settlement prices. A record the data centre
+// files in a parent's store that changes one of its sub-accounts schedules one calculation of
+// that parent's sub-accounts (SubAccount::calcAccount) on the RPC dispatcher strand: an order
+// the order information names, a deal of such an order; with a super account (a copy of the
+// whole account) registered, every order, deal, funds record and position; with a
+// pass-through sub-account, the parent's positions. Pushes arriving before the run join it.
+// calcNow runs it on the caller's thread.
 //
 // Any thread. The router's mutex guards its tables only and is never held while a
 // sub-account calculates; runs of one parent are serialised by the parent store's lock, which
@@ -26,6 +28,8 @@
 
 namespace zavodurez {
 
+class CDealDetail;
+class COrderDetail;
 class COrderInfo;
 class SubAccount;
 
@@ -51,6 +55,11 @@ public:
     bool calcNow(const std::string& parentKey);
 
 private:
+    struct Parent;
+    // Under m_mutex.
+    static bool namesOrder(const Parent& parent, const COrderDetail& order);
+    static bool namesDeal(const Parent& parent, const CDealDetail& deal, const COrderDetail* order);
+
     struct Parent {
         std::vector<SubAccountPtr> subs;
         std::list<OrderInfoPtr> infos;
