@@ -591,12 +591,12 @@ TEST_F(SampleDeskTest, EveryPrintedLineFollowsTheQuotesAndTheEndIsAFullRecomputa
         } else if (std::regex_match(line, m, funds)) {
             SCOPED_TRACE(line);
             const std::string account = m[1];
-            if (!config.account(account)) continue;
             const double balance = std::stod(m[2]);
             const double available = std::stod(m[3]);
             const double frozen = std::stod(m[4]);
             const double profit = std::stod(m[6]);
-            // What the account holds is valued at the quotes of the line, fills or no fills.
+            // What the account holds is valued at the quotes of the line, fills or no fills: a
+            // sub-account's holdings as its parent's, at every line.
             EXPECT_NEAR(figures.profit(account), profit, kFewCents);
             if (!figures.margin(account)) {
                 EXPECT_NEAR(available + frozen + figures.value(account), balance, kFewCents);
