@@ -14,10 +14,9 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "kit/LogCapture.h"
-#include "Dealcore/base/data/rules/RecordNumbers.h"
+#include "kit/BrokenNumbers.h"
 #include "kit/CalculatorFixture.h"
 #include "kit/StoreFixture.h"
-#include "recstore/StructDes.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 
@@ -218,12 +217,6 @@ TEST_F(BadNumbersTest, ASpreadQuoteMayBeBelowZero) {
     EXPECT_EQ(1, log.count("m2609 dropped"));
 }
 
-}  // namespace
-}  // namespace zavodurez
-
-namespace zavodurez {
-namespace {
-
 // Every number field of a deal, an order, a quote and a broker's position set in turn to what
 // no market produces, through each road that brings such a record in: no figure of the funds
 // record, the holdings or their statistics may end broken.
@@ -234,7 +227,7 @@ protected:
 
     // A started store of its own per change, so one change never hides behind another.
     CAccountDataPtr fresh(int kind) {
-        const std::string id = "field-" + std::to_string(++m_stores_made);
+        const std::string id = "field-" + std::to_string(++m_storesMade);
         return kind == BROKER_TYPE_STOCK ? started(BROKER_TYPE_STOCK, id, "SH", "600000")
                                          : started(BROKER_TYPE_FUTURE, id, "DCE", "m2609");
     }
@@ -242,40 +235,6 @@ protected:
     void drop(const CAccountDataPtr& store) {
         m_dataCenter->removeAccount(store->getAccountInfo()->getKey());
         store->clear();
-    }
-
-    // Counts, not codes (m_ePositionType is a code).
-    static bool isVolumeName(const std::string& name) {
-        return name.compare(0, 3, "m_n") == 0 &&
-               (name.find("Volume") != std::string::npos || name.find("Position") != std::string::npos);
-    }
-
-    // The first broken figure of the store, or "": not finite, beyond the amount bound, or a
-    // negative volume. Unset figures are not broken.
-    static std::string brokenFigure(const CAccountDataPtr& store) {
-        for (int type : {CAccountDetail::TYPE_ID, CPositionDetail::TYPE_ID, CPositionStatics::TYPE_ID}) {
-            for (const IDataPtr& record : store->getVector(type)) {
-                for (const FieldDes* f : record->getStructDes().m_ordered) {
-                    if (f->m_nType == EXT_DATA_DOUBLE) {
-                        const double v = record->getDouble(f->m_nId);
-                        if (v != INVALID_DOUBLE && !(std::isfinite(v) && std::fabs(v) <= MAX_RECORD_AMOUNT))
-                            return record->getStructDes().m_strName + "::" + f->name() + " = " + std::to_string(v);
-                    } else if (f->m_nType == EXT_DATA_INT && isVolumeName(f->name())) {
-                        const int v = record->getInt(f->m_nId);
-                        if (v < 0)
-                            return record->getStructDes().m_strName + "::" + f->name() + " = " + std::to_string(v);
-                    }
-                }
-            }
-        }
-        return "";
-    }
-
-    // Sets the field when its kind holds the value; false when it cannot.
-    static bool setNumber(IData& record, const FieldDes& f, double v) {
-        if (f.m_nType == EXT_DATA_DOUBLE) return record.setData(f.m_nId, v);
-        if (f.m_nType != EXT_DATA_INT || !std::isfinite(v) || v < INT_MIN || v > INT_MAX) return false;
-        return record.setData(f.m_nId, static_cast<int>(v));
     }
 
     IDataPtr sample(Kind kind, const CAccountDataPtr& store, const std::string& market, const std::string& code) {
@@ -320,15 +279,10 @@ protected:
         }
     }
 
-    int m_stores_made = 0;
+    int m_storesMade = 0;
 };
 
 TEST_F(FieldTableTest, NoBrokenNumberInAnyFieldBreaksAFigure) {
-    const struct {
-        const char* name;
-        double value;
-    } values[] = {{"NaN", NaN},         {"inf", INF},         {"-1e300", -1e300}, {"1e300", 1e300},
-                  {"INT_MAX", INT_MAX}, {"INT_MIN", INT_MIN}, {"-1", -1.0}};
     const struct {
         Kind kind;
         std::vector<Road> roads;
@@ -345,12 +299,12 @@ TEST_F(FieldTableTest, NoBrokenNumberInAnyFieldBreaksAFigure) {
     for (const auto& k : kinds) {
         const IDataPtr prototype = sample(k.kind, m_stock, "SH", "600000");
         for (const FieldDes* f : prototype->getStructDes().m_ordered) {
-            for (const auto& v : values) {
+            for (const testkit::BrokenNumber& v : testkit::kBrokenNumbers) {
                 for (Road road : k.roads) {
                     for (const auto& a : accounts) {
                         CAccountDataPtr store = fresh(a.broker);
                         IDataPtr record = sample(k.kind, store, a.market, a.code);
-                        if (!setNumber(*record, *f, v.value)) {
+                        if (!testkit::setNumber(*record, *f, v.value)) {
                             drop(store);
                             continue;
                         }
@@ -364,7 +318,7 @@ TEST_F(FieldTableTest, NoBrokenNumberInAnyFieldBreaksAFigure) {
                         // What follows a change on a trading day: a usable quote and a rebuild.
                         m_gateway->deliver(testkit::makePrice(a.market, a.code, 11.0, 11.0));
                         m_real->calcAccountDetail(store);
-                        EXPECT_EQ("", brokenFigure(store));
+                        EXPECT_EQ("", testkit::brokenFigure(store));
                         drop(store);
                     }
                 }

@@ -1,9 +1,11 @@
 #pragma once
-// Whether the numbers of a quote, an order or a deal as they were reported can enter the
-// account's figures. A quote that fails is dropped; an order or deal that fails is still filed
-// (nothing reported is lost) but the calculator leaves it out of every figure. Pure functions,
-// callable from any thread.
+// Whether the numbers of a quote, an order, a deal, a broker's position or a credit contract as
+// they were reported can enter the account's figures. A quote that fails is dropped; an order,
+// deal or contract that fails is still filed (nothing reported is lost) but the calculator
+// leaves it out of every figure; a broker's position that fails is refused (it would be the
+// holding itself). Pure functions, callable from any thread.
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "Dealcore/base/data/rules/DoubleCompare.h"
@@ -12,6 +14,7 @@
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
+#include "recstore/records/CStkCompacts.h"
 
 namespace zavodurez {
 
@@ -33,6 +36,27 @@ inline bool priceInRange(double p, bool spread) {
     return spread || !isLessThanZero(p);
 }
 inline bool volumeInRange(int v) { return v >= 0 && v <= MAX_RECORD_VOLUME; }
+// Rates and units: amounts that are never below zero.
+inline bool rateInRange(double x) { return amountInRange(x) && !isLessThanZero(x); }
+// A count that may be unset.
+inline bool countInRange(int v) { return v == INVALID_INT || volumeInRange(v); }
+
+// A record's number beside its field name, for the tables below.
+template <class T>
+struct Named {
+    T value;
+    const char* name;
+};
+typedef Named<double> Figure;
+typedef Named<int> Count;
+
+// The name of the first of the numbers that `ok` refuses, or nullptr.
+template <class T, size_t N, class Ok>
+const char* firstRefused(const Named<T> (&numbers)[N], Ok ok) {
+    for (const Named<T>& n : numbers)
+        if (!ok(n.value)) return n.name;
+    return nullptr;
+}
 
 }  // namespace record_numbers
 
@@ -42,23 +66,19 @@ inline bool volumeInRange(int v) { return v >= 0 && v <= MAX_RECORD_VOLUME; }
 inline const char* brokenQuotePrice(const CPriceData& q) {
     using namespace record_numbers;
     const bool spread = isSpreadInstrumentCode(q.m_strInstrumentID);
-    const struct {
-        double value;
-        const char* name;
-    } prices[] = {{q.m_dLastPrice, "m_dLastPrice"},
-                  {q.m_dPreClosePrice, "m_dPreClosePrice"},
-                  {q.m_dSettlementPrice, "m_dSettlementPrice"},
-                  {q.m_dPreSettlementPrice, "m_dPreSettlementPrice"},
-                  {q.m_dSecondaryPrice, "m_dSecondaryPrice"},
-                  {q.m_dUpperLimitPrice, "m_dUpperLimitPrice"},
-                  {q.m_dLowerLimitPrice, "m_dLowerLimitPrice"},
-                  {q.m_dBidPrice1, "m_dBidPrice1"}, {q.m_dBidPrice2, "m_dBidPrice2"}, {q.m_dBidPrice3, "m_dBidPrice3"},
-                  {q.m_dBidPrice4, "m_dBidPrice4"}, {q.m_dBidPrice5, "m_dBidPrice5"}, {q.m_dAskPrice1, "m_dAskPrice1"},
-                  {q.m_dAskPrice2, "m_dAskPrice2"}, {q.m_dAskPrice3, "m_dAskPrice3"}, {q.m_dAskPrice4, "m_dAskPrice4"},
-                  {q.m_dAskPrice5, "m_dAskPrice5"}};
-    for (const auto& p : prices)
-        if (!priceInRange(p.value, spread)) return p.name;
-    return nullptr;
+    const Figure prices[] = {{q.m_dLastPrice, "m_dLastPrice"},
+                             {q.m_dPreClosePrice, "m_dPreClosePrice"},
+                             {q.m_dSettlementPrice, "m_dSettlementPrice"},
+                             {q.m_dPreSettlementPrice, "m_dPreSettlementPrice"},
+                             {q.m_dSecondaryPrice, "m_dSecondaryPrice"},
+                             {q.m_dUpperLimitPrice, "m_dUpperLimitPrice"},
+                             {q.m_dLowerLimitPrice, "m_dLowerLimitPrice"},
+                             {q.m_dBidPrice1, "m_dBidPrice1"}, {q.m_dBidPrice2, "m_dBidPrice2"},
+                             {q.m_dBidPrice3, "m_dBidPrice3"}, {q.m_dBidPrice4, "m_dBidPrice4"},
+                             {q.m_dBidPrice5, "m_dBidPrice5"}, {q.m_dAskPrice1, "m_dAskPrice1"},
+                             {q.m_dAskPrice2, "m_dAskPrice2"}, {q.m_dAskPrice3, "m_dAskPrice3"},
+                             {q.m_dAskPrice4, "m_dAskPrice4"}, {q.m_dAskPrice5, "m_dAskPrice5"}};
+    return firstRefused(prices, [spread](double p) { return priceInRange(p, spread); });
 }
 
 // The first price of the quote the core cannot use, or nullptr. The last price must be usable;
@@ -86,8 +106,8 @@ inline const char* unusableOrderNumber(const COrderDetail& o) {
     if (!amountInRange(o.m_dFrozenMargin)) return "m_dFrozenMargin";
     if (!amountInRange(o.m_dFrozenCommission)) return "m_dFrozenCommission";
     if (!amountInRange(o.m_dCancelVolume)) return "m_dCancelVolume";
-    if (!amountInRange(o.m_dExchangeRate) || isLessThanZero(o.m_dExchangeRate)) return "m_dExchangeRate";
-    if (o.m_nUnRevDealVolume != INVALID_INT && !volumeInRange(o.m_nUnRevDealVolume)) return "m_nUnRevDealVolume";
+    if (!rateInRange(o.m_dExchangeRate)) return "m_dExchangeRate";
+    if (!countInRange(o.m_nUnRevDealVolume)) return "m_nUnRevDealVolume";
     return nullptr;
 }
 
@@ -101,11 +121,11 @@ inline const char* unusableDealNumber(const CDealDetail& d) {
     if (!priced) return "m_dPrice";
     if (!volumeInRange(d.m_nVolume)) return "m_nVolume";
     if (std::fabs(d.m_dPrice) * d.m_nVolume > MAX_RECORD_AMOUNT) return "m_nVolume";
-    if (d.m_nCloseTodayVolume != INVALID_INT && !volumeInRange(d.m_nCloseTodayVolume)) return "m_nCloseTodayVolume";
+    if (!countInRange(d.m_nCloseTodayVolume)) return "m_nCloseTodayVolume";
     if (!amountInRange(d.m_dTradeAmount)) return "m_dTradeAmount";
     if (!amountInRange(d.m_dComssion)) return "m_dComssion";
     if (!amountInRange(d.m_dExtraFee)) return "m_dExtraFee";
-    if (!amountInRange(d.m_dExchangeRate) || isLessThanZero(d.m_dExchangeRate)) return "m_dExchangeRate";
+    if (!rateInRange(d.m_dExchangeRate)) return "m_dExchangeRate";
     return nullptr;
 }
 
@@ -113,17 +133,11 @@ inline const char* unusableDealNumber(const CDealDetail& d) {
 inline const char* unusablePositionNumber(const CPositionDetail& h) {
     using namespace record_numbers;
     const bool spread = isSpreadInstrumentCode(h.m_strInstrumentID);
-    struct Figure {
-        double value;
-        const char* name;
-    };
     const Figure prices[] = {{h.m_dOpenPrice, "m_dOpenPrice"},
                              {h.m_dSettlementPrice, "m_dSettlementPrice"},
                              {h.m_dPreSettlementPrice, "m_dPreSettlementPrice"},
                              {h.m_dLastPrice, "m_dLastPrice"},
                              {h.m_dCostPrice, "m_dCostPrice"}};
-    for (const Figure& f : prices)
-        if (!priceInRange(f.value, spread)) return f.name;
     const Figure amounts[] = {{h.m_dMargin, "m_dMargin"},           {h.m_dOpenCost, "m_dOpenCost"},
                               {h.m_dCloseAmount, "m_dCloseAmount"}, {h.m_dFloatProfit, "m_dFloatProfit"},
                               {h.m_dCloseProfit, "m_dCloseProfit"}, {h.m_dMarketValue, "m_dMarketValue"},
@@ -132,39 +146,57 @@ inline const char* unusablePositionNumber(const CPositionDetail& h) {
                               {h.m_dTotalCost, "m_dTotalCost"},     {h.m_dSingleCost, "m_dSingleCost"},
                               {h.m_dCommission, "m_dCommission"},   {h.m_dExtraAmount, "m_dExtraAmount"},
                               {h.m_dSideMargin, "m_dSideMargin"}};
-    for (const Figure& f : amounts)
-        if (!amountInRange(f.value)) return f.name;
-    // Rates and units are amounts that are never below zero.
     const Figure rates[] = {{h.m_dExchangeRate, "m_dExchangeRate"},
                             {h.m_dMarginRateByMoney, "m_dMarginRateByMoney"},
                             {h.m_dMarginRateByVolume, "m_dMarginRateByVolume"},
                             {h.m_dContractUnit, "m_dContractUnit"},
                             {h.m_dCommissionPerContract, "m_dCommissionPerContract"}};
-    for (const Figure& f : rates)
-        if (!amountInRange(f.value) || isLessThanZero(f.value)) return f.name;
-    const struct {
-        int value;
-        const char* name;
-    } volumes[] = {{h.m_nVolume, "m_nVolume"},
-                   {h.m_nYesterdayVolume, "m_nYesterdayVolume"},
-                   {h.m_nCloseVolume, "m_nCloseVolume"},
-                   {h.m_nCanUseVolume, "m_nCanUseVolume"},
-                   {h.m_nOnRoadVolume, "m_nOnRoadVolume"},
-                   {h.m_nOpenVolume, "m_nOpenVolume"},
-                   {h.m_nExtraVolume, "m_nExtraVolume"},
-                   {h.m_nFrozenVolume, "m_nFrozenVolume"},
-                   {h.m_nStructFundVolume, "m_nStructFundVolume"},
-                   {h.m_nStructFundFrozenVolume, "m_nStructFundFrozenVolume"},
-                   {h.m_nStructFundVolume2, "m_nStructFundVolume2"},
-                   {h.m_nCoveredVolume, "m_nCoveredVolume"},
-                   {h.m_nCanUseVolume2, "m_nCanUseVolume2"}};
-    for (const auto& v : volumes)
-        if (v.value != INVALID_INT && !volumeInRange(v.value)) return v.name;
+    const Count counts[] = {{h.m_nVolume, "m_nVolume"},
+                            {h.m_nYesterdayVolume, "m_nYesterdayVolume"},
+                            {h.m_nCloseVolume, "m_nCloseVolume"},
+                            {h.m_nCanUseVolume, "m_nCanUseVolume"},
+                            {h.m_nOnRoadVolume, "m_nOnRoadVolume"},
+                            {h.m_nOpenVolume, "m_nOpenVolume"},
+                            {h.m_nExtraVolume, "m_nExtraVolume"},
+                            {h.m_nFrozenVolume, "m_nFrozenVolume"},
+                            {h.m_nStructFundVolume, "m_nStructFundVolume"},
+                            {h.m_nStructFundFrozenVolume, "m_nStructFundFrozenVolume"},
+                            {h.m_nStructFundVolume2, "m_nStructFundVolume2"},
+                            {h.m_nCoveredVolume, "m_nCoveredVolume"},
+                            {h.m_nCanUseVolume2, "m_nCanUseVolume2"}};
+    const auto price = [spread](double p) { return priceInRange(p, spread); };
+    if (const char* refused = firstRefused(prices, price)) return refused;
+    if (const char* refused = firstRefused(amounts, amountInRange)) return refused;
+    if (const char* refused = firstRefused(rates, rateInRange)) return refused;
+    if (const char* refused = firstRefused(counts, countInRange)) return refused;
     // What the holding is worth at its own prices must fit an account.
-    if (volumeInRange(h.m_nVolume))
-        for (const Figure& f : prices)
-            if (!isUnsetValue(f.value) && std::fabs(f.value) * h.m_nVolume > MAX_RECORD_AMOUNT) return "m_nVolume";
-    return nullptr;
+    const int volume = h.m_nVolume == INVALID_INT ? 0 : h.m_nVolume;
+    const auto worthFits = [volume](double p) { return isUnsetValue(p) || std::fabs(p) * volume <= MAX_RECORD_AMOUNT; };
+    return firstRefused(prices, worthFits) ? "m_nVolume" : nullptr;
+}
+
+// The same for a credit contract.
+inline const char* unusableCompactNumber(const CStkCompacts& c) {
+    using namespace record_numbers;
+    const Figure prices[] = {{c.m_dEntrustPrice, "m_dEntrustPrice"}, {c.m_dLastPrice, "m_dLastPrice"}};
+    const Figure amounts[] = {{c.m_dBusinessBalance, "m_dBusinessBalance"},
+                              {c.m_dRealCompactBalance, "m_dRealCompactBalance"},
+                              {c.m_dUsedBailBalance, "m_dUsedBailBalance"},
+                              {c.m_dBusinessFare, "m_dBusinessFare"},
+                              {c.m_dRealCompactFare, "m_dRealCompactFare"},
+                              {c.m_dRealCompactInterest, "m_dRealCompactInterest"},
+                              {c.m_dRepaidInterest, "m_dRepaidInterest"},
+                              {c.m_dRepaidBalance, "m_dRepaidBalance"},
+                              {c.m_dCompactInterest, "m_dCompactInterest"}};
+    const Figure rates[] = {{c.m_dBailRatio, "m_dBailRatio"}, {c.m_dYearRate, "m_dYearRate"}};
+    const Count counts[] = {{c.m_nEntrustVol, "m_nEntrustVol"}, {c.m_nBusinessVol, "m_nBusinessVol"},
+                            {c.m_nCancelVol, "m_nCancelVol"},   {c.m_nRealCompactVol, "m_nRealCompactVol"},
+                            {c.m_nRepaidVol, "m_nRepaidVol"},   {c.m_nCompactVol, "m_nCompactVol"},
+                            {c.m_nCarriedVol, "m_nCarriedVol"}};
+    if (const char* refused = firstRefused(prices, [](double p) { return priceInRange(p, false); })) return refused;
+    if (const char* refused = firstRefused(amounts, amountInRange)) return refused;
+    if (const char* refused = firstRefused(rates, rateInRange)) return refused;
+    return firstRefused(counts, countInRange);
 }
 
 }  // namespace zavodurez
