@@ -232,8 +232,8 @@ TEST_F(TaskPersistenceTest, AStoredTaskOfAnUnknownRunTypeStaysAsStoredAndItsIdTa
     EXPECT_EQ(6, next->getTaskDetail()->m_nTaskId);
     m_center->flushQueues();
     std::vector<long long> listed;
-    for (const bson::BSONElement& e : read(m_day + "__tasks").getField(m_day + "__tasks").Array())
-        listed.push_back(e.Long());
+    const bson::BSONObj list = read(m_day + "__tasks");
+    for (const bson::BSONElement& e : list.getField(m_day + "__tasks").Array()) listed.push_back(e.Long());
     EXPECT_EQ(std::vector<long long>({1, 6, 5}), listed);
     EXPECT_TRUE(read(taskKey(5)).binaryEqual(stored)) << "left as it was stored";
 }
