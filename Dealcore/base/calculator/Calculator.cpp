@@ -192,6 +192,8 @@ void Calculator::updateCompact(AccountPtr account, CStkCompactsPtr compact) {
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
+    if (compact && fileLeftOut(account, compact, unusableCompactNumber(*compact), "zavodurez::Calculator::updateCompact"))
+        return;
     account->updateData(compact, false);
     calcAccountDetail(account);
     publishAccountDetail(account);

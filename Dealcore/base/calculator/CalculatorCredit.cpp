@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
@@ -213,6 +214,8 @@ void contractReading(CAccountData& account, const IData& record, FundsSums::Read
     if (!contract) return;
     const CStkCompacts& c = *contract;
     if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER) return;
+    // Filed as reported, but a contract with numbers no contract has enters no sum.
+    if (unusableCompactNumber(c)) return;
     if (c.m_eCompactType != COMPACT_TYPE_FINANCING && c.m_eCompactType != COMPACT_TYPE_SECURITIES_LENDING) return;
     CAccountInfoPtr info = account.getAccountInfo();
     const int platform = info ? info->m_nPlatformId : 0;

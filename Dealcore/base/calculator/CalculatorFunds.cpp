@@ -147,18 +147,26 @@ double legRelief(const CPositionDetail& leg, const CPositionDetail& other) {
 
 // The balance: position profit, previous balance, close profit, money in and out, repo; only
 // futures balances are reduced by the day's commission.
+// A figure the broker left unset (or pushed broken) enters no sum.
+double part(double v) { return usableOrZero(v); }
+
 double calcBalance(const CAccountDetail& d, double preBalance) {
-    double balance = d.m_dPositionProfit + preBalance + d.m_dCloseProfit - d.m_dCommission + d.m_dDeposit -
-                     d.m_dWithdraw - d.m_dPreCredit - d.m_dPreMortgage + d.m_dRepurchaseBalance;
-    if (brokerTypeOf(d.m_accountInfo) != BROKER_TYPE_FUTURE) balance += d.m_dCommission;
+    double balance = part(d.m_dPositionProfit) + part(preBalance) + part(d.m_dCloseProfit) - part(d.m_dCommission) +
+                     part(d.m_dDeposit) - part(d.m_dWithdraw) - part(d.m_dPreCredit) - part(d.m_dPreMortgage) +
+                     part(d.m_dRepurchaseBalance);
+    if (brokerTypeOf(d.m_accountInfo) != BROKER_TYPE_FUTURE) balance += part(d.m_dCommission);
     return balance;
 }
 
 double calcAvailable(const CAccountDetail& d, double dynamicMoney, const CCalcInfoPtr& rules, double a, double b) {
-    double v = dynamicMoney - d.m_dCurrMargin - d.m_dFrozenMargin - d.m_dFrozenCommission + d.m_dCredit;
-    if (brokerTypeOf(d.m_accountInfo) != BROKER_TYPE_FUTURE) v = v - d.m_dAssetBalance - d.m_dPositionProfit;
+    double v = part(dynamicMoney) - part(d.m_dCurrMargin) - part(d.m_dFrozenMargin) - part(d.m_dFrozenCommission) +
+               part(d.m_dCredit);
+    if (brokerTypeOf(d.m_accountInfo) != BROKER_TYPE_FUTURE)
+        v = v - part(d.m_dAssetBalance) - part(d.m_dPositionProfit);
+    a = part(a);
+    b = part(b);
     if (rules) {
-        if (rules->m_eCloseProfitRule == '2') v -= d.m_dCloseProfit;
+        if (rules->m_eCloseProfitRule == '2') v -= part(d.m_dCloseProfit);
         switch (rules->m_eProfitRule) {
             case '2':
                 v -= a;
@@ -258,12 +266,12 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
     double loss = 0.0;
     if (brokerTypeOf(info) == BROKER_TYPE_FUTURE) futuresFundsFigures(account, *detail, loss);
     CAccountDetail& d = *detail;
-    d.m_dFrozenCash = d.m_dFrozenCommission + d.m_dFrozenMargin;
+    d.m_dFrozenCash = part(d.m_dFrozenCommission) + part(d.m_dFrozenMargin);
     d.m_dBalance = calcBalance(d, d.m_dPreBalance);
     CCalcInfoPtr rules;
     if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_FUTURE) rules = account->getCalcInfo();
     d.m_dAvailable = calcAvailable(d, d.m_dBalance, rules, 0.0, loss);
-    if (std::fabs(d.m_dBalance) > PRICE_TOLERANCE && d.m_dCurrMargin != INVALID_DOUBLE) {
+    if (std::fabs(d.m_dBalance) > PRICE_TOLERANCE && isUsableAmount(d.m_dCurrMargin)) {
         d.m_dRisk = d.m_dCurrMargin / d.m_dBalance;
     } else {
         d.m_dRisk = INVALID_DOUBLE;
@@ -274,7 +282,7 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
     if (brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_CREDIT)
         calcCreditAccountDetail(account, detail, lendingFrozen, lendingCommission);
     else
-        d.m_dAssureAsset = d.m_dBalance - d.m_dTotalDebt - d.m_dRepurchaseBalance;
+        d.m_dAssureAsset = d.m_dBalance - part(d.m_dTotalDebt) - part(d.m_dRepurchaseBalance);
     if (info)
         YV_DBGLOG(DBG_RECALC,
                   boost::format("Calculator::recalcAccountDetail : %1% frozened Margin %2% used %3% balance %4% "

@@ -7,6 +7,8 @@
 #include "Dealcore/base/calculator/MarketRecords.h"
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
@@ -36,21 +38,43 @@ std::vector<CPositionDetailPtr> quotedPositions(CAccountData& account, const CPr
     return positions;
 }
 
+// A quote with a price no market produces enters no figure, whoever hands it over (the store
+// drops it before it comes here; hosts and sub-accounts call in directly): one line, left out.
+bool leftOutQuote(CAccountData& account, const CPriceData& price) {
+    const char* field = brokenQuotePrice(price);
+    if (!field) return false;
+    YV_LOG_WARN(boost::format("zavodurez::Calculator::updatePrice : %1% quote %2% %3% dropped, %4% not usable") %
+                accountDisplayID(account.getAccountInfo()) % price.m_strExchangeID % price.m_strInstrumentID % field);
+    return true;
+}
+
 }  // namespace
 
 void Calculator::updatePrice(AccountPtr account, CPriceDataPtr price) {
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
+    if (price && leftOutQuote(*account, *price)) return;
     doUpdatePrice(account, price);
     if (price) account->noteQuoted(price->m_strExchangeID, price->m_strInstrumentID);
     calcAccountDetail(account);
 }
 
-void Calculator::updatePrice(AccountPtr account, const PriceMap& prices) {
+void Calculator::updatePrice(AccountPtr account, const PriceMap& batch) {
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
+    // The batch is copied only when one of its quotes is left out.
+    PriceMap usable;
+    bool leftOut = false;
+    for (const auto& entry : batch) {
+        if (!entry.second || !leftOutQuote(*account, *entry.second)) continue;
+        if (!leftOut) usable = batch;
+        leftOut = true;
+        usable.erase(entry.first);
+    }
+    const PriceMap& prices = leftOut ? usable : batch;
+    if (leftOut && prices.empty()) return;
     // The position engine revalues the quoted holdings and their statistics, the contract
     // engine the quoted contracts; the funds record is then recomputed from the store's sums.
     m_positionCalculator->updatePositionStatics(account, prices);
@@ -67,9 +91,9 @@ void Calculator::doUpdatePrice(AccountPtr account, CPriceDataPtr price) {
         CCalcInfoPtr calcInfo = account->getCalcInfo();
         for (const CPositionDetailPtr& position : positions)
             CPositionDetailHelper::refreshByPrice(*position, price, fee, calcInfo);
-        YV_LOG_ERROR(boost::format("updatePositionStatics begin"));
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "updatePositionStatics begin");
         m_positionCalculator->updatePositionStatics(account, price->m_strExchangeID, price->m_strInstrumentID, false);
-        YV_LOG_ERROR(boost::format("updatePositionStatics end"));
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG, "updatePositionStatics end");
     }
     doUpdateCompactPrice(account, price);
 }

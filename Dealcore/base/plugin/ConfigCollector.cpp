@@ -11,6 +11,7 @@
 #include <boost/thread/locks.hpp>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
@@ -51,9 +52,10 @@ void reportBadValue(const std::exception& e) { std::cerr << "get bson value erro
 // A number that converts but no rate, fee or limit can be: reported as one that does not.
 void reportBadValue() { reportBadValue(boost::bad_lexical_cast()); }
 
-// Rates, fees and standard-bond use limits are finite and not negative (a use limit of 0
-// frees nothing); order limits are above zero.
-bool isUsableRate(double value) { return std::isfinite(value) && value >= 0.0; }
+// Rates, fees and standard-bond use limits are finite, not negative (a use limit of 0 frees
+// nothing) and no larger than a price can be: a rate of 1e308 would overflow every figure it
+// enters. Order limits are above zero.
+bool isUsableRate(double value) { return std::isfinite(value) && value >= 0.0 && value <= MAX_RECORD_PRICE; }
 
 // The text as one number (what readDouble would take, NaN and infinities included).
 bool wholeNumber(const std::string& text, double& out) {

@@ -209,8 +209,6 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
         manager->init();
     }
 
-    bool unsupported = false;
-    int unsupportedType = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_taskMutex);
         m_threadManager = manager;
@@ -230,9 +228,6 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
                              record->m_nTaskId % record->m_strScript);
                 continue;
             }
-            const int status = taskStatus(*record);
-            if (status < TASK_STATUS_COMPLETED || status == TASK_STATUS_STOPPED) readOrdersBack(record, orders);
-            boost::shared_ptr<TaskImp> task = boost::make_shared<TaskImp>(m_strand, record);
             // Only a known run type is turned into the enumeration; others make no logic.
             const int runType = record->m_eRunType;
             boost::shared_ptr<BaseTaskLogic> logic =
@@ -240,12 +235,17 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
                     ? createTaskLogic(static_cast<ESCRIPT_RUN_TYPE>(runType), m_strand, record)
                     : boost::shared_ptr<BaseTaskLogic>();
             if (!logic) {
-                if (!unsupported) unsupportedType = record->m_eRunType;
-                unsupported = true;
+                // A task this service cannot run must not stop it from starting: it is left as
+                // stored (a later version may run it) and its id stays taken.
                 YV_LOG_ERROR(boost::format("loadByTasks: task %1% skipped, task run type is not support %2%") %
                              record->m_nTaskId % record->m_eRunType);
+                m_unloadedTaskIds.push_back(record->m_nTaskId);
+                if (record->m_nTaskId > m_nTaskId) m_nTaskId = record->m_nTaskId;
                 continue;
             }
+            const int status = taskStatus(*record);
+            if (status < TASK_STATUS_COMPLETED || status == TASK_STATUS_STOPPED) readOrdersBack(record, orders);
+            boost::shared_ptr<TaskImp> task = boost::make_shared<TaskImp>(m_strand, record);
             task->setTaskLogic(logic);
             logic->setTaskImp(task);
             appendTaskLocked(task);
@@ -255,8 +255,6 @@ void TaskCenter::loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std
         armTaskTimer();
         armOrderTimer();
     }
-    if (unsupported)
-        throw std::runtime_error((boost::format("task run type is not support %1%") % unsupportedType).str());
 }
 
 void TaskCenter::appendTaskLocked(const boost::shared_ptr<TaskImp>& task) {
@@ -268,6 +266,7 @@ void TaskCenter::appendTaskLocked(const boost::shared_ptr<TaskImp>& task) {
 void TaskCenter::clearTasksLocked() {
     m_tasks.clear();
     m_taskIds.clear();
+    m_unloadedTaskIds.clear();
 }
 
 std::vector<boost::shared_ptr<TaskImp> > TaskCenter::getTasks() const {

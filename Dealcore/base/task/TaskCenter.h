@@ -63,8 +63,8 @@ public:
                                           const bson::BSONObj& params, bool runOnServer, ESCRIPT_RUN_TYPE runType);
     // Rebuilds the registry from the records and arms both flush timers. Records of another
     // day, without an id or with a refused script are skipped; so is one of an unsupported run
-    // type, after which (the rest loaded, the timers armed) a std::runtime_error
-    // "task run type is not support N" reaches the caller.
+    // type, with one line: it stays stored and listed in the day's list, and its id is never
+    // given to a new task.
     void loadByTasks(const std::vector<CTaskDetailPtr>& tasks, const std::vector<IDataPtr>& orders);
     // Reads the day's task list and records from persistence, then loadByTasks; starts the
     // service's task statistics (instructions, tasks, the stop-profit and stop-loss watch of the
@@ -140,6 +140,8 @@ private:
     std::vector<boost::shared_ptr<TaskImp> > m_tasks;
     // Positions in m_tasks of the first task of each id and of each (group, id).
     TaskIdIndex m_taskIds;
+    // Ids of the day's stored tasks that could not be loaded: kept in the day's list.
+    std::vector<int> m_unloadedTaskIds;
     int m_nTaskId;
     std::atomic<bool> m_bCheckExchange;
     boost::shared_ptr<TaskThreadManager> m_threadManager;

@@ -1,7 +1,7 @@
 // The task centre's persistence: the day's task-id list, the two save queues and their
 // one-second flushes, and the start-up read.
 #include <cstring>
-#include <set>
+#include <map>
 
 #include <boost/asio/error.hpp>
 #include <boost/format.hpp>
@@ -80,6 +80,7 @@ void TaskCenter::save() {
     bson::BSONArrayBuilder ids(doc.subarrayStart(dayTag));
     for (const boost::shared_ptr<TaskImp>& task : m_tasks)
         if (task) ids.append(static_cast<long long>(task->getTaskDetail()->m_nTaskId));
+    for (int id : m_unloadedTaskIds) ids.append(static_cast<long long>(id));
     ids.done();
     persist::CPersistService::instance()->asyncWriteData(kTable, dayTag, doc.obj(), false);
 }
@@ -240,19 +241,26 @@ void TaskCenter::readOrdersBack(const CTaskDetailPtr& task, const std::vector<ID
     const std::string taskKey = taskKeyOf(dayTagOf(task), task->m_nTaskId);
     std::map<std::string, bson::BSONObj> stored =
         persist::CPersistService::instance()->readAllData(kTable, joinKey(taskKey, kOrdersPart) + ".*");
-    std::set<std::string> seen;
+    // An ended task's record carries its orders as well: each order is restored once, in the
+    // state last written under its own key.
+    std::map<std::string, size_t> seen;
+    for (size_t i = 0; i < task->m_orders.size(); ++i)
+        if (const COrderInfoPtr& order = task->m_orders[i]) seen.emplace(order->getKey(), i);
     for (const auto& entry : stored) {
         COrderInfoPtr order = boost::make_shared<COrderInfo>();
         order->bsonValueFromObj(entry.second);
         if (!order->m_zwTag || !order->m_accountInfo) continue;
-        task->m_orders.push_back(order);
-        seen.insert(order->getKey());
+        const auto known = seen.emplace(order->getKey(), task->m_orders.size());
+        if (known.second)
+            task->m_orders.push_back(order);
+        else
+            task->m_orders[known.first->second] = order;
     }
     for (const IDataPtr& data : orders) {
         COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(data);
         // The host's orders are offered to every task; each belongs only to the task its tag names.
         if (!order || !order->m_zwTag || order->m_zwTag->m_nTaskId != task->m_nTaskId) continue;
-        if (seen.insert(order->getKey()).second) task->m_orders.push_back(order);
+        if (seen.emplace(order->getKey(), task->m_orders.size()).second) task->m_orders.push_back(order);
     }
 }
 

@@ -31,6 +31,7 @@ protected:
         CDealDetailPtr deal = makeDeal(store->getAccountInfo(), tradeId, sysId, volume);
         deal->m_nOffsetFlag = '0';
         deal->m_eBrokerPriceType = '2';
+        deal->m_dPrice = 10.0;
         deal->m_dTradeAmount = 10.0 * volume;
         deal->m_dComssion = commission;
         return deal;
@@ -129,8 +130,9 @@ TEST_F(FullRecomputationTest, AfterOrdersDealsAndAQuoteItGivesWhatTheIncremental
 
     CAccountDetailPtr incremental = boost::dynamic_pointer_cast<CAccountDetail>(store->getAccountDetail()->copy());
     ASSERT_DOUBLE_EQ(6000.0, incremental->m_dFrozenMargin);
-    // The quote is cut to 1e-5 steps after adding 1e-5, so 12.0 values at 12.00001.
-    ASSERT_NEAR(1200.0, incremental->m_dInstrumentValue, 0.01);
+    // The quote is cut to 1e-5 steps after adding 1e-5, so 12.0 values at 12.00001; the 400
+    // bought stand at their deal price of 10.
+    ASSERT_NEAR(1200.0 + 4000.0, incremental->m_dInstrumentValue, 0.01);
     m_calculator->calcAccountDetail(store);
     CAccountDetailPtr full = store->getAccountDetail();
     EXPECT_DOUBLE_EQ(incremental->m_dFrozenMargin, full->m_dFrozenMargin);

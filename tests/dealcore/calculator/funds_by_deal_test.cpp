@@ -117,6 +117,7 @@ TEST_F(FundsByDealTest, AnOptionOrderIsCachedButItsDealIsPushedAtOnce) {
     EXPECT_EQ(std::vector<int>({ORDER, FUNDS}), typesOf(pushes.batches()[0]));
 
     CDealDetailPtr deal = testkit::makeDeal(account, "T1", "S1", 2, "SHO", "10000001");
+    deal->m_dPrice = 0.5;
     deal->m_dComssion = 3.0;
     m_calculator->updateDeal(store, deal, false);
     EXPECT_EQ(1u, pushes.batches().size());
@@ -131,6 +132,7 @@ TEST_F(FundsByDealTest, AFuturesDealReachesTheHostInOneBatchFundsLastAndKeepsThe
     m_calculator->updateOrder(store, order);
     testkit::PushRecorder pushes(m_dataCenter);
     CDealDetailPtr deal = testkit::makeDeal(account, "T1", "S1", 1, "IF", "IF2606");
+    deal->m_dPrice = 3000.0;
     deal->m_dComssion = 2.5;
     m_calculator->updateDeal(store, deal, false);
     EXPECT_TRUE(pushes.singles().empty());
@@ -187,6 +189,7 @@ TEST_F(FundsByDealTest, ReverseRepurchaseDealsCountIntoTheStoresDebtOnPlatformsT
         for (const char* id : {"T1", "T2"}) {
             CDealDetailPtr lend = testkit::makeDeal(store->getAccountInfo(), id, "R1", 1000, "SH", "204001");
             lend->m_nOffsetFlag = '0';
+            lend->m_dPrice = 100.0;
             lend->m_dTradeAmount = 100000.0;
             lend->m_dComssion = 0.0;
             m_calculator->updateDeal(store, lend, false);

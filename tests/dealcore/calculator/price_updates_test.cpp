@@ -177,11 +177,14 @@ TEST_F(PriceUpdatesTest, OneQuoteRevaluesItsInstrumentLogsTheStatisticsOnceAndRe
     const CPositionDetailPtr a = heldPosition(store, "600000", 100);
     const CPositionDetailPtr b = heldPosition(store, "600000", 200, '1');
     const CPositionDetailPtr other = heldPosition(store, "600036", 100);
-    testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+    // The warnings' capture first: the second capture sets the logger's level.
+    testkit::ScopedLogCapture warnings(utils::LOG_LEVEL_WARN);
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_DEBUG);
 
     // Under a lock the caller already holds: the store's lock is re-entered.
     CAccountData::Lock lock(store);
     m_calculator->updatePrice(store, makePrice("SH", "600000", 12.0));
+    EXPECT_EQ(std::vector<std::string>(), warnings.lines()) << "a usable quote is no warning, nor an error";
     EXPECT_DOUBLE_EQ(12.0, a->m_dLastPrice);
     EXPECT_DOUBLE_EQ(12.0, b->m_dLastPrice);
     EXPECT_DOUBLE_EQ(10.0, other->m_dLastPrice);

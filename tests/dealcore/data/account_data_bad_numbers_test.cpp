@@ -14,6 +14,8 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "kit/LogCapture.h"
+#include "kit/BrokenNumbers.h"
+#include "kit/CalculatorFixture.h"
 #include "kit/StoreFixture.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
@@ -23,6 +25,11 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
+
+// A funds record with every input of the recalculation set.
+struct SoundFunds : testkit::CalculatorFixture {
+    using CalculatorFixture::fundedDetail;
+};
 
 class BadNumbersTest : public testkit::StoreFixture {
 protected:
@@ -38,10 +45,7 @@ protected:
     CAccountDataPtr started(int kind, const std::string& id, const std::string& market, const std::string& code) {
         CAccountDataPtr store = makeStore(kind, id, true, 0);
         CAccountInfoPtr account = store->getAccountInfo();
-        CAccountDetailPtr d = testkit::makeAccountDetail(account, 100000.0);
-        d->m_dFrozenMargin = d->m_dFrozenCommission = d->m_dCurrMargin = d->m_dCommission = 0.0;
-        d->m_dCloseProfit = d->m_dPositionProfit = d->m_dInstrumentValue = d->m_dStockValue = 0.0;
-        store->setData(d);
+        store->setData(SoundFunds::fundedDetail(account, 100000.0));
         CInstrumentFeePtr fee = testkit::makeFeeWithRates(account, testkit::makeContract(market, code, 10));
         fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
         fee->m_stkRate->m_dCommissionRate = 0.001;
@@ -187,6 +191,22 @@ TEST_F(BadNumbersTest, UsableRecordsStillMoveTheFigures) {
     EXPECT_NE(beforeQuote, figures(m_futures));
 }
 
+TEST_F(BadNumbersTest, AFundsRecordWithUnsetFiguresRecomputesToFiniteMoney) {
+    // As a broker may push it: the previous balance and little else.
+    for (const CAccountDataPtr& store : {m_stock, m_futures}) {
+        SCOPED_TRACE(store->getAccountInfo()->getKey());
+        CAccountDetailPtr pushed = testkit::makeAccountDetail(store->getAccountInfo(), 100000.0);
+        m_dataCenter->updateData(store->getAccountInfo()->getKey(), pushed);
+        m_real->calcAccountDetail(store);
+        const CAccountDetailPtr d = store->getAccountDetail();
+        ASSERT_TRUE(d);
+        for (double figure : {d->m_dBalance, d->m_dAvailable, d->m_dFrozenCash, d->m_dAssureAsset}) {
+            EXPECT_TRUE(std::isfinite(figure)) << d->toString();
+            EXPECT_LT(std::fabs(figure), 1e7) << d->toString();
+        }
+    }
+}
+
 TEST_F(BadNumbersTest, ASpreadQuoteMayBeBelowZero) {
     const std::string spread = "SP m2605&m2609";
     CAccountDataPtr store = started(BROKER_TYPE_FUTURE, "bad-spread", "DCE", spread);
@@ -195,6 +215,116 @@ TEST_F(BadNumbersTest, ASpreadQuoteMayBeBelowZero) {
     m_gateway->deliver(testkit::makePrice("DCE", "m2609", -12.0));
     EXPECT_EQ(0, log.count(spread + " dropped"));
     EXPECT_EQ(1, log.count("m2609 dropped"));
+}
+
+// Every number field of a deal, an order, a quote and a broker's position set in turn to what
+// no market produces, through each road that brings such a record in: no figure of the funds
+// record, the holdings or their statistics may end broken.
+class FieldTableTest : public BadNumbersTest {
+protected:
+    enum Kind { QUOTE, ORDER, DEAL, POSITION };
+    enum Road { STORE, CALC, CALC_BATCH };
+
+    // A started store of its own per change, so one change never hides behind another.
+    CAccountDataPtr fresh(int kind) {
+        const std::string id = "field-" + std::to_string(++m_storesMade);
+        return kind == BROKER_TYPE_STOCK ? started(BROKER_TYPE_STOCK, id, "SH", "600000")
+                                         : started(BROKER_TYPE_FUTURE, id, "DCE", "m2609");
+    }
+
+    void drop(const CAccountDataPtr& store) {
+        m_dataCenter->removeAccount(store->getAccountInfo()->getKey());
+        store->clear();
+    }
+
+    IDataPtr sample(Kind kind, const CAccountDataPtr& store, const std::string& market, const std::string& code) {
+        switch (kind) {
+            case QUOTE: return testkit::makePrice(market, code, 11.0, 11.0);
+            case ORDER: return order(store, market, code);
+            case DEAL: return deal(store, market, code);
+            case POSITION: {
+                CPositionDetailPtr p = testkit::makePosition(store->getAccountInfo(), market, code, 50, 0);
+                p->m_dOpenPrice = p->m_dLastPrice = p->m_dSettlementPrice = 10.0;
+                p->m_nCanUseVolume = 0;
+                p->m_bIsToday = true;
+                return p;
+            }
+        }
+        return IDataPtr();
+    }
+
+    void bringIn(Kind kind, Road road, const CAccountDataPtr& store, const IDataPtr& record) {
+        const std::string key = store->getAccountInfo()->getKey();
+        if (road == STORE) {
+            if (kind == QUOTE)
+                m_gateway->deliver(boost::dynamic_pointer_cast<CPriceData>(record));
+            else
+                m_dataCenter->updateData(key, record);
+            return;
+        }
+        switch (kind) {
+            case QUOTE:
+                if (road == CALC) {
+                    m_real->updatePrice(store, boost::dynamic_pointer_cast<CPriceData>(record));
+                } else {
+                    Calculator::PriceMap batch;
+                    CPriceDataPtr q = boost::dynamic_pointer_cast<CPriceData>(record);
+                    batch[std::make_pair(q->m_strExchangeID, q->m_strInstrumentID)] = q;
+                    m_real->updatePrice(store, batch);
+                }
+                break;
+            case ORDER: m_real->updateOrder(store, boost::dynamic_pointer_cast<COrderDetail>(record)); break;
+            case DEAL: m_real->updateDeal(store, boost::dynamic_pointer_cast<CDealDetail>(record), true); break;
+            case POSITION: break;
+        }
+    }
+
+    int m_storesMade = 0;
+};
+
+TEST_F(FieldTableTest, NoBrokenNumberInAnyFieldBreaksAFigure) {
+    const struct {
+        Kind kind;
+        std::vector<Road> roads;
+    } kinds[] = {{QUOTE, {STORE, CALC, CALC_BATCH}}, {ORDER, {STORE, CALC}}, {DEAL, {STORE, CALC}},
+                 {POSITION, {STORE}}};
+    const struct {
+        int broker;
+        const char* market;
+        const char* code;
+    } accounts[] = {{BROKER_TYPE_STOCK, "SH", "600000"}, {BROKER_TYPE_FUTURE, "DCE", "m2609"}};
+    // Only the changed store hears the quotes.
+    drop(m_stock);
+    drop(m_futures);
+    for (const auto& k : kinds) {
+        const IDataPtr prototype = sample(k.kind, m_stock, "SH", "600000");
+        for (const FieldDes* f : prototype->getStructDes().m_ordered) {
+            for (const testkit::BrokenNumber& v : testkit::kBrokenNumbers) {
+                for (Road road : k.roads) {
+                    for (const auto& a : accounts) {
+                        CAccountDataPtr store = fresh(a.broker);
+                        IDataPtr record = sample(k.kind, store, a.market, a.code);
+                        if (!testkit::setNumber(*record, *f, v.value)) {
+                            drop(store);
+                            continue;
+                        }
+                        SCOPED_TRACE(prototype->getStructDes().m_strName + "::" + f->name() + " = " + v.name +
+                                     " road " + std::to_string(road) + " on " + a.market);
+                        {
+                            testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
+                            bringIn(k.kind, road, store, record);
+                            EXPECT_LE(log.lines().size(), 1u);
+                        }
+                        // What follows a change on a trading day: a usable quote and a rebuild.
+                        m_gateway->deliver(testkit::makePrice(a.market, a.code, 11.0, 11.0));
+                        m_real->calcAccountDetail(store);
+                        EXPECT_EQ("", testkit::brokenFigure(store));
+                        drop(store);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -161,18 +161,17 @@ TEST_F(TaskCenterTest, LoadSkipsOtherDaysRecordsWithoutIdAndRefusedScripts) {
     EXPECT_EQ(5, m_center->lastTaskId());
 }
 
-TEST_F(TaskCenterTest, AnUnsupportedRunTypeIsSkippedAndReportedAfterTheRestLoaded) {
+TEST_F(TaskCenterTest, AnUnsupportedRunTypeIsSkippedWithOneLineAndTheRestLoads) {
     CTaskDetailPtr odd = record(2, TASK_STATUS_COMPLETED);
     odd->m_eRunType = 7;
     CTaskDetailPtr worker = record(3, TASK_STATUS_COMPLETED);
     worker->m_eRunType = SCRIPT_RUN_WORKER;
-    std::string what;
-    try {
-        m_center->loadByTasks({record(1, TASK_STATUS_COMPLETED), odd, worker}, {});
-    } catch (const std::exception& e) {
-        what = e.what();
+    {
+        testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
+        EXPECT_NO_THROW(m_center->loadByTasks({record(1, TASK_STATUS_COMPLETED), odd, worker}, {}));
+        EXPECT_EQ(1, log.count("skipped"));
+        EXPECT_EQ(1, log.count("task 2 skipped, task run type is not support 7"));
     }
-    EXPECT_EQ("task run type is not support 7", what);
     std::vector<TaskImpPtr> tasks = m_center->getTasks();
     ASSERT_EQ(2u, tasks.size());
     EXPECT_TRUE(boost::dynamic_pointer_cast<LuaTaskLogic>(tasks[1]->getTaskLogic()));

@@ -14,6 +14,7 @@
 namespace zavodurez {
 namespace {
 
+using tasktest::linkedTasks;
 using tasktest::makeOrder;
 
 const char* const kTable = "ZwTradeData";
@@ -205,6 +206,65 @@ TEST_F(TaskPersistenceTest, LoadReadsTheDayBackWithTheOrdersOfUnfinishedAndStopp
     EXPECT_TRUE(tasks[2]->getTaskDetail()->m_orders.empty());
     EXPECT_TRUE(tasks[3]->getTaskDetail()->m_orders.empty());
     EXPECT_EQ(4, m_center->lastTaskId());
+}
+
+TEST_F(TaskPersistenceTest, AStoredTaskOfAnUnknownRunTypeStaysAsStoredAndItsIdTaken) {
+    persist::CPersistService* service = testkit::PersistFile::service();
+    bson::BSONArrayBuilder ids;
+    ids.append(static_cast<long long>(1));
+    ids.append(static_cast<long long>(5));
+    service->writeData(kTable, m_day + "__tasks", BSON(m_day + "__tasks" << ids.arr()), false);
+    service->writeData(kTable, taskKey(1), record(1, TASK_STATUS_COMPLETED)->toBson(), false);
+    CTaskDetailPtr unknown = record(5, TASK_STATUS_RUNNING);
+    unknown->m_eRunType = 9;
+    const bson::BSONObj stored = unknown->toBson();
+    service->writeData(kTable, taskKey(5), stored, false);
+
+    {
+        testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
+        EXPECT_NO_THROW(m_center->load({}));
+        EXPECT_EQ(1, log.count("skipped"));
+        EXPECT_EQ(1, log.count("task 5 skipped"));
+    }
+    ASSERT_EQ(1u, m_center->getTasks().size());
+    // A new task takes an id after it, and the day's list still names it.
+    TaskImpPtr next = create(dayTag());
+    EXPECT_EQ(6, next->getTaskDetail()->m_nTaskId);
+    m_center->flushQueues();
+    std::vector<long long> listed;
+    const bson::BSONObj list = read(m_day + "__tasks");
+    for (const bson::BSONElement& e : list.getField(m_day + "__tasks").Array()) listed.push_back(e.Long());
+    EXPECT_EQ(std::vector<long long>({1, 6, 5}), listed);
+    EXPECT_TRUE(read(taskKey(5)).binaryEqual(stored)) << "left as it was stored";
+}
+
+TEST_F(TaskPersistenceTest, AStoppedTaskComesBackWithEachOrderOnce) {
+    startFlushing();
+    TaskImpPtr task = create(dayTag());
+    const CTaskDetailPtr record = task->getTaskDetail();
+    COrderInfoPtr first = makeOrder(1, 7, m_account, 0, 0.0, m_day);
+    COrderInfoPtr second = makeOrder(1, 8, m_account, 0, 0.0, m_day);
+    record->m_orders = {first, second};
+    m_center->saveTaskOrder(task, first);
+    m_center->saveTaskOrder(task, second);
+    // The order's last state is written under its own key after the record took its copy.
+    m_center->flushQueues();
+    for (int status : {TASK_STATUS_STOPPED, TASK_STATUS_RUNNING}) {
+        SCOPED_TRACE(status);
+        record->m_eStatus = status;
+        m_center->saveTask(task);
+        m_center->flushQueues();
+        TaskCenterPtr restarted = boost::make_shared<TaskCenter>();
+        restarted->load({first});
+        restarted->stopFlushing();
+        const std::vector<TaskImpPtr> back = restarted->getTasks();
+        linkedTasks().insert(linkedTasks().end(), back.begin(), back.end());
+        ASSERT_EQ(1u, back.size());
+        const std::vector<COrderInfoPtr>& orders = back[0]->getTaskDetail()->m_orders;
+        ASSERT_EQ(2u, orders.size());
+        EXPECT_EQ(first->getKey(), orders[0]->getKey());
+        EXPECT_EQ(second->getKey(), orders[1]->getKey());
+    }
 }
 
 TEST_F(TaskPersistenceTest, ATimerFailureOtherThanACancelIsLoggedAndFlushingGoesOn) {

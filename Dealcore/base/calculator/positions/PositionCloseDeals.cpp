@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/calculator/Calculator.h"
@@ -66,6 +67,17 @@ long long pieceNumber(const std::string& tradeId, size_t prefixLength) {
 bool addsToHolding(const CDealDetail& deal, int kind) {
     if (kind == BROKER_TYPE_STOCK_OPTION) return deal.m_nOffsetFlag == OFFSET_OPEN;
     return !(deal.m_nOffsetFlag == OFFSET_CLOSE && !isReverseRepoCode(deal.m_strExchangeID, deal.m_strInstrumentID));
+}
+
+// What a closing deal of a stock or option holding takes off it: never more than it holds. The
+// excess is named once; the check against the broker then shows the difference.
+int soldOf(const CPositionDetail& holding, const CDealDetail& deal, int volume) {
+    const int held = std::max(holding.m_nVolume, 0);
+    if (volume <= held) return volume;
+    YV_LOG_WARN(boost::format("%1% : deal %2% closes %3% of %4% %5% against %6% held, %7% more than held") %
+                "zavodurez::PositionCalculator::updatePositionByCloseDeal" % deal.m_strTradeID % volume %
+                holding.m_strExchangeID % holding.m_strInstrumentID % held % (volume - held));
+    return held;
 }
 
 bool belongsToRun(const CPositionDetail* h, const std::string& prefix) {
@@ -352,8 +364,9 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
         const double rate = positions::exchangeRateOf(*deal);
         const double cost = positions::amountOf(holding->m_dOpenCost);
         if (deal->m_nOffsetFlag == OFFSET_CLOSE && !isReverseRepoCode(market, code)) {
-            holding->m_nVolume -= dealVolume;
-            holding->m_nFrozenVolume = countOf(holding->m_nFrozenVolume) - dealVolume;
+            // A sale beyond the holding closes what is held; its money still follows the deal.
+            holding->m_nVolume -= soldOf(*holding, *deal, dealVolume);
+            holding->m_nFrozenVolume = std::max(countOf(holding->m_nFrozenVolume) - dealVolume, 0);
             const bool keepsCost = holding->m_nVolume == 0 && holding->m_accountInfo &&
                                    holding->m_accountInfo->m_nPlatformId == positions::PLATFORM_KEEPS_EMPTIED_COST;
             if (!keepsCost) {
@@ -395,7 +408,7 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
         // unit when it holds nothing to divide by.
         int coveredUnit = unit;
         if (!known && holding->m_nVolume != 0) coveredUnit = countOf(holding->m_nCoveredVolume) / holding->m_nVolume;
-        holding->m_nVolume += deal->m_nOffsetFlag == OFFSET_OPEN ? dealVolume : -dealVolume;
+        holding->m_nVolume += deal->m_nOffsetFlag == OFFSET_OPEN ? dealVolume : -soldOf(*holding, *deal, dealVolume);
         if (deal->m_eEntrustType == ENTRUST_OPTION || deal->m_eEntrustType == ENTRUST_BUY_SELL)
             holding->m_dOpenCost =
                 positions::amountOf(holding->m_dOpenCost) + positions::optionCostMove(*deal, commission, amount);

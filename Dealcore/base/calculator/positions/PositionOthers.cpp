@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -108,6 +109,8 @@ void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& st
         if (orders->empty()) continue;
         const FeePtr fee = account->getInstrumentFee(market, code);
         for (const OrderFigures& o : *orders) {
+            // Filed as reported, but an order with numbers no order has enters no statistic.
+            if (o.record && unusableOrderNumber(*o.record)) continue;
             const bool today = o.m_nOffsetFlag == OFFSET_OPEN || o.m_nOffsetFlag == OFFSET_CLOSE_TODAY;
             const int side = sideOf(info, o.m_nDirection, o.m_eCoveredFlag);
             if (StaticsPtr own = records.find(o.m_nDirection, o.m_nHedgeFlag, today, side))

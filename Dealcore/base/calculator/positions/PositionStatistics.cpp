@@ -157,15 +157,19 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStat
     if (v > 0) {
         FeePtr fee = account->getInstrumentFee(h.m_strExchangeID, h.m_strInstrumentID);
         const int p = s.m_nPosition;
-        s.m_dOpenPrice = (p * s.m_dOpenPrice + v * h.m_dOpenPrice) / (p + v);
-        s.m_dPositionPrice =
-            h.m_bIsToday ? s.m_dOpenPrice : (p * s.m_dPositionPrice + v * h.m_dPreSettlementPrice) / (p + v);
+        // A price the holding lacks enters no average and no cost (an unset marker times a
+        // volume is infinite); an older holding without its previous settlement stands at its
+        // open price.
+        const double open = usableOrZero(h.m_dOpenPrice);
+        const double held = h.m_bIsToday || !isUsableAmount(h.m_dPreSettlementPrice) ? open : h.m_dPreSettlementPrice;
+        s.m_dOpenPrice = (p * s.m_dOpenPrice + v * open) / (p + v);
+        s.m_dPositionPrice = h.m_bIsToday ? s.m_dOpenPrice : (p * s.m_dPositionPrice + v * held) / (p + v);
         s.m_nPosition += v;
         s.m_nCanCloseVolume += v;
         if (fee && fee->m_instrumentDetail) {
             const int m = fee->m_instrumentDetail->m_nVolumeMultiple;
-            s.m_dOpenCost += v * h.m_dOpenPrice * m;
-            s.m_dPositionCost += v * (h.m_bIsToday ? h.m_dOpenPrice : h.m_dPreSettlementPrice) * m;
+            s.m_dOpenCost += v * open * m;
+            s.m_dPositionCost += v * held * m;
             double margin = 0.0;
             if (CPositionDetailHelper::calcMargin(h, margin, fee, account->getCalcInfo())) s.m_dUsedMargin += margin;
         }

@@ -16,6 +16,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/center/PortfolioManager.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
 #include "recstore/RecordEnums.h"
@@ -23,6 +24,7 @@
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
+#include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"
@@ -124,7 +126,23 @@ std::vector<DataCenter::CAccountDataPtr> DataCenter::getAccounts() {
 void DataCenter::updateData(std::string key, IDataPtr data) {
     CAccountDataPtr store = findAccount(key);
     if (!store && key == emptyAccountKey()) store = findAccount("");
-    if (!store) return;
+    if (!store) {
+        // A broker's record for an account nobody registered: dropped, but never silently.
+        if (data)
+            YV_LOG_WARN(boost::format("%1% : no account %2%, record %3% %4% dropped") %
+                        "zavodurez::DataCenter::updateData" % key % data->getBaseId() % data->getKey());
+        return;
+    }
+    // A broker's position is the holding itself, not an event the calculator can leave out:
+    // one with numbers no holding has is refused, and the holding stays as it was.
+    if (data && data->getBaseId() == CPositionDetail::TYPE_ID) {
+        const CPositionDetail* position = dynamic_cast<const CPositionDetail*>(data.get());
+        if (const char* field = position ? unusablePositionNumber(*position) : nullptr) {
+            YV_LOG_WARN(boost::format("%1% : position %2% refused, %3% out of range") %
+                        "zavodurez::DataCenter::updateData" % data->getKey() % field);
+            return;
+        }
+    }
     store->updateData(data, false);
     m_subAccountRouter->onRecord(key, data);
 }

@@ -90,10 +90,10 @@ std::string CInstrumentFeeHelper::genKey(const CAccountInfoPtr& account, const s
 }
 
 boost::shared_ptr<CMarginRateDetail> CInstrumentFeeHelper::getMarginRate(const FeePtr& fee, int hedge) {
-    const int index = hedge - '1';
-    if (!fee || index < 0 || static_cast<size_t>(index) >= fee->m_marginRates.size())
+    // Compared before the subtraction: a broken flag (INT_MIN) must not overflow.
+    if (!fee || hedge < '1' || static_cast<size_t>(hedge - '1') >= fee->m_marginRates.size())
         return boost::shared_ptr<CMarginRateDetail>();
-    return fee->m_marginRates[static_cast<size_t>(index)];
+    return fee->m_marginRates[static_cast<size_t>(hedge - '1')];
 }
 
 bool CInstrumentFeeHelper::calcMargin(const FeePtr& fee, int direction, int hedge, double price, int volume,

@@ -840,10 +840,7 @@ void CAccountData::updatePrice(IDataPtr data) {
     boost::shared_ptr<CPriceData> price = boost::dynamic_pointer_cast<CPriceData>(data);
     if (!price) return;
     if (const char* field = unusableQuotePrice(*price)) {
-        // Before the first trade a quote has no last price: usual, so not worth a warning.
-        const double last = price->m_dLastPrice;
-        const bool untraded = std::string(field) == "m_dLastPrice" && (isUnsetValue(last) || isZero(last));
-        const int level = untraded ? utils::LOG_LEVEL_DEBUG : utils::LOG_LEVEL_WARN;
+        const int level = quoteBeforeFirstTrade(*price, field) ? utils::LOG_LEVEL_DEBUG : utils::LOG_LEVEL_WARN;
         YV_LOG(utils::LOGGER_STD, level,
                boost::format("zavodurez::CAccountData::updatePrice : %1% quote %2% %3% dropped, %4% not usable") %
                    getAccountDisplayId() % price->m_strExchangeID % price->m_strInstrumentID % field);
