@@ -4,6 +4,7 @@
 #   toolbox                      includes nothing above it
 #   recstore, keepsake, wirelay,
 #   feedline                     include only the toolbox (and themselves)
+#   luakit                       includes only the toolbox and recstore (and itself)
 #   platform/                    includes no Dealcore and no application (the sample host,
 #                                standing in for the trading client, may include Dealcore)
 #   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
@@ -32,6 +33,7 @@ for layer in recstore keepsake wirelay feedline; do
     others=$(echo "recstore keepsake wirelay feedline daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
     forbid "platform/$layer" "$others|$apps" "$layer includes only the toolbox"
 done
+forbid platform/luakit "keepsake|wirelay|feedline|daemonclient|host|$apps" "luakit includes only the toolbox and recstore"
 # The sample host stands in for the trading client, which loads the core: it alone may include it.
 for layer in platform/*/; do
     [ "$layer" = platform/host/ ] && continue
