@@ -6,11 +6,11 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/plugin/TypedStock.h"
+#include "Dealcore/base/task/BaseTask.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
 #include "recstore/records/CAccountInfo.h"
@@ -83,11 +83,7 @@ std::string displayId(const CAccountInfoPtr& account) { return account ? account
 
 }  // namespace
 
-int now() {
-    IPrimitivePtr gateway = Dealcore::instance()->getPrimitive();
-    if (!gateway) return 0;
-    return static_cast<int>(static_cast<uint32_t>(gateway->getCurrentTime()));
-}
+int now() { return taskNowSeconds(); }
 
 bool isCheckExchange() {
     TaskCenterPtr center = Dealcore::instance()->getTaskCenter();

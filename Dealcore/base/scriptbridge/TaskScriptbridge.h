@@ -12,12 +12,14 @@
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 
+struct lua_State;
+
 namespace zavodurez {
 
 class CAccountInfo;
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;
 
-// The gateway's current time in seconds, its low 32 bits; 0 without a gateway.
+// The gateway's current time in seconds, its low 32 bits (the toolbox clock without a gateway).
 int now();
 // The host's switch: whether tasks check the exchange status at all.
 DEALCORE_EXPORT bool isCheckExchange();
@@ -42,5 +44,11 @@ DEALCORE_EXPORT int getAccountMarketTradeStatus(CAccountInfoPtr account, std::st
 // The display text of that decision: the circuit breaker's, or the exchange status's own.
 DEALCORE_EXPORT std::string getAccountMarketTradeStatusString(CAccountInfoPtr account, std::string market,
                                                               std::string code);
+
+// Registers the functions above, the record helpers getTradeMinUnit and operationToString,
+// the classes TaskImp and BaseTask, and the table "task_helper" (getPrice_async, order_async,
+// cancel_async, subscribe, subscribePrice, startTimer) into the global scope of L. A script
+// finds its task in the global "task". Always true.
+DEALCORE_EXPORT bool initTask(lua_State* L);
 
 }  // namespace zavodurez

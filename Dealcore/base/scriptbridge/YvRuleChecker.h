@@ -22,4 +22,9 @@ DEALCORE_EXPORT CAccountInfoPtr getOneAccountInfo(const CCodeOrderParamVec& para
 // never below 0. Throws std::invalid_argument for a date that is not a whole number.
 DEALCORE_EXPORT int getPastDays(std::string date);
 
+// Registers the rule-check containers (CFtCombProductPairVec, CFtCombProductPair,
+// CFtMarginRateLimitVec, CFtProductComplianceMap), the three functions above and the constants
+// of record type ids, directions and script log levels into the global scope of L. Always true.
+DEALCORE_EXPORT bool init_yvRuleChecker(lua_State* L);
+
 }  // namespace zavodurez

@@ -9,7 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/task/LuaTaskLogic.h"
+#include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "Dealcore/base/task/TaskHandles.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/TaskThreadManager.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/ZwConstants.h"
-#include "Dealcore/base/task/LuaTaskLogic.h"
+#include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "Dealcore/base/task/trade/CTrade.h"
 #include "kit/LogCapture.h"
 #include "task/TaskCenterFixture.h"

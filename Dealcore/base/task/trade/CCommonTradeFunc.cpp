@@ -5,8 +5,8 @@
 
 #include <boost/format.hpp>
 
-#include "Dealcore/base/luawrapper/InitLua.h"
-#include "Dealcore/base/luawrapper/LuaScripts.h"
+#include "Dealcore/base/scriptbridge/InitLua.h"
+#include "Dealcore/base/scriptbridge/LuaScripts.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/PriceTick.h"
 #include "toolbox/LogCenter.h"
