@@ -58,7 +58,8 @@ void BM_PoolGetState(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PoolGetState)->Unit(benchmark::kMicrosecond);
+// Each round refills outside the timing: a fixed count keeps the run short.
+BENCHMARK(BM_PoolGetState)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 struct QuoteWorld {
     QuoteWorld() : gateway(boost::make_shared<testkit::ScriptedGateway>()) {
