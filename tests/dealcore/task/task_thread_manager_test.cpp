@@ -388,10 +388,11 @@ TEST(TaskThreadManager, SettingsComeFromSectionApp) {
         SCOPED_TRACE(c.text);
         utils::Configuration config("", true);
         config.parse(c.text);
+        // The bound shows as the total of the hand-over line. The capture outlives the pool, whose
+        // workers still log after a body ends.
+        ScopedLogCapture log(utils::LOG_LEVEL_INFO);
         TaskThreadManagerPtr pool = TaskThreadManager::createFromConfig(config);
         EXPECT_EQ(pool->threadCount(), c.minThreads);
-        // The bound shows as the total of the hand-over line.
-        ScopedLogCapture log(utils::LOG_LEVEL_INFO);
         Board board;
         bool started = false;
         pool->addRunnable(board.body("one"), {}, started);
