@@ -116,6 +116,7 @@ public:
 
     const std::vector<FairRowPtr>& shown() const { return m_shown; }
     FairRowModel& model() { return m_model; }
+    const FairRowModel& model() const { return m_model; }
     const std::map<std::string, QString>& names() const { return m_names; }
     // Instrument details looked up so far.
     int lookups() const { return m_lookups; }
