@@ -203,8 +203,8 @@ void CFairTradePanel::updateCommand(const COrderCommandPtr& command) {
 
 void CFairTradePanel::updateCommandStatus(COrderCommandPtr command) {
     if (!command) return;
-    const bool credit = command->m_eTradeType == TRADER_TYPE_CREDIT && isStkSubjects(command);
-    if (!fair::isEligible(*command, credit)) {
+    const bool subjects = isStkSubjects(command);
+    if (!fair::isEligible(*command, subjects)) {
         if (m_commands.erase(command->m_nID)) Q_EMIT reloadParams();
         return;
     }
@@ -216,7 +216,7 @@ void CFairTradePanel::updateCommandStatus(COrderCommandPtr command) {
         return;
     }
     if (!fair::isHandledBy(*command, m_user) || !user.isOperatorInFlow(command->m_nWorkFlowID) ||
-        command->m_bServerRun || !isStkSubjects(command))
+        command->m_bServerRun || !subjects)
         return;
     m_commands[command->m_nID] = command;
     filterAndSplit();
@@ -331,14 +331,18 @@ void CFairTradePanel::doOperation() {
         showResult(QString::fromUtf8("当前角色不能下单"));
         return;
     }
-    QStringList results;
-    // Placing refiles the instructions, whose pushes may change the kept ones under this loop.
-    const std::map<int, COrderCommandPtr> commands = m_commands;
-    for (const auto& entry : commands) {
-        const COrderCommandPtr& command = entry.second;
+    // The shares as shown when the user asked: placing refiles the instructions, whose pushes
+    // split again and may change the kept ones under this loop.
+    std::vector<std::pair<COrderCommandPtr, CCodeOrderParamVec> > orders;
+    for (const auto& entry : m_commands) {
         CCodeOrderParamVec params;
-        fillStockParams(command, params);
-        if (params.empty()) continue;  // nothing to confirm: no request is sent
+        fillStockParams(entry.second, params);
+        if (!params.empty()) orders.emplace_back(entry.second, params);  // an empty list is not sent
+    }
+    QStringList results;
+    for (const auto& order : orders) {
+        const COrderCommandPtr& command = order.first;
+        const CCodeOrderParamVec& params = order.second;
         const QString head = QString::fromUtf8("指令%1: ").arg(command->m_nID);
         if (!CFrontdesk::instance()->confirmTask(this, params, false)) {
             results << head + QString::fromUtf8("已取消");

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "Dealcore/Dealcore.h"
+#include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
@@ -12,6 +13,8 @@
 #include "deskclient/Dialogs.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
+#include "recstore/records/CStkSubjects.h"
+#include "support/records/RecordBuilders.h"
 #include "support/LogLineCapture.h"
 
 namespace zavodurez {
@@ -100,6 +103,20 @@ TEST_F(FairPanelTest, RoleTwoHundredPlacesTheColumnEightSharesAsTasksThatRunOnTh
     EXPECT_TRUE(WQ::CMessageTip::lastTip().contains(QString::fromUtf8("指令203: 已下单 1 笔")));
 }
 
+TEST_F(FairPanelTest, EveryInstructionIsPlacedWithTheSharesShownWhenTheUserAsked) {
+    makePanel();
+    m_panel->totalCell()->setValue(700);
+    ASSERT_EQ((std::vector<QString>{"200", "0", "400"}), column(COL_SHARE));
+    answerConfirmation(QMessageBox::Yes);
+    m_panel->orderButton()->click();
+    // Placing the first holds its volume, and the split that follows would give the last 500.
+    const auto& placed = KQ::CFrontdesk::instance()->placeRequests();
+    ASSERT_EQ(2u, placed.size());
+    EXPECT_EQ(200, placed[0].params[0]->m_nNum);
+    EXPECT_EQ(400, placed[1].params[0]->m_nNum);
+    EXPECT_EQ((std::vector<QString>{"100", "100", "200"}), column(COL_REST));
+}
+
 TEST_F(FairPanelTest, NothingIsPlacedWithoutRoleConfirmationOrShares) {
     struct Case {
         const char* name;
@@ -158,6 +175,45 @@ TEST_F(FairPanelTest, InstructionsOfOtherUsersFlowsOrStatesGetNoRows) {
     m_panel = nullptr;
     refile(201, [](COrderCommand& c) { c.m_eStatus = COMMAND_RUNNING; });
     publishTask(9001, TRADER_TYPE_STOCK, host::DemoDay::TRADING_DAY, ME, 500, 450);
+}
+
+TEST_F(FairPanelTest, ACreditInstructionShowsItsBuysAndSellsOnceOneInstrumentIsASubject) {
+    DataCenterPtr center = Dealcore::instance()->getDataCenter();
+    const CalculatorPtr saved = Dealcore::instance()->getCalculator();
+    Dealcore::instance()->setCalculator(boost::make_shared<Calculator>());
+    CAccountInfoPtr account = testkit::makeAccountInfo(BROKER_TYPE_CREDIT, "880000051");
+    CAccountDataPtr store = boost::make_shared<CAccountData>(CAccountData::PRICE_UPDATE_OFF);
+    store->setAccountInfo(account);
+    center->addAccount(account->getKey(), store);
+    KQ::getUserConfig()->accounts[account->m_strAccountId] = account;
+    COrderCommandPtr credit =
+        host::DemoDay::makeCommand(204, COMMAND_RUNNING, account, {{"600000", 400}, {"600519", 200}}, {ME});
+    credit->m_eTradeType = TRADER_TYPE_CREDIT;
+    credit->m_stockParams[0]->m_dFixPrice = 10.5;
+    credit->m_stockParams[1]->m_dFixPrice = 1680.0;
+    credit->m_stockParams[1]->m_eOperationType = OPT_FIN_BUY;
+    m_day.push_back(credit);
+
+    makePanel();
+    host::PanelHost::fileCommand(credit);
+    EXPECT_EQ(0u, m_panel->commands().count(204));
+
+    CStkSubjectsPtr subject = boost::make_shared<CStkSubjects>();
+    subject->m_nPlatformId = account->m_nPlatformId;
+    subject->m_strBrokerId = account->m_strBrokerId;
+    subject->m_strExchangeID = "SH";
+    subject->m_strInstrumentID = "600000";
+    subject->m_strAccountId = account->m_strAccountId;
+    store->updateData(subject);
+    refile(204, [](COrderCommand&) {});
+    EXPECT_EQ(1u, m_panel->commands().count(204));
+    // The financed buy is not a row of this panel.
+    EXPECT_TRUE(m_panel->rows().model().containData(rowKeyOf(204, 0)));
+    EXPECT_FALSE(m_panel->rows().model().containData(rowKeyOf(204, 1)));
+
+    center->removeAccount(account->getKey());
+    store->clear();
+    Dealcore::instance()->setCalculator(saved);
 }
 
 TEST_F(FairPanelTest, ATaskRecordOfTheDayRefreshesColumnSeven) {
