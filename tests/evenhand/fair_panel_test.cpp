@@ -170,6 +170,20 @@ TEST_F(FairPanelTest, InstructionsOfOtherUsersFlowsOrStatesGetNoRows) {
         return ids;
     }());
     EXPECT_EQ(2, rows());
+    // The host's clear only logs.
+    m_panel->clear();
+    EXPECT_EQ(2, rows());
+    EXPECT_EQ(2u, m_panel->commands().size());
+
+    // More frozen than the target: nothing is left to split, and it is logged.
+    testsupport::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
+    refile(201, [](COrderCommand& c) {
+        c.m_vUsers = {ME};
+        c.m_stockParams[0]->m_dFrozenNum = 650;
+    });
+    EXPECT_EQ("0", cell(201, COL_REST));
+    EXPECT_LE(1, log.count("[KQ::CFairTradePanel::updateSpecialRow] CFairTradePanel::updateSpecialRow target =  500 frozen = 650."));
+
     // The panel gone, the manager's and the data centre's callbacks reach nothing.
     delete m_panel;
     m_panel = nullptr;
