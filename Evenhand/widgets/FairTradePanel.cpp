@@ -246,6 +246,11 @@ void CFairTradePanel::doClear() {
     m_rows.clear();
 }
 
+void CFairTradePanel::filterByTable(const WQ::ColumnFilterMap& filters) {
+    m_rows.removeFailing(filters);
+    updateStatData();
+}
+
 int CFairTradePanel::rowIndexByParam(const CCodeOrderParam& param) const {
     fair::FairRowPtr row = m_rows.findParam(param);
     const int index = row ? m_rows.model().rowIndexOfKey(row->key()) : -1;

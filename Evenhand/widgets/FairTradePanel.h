@@ -48,6 +48,9 @@ public:
     int rowIndexByParam(const zavodurez::CCodeOrderParam& param) const;
     // Forgets the rows and the kept instructions.
     void doClear();
+    // Takes the shown rows that fail a column filter out of the table (the next rebuild
+    // applies the panel's own filters again).
+    void filterByTable(const WQ::ColumnFilterMap& filters);
 
     CFairTradeTable* table() const { return m_table; }
     WQ::CParameterCell* totalCell() const { return m_total; }
