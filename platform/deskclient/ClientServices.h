@@ -9,6 +9,7 @@
 // so a host subclass calls the base first and then acts on the trading core. GUI thread only;
 // the Qt signals are emitted by the host, from any thread (panels connect them queued or
 // automatic).
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,10 +103,10 @@ public:
     virtual bool placeTasks(int traderType, int hedgeType, const COrderCommandPtr& command,
                             const zavodurez::CCodeOrderParamVec& params, int stopLossType, bool flag,
                             const std::string& text, const PlaceDone& done, int taskGroup);
-    // The client has logged in and loaded its records.
-    virtual bool inited() const { return m_inited; }
-    // The user wants a prompt when a task changes.
-    virtual bool prompTask() const { return m_promptTask; }
+    // The client has logged in and loaded its records. Any thread.
+    virtual bool inited() const { return m_inited.load(); }
+    // The user wants a prompt when a task changes. Any thread.
+    virtual bool prompTask() const { return m_promptTask.load(); }
 
     void setPermissionInfo(const std::shared_ptr<CPermissionInfo>& info) { m_permissions = info; }
     int localCommandId() const { return m_localCommandId; }
@@ -143,8 +144,8 @@ private:
     std::vector<TaskRequest> m_confirms;
     std::vector<TaskRequest> m_placed;
     bool m_confirmAnswer = false;
-    bool m_inited = true;
-    bool m_promptTask = false;
+    std::atomic<bool> m_inited{true};
+    std::atomic<bool> m_promptTask{false};
     int m_localCommandId = 0;
     std::shared_ptr<CPermissionInfo> m_permissions;
     std::vector<ClientRequest> m_statusRequests;
