@@ -9,7 +9,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/luawrapper/LuaScripts.h"
+#include "Dealcore/base/scriptbridge/LuaScripts.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
 #include "support/ScratchDir.h"
 

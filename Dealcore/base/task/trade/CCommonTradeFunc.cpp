@@ -5,8 +5,10 @@
 
 #include <boost/format.hpp>
 
-#include "Dealcore/base/luawrapper/InitLua.h"
-#include "Dealcore/base/luawrapper/LuaScripts.h"
+#include "Dealcore/base/scriptbridge/InitLua.h"
+#include "Dealcore/base/scriptbridge/LuaScripts.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/plugin/PriceTick.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {
@@ -66,6 +68,16 @@ bool CCommonTradeFunc::isFatalError(int errorId) {
 bool CCommonTradeFunc::isNotSentOrderError(int errorId) {
     std::lock_guard<std::mutex> lock(g_errorsMutex);
     return g_notSentErrors.count(errorId) != 0;
+}
+
+}  // namespace zavodurez
+
+namespace zavodurez {
+
+double getPricePrecisionByExchange(const std::string& market, const std::string& code) {
+    // Foreign exchanges keep their own names here: the step table knows them by name.
+    const std::string tickMarket = isFutureExchangeName(market) ? exchangeToMarket(market) : market;
+    return getPriceTick(tickMarket, code);
 }
 
 }  // namespace zavodurez

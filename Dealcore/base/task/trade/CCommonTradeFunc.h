@@ -17,3 +17,11 @@ public:
 };
 
 }  // namespace zavodurez
+
+namespace zavodurez {
+
+// Price step of an instrument by market and code; the futures exchanges' own names are taken
+// as the service's market codes first. Pure function, any thread.
+DEALCORE_EXPORT double getPricePrecisionByExchange(const std::string& market, const std::string& code);
+
+}  // namespace zavodurez

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Dealcore/DealcoreExport.h"
-#include "Dealcore/base/luawrapper/LuaHeaders.h"
+#include "Dealcore/base/scriptbridge/LuaHeaders.h"
 
 namespace zavodurez {
 
@@ -15,6 +15,13 @@ DEALCORE_EXPORT std::string programDirectory();
 DEALCORE_EXPORT void setProgramDirectory(const std::string& dir);
 // The installation file of a relative name such as "../config/config.lua", normalised.
 DEALCORE_EXPORT std::string installationPath(const std::string& relative);
+
+// The file of a task script named relative to the installation's script directory
+// ("task/run.lua" is <program directory>/../luaScripts/task/run.lua): true with its path when
+// it lies under that directory (links followed);
+// false with a message for an empty or absolute name, a ".." that climbs out, or a link that
+// leads out. A file that does not exist passes: its loader reports it.
+DEALCORE_EXPORT bool taskScriptPath(const std::string& script, std::string& path, std::string& error);
 
 // Text of the value on top of the stack; "" when it has no text form.
 std::string luaStackTopText(lua_State* L);

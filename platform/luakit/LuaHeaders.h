@@ -4,3 +4,5 @@
 #include <lua.hpp>
 
 #include <luabind/luabind.hpp>
+// Shared-pointer arguments take an object of the class or of a class derived from it.
+#include <luabind/shared_ptr_converter.hpp>

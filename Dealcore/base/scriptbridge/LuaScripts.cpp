@@ -1,4 +1,4 @@
-#include "Dealcore/base/luawrapper/LuaScripts.h"
+#include "Dealcore/base/scriptbridge/LuaScripts.h"
 
 #include <mutex>
 
@@ -7,6 +7,9 @@
 namespace zavodurez {
 
 namespace {
+
+// Task scripts live in this folder of the installation, beside the program folder.
+const char* const kScriptDirectory = "luaScripts";
 
 std::mutex g_dirMutex;
 std::string g_programDirectory;  // guarded by g_dirMutex; "" = the executable's folder
@@ -37,6 +40,34 @@ std::string installationPath(const std::string& relative) {
     boost::filesystem::path p(relative);
     if (p.is_absolute()) return p.lexically_normal().string();
     return (boost::filesystem::path(programDirectory()) / p).lexically_normal().string();
+}
+
+bool taskScriptPath(const std::string& script, std::string& path, std::string& error) {
+    namespace fs = boost::filesystem;
+    const fs::path name(script);
+    if (script.empty() || name.is_absolute()) {
+        error = "script \"" + script + "\" is not a name under the installation's script directory";
+        return false;
+    }
+    boost::system::error_code ec;
+    const fs::path program(programDirectory());
+    const fs::path root = fs::weakly_canonical(program / ".." / kScriptDirectory, ec);
+    const fs::path file = ec ? fs::path() : fs::weakly_canonical(root / name, ec);
+    if (ec) {
+        error = "script \"" + script + "\" cannot be resolved: " + ec.message();
+        return false;
+    }
+    // The resolved file must have the resolved root as a leading part.
+    auto r = root.begin();
+    auto f = file.begin();
+    for (; r != root.end(); ++r, ++f)
+        if (f == file.end() || *r != *f) break;
+    if (r != root.end() || f == file.end()) {
+        error = "script \"" + script + "\" lies outside the installation's script directory";
+        return false;
+    }
+    path = file.string();
+    return true;
 }
 
 std::string luaStackTopText(lua_State* L) {

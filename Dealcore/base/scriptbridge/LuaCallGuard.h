@@ -8,8 +8,8 @@
 
 #include <boost/format.hpp>
 
-#include "Dealcore/base/luawrapper/LuaHeaders.h"
-#include "Dealcore/base/luawrapper/LuaScripts.h"
+#include "Dealcore/base/scriptbridge/LuaHeaders.h"
+#include "Dealcore/base/scriptbridge/LuaScripts.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {
