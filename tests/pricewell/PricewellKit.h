@@ -243,7 +243,11 @@ public:
     bool send(long long seq, int kind, const std::string& name, const bson::BSONObj& params) {
         std::string frame;
         net::WireFrame::encodeTo(frame, seq, kind, name, 0, params);
-        return write(m_fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+        return sendBytes(frame);
+    }
+    // Bytes as they are, frames of a peer's own making.
+    bool sendBytes(const std::string& bytes) {
+        return write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
     // The parameters of the next answer; empty when none came within 10 s.
     bson::BSONObj nextAnswer() {

@@ -197,6 +197,31 @@ TEST_F(Road, ReloadFromLoopbackSwitchesTheUpstreamAndOthersAreRefused) {
     second.stop();
 }
 
+// A status subscription of a mapped platform, as one frame a peer wrote, and a login after it,
+// on many connections one after another (each closed): every one is answered, the status
+// first, and the places of the closed connections are given back.
+TEST_F(Road, StatusFrameThenLoginIsAnsweredOnEveryFreshConnection) {
+    const unsigned char statusFrame[] = {
+        0x5c, 0x00, 0x00, 0x00, 0x12, 0x73, 0x65, 0x71, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+        0x6b, 0x69, 0x6e, 0x64, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x6e, 0x61, 0x6d, 0x65, 0x00, 0x10, 0x00, 0x00,
+        0x00, 0x73, 0x75, 0x62, 0x73, 0x63, 0x72, 0x69, 0x62, 0x65, 0x53, 0x74, 0x61, 0x74, 0x75, 0x73, 0x00, 0x10,
+        0x6d, 0x6f, 0x64, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x62, 0x6f, 0x64, 0x79, 0x00, 0x16, 0x00, 0x00,
+        0x00, 0x10, 0x70, 0x6c, 0x61, 0x74, 0x66, 0x6f, 0x72, 0x6d, 0x5f, 0x69, 0x64, 0x00, 0x57, 0x04, 0x00, 0x00,
+        0x00, 0x00};
+    const std::string bytes(reinterpret_cast<const char*>(statusFrame), sizeof statusFrame);
+    const int kConnections = 600;
+    for (int i = 0; i < kConnections; ++i) {
+        RawSession raw(server->port(), "127.0.0.1");
+        ASSERT_TRUE(raw.open()) << i;
+        ASSERT_TRUE(raw.sendBytes(bytes)) << i;
+        ASSERT_TRUE(raw.send(1LL << 40, net::PACKAGE_REQUEST, "login", BSON("user" << "desk" << "pass" << "x"))) << i;
+        ASSERT_EQ(3, raw.nextAnswer()["status"].numberInt()) << i;
+        ASSERT_TRUE(raw.nextAnswer().hasField("result")) << i;
+    }
+    EXPECT_TRUE(waitUntil([&] { return upstreamManager()->statusSubscribers() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return server->app().server()->connections().size() == 1; }));  // the fixture's client
+}
+
 TEST_F(Road, MalformedRequestsGetNoCrashAndTheServerServesOn) {
     const char* functions[] = {"login", "requestByCount", "unRequest", "requestByDaily", "requestTradedatelist",
                                "subscribeByCount", "unsubscribe", "subscribeStatus", "subscribeQuotesMirror",
