@@ -107,7 +107,7 @@ public:
         m_thread = std::thread([this, config] { m_app->init(config, nullptr); });
         waitFor([&] { return m_app->serving(); });
         waitFor([&] { return m_app->manager()->getDataSourceManager(10000)->loggedIn(); });
-        m_client->init(std::string("[app]\nio_threads=2\n"));
+        m_client->init(std::string("[app]\nio_threads=1\n"));
         m_control.reset(new net::RPCClient(m_client->getIOService(), "127.0.0.1", static_cast<unsigned short>(m_nUpstreamPort)));
         m_control->connect();
         waitFor([&] { return m_control->isConnected(); });

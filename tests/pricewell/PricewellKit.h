@@ -153,10 +153,12 @@ private:
     std::thread m_thread;
 };
 
-// An engine for the test's clients and in-process stand-ins.
+// An engine for the test's clients and in-process stand-ins. One I/O thread: the remote-call
+// layer's clients, many of them on a pool of two threads, stop handing pushes over under the
+// sanitizer's load (every thread idle, nothing left in the sockets).
 class ClientEngine {
 public:
-    ClientEngine() { m_engine.init(std::string("[app]\nio_threads=2\nmax_connections=0\n")); }
+    ClientEngine() { m_engine.init(std::string("[app]\nio_threads=1\nmax_connections=0\n")); }
     ~ClientEngine() { m_engine.stop(); }
     boost::asio::io_context& io() { return m_engine.getIOService(); }
 

@@ -254,7 +254,7 @@ TEST(RoadMany, AThousandClientsConnectAndSubscribeAtOnce) {
     InProcessServer server(serverConfig(upstream.port()));
     ASSERT_TRUE(server.waitServing());
     ASSERT_TRUE(waitUntil([&] { return server.manager()->getDataSourceManager(10000)->loggedIn(); }));
-    const int kClients = PRICEWELL_MANY_CLIENTS;
+    const int kClients = 1000;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<std::unique_ptr<Recorder>> recorders;
     for (int i = 0; i < kClients; ++i) {
