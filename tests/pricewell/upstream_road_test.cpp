@@ -270,12 +270,57 @@ TEST(RoadMany, AThousandClientsConnectAndSubscribeAtOnce) {
     int served = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
-            while (served < kClients && recorders[served]->count() >= 1) ++served;
+            served = 0;
+            for (const auto& r : recorders) served += r->count() >= 1;
             return served == kClients;
         },
         std::chrono::minutes(3)))
         << served << " of " << kClients << " served";
     clients.clear();
     EXPECT_TRUE(waitUntil([&] { return server.manager()->connectionsWithRecords() == 0; }));
+    upstream.stop();
+}
+
+// Local data: the lists the upstream answered are kept, and a later start serves them before
+// any upstream answers; a kept file that is no document is left unused; without local data
+// nothing is kept.
+TEST(DataCentreLocalData, KeptListsServeTheNextStart) {
+    ClientEngine engine;
+    pricewell::QuoteReplayServer upstream(sampleQuotes(), 0, 0);
+    upstream.start();
+    testsupport::ScratchDir dir("pricewell-local");
+    auto fetch = [&](int local, const std::string& path) {
+        se::DataCenterPtr center(new se::DataCenter);
+        net::RPCClientPtr client(new net::RPCClient(engine.io(), "127.0.0.1", upstream.port()));
+        center->setUseLocalData(local);
+        center->setAppDataPath(path);
+        center->setRPCClient(client);
+        center->init(true);
+        auto ready = connectTold(*client);
+        EXPECT_TRUE(waitUntil([&] { return ready->load(); }));
+        center->onConnected(bson::BSONObj(), bson::BSONObj(), client->remoteAddress());
+        EXPECT_TRUE(waitUntil([&] { return center->isAllReady(); }));
+        client->close();
+    };
+    fetch(0, dir.file("off"));
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("off/quotelists")));
+    fetch(1, dir.path());
+    ASSERT_TRUE(boost::filesystem::exists(dir.file("quotelists/SH.stocks.bson")));
+
+    se::DataCenter restarted;
+    restarted.setUseLocalData(1);
+    restarted.setAppDataPath(dir.path());
+    restarted.init(true);
+    EXPECT_EQ("", restarted.waitingFor());
+    EXPECT_FALSE(restarted.getFromNet());
+    EXPECT_EQ("浦发银行", restarted.getStockCodeInfo("SH", "600000").name);
+    EXPECT_EQ(5u, restarted.getTraderDateList("SZ").size());
+
+    std::ofstream(dir.file("quotelists/SZ.dates.bson"), std::ios::trunc) << "not a document";
+    se::DataCenter broken;
+    broken.setUseLocalData(1);
+    broken.setAppDataPath(dir.path());
+    broken.init(true);
+    EXPECT_EQ("a connection to the upstream quote service, then the trading days of SZ", broken.waitingFor());
     upstream.stop();
 }
