@@ -18,6 +18,10 @@ uselocaldata=0
 reloadipprefix=
 company=demo
 
+[watchdog]
+no_data_seconds=30
+slow_seconds=0
+
 [server]
 tag=pricewell_server
 

@@ -87,6 +87,7 @@ long long QSDataImp::request_async(const quoter::TSMetaRequest& request, const Q
         id = ++m_nNextId;
         Request& r = m_requests[id];
         r.result = result ? result : data;
+        r.market = request.meta.market;
         r.platformId = m_nPlatformId;
     }
     bson::BSONObjBuilder b;
@@ -111,6 +112,7 @@ long long QSDataImp::subscribeChain(const bson::BSONObj& params, const net::RPCR
         id = ++m_nNextId;
         Request& r = m_requests[id];
         r.chain = handler;
+        r.market = text(params, "market");
         r.platformId = m_nPlatformId;
     }
     send(id, kSubscribe, params, false);
@@ -159,12 +161,14 @@ void QSDataImp::onAnswer(long long id, const bson::BSONObj& result, const bson::
         }
     }
     if (r.chain) {
+        if (net::isEmptyDoc(error)) m_helper->noteQuote(r.market, 0);
         r.chain(result, error, 0);
         return;
     }
     if (!net::isEmptyDoc(error) || !r.result) return;
     quoter::QuoterAllDataPtr q = quoteFromPush(result);
     if (!q) return;
+    m_helper->noteQuote(r.market, q->timeMs);
     std::vector<quoter::QuoterBasePtr> list{q};
     r.result(0, 0, list);
 }

@@ -68,6 +68,7 @@ private:
     struct Request {
         long long upstreamSeq = -1;  // -1: no upstream part
         std::string address;
+        std::string market;  // for the client set's watchdog
         int platformId = 0;
         QuoteResultFunc result;
         net::RPCResultFunc chain;

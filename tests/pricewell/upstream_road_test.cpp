@@ -157,6 +157,44 @@ TEST_F(Road, ServiceNotReadyTwiceWithinASecondResubscribesOnce) {
     EXPECT_EQ(before + 1, subscribes());
 }
 
+// Quotes stopped (a market of no fixed hours, so trading at any time): the subscriptions are
+// asked for again and the watch goes on; after a second silent period another upstream
+// serves, as after a login, and the client's pushes come from it.
+TEST_F(Road, QuotesStoppedResubscribeThenSwitchTheUpstream) {
+    pricewell::QuoteReplayServer second(sampleQuotes(), 0, 0);
+    second.setCredentials("desk", "desk-password");
+    second.start();
+    Recorder quotes;
+    client->subscribe("subscribeByCount", subscribeParams(), quotes);
+    ASSERT_TRUE(quotes.waitFor(1));
+    const long long before = subscribes();
+    upstreamManager()->onDataNotArrived(se::DataHelper::EVENT_NO_DATA, "WP", 1, 30);
+    server->manager()->drainStrand();
+    EXPECT_TRUE(waitUntil([&] { return subscribes() == before + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return active() == 1; }));
+    EXPECT_TRUE(upstreamManager()->clientSet()->timerStarted());
+
+    const std::string secondAddress = "127.0.0.1:" + std::to_string(second.port());
+    auto entry = [](const std::string& address) {
+        return BSON("pid" << 1111 << "investorId" << "desk" << "password" << "desk-password" << "addrs"
+                          << BSON_ARRAY(address));
+    };
+    bson::BSONObj done = client->call(
+        "reload", BSON("infos" << BSON_ARRAY(entry("127.0.0.1:" + std::to_string(upstream->port())) << entry(secondAddress))));
+    EXPECT_EQ("1", done["success"].str());
+    ASSERT_TRUE(waitUntil([&] {
+        return upstreamManager()->clientSet()->clientStatus(secondAddress) == se::DataHelper::STATUS_USABLE;
+    }));
+    upstreamManager()->onDataNotArrived(se::DataHelper::EVENT_NO_DATA, "WP", 2, 30);
+    EXPECT_EQ(secondAddress, upstreamManager()->clientSet()->getKey());
+    EXPECT_TRUE(waitUntil([&] { return stats(second)["active"].numberLong() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return active() == 0; }));
+    const std::size_t had = quotes.count();
+    second.burst(1);
+    EXPECT_TRUE(quotes.waitFor(had + 1));
+    second.stop();
+}
+
 TEST_F(Road, ClosingTheClientCancelsItsUpstreamRequestsAndStatusSubscription) {
     Recorder quotes, status;
     client->subscribe("subscribeByCount", subscribeParams(), quotes);
