@@ -109,22 +109,38 @@ TEST_F(Road, SubscriptionPushesQuotesAndStatus) {
     EXPECT_EQ(3, status.last()["status"].numberInt());
 }
 
-TEST_F(Road, RepeatedSeqReplacesTheUpstreamRequestAndUnsubscribeEndsIt) {
+// Requests of one series share one upstream subscription; a request that joins has the
+// latest quote at once. The same seq again replaces the earlier request (which would push on
+// beside it under that seq); the upstream subscription ends with the series' last request.
+TEST_F(Road, RepeatedSeqReplacesTheRequestAndOneSeriesSharesItsUpstream) {
     RawSession raw(server->port(), "127.0.0.1");
     ASSERT_TRUE(raw.open());
     const long long seq = 7;
     ASSERT_TRUE(raw.send(seq, net::PACKAGE_SUBSCRIBE, "subscribeByCount", subscribeParams()));
     ASSERT_TRUE(raw.nextAnswer().hasField("data"));
-    // The same seq again (a client that sends its subscription anew): the earlier upstream
-    // request is cancelled, one stays.
     ASSERT_TRUE(raw.send(seq, net::PACKAGE_SUBSCRIBE, "subscribeByCount", subscribeParams()));
-    ASSERT_TRUE(waitUntil([&] { return subscribes() == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return active() == 1; }));
-    EXPECT_EQ(1u, upstreamManager()->quoteEngine()->requests());
+    ASSERT_TRUE(raw.nextAnswer().hasField("data"));
+    se::QSDataImpPtr engine = upstreamManager()->quoteEngine();
+    EXPECT_TRUE(waitUntil([&] { return engine->requests() == 1; }));
+    EXPECT_EQ(1u, engine->upstreamSubscriptions());
+
+    Recorder other;
+    client->subscribe("subscribeByCount", subscribeParams(), other);
+    ASSERT_TRUE(other.waitFor(1));
+    EXPECT_DOUBLE_EQ(10.05, other.last()["data"]["m_dLastPrice"].numberDouble());
+    EXPECT_EQ(2u, engine->requests());
+    EXPECT_EQ(1, subscribes());
+    EXPECT_EQ(1, active());
 
     ASSERT_TRUE(raw.send(8, net::PACKAGE_REQUEST, "unsubscribe", BSON("platform_id" << 10000 << "seq" << seq)));
+    EXPECT_TRUE(waitUntil([&] { return engine->requests() == 1; }));
+    EXPECT_EQ(1, active());
+    upstream->burst(1);
+    EXPECT_TRUE(other.waitFor(2));
+    client.reset();
     EXPECT_TRUE(waitUntil([&] { return active() == 0; }));
-    EXPECT_EQ(0u, upstreamManager()->quoteEngine()->requests());
+    EXPECT_EQ(0u, engine->requests());
+    EXPECT_EQ(0u, engine->upstreamSubscriptions());
 }
 
 TEST_F(Road, ServiceNotReadyTwiceWithinASecondResubscribesOnce) {
