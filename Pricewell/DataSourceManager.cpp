@@ -5,6 +5,7 @@
 #include "Pricewell/ConnectWatch.h"
 
 #include "Pricewell/LogText.h"
+#include "Pricewell/MarketCodes.h"
 #include "Pricewell/MdQuoterManager.h"
 #include "toolbox/Clock.h"
 #include "toolbox/Configuration.h"
@@ -23,6 +24,12 @@ const char* const kClientId = "2";
 const char* const kServiceNotReady = "serviceNotReady";
 const int kResubResults[] = {5, 6};
 const double kResubGapSeconds = 1.0;
+const char* const kWatchSection = "watchdog";
+const int64_t kMsPerSecond = 1000;
+// The pause between the "disconnect" of a slow upstream and the new "connect".
+const double kReconnectPauseSeconds = 2.0;
+// Consecutive no-data periods after which the next upstream is tried.
+const int kSwitchAfterPeriods = 2;
 // Platforms whose whole-market subscription follows their re-subscriptions.
 const int kWholeMarketPlatforms[] = {10000, 1111, 1112};
 
@@ -43,6 +50,10 @@ DataSourceManager::DataSourceManager(const boost::shared_ptr<utils::Configuratio
                                      const se::DataCenterPtr& center)
     : m_helper(new se::DataHelper), m_center(center), m_config(config) {
     m_qs.reset(new se::QSDataImp(m_helper, config));
+    if (config)
+        m_helper->setWatchPeriods(
+            config->readInt(kWatchSection, "no_data_seconds", se::DataHelper::kDefaultNoDataSeconds) * kMsPerSecond,
+            config->readInt(kWatchSection, "slow_seconds", 0) * kMsPerSecond);
 }
 
 DataSourceManager::~DataSourceManager() { m_helper->clearClient(); }
@@ -211,7 +222,10 @@ void DataSourceManager::afterLogin() {
     m_qs->unrequestAllData();
     m_qs->unsubWholeQuoterForAllMarket(m_nPlatformId);
     m_qs->subWholeQuoterForAllMarket(m_nPlatformId);
-    m_helper->registerCallback(se::DataHelper::WatchFunc());
+    boost::weak_ptr<DataSourceManager> weak = shared_from_this();
+    m_helper->registerCallback([weak](int event, const std::string& market, int count, int seconds) {
+        if (auto self = weak.lock()) self->onDataNotArrived(event, market, count, seconds);
+    });
     m_helper->startTimer();
     // Logged in before the owner re-requests, so that its requests are not refused.
     sendStatus(CONNECT_LOGGED_IN);
@@ -254,6 +268,60 @@ void DataSourceManager::onNotification(const std::string& name, const bson::BSON
         m_qs->subWholeQuoterForAllMarket(m_nPlatformId);
     }
     m_dLastResub = now;
+}
+
+void DataSourceManager::onDataNotArrived(int event, const std::string& market, int count, int seconds) {
+    if (event == se::DataHelper::EVENT_NO_DATA) {
+        if (isInTradingTime(market)) {
+            YV_LOG_WARN(boost::format("%1% not push data for %2% seconds, count = %3%, start resub") % market % seconds %
+                        count);
+            net::RPCEngine::instance()->writeLogFormat(
+                "quoter", utils::LLV_WARN,
+                (boost::format("%1%市场已经持续%2%秒没有主推行情数据，超时触发了%3%次，开始重新订阅行情") % market %
+                 seconds % count)
+                    .str());
+            m_qs->unsubWholeQuoterForAllMarket(m_nPlatformId);
+            // Another upstream after repeated silence; it serves as after a login.
+            if (count >= kSwitchAfterPeriods && m_helper->changeClient()) {
+                afterLogin();
+                return;
+            }
+            m_qs->subWholeQuoterForAllMarket(m_nPlatformId);
+            // The client subscriptions are asked for again, as the log line says.
+            m_qs->unrequestAllData();
+            if (auto owner = m_owner.lock()) owner->resubscribe(m_nPlatformId);
+        }
+        m_helper->startTimer();
+        return;
+    }
+    if (event != se::DataHelper::EVENT_TOO_SLOW || !isInTradingTime(market)) return;
+    YV_LOG_WARN(boost::format("%1% data too slow, start reconnect") % market);
+    net::RPCEngine::instance()->writeLogFormat("quoter", utils::LLV_WARN,
+                                               (boost::format("%1%市场行情更新太慢，主动断开连接重新订阅") % market).str());
+    m_qs->unsubWholeQuoterForAllMarket(m_nPlatformId);
+    try {
+        reconnectCurrent();
+    } catch (const std::exception& e) {
+        YV_LOG_WARN(boost::format("reconnect exception, msg = %1%") % e.what());
+        sendStatus(CONNECT_NONE);
+    }
+}
+
+void DataSourceManager::reconnectCurrent() {
+    net::RPCClientPtr client = m_helper->getClient();
+    if (!client) return;
+    client->emitRequest(net::FUNC_DISCONNECT, bson::BSONObj(), net::RPCResultFunc());
+    utils::sleep(kReconnectPauseSeconds);
+    const std::string key = m_helper->getKey();
+    quoter::ConnectionInfo entry;
+    {
+        std::lock_guard<std::mutex> lock(m_entryMutex);
+        for (const quoter::ConnectionInfo& e : m_entries)
+            if (firstAddress(e) == key) entry = e;
+    }
+    // The new watch replaces the address's old one, which then tells nobody.
+    subscribeConnect(client, entry);
+    YV_LOG_INFO(boost::format("reconnect success"));
 }
 
 long long DataSourceManager::request(const quoter::TSMetaInfo& meta, const quoter::TRegionInfo& region,

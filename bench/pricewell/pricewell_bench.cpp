@@ -82,6 +82,19 @@ void end(pid_t pid) {
 
 std::string codeOf(int i) { return std::to_string(601000 + i); }
 
+// A client once it takes calls: its "connect" result, not isConnected(), which the client
+// says a moment before (a call made in between fails as not connected).
+net::RPCClientPtr connectedClient(boost::asio::io_context& io, int port) {
+    net::RPCClientPtr c(new net::RPCClient(io, "127.0.0.1", static_cast<unsigned short>(port)));
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    c->emitSubscribe(net::FUNC_CONNECT, bson::BSONObj(), [ready](const bson::BSONObj&, const bson::BSONObj& e, int) {
+        if (net::isEmptyDoc(e)) *ready = true;
+    });
+    c->connect();
+    waitFor([&] { return ready->load(); });
+    return c;
+}
+
 // The stand-in program over a quote file, and a quote server in this process over it.
 class QuoteRig {
 public:
@@ -108,9 +121,7 @@ public:
         waitFor([&] { return m_app->serving(); });
         waitFor([&] { return m_app->manager()->getDataSourceManager(10000)->loggedIn(); });
         m_client->init(std::string("[app]\nio_threads=2\n"));
-        m_control.reset(new net::RPCClient(m_client->getIOService(), "127.0.0.1", static_cast<unsigned short>(m_nUpstreamPort)));
-        m_control->connect();
-        waitFor([&] { return m_control->isConnected(); });
+        m_control = connectedClient(m_client->getIOService(), m_nUpstreamPort);
     }
     ~QuoteRig() {
         m_control->close();
@@ -120,10 +131,7 @@ public:
         end(m_upstream);
     }
     net::RPCClientPtr newClient() {
-        net::RPCClientPtr c(new net::RPCClient(m_client->getIOService(), "127.0.0.1", m_app->server()->port()));
-        c->connect();
-        waitFor([&] { return c->isConnected(); });
-        return c;
+        return connectedClient(m_client->getIOService(), m_app->server()->port());
     }
     void burst(int count) { m_control->requestByAlloc("standinBurst", BSON("count" << count)); }
 
