@@ -224,7 +224,9 @@ bson::BSONObj MdQuoterManager::reloadConfig(const bson::BSONObj& params, long lo
         }
         if (!infos.empty()) reloadUpstream(p, infos);
     } else if (IVssManagerPtr vss = getVssManager(p)) {
-        vss->reloadConfig(params, conn);
+        // A refusal is told to the caller; an accepted reload answers nothing.
+        bson::BSONObj answer = vss->reloadConfig(params, conn);
+        if (answer.hasField("error")) return answer;
     }
     return bson::BSONObj();
 }
