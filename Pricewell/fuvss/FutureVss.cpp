@@ -2,7 +2,9 @@
 // clients' notices. The record path is in FutureVssRecords.cpp.
 #include "Pricewell/fuvss/FutureVss.h"
 
+#include <cmath>
 #include <future>
+#include <limits>
 
 #include <boost/asio/post.hpp>
 
@@ -28,6 +30,11 @@ const int kDefaultEnds[] = {24000, 160000, 235959};
 const int64_t kTimeOfDay = 1000000;
 
 bool isCombination(const std::string& code) { return code.find(kCombinationMark) != std::string::npos; }
+
+// An open interest as a 32-bit count; one not given (the unset marker) or out of range is 0.
+int openInterestCount(double v) {
+    return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<int>::max() ? static_cast<int>(v) : 0;
+}
 }  // namespace
 
 FutureVss::FutureVss(const std::string& name) : VssModule(name) {
@@ -287,7 +294,7 @@ void FutureVss::replyCompactQuote(const CThostFtdcDepthMarketDataField& r, int64
     c.append("0", r.LastPrice);
     c.append("1", static_cast<long long>(r.Volume));
     c.append("2", r.Turnover);
-    c.append("3", static_cast<int>(r.OpenInterest));
+    c.append("3", openInterestCount(r.OpenInterest));
     c.append("4", 0.0);
     c.append("5", 0LL);
     c.append("6", 0.0);
