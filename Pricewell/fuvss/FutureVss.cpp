@@ -28,6 +28,9 @@ const char* const kCombinationMark = "&";
 const int kDefaultStarts[] = {0, 85000, 205000};
 const int kDefaultEnds[] = {24000, 160000, 235959};
 const int64_t kTimeOfDay = 1000000;
+// Below these a bid-side time is written as a 32-bit integer, then as a double.
+const int64_t kBookTimeAsInt = int64_t(1) << 30;
+const int64_t kBookTimeAsDouble = int64_t(1) << 40;
 
 bool isCombination(const std::string& code) { return code.find(kCombinationMark) != std::string::npos; }
 
@@ -174,7 +177,7 @@ void FutureVss::checkPass() {
         m_bInWindow = inWindow = isInTimeInterval();
         started = m_bStarted;
     }
-    YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, boost::format("InTimeInterval: %1%") % (inWindow ? "true" : "false"));
+    YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, boost::format("InTimeInterval: %1%") % (inWindow ? "true" : "false"));
     if (started && inWindow) {
         if (m_nStartsMade < m_repeatedTimes) {
             YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
@@ -237,6 +240,8 @@ bson::BSONObj FutureVss::subscribe(const bson::BSONObj& params, long long seq, c
             const bool have = it != m_cache.end();
             if (metaId == META_COMPACT && have) {
                 replyCompactQuote(it->second.record, it->second.timestamp, market, seq, conn);
+            } else if ((metaId == META_BID_SIDE || metaId == META_ASK_SIDE) && have) {
+                replyOrderBookSide(it->second.record, *this, market, it->second.timestamp, seq, conn, metaId);
             } else if (metaId == META_FULL && !combination && have) {
                 replyFullQuote(it->second.record, market, seq, conn);
             } else if (metaId == META_FULL && combination) {
@@ -306,6 +311,36 @@ void FutureVss::replyCompactQuote(const CThostFtdcDepthMarketDataField& r, int64
     c.append("c", r.PreClosePrice);
     c.done();
     sendReply(b.obj(), seq, conn);
+}
+
+void replyOrderBookSide(const CThostFtdcDepthMarketDataField& r, VssModule& module, const std::string& market,
+                        int64_t timestamp, long long seq, const net::NetConnectionPtr& conn, int kind) {
+    const bool bid = kind == FutureVss::META_BID_SIDE;
+    const double prices[] = {bid ? r.BidPrice1 : r.AskPrice1, bid ? r.BidPrice2 : r.AskPrice2,
+                             bid ? r.BidPrice3 : r.AskPrice3, bid ? r.BidPrice4 : r.AskPrice4,
+                             bid ? r.BidPrice5 : r.AskPrice5};
+    const int volumes[] = {bid ? r.BidVolume1 : r.AskVolume1, bid ? r.BidVolume2 : r.AskVolume2,
+                           bid ? r.BidVolume3 : r.AskVolume3, bid ? r.BidVolume4 : r.AskVolume4,
+                           bid ? r.BidVolume5 : r.AskVolume5};
+    bson::BSONObjBuilder b;
+    b.append("F", BSON("M" << market << "S" << r.InstrumentID << "I" << kind << "P" << 0LL));
+    bson::BSONObjBuilder c(b.subobjStart("C"));
+    // The bid side writes its time by size, as its readers expect.
+    if (!bid || timestamp >= kBookTimeAsDouble)
+        c.append("G", static_cast<long long>(timestamp));
+    else if (timestamp >= kBookTimeAsInt)
+        c.append("G", static_cast<double>(timestamp));
+    else
+        c.append("G", static_cast<int>(timestamp));
+    c.append("Q", module.countSubscription(kind, r.InstrumentID));
+    bson::BSONArrayBuilder p(c.subarrayStart("0"));
+    for (double v : prices) p.append(v);
+    p.done();
+    bson::BSONArrayBuilder v(c.subarrayStart("1"));
+    for (int n : volumes) v.append(n);
+    v.done();
+    c.done();
+    if (boost::shared_ptr<CVssManager> m = module.m_manager.lock()) m->sendReply(b.obj(), seq, conn);
 }
 
 void FutureVss::replyFullQuote(const CThostFtdcDepthMarketDataField& record, const std::string& market, long long seq,

@@ -32,6 +32,11 @@
 namespace mdquoter {
 namespace fuvss {
 
+// The bid (1004) or ask (1005) side of a cached record's five levels, answered to one
+// subscriber of `module`.
+void replyOrderBookSide(const CThostFtdcDepthMarketDataField& record, VssModule& module, const std::string& market,
+                        int64_t timestamp, long long seq, const net::NetConnectionPtr& conn, int kind);
+
 class FutureVss : public VssModule {
 public:
     enum Status { STATUS_NONE = 0, STATUS_LOGGED_IN = 3 };

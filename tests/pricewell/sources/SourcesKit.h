@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "Pricewell/VssManager.h"
@@ -60,9 +61,7 @@ public:
         m_replies.clear();
     }
     static boost::shared_ptr<utils::Configuration> configOf(const std::string& text) {
-        boost::shared_ptr<utils::Configuration> c(new utils::Configuration);
-        c->parse(text);
-        return c;
+        return boost::make_shared<utils::Configuration>(text);
     }
 
 private:

@@ -218,6 +218,8 @@ TEST_F(SourceFixture, ASubscriptionIsAnsweredFromTheCacheByMetaId) {
     subscribe("SHFE", "rb2405", 1010, 2);
     subscribe("SHFE", "rb2405", 1000, 3);
     subscribe("SHFE", "rb2405", 1001, 4);
+    subscribe("SHFE", "rb2405", 1004, 5);
+    subscribe("SHFE", "rb2405", 1005, 6);
     ASSERT_EQ(cacheAnswers(2).size(), 1u);
     EXPECT_EQ(cacheAnswers(2)[0].doc["F"]["I"].Int(), 1010);
     EXPECT_EQ(cacheAnswers(2)[0].doc["C"]["data"]["m_dLastPrice"].Number(), 3601);
@@ -226,6 +228,18 @@ TEST_F(SourceFixture, ASubscriptionIsAnsweredFromTheCacheByMetaId) {
     EXPECT_EQ(c["0"].Number(), 3601);
     EXPECT_EQ(c["Q"].Long(), 1);
     EXPECT_TRUE(cacheAnswers(4).empty());
+    const std::pair<long long, std::vector<double>> sides[] = {{5, {3599}}, {6, {3601}}};
+    for (const auto& side : sides) {
+        ASSERT_EQ(cacheAnswers(side.first).size(), 1u);
+        bson::BSONObj book = cacheAnswers(side.first)[0].doc["C"].Obj();
+        std::vector<bson::BSONElement> prices = book["0"].Array(), volumes = book["1"].Array();
+        ASSERT_EQ(prices.size(), 5u);
+        ASSERT_EQ(volumes.size(), 5u);
+        EXPECT_EQ(prices[0].Number(), side.second[0]);
+        EXPECT_EQ(prices[1].Number(), INVALID_DOUBLE);
+        EXPECT_EQ(volumes[0].Int(), side.first == 5 ? 5 : 7);
+        EXPECT_EQ(book["G"].type(), bson::NumberLong);
+    }
 }
 
 TEST(TimeWindows, Settings) {
