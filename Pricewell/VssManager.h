@@ -62,6 +62,8 @@ public:
     // {"success": bool}; a refusal also says why in "error".
     bson::BSONObj reloadConfig(const bson::BSONObj& params, const net::NetConnectionPtr& conn) override;
     void reload(const std::vector<quoter::ConnectionInfo>& infos) override;
+    bson::BSONObj reloadWithAnswer(const std::vector<quoter::ConnectionInfo>& infos) override { return reloadInfos(infos); }
+    // {"success": bool}; a refusal of an entry also says why in "error".
     bson::BSONObj reloadInfos(const std::vector<quoter::ConnectionInfo>& infos);
     void initMirrors() override;
     void onMarketInit(const std::string& market) override;

@@ -119,9 +119,14 @@ TEST(SourceRoad, FromTheFrontToTheClient) {
     bson::BSONObj refused = client.call("reloadConfig", BSON("platform_id" << kPlatform));
     EXPECT_FALSE(refused["success"].Bool());
     EXPECT_TRUE(refused.hasField("error"));
+    bson::BSONObj climbing = client.call(
+        "reload", BSON("infos" << BSON_ARRAY(BSON("pid" << kPlatform << "name" << "../x" << "addrs"
+                                                        << BSON_ARRAY(front.address())))));
+    EXPECT_TRUE(climbing.hasField("error"));
     client.send("reloadConfig", connection(front));
     ASSERT_TRUE(front.waitFor("login 9999 desk ok"));
     ASSERT_TRUE(hasStatus(status, {3}));
+    EXPECT_EQ(front.count("closed"), 0);
 
     const long long liveSeq = client.subscribe("subscribeByCount", subscription("SHFE", "rb2405"), live);
     ASSERT_TRUE(front.waitFor("subscribe rb2405"));
