@@ -174,6 +174,26 @@ TEST_F(SourceFixture, TheTradeTimeFilterReadsTheTimeAsANumber) {
     EXPECT_EQ(log.count("invalid time data"), 1);
 }
 
+TEST_F(SourceFixture, ARecordWritesNoInfoLineAndTheFilterSettingIsReadAtReload) {
+    subscribe("SHFE", "rb2405", 1010, 1);
+    {
+        testsupport::ScopedLogCapture log(utils::LOG_LEVEL_INFO, mdquoter::kPricewellLogger);
+        testsupport::ScopedLogCapture std(utils::LOG_LEVEL_INFO);
+        feed(rb("17:00:00", 3600));
+        module->m_config->parse("[setting]\nisFilter=1\n");
+        feed(rb("17:00:01", 3601));
+        EXPECT_EQ(manager->quotesOf(1).size(), 2u);
+        // (The module's own threads may log meanwhile; none of it names the record.)
+        EXPECT_EQ(log.count("rb2405"), 0);
+        EXPECT_EQ(std.count("rb2405"), 0);
+    }
+    module->reload({});
+    module->drainMain();
+    feed(rb("17:00:02", 3602));
+    EXPECT_EQ(manager->quotesOf(1).size(), 2u);
+    EXPECT_EQ(module->counts().outOfTime, 1u);
+}
+
 TEST_F(SourceFixture, CombinationsPublishLegOneMinusLegTwo) {
     make("[setting]\nisFilter=0\n[arbitrage]\nstart=1\n");
     subscribe("SHFE", "SP rb2405&rb2410", 1010, 1);
