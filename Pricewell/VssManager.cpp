@@ -57,12 +57,19 @@ void CVssManager::stop() {
     m_bStopped = true;
     for (const VssModulePtr& m : m_modules)
         if (m) m->stop();
-    m_moduleThreads.join_all();
+    // The last owner may let go on one of the threads the manager would join: that one is
+    // left to end by itself.
+    if (!m_moduleThreads.is_this_thread_in()) m_moduleThreads.join_all();
     for (const VssModulePtr& m : m_modules)
         if (m) m->shutdown();
     m_deliveryWork.reset();
     m_delivery.stop();
-    if (m_deliveryThread.joinable()) m_deliveryThread.join();
+    if (m_deliveryThread.joinable()) {
+        if (m_deliveryThread.get_id() == std::this_thread::get_id())
+            m_deliveryThread.detach();
+        else
+            m_deliveryThread.join();
+    }
 }
 
 void CVssManager::init(const std::string& platform, const std::map<std::string, std::string>& vssFuncs) {

@@ -210,7 +210,12 @@ bool VssModule::sleepUnlessStopped(int seconds) {
 void VssModule::shutdown() {
     m_workerWork.reset();
     m_workerLoop.stop();
-    if (m_workerThread && m_workerThread->joinable()) m_workerThread->join();
+    if (m_workerThread && m_workerThread->joinable()) {
+        if (m_workerThread->get_id() == std::this_thread::get_id())
+            m_workerThread->detach();
+        else
+            m_workerThread->join();
+    }
 }
 
 void VssModule::reload(const std::vector<CTPConnInfo>& infos) { reloadVde(infos); }

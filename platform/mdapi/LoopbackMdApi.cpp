@@ -42,6 +42,11 @@ public:
     void Release() override {
         m_work.reset();
         m_io.stop();
+        if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
+            // Released from its own callback: the thread cannot be joined, so the object stays.
+            m_thread.detach();
+            return;
+        }
         if (m_thread.joinable()) m_thread.join();
         close();
         delete this;
