@@ -177,7 +177,7 @@ void CMirror::reInit(const std::string& market) {
     MIRROR_LOG(utils::LOG_LEVEL_INFO, boost::format("--[CMirror::reInit]-- reinitialization:%1%") % market);
     m_bReady = false;
     m_nResponseCount = 0;
-    m_strMarket = market;
+    // The market stays the one it was made for (the manager routes by it); callers' threads read it.
     const auto old = m_stockList;
     std::map<std::string, se::RPCStockCodeInfo> list;
     if (m_center) m_center->getStockListByMarket(market, list);

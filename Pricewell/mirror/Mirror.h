@@ -108,9 +108,10 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_bStopped{false};
 
+    std::string m_strMarket;  // set by init, read on any thread afterwards
+
     // Worker thread only.
     std::unordered_map<std::string, se::RPCStockCodeInfo> m_stockList;
-    std::string m_strMarket;
     MirrorEntries m_stored;   // what the subscribers have
     MirrorEntries m_changes;  // newest state of each instrument changed since the last send
     std::set<std::string> m_knownCodes;

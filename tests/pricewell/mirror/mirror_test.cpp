@@ -1,4 +1,5 @@
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@ protected:
         m_mgr->createMirrors();
         net::RPCFuncTable table;
         table["subscribeQuotesMirror"] = [this](const bson::BSONObj& p, long long seq, const net::NetConnectionPtr& c) {
-            m_lastConn = c;
+            {
+                std::lock_guard<std::mutex> lock(m_connMutex);
+                m_lastConn = c;
+            }
             m_mgr->subscribe(pricewell::stringField(p, "market"), seq, c,
                              static_cast<int>(pricewell::intField(p, "type", 1)));
             return bson::BSONObj();
@@ -97,8 +101,15 @@ protected:
         return q;
     }
 
+    // The connection of the latest subscription (written on the server's threads).
+    net::NetConnectionPtr lastConn() {
+        std::lock_guard<std::mutex> lock(m_connMutex);
+        return m_lastConn;
+    }
+
     se::DataCenterPtr m_center{new se::DataCenter};
     quoter::CMirrorMgrPtr m_mgr;
+    std::mutex m_connMutex;
     net::NetConnectionPtr m_lastConn;
 };
 
@@ -173,7 +184,7 @@ TEST_F(MirrorTest, QuotesOfTheRecordKindReachTheMarketOfTheirExchange) {
 TEST_F(MirrorTest, SubscriptionsBeforeTheMirrorIsCompleteWaitForIt) {
     wiretest::Collector a = subscribe("SH");
     wiretest::Collector b = subscribe("SH");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_lastConn != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lastConn() != nullptr; }));
     EXPECT_EQ(0u, a.size());
     start();
     ASSERT_TRUE(a.waitFor(1));
@@ -186,7 +197,7 @@ TEST_F(MirrorTest, RepeatedUnknownAndCancelledSubscriptions) {
     long long seq = 0;
     wiretest::Collector sub = subscribe("SH", 1, &seq);
     ASSERT_TRUE(sub.waitFor(1));
-    const net::NetConnectionPtr conn = m_lastConn;
+    const net::NetConnectionPtr conn = lastConn();
     // The same number again on its connection: a second snapshot, one set of increments.
     mirror("SH")->subscribe(seq, conn, quoter::MIRROR_LZMA);
     ASSERT_TRUE(sub.waitFor(2));
