@@ -242,6 +242,23 @@ TEST_F(MirrorTest, EnvelopesAreBuiltOnlyForTheTypesSubscribed) {
     EXPECT_EQ(0u, odd.size()) << "a type that cannot be compressed gets nothing";
 }
 
+TEST_F(MirrorTest, EachSubscriberGetsItsOwnCompressionOfOneIncrement) {
+    start();
+    wiretest::Collector zlib = subscribe("SH", quoter::MIRROR_ZLIB);
+    wiretest::Collector lzma = subscribe("SH", quoter::MIRROR_LZMA);
+    ASSERT_TRUE(zlib.waitFor(1));
+    ASSERT_TRUE(lzma.waitFor(1));
+    EXPECT_EQ(2, lzma.calls()[0].result.getIntField("T"));
+    auto q = boost::make_shared<quoter::QuoterAllData>();
+    q->last = 10.1;
+    m_mgr->onQuoterData("SH", {{"600001", q}});
+    mirror("SH")->sendNow();
+    ASSERT_TRUE(zlib.waitFor(2));
+    ASSERT_TRUE(lzma.waitFor(2));
+    EXPECT_EQ(2, lzma.calls()[1].result.getIntField("T"));
+    EXPECT_EQ(0, opened(lzma, 1).woCompare(opened(zlib, 1)));
+}
+
 TEST_F(MirrorTest, ZeroTimeStaysZero) {
     start();
     wiretest::Collector sub = subscribe("SH");
