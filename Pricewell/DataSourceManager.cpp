@@ -7,6 +7,7 @@
 #include "Pricewell/LogText.h"
 #include "Pricewell/MarketCodes.h"
 #include "Pricewell/MdQuoterManager.h"
+#include "Pricewell/mirror/MirrorMgr.h"
 #include "toolbox/Clock.h"
 #include "toolbox/Configuration.h"
 #include "toolbox/Digest.h"
@@ -56,7 +57,10 @@ DataSourceManager::DataSourceManager(const boost::shared_ptr<utils::Configuratio
             config->readInt(kWatchSection, "slow_seconds", 0) * kMsPerSecond);
 }
 
-DataSourceManager::~DataSourceManager() { m_helper->clearClient(); }
+DataSourceManager::~DataSourceManager() {
+    if (auto mirrors = this->mirrors()) mirrors->stop();
+    m_helper->clearClient();
+}
 
 void DataSourceManager::setPlatformId(int id) {
     m_nPlatformId = id;
@@ -371,11 +375,40 @@ void DataSourceManager::unsubChain(const bson::BSONObj& params) {
     m_qs->unsubChain(params);
 }
 
-// The whole-market mirrors are not part of this road yet: without them these do nothing.
-void DataSourceManager::subscribeQuoteMirror(const std::string&, long long, const net::NetConnectionPtr&, int) {}
-void DataSourceManager::unsubscribeQuoteMirror(const std::string&, long long, const net::NetConnectionPtr&) {}
-void DataSourceManager::initMirror() {}
-void DataSourceManager::onMarketInit(const std::string&) {}
+boost::shared_ptr<quoter::CMirrorMgr> DataSourceManager::mirrors() const {
+    std::lock_guard<std::mutex> lock(m_entryMutex);
+    return m_mirrors;
+}
+
+// Without mirrors (initMirror never ran) the mirror calls do nothing.
+void DataSourceManager::subscribeQuoteMirror(const std::string& market, long long seq,
+                                             const net::NetConnectionPtr& conn, int compression) {
+    if (auto m = mirrors()) m->subscribe(market, seq, conn, compression);
+}
+
+void DataSourceManager::unsubscribeQuoteMirror(const std::string&, long long seq, const net::NetConnectionPtr& conn) {
+    if (auto m = mirrors()) m->unsubscribe(seq, conn);
+}
+
+void DataSourceManager::initMirror() {
+    boost::shared_ptr<quoter::CMirrorMgr> m(new quoter::CMirrorMgr(m_center));
+    m->setMarkets(markets());
+    m->createMirrors();
+    m->start();
+    {
+        std::lock_guard<std::mutex> lock(m_entryMutex);
+        if (m_mirrors) return;  // set up once; the new one stops as it goes
+        m_mirrors = m;
+    }
+    m_qs->setWholeQuoterHandler(
+        [m](const std::string& exchange, const std::map<std::string, quoter::QuoterAllDataPtr>& quotes) {
+            m->onQuoterData(exchange, quotes);
+        });
+}
+
+void DataSourceManager::onMarketInit(const std::string& market) {
+    if (auto m = mirrors()) m->onMarketInit(market, m_config);
+}
 
 void DataSourceManager::removeConnection(long long, const net::NetConnectionPtr& conn) {
     {
@@ -383,6 +416,7 @@ void DataSourceManager::removeConnection(long long, const net::NetConnectionPtr&
         ExclusiveLock lock(m_lock);
         m_statusSubscribers.erase(conn);
     }
+    if (auto m = mirrors()) m->removeConnection(conn);
     m_qs->clearQuoterSub(conn);
 }
 

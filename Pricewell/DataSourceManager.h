@@ -32,6 +32,9 @@
 namespace utils {
 class Configuration;
 }
+namespace quoter {
+class CMirrorMgr;
+}
 
 namespace pricewell {
 
@@ -111,6 +114,8 @@ public:
     std::size_t statusSubscribers() const;
     se::QSDataImpPtr quoteEngine() const { return m_qs; }
     se::DataHelperPtr clientSet() const { return m_helper; }
+    // The whole-market mirrors, empty until initMirror.
+    boost::shared_ptr<quoter::CMirrorMgr> mirrors() const;
 
 private:
     void login(const std::string& address, const std::string& user, const std::string& password);
@@ -141,7 +146,8 @@ private:
     std::vector<std::string> m_markets;
     std::vector<quoter::ConnectionInfo> m_entries;
     std::map<std::string, std::shared_ptr<class ConnectWatch>> m_watches;  // by address
-    mutable std::mutex m_entryMutex;  // m_entries, m_markets
+    boost::shared_ptr<quoter::CMirrorMgr> m_mirrors;
+    mutable std::mutex m_entryMutex;  // m_entries, m_markets, m_mirrors
 };
 typedef boost::shared_ptr<DataSourceManager> DataSourceManagerPtr;
 

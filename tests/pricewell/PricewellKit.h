@@ -57,6 +57,10 @@ public:
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->docs;
     }
+    std::vector<bson::BSONObj> errors() const {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->errors;
+    }
     bson::BSONObj last() const {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->docs.empty() ? bson::BSONObj() : m_state->docs.back();
