@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -195,6 +197,7 @@ FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& stran
 FramedChannel::~FramedChannel() {
     boost::system::error_code ec;
     m_socket.close(ec);
+    if (m_nOwnFd >= 0) ::close(m_nOwnFd);
 }
 
 void FramedChannel::setVerifyHost(const std::string& host) {
@@ -356,13 +359,108 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
         SendBatch batch;
         consumeFrames();
     }
-    // A caller asked to read answers itself: from now on the strand reads by readiness.
-    if (m_bReadyWanted && !m_bReadyWaits) {
+    // A caller asked to read answers itself: from now on the strand reads by readiness, on a
+    // watch of its own (a write of the reactor's in progress is let end first).
+    if (m_bReadyWanted && !m_bReadyWaits && !m_bWriting && !m_bClosed && watchOnOwn()) {
         m_bReadyWaits = true;
         readOnStrand();
         return;
     }
     doRead();
+}
+
+bool FramedChannel::watchOnOwn() {
+    if (m_tls || !m_directWrites) return false;
+    const int set = ::epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0) return false;
+    std::unique_ptr<boost::asio::posix::stream_descriptor> watch(
+        new boost::asio::posix::stream_descriptor(m_socket.get_executor(), set));
+    boost::system::error_code ec;
+    {
+        // Callers write on the socket under this mutex.
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        const int fd = m_socket.release(ec);
+        if (ec) return false;
+        m_nOwnFd = fd;
+    }
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_watch = std::move(watch);
+    return true;
+}
+
+void FramedChannel::armWatchLocked() {
+    if (m_bClosed || !m_watch) return;
+    const std::uint32_t want = (m_nCallerHolds > 0 ? 0u : static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP)) |
+                               (m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
+    if (want == 0) {
+        // Out of the set: not even a hang-up wakes the strand while a caller reads.
+        if (m_bInWatchSet) ::epoll_ctl(m_watch->native_handle(), EPOLL_CTL_DEL, m_nOwnFd, nullptr);
+        m_bInWatchSet = false;
+        m_nArmedEvents = 0;
+        return;
+    }
+    if (!m_bWatchPending) {
+        // Queued before the set is armed: the event it brings is never missed.
+        m_bWatchPending = true;
+        auto self = shared_from_this();
+        m_watch->async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                            boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec) {
+                                self->onWatch(ec);
+                            }));
+    }
+    if (m_nArmedEvents == want) return;
+    epoll_event ev{};
+    ev.events = want | EPOLLONESHOT;
+    ev.data.fd = m_nOwnFd;
+    // Armed one-shot: the kernel looks at the socket now, so bytes already there fire at once.
+    if (::epoll_ctl(m_watch->native_handle(), m_bInWatchSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, m_nOwnFd, &ev) == 0) {
+        m_bInWatchSet = true;
+        m_nArmedEvents = want;
+    }
+}
+
+void FramedChannel::onWatch(const boost::system::error_code& ec) {
+    std::uint32_t events = 0;
+    bool writeWaited = false;
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_bWatchPending = false;
+        if (ec || m_bClosed) return;
+        epoll_event ev{};
+        if (::epoll_wait(m_watch->native_handle(), &ev, 1, 0) == 1) {
+            events = ev.events;
+            m_nArmedEvents = 0;  // one-shot: reported, so disarmed
+        }
+        const bool broken = (events & (EPOLLERR | EPOLLHUP)) != 0;
+        if ((events & EPOLLOUT) || broken) {
+            writeWaited = m_bWatchWrite;
+            m_bWatchWrite = false;
+        }
+    }
+    if (writeWaited) {
+        m_bWriting = false;
+        doWrite();
+        if (m_bClosed) return;
+    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) {
+        readOnStrand();
+        return;
+    }
+    // Woken for nothing (a caller took the socket meanwhile): armed again.
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    armWatchLocked();
+}
+
+void FramedChannel::holdReadWatch() {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    ++m_nCallerHolds;
+    armWatchLocked();
+}
+
+void FramedChannel::releaseReadWatch() {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    --m_nCallerHolds;
+    armWatchLocked();
 }
 
 void FramedChannel::noteReceived() { m_lastRecv = std::chrono::steady_clock::now().time_since_epoch().count(); }
@@ -407,21 +505,14 @@ void FramedChannel::consumeFrames() {
 void FramedChannel::readOnStrand() {
     if (m_bClosed) return;
     if (m_bReadBusy.exchange(true)) {
-        // A caller reads. Most often its answer woke this wait and it has read it already:
-        // the wait is armed again (it fires at once if bytes are still there). The next time
-        // the caller hands back once done (one of the two sees the other's step).
-        if (m_nBusyRearms++ == 0) {
-            armReadWait();
-            return;
-        }
-        m_bStrandWantsRead = true;
-        if (m_bReadBusy.exchange(true)) return;
+        // A caller reads: the watch for reading comes back as it lets go.
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        armWatchLocked();
+        return;
     }
-    m_nBusyRearms = 0;
-    m_bStrandWantsRead = false;
     deliverCallerRead();  // what a caller read came before
     std::string failure;
-    const int fd = m_socket.native_handle();
+    const int fd = m_nOwnFd;
     while (!m_bClosed) {
         if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
         const std::size_t room = m_in.size() - m_nInLen;
@@ -448,24 +539,8 @@ void FramedChannel::readOnStrand() {
         closeNow(failure);
         return;
     }
-    armReadWait();
-}
-
-void FramedChannel::armReadWait() {
-    if (m_bClosed || m_bReadWaitArmed) return;
-    m_bReadWaitArmed = true;
-    auto self = shared_from_this();
-    m_socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
-                        boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec) {
-                            self->m_bReadWaitArmed = false;
-                            if (self->m_bClosed) return;
-                            if (ec) {
-                                if (ec != boost::asio::error::operation_aborted)
-                                    self->closeNow("read failed: " + ec.message());
-                                return;
-                            }
-                            self->readOnStrand();
-                        }));
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    armWatchLocked();
 }
 
 void FramedChannel::deliverCallerRead() {
@@ -497,12 +572,11 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     // Taken by the strand before this thread got the socket: nothing to wait for here.
     if (m_bClosed || !waiting()) {
         m_bReadBusy = false;
-        releaseCallerRead(true);
         return NetPackagePtr();
     }
+    holdReadWatch();
     NetPackagePtr found;
-    bool drained = true;  // the last read left nothing in the socket
-    const int fd = m_socket.native_handle();
+    const int fd = m_nOwnFd;
     auto each = [&](const NetPackagePtr& pkg) {
         if (!found && mine(*pkg)) {
             found = pkg;
@@ -534,7 +608,6 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
         if (n > 0) {
             m_nInLen += static_cast<std::size_t>(n);
             noteReceived();
-            drained = static_cast<std::size_t>(n) < room;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -542,11 +615,11 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
             failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
             break;
         }
-        drained = true;
         if (!waitReadable(fd, deadline, waiting, failure)) break;
     }
     m_bReadBusy = false;
-    releaseCallerRead(drained);
+    // Bytes left in the socket (pushes after the answer) fire the strand's watch as it is armed.
+    releaseReadWatch();
     hold.unlock();
     if (!failure.empty()) close(failure);
     return found;
@@ -584,14 +657,6 @@ bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point d
         // Its answer was read by another thread and went to the strand: nothing comes here.
         if (!waiting()) return false;
     }
-}
-
-void FramedChannel::releaseCallerRead(bool drained) {
-    // The strand gave up waiting for this thread (its wait is to be armed again), or bytes
-    // may be left that no wait has heard of.
-    if (!m_bStrandWantsRead.exchange(false) && drained) return;
-    auto self = shared_from_this();
-    boost::asio::post(*m_strand, [self]() { self->readOnStrand(); });
 }
 
 bool FramedChannel::send(const NetPackagePtr& pkg) {
@@ -771,6 +836,7 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, st
     frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
     m_nQueuedBytes.fetch_add(bytes);
     bool post = false;
+    std::string failure;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         if (m_bClosed) {
@@ -780,14 +846,43 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, st
             return;
         }
         closeHandGatheredLocked();
-        if (m_handedOver.empty())
-            m_handedOver.swap(frames);
-        else
-            for (auto& f : frames) m_handedOver.push_back(std::move(f));
-        post = !m_bHandOverPosted;
-        m_bHandOverPosted = true;
+        // Nothing waits before them: what the socket takes is written by this thread (a feed
+        // thread's batch reaches each subscriber in one write, waking no I/O thread).
+        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) writeHereLocked(frames, failure);
+        if (!frames.empty()) {
+            if (m_handedOver.empty())
+                m_handedOver.swap(frames);
+            else
+                for (auto& f : frames) m_handedOver.push_back(std::move(f));
+            post = !m_bHandOverPosted;
+            m_bHandOverPosted = true;
+        }
     }
+    if (!failure.empty()) close(failure);
     if (post) postWrite();
+}
+
+void FramedChannel::writeHereLocked(std::vector<OutFrame>& frames, std::string& failure) {
+    m_outBuffersDirect.clear();
+    std::size_t offered = 0, count = 0;
+    for (const auto& f : frames) {
+        if (m_outBuffersDirect.size() + 2 > MAX_WRITE_BUFFERS) break;
+        f.addBuffers(m_outBuffersDirect);
+        offered += f.size();
+        ++count;
+    }
+    std::size_t n = writeSome(m_outBuffersDirect, offered, failure);
+    m_outBuffersDirect.clear();
+    if (!failure.empty()) {
+        // The channel closes: what was not offered goes with it.
+        for (std::size_t i = count; i < frames.size(); ++i) m_nQueuedBytes.fetch_sub(frames[i].size());
+        frames.clear();
+        return;
+    }
+    std::size_t written = 0;
+    while (written < count && n >= frames[written].size()) n -= frames[written++].size();
+    if (written < frames.size()) frames[written].offset += n;
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(written));
 }
 
 void FramedChannel::postWrite() {
@@ -822,7 +917,28 @@ void FramedChannel::takeHandedOverLocked() {
 std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
                                      std::string& failure) {
     boost::system::error_code ec;
-    std::size_t n = m_socket.write_some(buffers, ec);
+    std::size_t n = 0;
+    if (m_nOwnFd >= 0) {
+        iovec iov[MAX_WRITE_BUFFERS];
+        msghdr msg{};
+        msg.msg_iov = iov;
+        for (const auto& b : buffers) {
+            if (msg.msg_iovlen == MAX_WRITE_BUFFERS) break;
+            iov[msg.msg_iovlen].iov_base = const_cast<void*>(b.data());
+            iov[msg.msg_iovlen].iov_len = b.size();
+            ++msg.msg_iovlen;
+        }
+        ssize_t sent;
+        do {
+            sent = ::sendmsg(m_nOwnFd, &msg, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent >= 0)
+            n = static_cast<std::size_t>(sent);
+        else
+            ec = boost::system::error_code(errno, boost::asio::error::get_system_category());
+    } else {
+        n = m_socket.write_some(buffers, ec);
+    }
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
         n = 0;
     } else if (ec) {
@@ -922,6 +1038,13 @@ void FramedChannel::doWrite() {
         return;
     }
     m_bWriting = true;
+    if (m_nOwnFd >= 0) {
+        // Out of the reactor: the rest waits for room on the channel's own watch.
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_bWatchWrite = true;
+        armWatchLocked();
+        return;
+    }
     // Everything queued so far goes out in one write.
     m_inflight.clear();
     m_outBuffers.clear();
@@ -967,7 +1090,10 @@ void FramedChannel::closeNow(const std::string& reason) {
         // Ends a caller's wait on the socket, which is then closed once that caller lets go.
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
-        m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+        if (m_nOwnFd >= 0)
+            ::shutdown(m_nOwnFd, SHUT_RDWR);
+        else
+            m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     }
     std::unique_lock<std::mutex> reader(m_callerReadMutex, std::defer_lock);
     if (m_bCallerReads) reader.lock();
@@ -976,12 +1102,25 @@ void FramedChannel::closeNow(const std::string& reason) {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
         m_socket.close(ec);
+        if (m_nOwnFd >= 0) {
+            ::close(m_nOwnFd);
+            m_nOwnFd = -1;
+        }
         closeHandGatheredLocked();
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;
     }
     if (reader.owns_lock()) reader.unlock();
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        if (m_watch) {
+            boost::system::error_code ec;
+            m_watch->close(ec);  // its wait ends aborted
+        }
+        m_bInWatchSet = false;
+        m_nArmedEvents = 0;
+    }
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     giveBackFreed(dropped);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
@@ -132,8 +134,10 @@ public:
     // in few writes).
     void setCallerWrites(bool on) { m_bCallerWrites = on; }
     // Before startReading: on a plain socket, a thread waiting for an answer may read it
-    // itself (readOnCaller), saving the hand-off from the strand. The strand then reads by
-    // waiting for readability and taking what is there, once a caller has asked for it.
+    // itself (readOnCaller), saving the hand-off from the strand. Once a caller has asked for
+    // it, the socket leaves the I/O service's reactor: the strand watches it through an epoll
+    // set of the channel's own, armed for one event at a time and not for reading while a
+    // caller reads (its answer wakes no other thread).
     void setCallerReads(bool on) { m_bCallerReads = on; }
     // Any thread but the strand: reads the socket here until a package for which `mine`
     // says true comes (returned), the deadline passes, the channel ends, or another reader
@@ -144,6 +148,11 @@ public:
     NetPackagePtr readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
                                const boost::function<bool()>& waiting,
                                std::chrono::steady_clock::time_point deadline);
+    // Any thread, where callers read: while a hold lasts (they count), the strand's watch
+    // does not wait for reading; a caller that will read its answer takes one before it
+    // sends, so the answer wakes no other thread.
+    void holdReadWatch();
+    void releaseReadWatch();
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // Memory the frames queued on this channel hold.
@@ -249,11 +258,14 @@ private:
     // Strand, where callers read: takes what the socket holds (after the packages a caller
     // read), then waits for readability again.
     void readOnStrand();
-    void armReadWait();
     void deliverCallerRead();
-    // After a caller let go of m_in (still holding m_callerReadMutex): the strand takes over
-    // where bytes may be left that no wait will hear of.
-    void releaseCallerRead(bool drained);
+    // Strand: takes the socket out of the reactor into the channel's own watch; false (nothing
+    // changed) where that cannot be made.
+    bool watchOnOwn();
+    // Under m_watchMutex: the own watch waits for what the strand needs now (readability unless
+    // a caller reads, writability while a write waits), or leaves the socket out of its set.
+    void armWatchLocked();
+    void onWatch(const boost::system::error_code& ec);
     // A caller that found the strand reading: waits a little for the socket; whether it got it.
     bool takeReadFromStrand();
     // A caller's wait for the socket to be readable (true); false past the deadline, once
@@ -281,6 +293,10 @@ private:
     // Strand: writes what the socket takes of the queue at once; true when nothing is left
     // queued (or the write failed).
     bool writeNow(std::string& failure);
+    // Any thread, under m_handOverMutex, with nothing queued or written elsewhere: writes what
+    // the socket takes of the frames at once, leaving the rest in them (nothing on a failure,
+    // given in `failure`).
+    void writeHereLocked(std::vector<OutFrame>& frames, std::string& failure);
     // Strand, under m_handOverMutex: moves the frames other threads handed over into the
     // write queue.
     void takeHandedOverLocked();
@@ -305,8 +321,6 @@ private:
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_bInBatch = false;
-    bool m_bReadWaitArmed = false;  // strand: one wait for readability at a time
-    int m_nBusyRearms = 0;          // strand: waits that ended in a row while a caller read
     bool m_directWrites = false;  // plain socket in non-blocking mode
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;
@@ -314,7 +328,16 @@ private:
     std::atomic<bool> m_bReadyWanted{false};  // a caller asked for it: the strand switches at its next read
     // Taken by whoever reads the socket into m_in (the strand or one caller) where callers read.
     std::atomic<bool> m_bReadBusy{false};
-    std::atomic<bool> m_bStrandWantsRead{false};  // the strand found the socket taken: its holder hands back
+    // Out of the reactor (where callers read): the socket's descriptor, owned (set on the strand
+    // under m_handOverMutex before m_bReadyWaits), and the channel's own epoll set of it.
+    int m_nOwnFd = -1;
+    std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
+    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the five below
+    bool m_bWatchPending = false;  // a wait on m_watch is queued
+    bool m_bWatchWrite = false;    // the rest of a write waits for room
+    int m_nCallerHolds = 0;        // callers read or are about to: not watched for reading
+    bool m_bInWatchSet = false;
+    std::uint32_t m_nArmedEvents = 0;  // armed in the set and not yet reported (0: none)
     std::mutex m_callerReadMutex;  // held by a reading caller: the socket is not closed under it
     std::mutex m_callerQueueMutex;
     std::vector<NetPackagePtr> m_callerQueue;  // read by a caller for the strand, in order

@@ -332,6 +332,33 @@ TEST_F(SubscriptionPush, SynchronousCallsReadTheirAnswersWhilePushesKeepTheirOrd
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(quickConfig().requestTimeoutSecond));
 }
 
+// Once its caller reads answers itself, a client watches its socket on its own: a request and
+// an answer larger than the socket takes at once still go out and come back whole, from a
+// synchronous caller and from an asynchronous one (whose rest waits for room), and a push
+// that comes while no caller reads still reaches its handler.
+TEST_F(SubscriptionPush, LargeFramesAndLatePushesAfterSynchronousCalls) {
+    RPCFuncTable t;
+    t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
+    startSubscribeServer(t);
+    auto client = connectedClient();
+    Collector pushes;
+    client->emitSubscribe("sub", bson::BSONObj(), pushes.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(client->requestByAlloc("echo", BSON("n" << n))["n"].numberInt(), n);
+    const std::string big(12 << 20, 'b');
+    EXPECT_EQ(client->requestByAlloc("echo", BSON("big" << big))["big"].str(), big);
+    Collector async;
+    client->emitRequest("echo", BSON("big" << big << "n" << 1), async.handler(), 0);
+    client->emitRequest("echo", BSON("n" << 2), async.handler(), 0);
+    ASSERT_TRUE(async.waitFor(2));
+    EXPECT_EQ(async.calls()[0].result["big"].str(), big);
+    EXPECT_EQ(async.calls()[1].result["n"].numberInt(), 2);
+    const Subscription s = subscriptions()[0];
+    RPCServer::sendData(BSON("late" << 1), s.seq, s.conn, ANSWER_OK, 0);
+    ASSERT_TRUE(pushes.waitFor(1));
+    EXPECT_EQ(pushes.calls()[0].result["late"].numberInt(), 1);
+}
+
 }  // namespace
 
 namespace {
