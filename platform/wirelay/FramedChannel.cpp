@@ -56,6 +56,7 @@ void giveBackFreed(std::size_t bytes) {
 // Vectors of held frames a thread keeps for its next batches.
 constexpr std::size_t MAX_SPARE_HOLDS = 256;
 constexpr std::size_t MAX_SPARE_FRAMES = 256;
+constexpr std::size_t MAX_SPARE_TEXT_BYTES = 8 * 1024;
 
 // The SendBatch of this thread: its depth and the channels it holds back.
 struct BatchState {
@@ -95,7 +96,19 @@ struct BatchState {
             held.back().frames.swap(spare.back());
             spare.pop_back();
         }
+        if (!spareTexts.empty()) {
+            held.back().gathered.swap(spareTexts.back());
+            spareTexts.pop_back();
+        }
         return held.back();
+    }
+    // Keeps the emptied vector and text of a hold handed over for the next batches.
+    void keepSpares(Held& h) {
+        h.frames.clear();
+        if (spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES) spare.push_back(std::move(h.frames));
+        h.gathered.clear();
+        if (spareTexts.size() < MAX_SPARE_HOLDS && h.gathered.capacity() <= MAX_SPARE_TEXT_BYTES)
+            spareTexts.push_back(std::move(h.gathered));
     }
     // Memory held for all channels sharing a total budget (a server's), not yet taken from it.
     std::size_t& heldAgainst(const SendBudget* total) {
@@ -105,8 +118,9 @@ struct BatchState {
         return totals.back().second;
     }
     std::vector<std::pair<const SendBudget*, std::size_t>> totals;
-    // Emptied vectors of frames kept for the next batches of this thread.
+    // Emptied vectors of frames and texts kept for the next batches of this thread.
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
+    std::vector<std::string> spareTexts;
 };
 thread_local BatchState t_batch;
 // A write's small frames copied together (writes are synchronous, one thread at a time).
@@ -138,11 +152,8 @@ void SendBatch::flushGathered() {
     t_batch.totals.clear();
     // Other threads start on theirs while this one writes.
     for (auto& h : held) {
-        h.closeGathered();
-        h.channel->handOver(h.frames, h.cost, h.bytes);
-        h.frames.clear();
-        if (t_batch.spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES)
-            t_batch.spare.push_back(std::move(h.frames));
+        h.channel->handOver(h.frames, h.gathered, h.cost, h.bytes);
+        t_batch.keepSpares(h);
     }
     held.clear();
     for (const auto& c : writes) {
@@ -730,6 +741,16 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     // they hold counts against the bounds at once, and is taken from them at the hand-over.
     if (!onStrand && t_batch.depth > 0 && !m_bCallerWrites) {
         BatchState::Held& h = t_batch.holdFor(*this);
+        if (len <= SMALL_FRAME_BYTES && h.gathered.size() + len > GATHER_BYTES) {
+            // A full write's worth goes now: the batch's memory stays bounded and the peer
+            // starts reading.
+            if (m_totalBudget) t_batch.heldAgainst(m_totalBudget.get()) -= h.cost;
+            handOver(h.frames, h.gathered, h.cost, h.bytes);
+            h.frames.clear();
+            h.gathered.clear();
+            h.cost = 0;
+            h.bytes = 0;
+        }
         const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
         if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
         if (m_totalBudget) {
@@ -741,7 +762,6 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         h.cost += cost;
         h.bytes += len;
         if (len <= SMALL_FRAME_BYTES) {
-            if (h.gathered.size() + len > GATHER_BYTES) h.closeGathered();
             if (h.gathered.empty()) h.gathered.reserve(std::min(GATHER_BYTES, 64 * len));
             h.gathered.append(data, len);
             return true;
@@ -828,28 +848,38 @@ bool FramedChannel::refuseOverBound(bool total, std::size_t held) {
     return false;
 }
 
-void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes) {
-    if (frames.empty()) return;
-    // One charge for all: the memory goes back once the last of them is written or dropped.
-    m_ownBudget.used.fetch_add(cost);
-    if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
-    frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
+void FramedChannel::handOver(std::vector<OutFrame>& frames, std::string& gathered, std::size_t cost,
+                             std::size_t bytes) {
+    if (frames.empty() && gathered.empty()) return;
     m_nQueuedBytes.fetch_add(bytes);
     bool post = false;
     std::string failure;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         if (m_bClosed) {
-            std::size_t dropped = 0;
-            for (const auto& f : frames) dropped += f.size();
-            m_nQueuedBytes.fetch_sub(dropped);
+            m_nQueuedBytes.fetch_sub(bytes);
+            gathered.clear();
             return;
         }
         closeHandGatheredLocked();
         // Nothing waits before them: what the socket takes is written by this thread (a feed
         // thread's batch reaches each subscriber in one write, waking no I/O thread).
-        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty()) writeHereLocked(frames, failure);
+        std::size_t textWritten = 0;
+        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty())
+            textWritten = writeHereLocked(frames, gathered, failure);
+        if (failure.empty() && textWritten < gathered.size()) {
+            OutFrame f;
+            if (textWritten == 0)
+                f.shared = std::make_shared<const std::string>(std::move(gathered));
+            else
+                f.shared = std::make_shared<const std::string>(gathered, textWritten);
+            frames.push_back(std::move(f));
+        }
         if (!frames.empty()) {
+            // One charge for all: the memory goes back once the last of them is written or dropped.
+            m_ownBudget.used.fetch_add(cost);
+            if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
+            frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
             if (m_handedOver.empty())
                 m_handedOver.swap(frames);
             else
@@ -858,31 +888,44 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, st
             m_bHandOverPosted = true;
         }
     }
+    gathered.clear();
     if (!failure.empty()) close(failure);
     if (post) postWrite();
 }
 
-void FramedChannel::writeHereLocked(std::vector<OutFrame>& frames, std::string& failure) {
+std::size_t FramedChannel::writeHereLocked(std::vector<OutFrame>& frames, const std::string& text,
+                                           std::string& failure) {
     m_outBuffersDirect.clear();
     std::size_t offered = 0, count = 0;
     for (const auto& f : frames) {
-        if (m_outBuffersDirect.size() + 2 > MAX_WRITE_BUFFERS) break;
+        if (m_outBuffersDirect.size() + 3 > MAX_WRITE_BUFFERS) break;
         f.addBuffers(m_outBuffersDirect);
         offered += f.size();
         ++count;
+    }
+    const bool withText = count == frames.size() && !text.empty();
+    if (withText) {
+        m_outBuffersDirect.push_back(boost::asio::buffer(text));
+        offered += text.size();
     }
     std::size_t n = writeSome(m_outBuffersDirect, offered, failure);
     m_outBuffersDirect.clear();
     if (!failure.empty()) {
         // The channel closes: what was not offered goes with it.
         for (std::size_t i = count; i < frames.size(); ++i) m_nQueuedBytes.fetch_sub(frames[i].size());
+        if (!withText) m_nQueuedBytes.fetch_sub(text.size());
         frames.clear();
-        return;
+        return text.size();
     }
     std::size_t written = 0;
     while (written < count && n >= frames[written].size()) n -= frames[written++].size();
-    if (written < frames.size()) frames[written].offset += n;
+    std::size_t textWritten = 0;
+    if (written < frames.size())
+        frames[written].offset += n;
+    else if (withText)
+        textWritten = n;
     frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(written));
+    return textWritten;
 }
 
 void FramedChannel::postWrite() {

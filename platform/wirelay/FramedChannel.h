@@ -236,10 +236,11 @@ public:
         // Copies the bytes not yet written to dst (size() of them).
         void copyTo(char* dst) const;
     };
-    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once,
-    // with the memory they hold (`cost`, checked against the bounds as they were held) and
-    // their bytes.
-    void handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes);
+    // Any thread: frames a SendBatch held back for this channel, in order, then the small ones
+    // it copied together after them (`gathered`, left empty with its room kept), handed over
+    // at once, with the memory they hold (`cost`, checked against the bounds as they were
+    // held) and their bytes.
+    void handOver(std::vector<OutFrame>& frames, std::string& gathered, std::size_t cost, std::size_t bytes);
 
 private:
     void captureAddresses();
@@ -294,9 +295,10 @@ private:
     // queued (or the write failed).
     bool writeNow(std::string& failure);
     // Any thread, under m_handOverMutex, with nothing queued or written elsewhere: writes what
-    // the socket takes of the frames at once, leaving the rest in them (nothing on a failure,
-    // given in `failure`).
-    void writeHereLocked(std::vector<OutFrame>& frames, std::string& failure);
+    // the socket takes at once of the frames, then of `text`, leaving the frames not written
+    // whole in `frames`; the bytes of `text` written (all of it on a failure, given in
+    // `failure`, the frames then dropped).
+    std::size_t writeHereLocked(std::vector<OutFrame>& frames, const std::string& text, std::string& failure);
     // Strand, under m_handOverMutex: moves the frames other threads handed over into the
     // write queue.
     void takeHandedOverLocked();
