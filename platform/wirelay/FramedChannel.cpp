@@ -862,10 +862,12 @@ void FramedChannel::handOver(std::vector<OutFrame>& frames, std::string& gathere
             return;
         }
         closeHandGatheredLocked();
-        // Nothing waits before them: what the socket takes is written by this thread (a feed
-        // thread's batch reaches each subscriber in one write, waking no I/O thread).
+        // Nothing waits before them: what the socket takes is written by this thread where it
+        // is no connection thread (a feed thread's batch reaches each subscriber in one write,
+        // waking no I/O thread); a connection thread leaves the writes to the connections' own
+        // threads, which write them side by side.
         std::size_t textWritten = 0;
-        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty())
+        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty() && !soleServiceOfThisThread())
             textWritten = writeHereLocked(frames, gathered, failure);
         if (failure.empty() && textWritten < gathered.size()) {
             OutFrame f;
