@@ -403,13 +403,10 @@ void FramedChannel::armWatchLocked() {
     if (m_bClosed || !m_watch) return;
     const std::uint32_t want = (m_nCallerHolds > 0 ? 0u : static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP)) |
                                (m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
-    if (want == 0) {
-        // Out of the set: not even a hang-up wakes the strand while a caller reads.
-        if (m_bInWatchSet) ::epoll_ctl(m_watch->native_handle(), EPOLL_CTL_DEL, m_nOwnFd, nullptr);
-        m_bInWatchSet = false;
-        m_nArmedEvents = 0;
-        return;
-    }
+    // Nothing wanted and nothing armed (its one event reported): left so, and not even a
+    // hang-up wakes the strand while a caller reads.
+    if (want == 0 && !m_bWatchArmed) return;
+    if (m_bWatchArmed && m_nArmedEvents == want) return;
     if (!m_bWatchPending) {
         // Queued before the set is armed: the event it brings is never missed.
         m_bWatchPending = true;
@@ -419,13 +416,14 @@ void FramedChannel::armWatchLocked() {
                                 self->onWatch(ec);
                             }));
     }
-    if (m_nArmedEvents == want) return;
     epoll_event ev{};
     ev.events = want | EPOLLONESHOT;
     ev.data.fd = m_nOwnFd;
-    // Armed one-shot: the kernel looks at the socket now, so bytes already there fire at once.
+    // Armed one-shot: the kernel looks at the socket now, so bytes already there fire at once;
+    // with nothing wanted, only a hang-up or an error can fire, once.
     if (::epoll_ctl(m_watch->native_handle(), m_bInWatchSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, m_nOwnFd, &ev) == 0) {
         m_bInWatchSet = true;
+        m_bWatchArmed = true;
         m_nArmedEvents = want;
     }
 }
@@ -440,7 +438,7 @@ void FramedChannel::onWatch(const boost::system::error_code& ec) {
         epoll_event ev{};
         if (::epoll_wait(m_watch->native_handle(), &ev, 1, 0) == 1) {
             events = ev.events;
-            m_nArmedEvents = 0;  // one-shot: reported, so disarmed
+            m_bWatchArmed = false;  // one-shot: reported, so disarmed
         }
         const bool broken = (events & (EPOLLERR | EPOLLHUP)) != 0;
         if ((events & EPOLLOUT) || broken) {
@@ -1164,7 +1162,7 @@ void FramedChannel::closeNow(const std::string& reason) {
             m_watch->close(ec);  // its wait ends aborted
         }
         m_bInWatchSet = false;
-        m_nArmedEvents = 0;
+        m_bWatchArmed = false;
     }
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel

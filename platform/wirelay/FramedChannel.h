@@ -334,12 +334,13 @@ private:
     // under m_handOverMutex before m_bReadyWaits), and the channel's own epoll set of it.
     int m_nOwnFd = -1;
     std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
-    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the five below
+    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the six below
     bool m_bWatchPending = false;  // a wait on m_watch is queued
     bool m_bWatchWrite = false;    // the rest of a write waits for room
     int m_nCallerHolds = 0;        // callers read or are about to: not watched for reading
     bool m_bInWatchSet = false;
-    std::uint32_t m_nArmedEvents = 0;  // armed in the set and not yet reported (0: none)
+    bool m_bWatchArmed = false;        // armed in the set and not yet reported
+    std::uint32_t m_nArmedEvents = 0;  // what it was armed for
     std::mutex m_callerReadMutex;  // held by a reading caller: the socket is not closed under it
     std::mutex m_callerQueueMutex;
     std::vector<NetPackagePtr> m_callerQueue;  // read by a caller for the strand, in order
