@@ -387,28 +387,27 @@ bool FramedChannel::watchOnOwn() {
     std::unique_ptr<boost::asio::posix::stream_descriptor> watch(
         new boost::asio::posix::stream_descriptor(m_socket.get_executor(), set));
     boost::system::error_code ec;
-    {
-        // Callers write on the socket under this mutex.
-        std::lock_guard<std::mutex> lock(m_handOverMutex);
-        const int fd = m_socket.release(ec);
-        if (ec) return false;
-        m_nOwnFd = fd;
-    }
-    std::lock_guard<std::mutex> lock(m_watchMutex);
+    // Callers write on the socket under the first mutex, and arm the watch under the second.
+    std::lock_guard<std::mutex> lock(m_handOverMutex);
+    const int fd = m_socket.release(ec);
+    if (ec) return false;
+    std::lock_guard<std::mutex> watchLock(m_watchMutex);
+    m_nOwnFd = fd;
     m_watch = std::move(watch);
     return true;
 }
 
 void FramedChannel::armWatchLocked() {
-    if (m_bClosed || !m_watch) return;
+    if (m_bClosed || !m_watch || m_nOwnFd < 0) return;
     const std::uint32_t want = (m_nCallerHolds > 0 ? 0u : static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP)) |
                                (m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
     // Nothing wanted and nothing armed (its one event reported): left so, and not even a
     // hang-up wakes the strand while a caller reads.
     if (want == 0 && !m_bWatchArmed) return;
-    if (m_bWatchArmed && m_nArmedEvents == want) return;
     if (!m_bWatchPending) {
-        // Queued before the set is armed: the event it brings is never missed.
+        // Queued whenever anything is armed, and before the set is armed: the wake-up of the
+        // set is heard once, so the event it brings is never missed (also where a wake-up
+        // found nothing and the arming stays as it was).
         m_bWatchPending = true;
         auto self = shared_from_this();
         m_watch->async_wait(boost::asio::posix::stream_descriptor::wait_read,
@@ -416,6 +415,7 @@ void FramedChannel::armWatchLocked() {
                                 self->onWatch(ec);
                             }));
     }
+    if (m_bWatchArmed && m_nArmedEvents == want) return;
     epoll_event ev{};
     ev.events = want | EPOLLONESHOT;
     ev.data.fd = m_nOwnFd;
@@ -1146,6 +1146,8 @@ void FramedChannel::closeNow(const std::string& reason) {
         boost::system::error_code ec;
         m_socket.close(ec);
         if (m_nOwnFd >= 0) {
+            // Callers arm the watch from their threads: the number is not reused under them.
+            std::lock_guard<std::mutex> watch(m_watchMutex);
             ::close(m_nOwnFd);
             m_nOwnFd = -1;
         }

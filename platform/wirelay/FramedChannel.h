@@ -330,8 +330,9 @@ private:
     std::atomic<bool> m_bReadyWanted{false};  // a caller asked for it: the strand switches at its next read
     // Taken by whoever reads the socket into m_in (the strand or one caller) where callers read.
     std::atomic<bool> m_bReadBusy{false};
-    // Out of the reactor (where callers read): the socket's descriptor, owned (set on the strand
-    // under m_handOverMutex before m_bReadyWaits), and the channel's own epoll set of it.
+    // Out of the reactor (where callers read): the socket's descriptor, owned (set and closed on
+    // the strand under m_handOverMutex and m_watchMutex, set before m_bReadyWaits), and the
+    // channel's own epoll set of it.
     int m_nOwnFd = -1;
     std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
     std::mutex m_watchMutex;  // guards m_watch's waits and close, and the six below
