@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <log4cxx/logger.h>
 
+#include "BenchLog.h"
 #include "BenchTick.h"
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
@@ -190,27 +191,18 @@ void quoteToWaitingTrades(benchmark::State& state) {
     core->setPrimitive(before);
 }
 
-template <void (*Road)(benchmark::State&)>
-void withInfoOff(benchmark::State& state) {
-    log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);
-    const log4cxx::LevelPtr before = standard->getLevel();
-    standard->setLevel(log4cxx::Level::getWarn());
-    Road(state);
-    standard->setLevel(before);
-}
-
 void BM_AlgorithmDecision(benchmark::State& state) { algorithmDecision(state); }
 BENCHMARK(BM_AlgorithmDecision)->Arg(1000)->Arg(100000);
-void BM_AlgorithmDecisionWithInfoOff(benchmark::State& state) { withInfoOff<algorithmDecision>(state); }
+void BM_AlgorithmDecisionWithInfoOff(benchmark::State& state) { benchtick::withInfoOff<algorithmDecision>(state); }
 BENCHMARK(BM_AlgorithmDecisionWithInfoOff)->Arg(1000)->Arg(100000);
 void BM_OrdinaryDecision(benchmark::State& state) { ordinaryDecision(state); }
 BENCHMARK(BM_OrdinaryDecision)->Arg(1000)->Arg(100000);
-void BM_OrdinaryDecisionWithInfoOff(benchmark::State& state) { withInfoOff<ordinaryDecision>(state); }
+void BM_OrdinaryDecisionWithInfoOff(benchmark::State& state) { benchtick::withInfoOff<ordinaryDecision>(state); }
 BENCHMARK(BM_OrdinaryDecisionWithInfoOff)->Arg(1000)->Arg(100000);
 // (tasks waiting on the quote's instrument, tasks waiting on another)
 void BM_QuoteToWaitingOrdinaryTrades(benchmark::State& state) { quoteToWaitingTrades(state); }
 BENCHMARK(BM_QuoteToWaitingOrdinaryTrades)->Args({1, 0})->Args({100, 0})->Args({1, 100})->Args({100, 100});
-void BM_QuoteToWaitingOrdinaryTradesWithInfoOff(benchmark::State& state) { withInfoOff<quoteToWaitingTrades>(state); }
+void BM_QuoteToWaitingOrdinaryTradesWithInfoOff(benchmark::State& state) { benchtick::withInfoOff<quoteToWaitingTrades>(state); }
 BENCHMARK(BM_QuoteToWaitingOrdinaryTradesWithInfoOff)->Args({1, 0})->Args({100, 0})->Args({1, 100})->Args({100, 100});
 
 }  // namespace

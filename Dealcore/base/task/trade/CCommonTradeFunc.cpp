@@ -43,12 +43,6 @@ void initErrorsLog(int level, const std::string& text) {
     YV_LOG(utils::LOGGER_STD, level, boost::format("[%1%] %2%") % "zavodurez::CCommonTradeFunc::initErrors" % text);
 }
 
-std::string topText(lua_State* L) {
-    size_t length = 0;
-    const char* text = lua_gettop(L) > 0 ? lua_tolstring(L, -1, &length) : nullptr;
-    return text ? std::string(text, length) : std::string();
-}
-
 // The table at `index` into `out`: keys as integers, values as texts; the first text of an id stays.
 void luaTable2Map(lua_State* L, int index, ErrorTexts& out) {
     if (index < 0) index = lua_gettop(L) + index + 1;

@@ -4,7 +4,9 @@
 // task started again with its orders only follows them. The ordinary decision prices, plans
 // and sends the whole target with the broker price type of the operation.
 #include <cfloat>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,13 @@ protected:
         trade->init(p);
         settle();
         if (taskOut) *taskOut = task;
+        return trade;
+    }
+    // A trade that has placed its round: 1000 in two orders of 500 at 10.00.
+    boost::shared_ptr<COrdinaryTrade> startOrdered(TaskImpPtr& task, OrderMap& orders) {
+        boost::shared_ptr<COrdinaryTrade> trade = start(param(), &task);
+        quote(10.0);
+        orders = trade->orders();
         return trade;
     }
     void quote(double last) {
@@ -124,9 +133,8 @@ TEST_F(OrdinaryTradeTest, OneRoundOfOrdersThenQuotesOnlyAcknowledged) {
 
 TEST_F(OrdinaryTradeTest, OrderInformationCompletesAtTheTargetOrSaysAllEnded) {
     TaskImpPtr task;
-    auto trade = start(param(), &task);
-    quote(10.0);
-    const OrderMap orders = trade->orders();
+    OrderMap orders;
+    auto trade = startOrdered(task, orders);
     ASSERT_EQ(2u, orders.size());
     COrderInfoPtr first = orders.begin()->second;
     COrderInfoPtr second = orders.rbegin()->second;
@@ -215,6 +223,33 @@ TEST_F(OrdinaryTradeTest, TheOtherLogicsRefuseARecordOfTheWrongClass) {
         EXPECT_EQ(TASK_STATUS_EXCEPTION_STOPPED, task->getTaskDetail()->m_eStatus) << trade->getTradeType();
     }
     EXPECT_EQ(4, log.count("task param is NULL"));
+}
+
+// Quotes handed over on a gateway thread while the strand follows the orders: the trade's
+// mutex keeps them apart, and the lock order (the trade's, then the task's) holds on both.
+TEST_F(OrdinaryTradeTest, QuotesFromAnotherThreadAndOrderInformationOnTheStrandDoNotInterleave) {
+    TaskImpPtr task;
+    OrderMap orders;
+    auto trade = startOrdered(task, orders);
+    ASSERT_EQ(2u, orders.size());
+    const int kRounds = 200;
+    std::atomic<int> quotes{0};
+    std::thread gateway([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            trade->onPriceData(tradetest::ladderQuote("SH", "600000", 10.0 + i * 0.01));
+            ++quotes;
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        COrderInfoPtr update = boost::dynamic_pointer_cast<COrderInfo>(orders.begin()->second->copy());
+        update->m_nBusinessNum = i % 100;
+        trade->onOrderInfo(update);
+        settle();
+    }
+    gateway.join();
+    EXPECT_EQ(kRounds, quotes.load());
+    EXPECT_EQ(2u, trade->orders().size());
+    EXPECT_EQ(2u, m_broker->orders().size()) << "quotes after the round order nothing";
 }
 
 class OrdinaryDecisionTest : public OrdinaryTradeTest {
