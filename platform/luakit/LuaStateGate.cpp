@@ -118,8 +118,20 @@ void LuaStateGate::enter() {
 
 void LuaStateGate::leave() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (--m_depth > 0) return;
-    // The work that waited: back to the executor, or run here one at a time.
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
+    if (m_closing && m_state) {
+        // Still counted inside while the state closes: nothing else enters meanwhile.
+        LuaStateGatePtr keep = shared_from_this();
+        lock.unlock();
+        shut();
+        lock.lock();
+    }
+    m_depth = 0;
+    // The work that waited: back to the executor, or run here one at a time. Work is dropped
+    // outside the lock: its callbacks release their references through this gate.
     while (!m_waiting.empty() && m_state) {
         if (m_executor) {
             std::deque<Work> waiting;
@@ -137,7 +149,13 @@ void LuaStateGate::leave() {
         m_depth = 1;
         lock.unlock();
         runSafely(next);
+        next.clear();
         lock.lock();
+        if (m_closing && m_state) {
+            lock.unlock();
+            shut();
+            lock.lock();
+        }
         m_depth = 0;
     }
     m_owner = std::thread::id();
@@ -148,18 +166,45 @@ void LuaStateGate::leave() {
 LuaStateGate::Scope::Scope(LuaStateGate& gate) : m_gate(gate) { m_gate.enter(); }
 LuaStateGate::Scope::~Scope() { m_gate.leave(); }
 
-void LuaStateGate::close() {
-    enter();
+void LuaStateGate::shut() {
     lua_State* L = nullptr;
+    std::deque<Work> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         L = m_state;
         // Work that the closing itself starts (handles collected by lua_close) is dropped.
         m_state = nullptr;
-        m_waiting.clear();
+        m_closing = false;
+        dropped.swap(m_waiting);
     }
+    dropped.clear();
     if (L) lua_close(L);
+}
+
+void LuaStateGate::close() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_state) return;
+        if (m_depth > 0 && m_owner == std::this_thread::get_id()) {
+            m_closing = true;
+            return;
+        }
+    }
+    enter();
+    shut();
     leave();
+}
+
+void LuaStateGate::closeWhenFree() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_state) return;
+        if (m_depth > 0) {
+            m_closing = true;
+            return;
+        }
+    }
+    close();
 }
 
 bool LuaStateGate::isOpen() const {

@@ -50,7 +50,11 @@ public:
     };
 
     // Closes the state under the gate (waiting for a delivery in progress); later work is dropped.
+    // Called from inside the state (a script's own call ends its owner), the state is closed
+    // when that outermost entry leaves.
     void close();
+    // The same without waiting: while any thread is inside, the state is closed as it leaves.
+    void closeWhenFree();
     bool isOpen() const;
     // The main thread of the state; null after close.
     lua_State* state() const;
@@ -60,6 +64,8 @@ public:
 private:
     void enter();
     void leave();
+    // Closes the state; the caller is inside it.
+    void shut();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_free;
@@ -67,6 +73,7 @@ private:
     Executor m_executor;
     std::thread::id m_owner;
     int m_depth = 0;
+    bool m_closing = false;
     std::deque<Work> m_waiting;
 };
 

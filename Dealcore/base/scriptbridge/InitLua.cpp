@@ -15,6 +15,7 @@
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/scriptbridge/DataBindings.h"
+#include "Dealcore/base/scriptbridge/ScriptHandle.h"
 #include "Dealcore/base/scriptbridge/TaskScriptbridge.h"
 #include "Dealcore/base/scriptbridge/YvRuleChecker.h"
 #include "luakit/LuaBase.h"
@@ -37,6 +38,14 @@ const int YV_ERROR_DEFAULT = 300000;
 typedef std::vector<boost::shared_ptr<utils::YVError> > YVErrorVec;
 
 std::once_flag g_pcallCallbackOnce;
+
+// The global "g_dealcore": the root object of the moment, never a share of it (the root owns the
+// tasks whose logics own the states).
+struct RootHandle {
+    DealcorePtr resolve() const { return Dealcore::instance(); }
+};
+template <auto f>
+constexpr auto throughRoot = scriptbridge::throughHandle<RootHandle, f>;
 
 // nil is no gateway or calculator: a script cannot empty the root object's slots.
 void setPrimitiveOf(Dealcore& core, const IPrimitivePtr& gateway) {
@@ -69,15 +78,15 @@ bool initServiceClasses(lua_State* L) {
                   .def("addCreator", &CreatorCenter::addCreator)
                   .def("removeCreator", &CreatorCenter::removeCreator),
               class_<Calculator, CalculatorPtr>("Calculator").def(constructor<>()),
-              class_<Dealcore, DealcorePtr>("Dealcore")
-                  .def("getDataCenter", &Dealcore::getDataCenter)
-                  .def("getCreatorManager", &Dealcore::getCreatorCenter)
-                  .def("getPrimitive", &Dealcore::getPrimitive)
-                  .def("getCalculator", &Dealcore::getCalculator)
-                  .def("setPrimitive", &setPrimitiveOf)
-                  .def("setCalculator", &setCalculatorOf)];
+              class_<RootHandle>("Dealcore")
+                  .def("getDataCenter", throughRoot<&Dealcore::getDataCenter>)
+                  .def("getCreatorManager", throughRoot<&Dealcore::getCreatorCenter>)
+                  .def("getPrimitive", throughRoot<&Dealcore::getPrimitive>)
+                  .def("getCalculator", throughRoot<&Dealcore::getCalculator>)
+                  .def("setPrimitive", throughRoot<&setPrimitiveOf>)
+                  .def("setCalculator", throughRoot<&setCalculatorOf>)];
     object g = globals(L);
-    g["g_dealcore"] = Dealcore::instance();
+    g["g_dealcore"] = RootHandle();
     g["YV_ERROR_DEFAULT"] = YV_ERROR_DEFAULT;
     g["YVError_NULL"] = boost::shared_ptr<YVError>();
     g["CAccountInfo_NULL"] = CAccountInfoPtr();

@@ -9,6 +9,7 @@
 #include "Dealcore/base/scriptbridge/InitLua.h"
 #include "Dealcore/base/scriptbridge/LuaScripts.h"
 #include "Dealcore/base/scriptbridge/LuaStatePool.h"
+#include "Dealcore/base/scriptbridge/TaskScriptbridge.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
@@ -59,7 +60,7 @@ std::string binderErrorText(lua_State* L, int top) {
 LuaTaskLogic::LuaTaskLogic(const TaskStrandPtr& strand, const CTaskDetailPtr& task) : BaseTaskLogic(strand, task) {}
 
 LuaTaskLogic::~LuaTaskLogic() {
-    if (m_gate) m_gate->close();
+    if (m_gate) m_gate->closeWhenFree();
 }
 
 boost::shared_ptr<LuaTaskLogic> LuaTaskLogic::self() {
@@ -87,8 +88,13 @@ bool LuaTaskLogic::initLua() {
     TaskStrandPtr strand = m_strand;
     fresh->setExecutor([strand](const luakit::LuaStateGate::Work& work) { boost::asio::post(*strand, work); });
     luakit::LuaStateGate::Scope inside(*fresh);
-    luabind::globals(L)["task"] = m_task.lock();
+    setScriptTask(L, m_task.lock());
     return true;
+}
+
+void LuaTaskLogic::closeState() {
+    luakit::LuaStateGatePtr g = gate();
+    if (g) g->closeWhenFree();
 }
 
 bool LuaTaskLogic::loadScript(lua_State* L, std::string& error) const {
@@ -134,6 +140,7 @@ void LuaTaskLogic::stop() {
         id = m_nRunId;
     }
     if (manager && id >= 0) manager->removeRunnable(id);
+    closeState();
 }
 
 void LuaTaskLogic::doRun() {
@@ -169,6 +176,8 @@ void LuaTaskLogic::doRun() {
         result = kUnknownError;
         failed = true;
     }
+    // The script is done with its state once run has returned.
+    closeState();
     boost::asio::post(*m_strand, boost::bind(&LuaTaskLogic::onComplete, self(), failed, result));
 }
 
@@ -221,7 +230,10 @@ void LuaCallbackTaskLogic::run() {
     boost::asio::post(*m_strand, boost::bind(&LuaCallbackTaskLogic::doRun, self()));
 }
 
-void LuaCallbackTaskLogic::stop() { setRunning(false); }
+void LuaCallbackTaskLogic::stop() {
+    setRunning(false);
+    closeState();
+}
 
 void LuaCallbackTaskLogic::doRun() {
     if (!isRunning()) return;
@@ -276,6 +288,7 @@ void LuaCallbackTaskLogic::startScript() {
     }
     // A script that cannot start ends its task with the loader's message.
     warnLine(function, loadError);
+    closeState();
     onComplete(true, loadError);
 }
 

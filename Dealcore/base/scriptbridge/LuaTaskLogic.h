@@ -6,9 +6,11 @@
 // task's strand and hands orders to its "wbrnOrder".
 //
 // Each start takes a state (from the pool, else initLua) and closes the state of the start
-// before. Everything that enters the state goes through its gate: deliveries run on the task's
-// strand and wait while a worker or the host's thread is inside. Script files are opened only
-// under the installation's script directory.
+// before; a stop, the end of a run and the logic's end close it too. The state knows its task
+// only weakly (the global "task" is a handle), so it never keeps its task or itself alive.
+// Everything that enters the state goes through its gate: deliveries run on the task's strand
+// and wait while a worker or the host's thread is inside. Script files are opened only under
+// the installation's script directory.
 #include <mutex>
 #include <string>
 
@@ -45,6 +47,8 @@ protected:
     luakit::LuaStateGatePtr gate() const;
     // Loads the task's script file and runs its chunk, inside the gate. False with the message.
     bool loadScript(lua_State* L, std::string& error) const;
+    // Closes the current state once no thread is inside it: the task's deliveries end with it.
+    void closeState();
 
     mutable std::mutex m_mutex;
     bson::BSONObj m_params;

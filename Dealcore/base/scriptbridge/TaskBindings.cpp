@@ -1,5 +1,6 @@
 // The task bindings of the scripts: the market-status functions, the task classes and the
 // table "task_helper".
+#include <stdexcept>
 #include <string>
 
 #include <boost/bind/bind.hpp>
@@ -8,6 +9,7 @@
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/scriptbridge/LuaHeaders.h"
+#include "Dealcore/base/scriptbridge/ScriptHandle.h"
 #include "Dealcore/base/scriptbridge/ScriptStack.h"
 #include "Dealcore/base/scriptbridge/TaskLuaCallback.h"
 #include "Dealcore/base/scriptbridge/TaskScriptbridge.h"
@@ -21,6 +23,46 @@ namespace scriptbridge {
 namespace {
 
 const char* const kCallLogName = "scriptbridge::TaskLuaCallback::call";
+const char* const kTaskGone = "the task of this script has ended";
+
+// The script's global "task": the task is resolved at each call, so a state never keeps its
+// task (and through it the task's logic and the state itself) alive.
+struct TaskHandle {
+    boost::weak_ptr<TaskImp> task;
+    boost::shared_ptr<TaskImp> resolve() const {
+        boost::shared_ptr<TaskImp> alive = task.lock();
+        if (!alive) throw std::runtime_error(kTaskGone);
+        return alive;
+    }
+};
+
+// The task's methods for scripts: on a TaskImp object itself, or through the global's handle.
+template <auto f>
+struct DirectMethod {
+    static constexpr auto value = f;
+};
+template <auto f>
+struct HandleMethod {
+    static constexpr auto value = throughHandle<TaskHandle, f>;
+};
+template <template <auto> class Method, class Class>
+Class taskMethods(Class binding) {
+    binding.def("report", Method<&TaskImp::report>::value)
+        .def("reportRunningStatus", Method<&TaskImp::reportRunningStatus>::value)
+        .def("appendParamInfo", Method<&TaskImp::appendParamInfo>::value)
+        .def("reportComposeRunningStatus", Method<&TaskImp::reportComposeRunningStatus>::value)
+        .def("order", Method<&TaskImp::order>::value)
+        .def("cancel", Method<&TaskImp::cancel>::value)
+        .def("stop", Method<&TaskImp::stop>::value)
+        .def("getPrice", Method<&TaskImp::getPrice>::value)
+        .def("getOrders", Method<&TaskImp::getOrders>::value)
+        .def("isPaused", Method<&TaskImp::isPaused>::value)
+        .def("isCompleteOrCancel", Method<&TaskImp::isCompleteOrCancel>::value)
+        .def("setCompleted", Method<&TaskImp::setCompleted>::value)
+        .def("getKey", Method<&TaskImp::getKey>::value)
+        .def("logTag", Method<&TaskImp::logTag>::value);
+    return binding;
+}
 
 template <class T>
 int pushShared(lua_State* L, const boost::shared_ptr<T>& value) {
@@ -68,12 +110,20 @@ bool openRequest(lua_State* L, int minimum, std::string& error, Request& request
     if (!scriptstack::checkCount(L, minimum, error)) return false;
     luabind::object task = luabind::globals(L)["task"];
     // nil would convert to an empty task: a missing task is the same failure as another class.
-    if (luabind::type(task) != LUA_TUSERDATA) {
-        error = "unable to make cast: the global task is not a TaskImp";
-        return false;
+    if (luabind::type(task) == LUA_TUSERDATA) {
+        if (boost::optional<TaskHandle*> handle = luabind::object_cast_nothrow<TaskHandle*>(task)) {
+            // An ended task: nothing to do.
+            request.task = (*handle)->task.lock();
+            return true;
+        }
+        if (boost::optional<boost::shared_ptr<TaskImp> > held =
+                luabind::object_cast_nothrow<boost::shared_ptr<TaskImp> >(task)) {
+            request.task = *held;
+            return true;
+        }
     }
-    request.task = luabind::object_cast<boost::shared_ptr<TaskImp> >(task);
-    return true;
+    error = "unable to make cast: the global task is not a TaskImp";
+    return false;
 }
 
 bool takeCallback(lua_State* L, int position, std::string& error, Request& request) {
@@ -187,24 +237,16 @@ bool initTask(lua_State* L) {
               def("getPricePrecisionByInstrumentDetail", &getPricePrecisionByInstrumentDetail),
               def("operationToString", &operationValueToString), def("secondToString", &secondToString),
               class_<BaseTask>("BaseTask").def("run", &BaseTask::run).def("stop", &BaseTask::stop),
-              class_<TaskImp, boost::shared_ptr<TaskImp> >("TaskImp")
-                  .def("report", &TaskImp::report)
-                  .def("reportRunningStatus", &TaskImp::reportRunningStatus)
-                  .def("appendParamInfo", &TaskImp::appendParamInfo)
-                  .def("reportComposeRunningStatus", &TaskImp::reportComposeRunningStatus)
-                  .def("order", &TaskImp::order)
-                  .def("cancel", &TaskImp::cancel)
-                  .def("stop", &TaskImp::stop)
-                  .def("getPrice", &TaskImp::getPrice)
-                  .def("getOrders", &TaskImp::getOrders)
-                  .def("isPaused", &TaskImp::isPaused)
-                  .def("isCompleteOrCancel", &TaskImp::isCompleteOrCancel)
-                  .def("setCompleted", &TaskImp::setCompleted)
-                  .def("getKey", &TaskImp::getKey)
-                  .def("logTag", &TaskImp::logTag)];
+              scriptbridge::taskMethods<scriptbridge::DirectMethod>(
+                  class_<TaskImp, boost::shared_ptr<TaskImp> >("TaskImp")),
+              scriptbridge::taskMethods<scriptbridge::HandleMethod>(class_<scriptbridge::TaskHandle>("TaskHandle"))];
     luaL_register(L, "task_helper", scriptbridge::kTaskHelper);
     lua_pop(L, 1);
     return true;
+}
+
+void setScriptTask(lua_State* L, const boost::shared_ptr<TaskImp>& task) {
+    luabind::globals(L)["task"] = scriptbridge::TaskHandle{task};
 }
 
 }  // namespace zavodurez

@@ -17,6 +17,7 @@ struct lua_State;
 namespace zavodurez {
 
 class CAccountInfo;
+class TaskImp;
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;
 
 // The gateway's current time in seconds, its low 32 bits (the toolbox clock without a gateway).
@@ -50,5 +51,8 @@ DEALCORE_EXPORT std::string getAccountMarketTradeStatusString(CAccountInfoPtr ac
 // cancel_async, subscribe, subscribePrice, startTimer) into the global scope of L. A script
 // finds its task in the global "task". Always true.
 DEALCORE_EXPORT bool initTask(lua_State* L);
+// Sets the global "task" of L (registered by initTask): a weak handle with the task's methods,
+// which raise once the task is gone; the state does not keep the task alive.
+DEALCORE_EXPORT void setScriptTask(lua_State* L, const boost::shared_ptr<TaskImp>& task);
 
 }  // namespace zavodurez
