@@ -30,6 +30,12 @@ std::string tablesOf(int platform, int fatal, int notSent) {
            "] = \"not sent\" }\n";
 }
 
+// Ends a death test's child: its own scratch installation goes first, as exit skips destructors.
+[[noreturn]] void leave(const testsupport::ScratchDir& root, int code) {
+    boost::filesystem::remove_all(root.path());
+    std::exit(code);
+}
+
 class CommonTradeFuncTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,12 +58,12 @@ TEST_F(CommonTradeFuncTest, TheErrorTablesComeFromBesideTheProgramNotTheWorkingD
     EXPECT_EXIT(
         {
             setProgramDirectory(root.file("bin"));
-            if (chdir(root.file("run/here").c_str()) != 0) std::exit(3);
+            if (chdir(root.file("run/here").c_str()) != 0) leave(root, 3);
             CCommonTradeFunc::initErrors();
             const bool installed = CCommonTradeFunc::isFatalError(3, 1001) && CCommonTradeFunc::isFatalError(3, 1002) &&
                                    CCommonTradeFunc::isNotSentOrderError(2001);
             const bool decoy = CCommonTradeFunc::isFatalError(3, 3001) || CCommonTradeFunc::isNotSentOrderError(4001);
-            std::exit(installed && !decoy ? 0 : 1);
+            leave(root, installed && !decoy ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -70,13 +76,13 @@ TEST_F(CommonTradeFuncTest, AnErrorIsFatalOnlyForItsPlatformAndTheScriptRunsOnce
         {
             setProgramDirectory(root.file("bin"));
             CCommonTradeFunc::initErrors();
-            if (!CCommonTradeFunc::isFatalError(3, 1001)) std::exit(1);
-            if (CCommonTradeFunc::isFatalError(4, 1001)) std::exit(2);
-            if (CCommonTradeFunc::isFatalError(3, 2001)) std::exit(3);
+            if (!CCommonTradeFunc::isFatalError(3, 1001)) leave(root, 1);
+            if (CCommonTradeFunc::isFatalError(4, 1001)) leave(root, 2);
+            if (CCommonTradeFunc::isFatalError(3, 2001)) leave(root, 3);
             // A changed script is not read again in this process.
             writeErrorScript(root.path(), tablesOf(4, 1001, 2001));
             CCommonTradeFunc::initErrors();
-            std::exit(CCommonTradeFunc::isFatalError(3, 1001) && !CCommonTradeFunc::isFatalError(4, 1001) ? 0 : 4);
+            leave(root, CCommonTradeFunc::isFatalError(3, 1001) && !CCommonTradeFunc::isFatalError(4, 1001) ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -95,7 +101,7 @@ TEST_F(CommonTradeFuncTest, ABrokenOrMissingScriptIsLoggedAndLeavesNoFatalError)
                 CCommonTradeFunc::initErrors();
                 const bool logged = log.count("[zavodurez::CCommonTradeFunc::initErrors] initErrors, luaL_dofile "
                                               "error, errorMsg: ") == 1;
-                std::exit(logged && !CCommonTradeFunc::isFatalError(3, 1001) ? 0 : 1);
+                leave(root, logged && !CCommonTradeFunc::isFatalError(3, 1001) ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
     }

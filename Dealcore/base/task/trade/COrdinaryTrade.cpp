@@ -45,7 +45,8 @@ COrdinaryTrade::COrdinaryTrade()
       m_bOrderedLogged(false) {}
 
 std::string COrdinaryTrade::stockLogTag() const {
-    if (!m_paramPtr) return zavodurez::stockLogTag(CAccountInfoPtr(), std::string(), std::string());
+    // Empty places until the parameters are known.
+    if (!m_paramPtr) return "[] []";
     return paramLogTag(*m_paramPtr);
 }
 

@@ -207,6 +207,7 @@ TEST_F(OrdinaryTradeTest, AMissingOrWrongRecordStopsTheTaskAndALostTaskIsLogged)
     orphan->onPriceData(tradetest::ladderQuote("SH", "600000", 10.0));
     EXPECT_EQ(2, log.count("task is NULL"));
     EXPECT_EQ("", orphan->taskLogTag());
+    EXPECT_EQ("[] []", orphan->stockLogTag()) << "no parameters yet";
 }
 
 TEST_F(OrdinaryTradeTest, TheOtherLogicsRefuseARecordOfTheWrongClass) {
