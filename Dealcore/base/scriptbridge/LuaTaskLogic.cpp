@@ -2,7 +2,6 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/bind/bind.hpp>
-#include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 
 #include "Dealcore/Dealcore.h"
@@ -264,12 +263,6 @@ void LuaCallbackTaskLogic::startScript() {
     }
     luakit::LuaStateGatePtr g = gate();
     std::string loadError;
-    std::string path;
-    if (taskScriptPath(getLuaScript(), path, loadError) && !boost::filesystem::exists(path)) {
-        // A callback task without a script of its own (the host drives it): it stays running.
-        warnLine(function, "no script file " + path);
-        return;
-    }
     {
         luakit::LuaStateGate::Scope inside(*g);
         lua_State* L = g->state();
@@ -286,7 +279,7 @@ void LuaCallbackTaskLogic::startScript() {
             return;
         }
     }
-    // A script that cannot start ends its task with the loader's message.
+    // A script that cannot start (a missing file included) ends its task with the loader's message.
     warnLine(function, loadError);
     closeState();
     onComplete(true, loadError);

@@ -1,6 +1,8 @@
 #pragma once
 // A scratch installation for task scripts: bin/ as the program directory and luaScripts/ beside
-// it; scripts are written into luaScripts/task/ and named as the task records name them.
+// it; scripts are written into luaScripts/task/ and named as the task records name them. It
+// holds task/run.lua, the script the task kit's records name: a callback script that starts
+// and leaves its task to the test.
 #include <fstream>
 #include <string>
 
@@ -18,6 +20,7 @@ public:
         boost::filesystem::create_directories(m_dir.root() / "bin");
         boost::filesystem::create_directories(m_dir.root() / "luaScripts" / "task");
         setProgramDirectory((m_dir.root() / "bin").string());
+        write("run.lua", "function init(params) end");
     }
     ~ScriptInstallation() { setProgramDirectory(""); }
 

@@ -3,8 +3,12 @@
 // runner of Lua chunks whose assertions come back as the error text.
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "Dealcore/base/scriptbridge/InitLua.h"
+#include "kit/ScriptedGateway.h"
 #include "luakit/LuaStateGate.h"
+#include "recstore/records/CPriceData.h"
 
 namespace zavodurez {
 namespace scripttest {
@@ -16,6 +20,17 @@ inline std::string runChunk(lua_State* L, const std::string& code) {
     std::string error = text ? text : "(error value without text)";
     lua_pop(L, 1);
     return error;
+}
+
+// `count` quotes of SH 600000 (last price 10, 11, ...) delivered by the gateway on this thread.
+inline void deliverQuotes(testkit::ScriptedGateway& gateway, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto quote = boost::make_shared<CPriceData>();
+        quote->m_strExchangeID = "SH";
+        quote->m_strInstrumentID = "600000";
+        quote->m_dLastPrice = 10 + i;
+        gateway.deliver(quote);
+    }
 }
 
 class ScriptState {

@@ -1,8 +1,10 @@
 // The script-driven task logics on the root object's task centre: a worker script's result
 // ends its task, a callback script starts on the strand, orders reach the script or the trade,
 // and a script is opened only under the installation's script directory.
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <boost/filesystem.hpp>
@@ -11,14 +13,12 @@
 #include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCodeOrderParamList.h"
-#include "scriptbridge/ScriptInstallation.h"
+#include "scriptbridge/ScriptKit.h"
 #include "support/Wait.h"
 #include "task/TaskCenterFixture.h"
 
 namespace zavodurez {
 namespace {
-
-using scripttest::ScriptInstallation;
 
 class LuaTaskLogicTest : public tasktest::TaskCenterFixture {
 protected:
@@ -59,7 +59,6 @@ protected:
         });
     }
 
-    ScriptInstallation m_install;
     TaskCenterPtr m_root;
     int m_nextId = 9400;
 };
@@ -133,11 +132,21 @@ TEST_F(LuaTaskLogicTest, CallbackScriptInitRunsOnTheStrandAndALoadFailureEndsThe
     EXPECT_EQ(77, chosen->m_nOrderNum);
     EXPECT_TRUE(error.isSuccess());
 
-    testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
-    TaskImpPtr broken = start(m_install.write("broken.lua", "this is not lua"), SCRIPT_RUN_CALLBACK);
-    testkit::TestClock::runStrand();
-    EXPECT_EQ(TASK_STATUS_EXCEPTION_STOPPED, broken->getTaskDetail()->m_eStatus);
-    EXPECT_EQ(1, log.count("zavodurez::LuaCallbackTaskLogic::doRun, "));
+    // A chunk that fails and a file that is not there: the task ends with the loader's message,
+    // logged once.
+    const std::pair<std::string, const char*> failing[] = {
+        {m_install.write("broken.lua", "this is not lua"), "broken.lua"},
+        {"task/none.lua", "cannot open"},
+    };
+    for (const auto& f : failing) {
+        testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
+        TaskImpPtr broken = start(f.first, SCRIPT_RUN_CALLBACK);
+        testkit::TestClock::runStrand();
+        EXPECT_EQ(TASK_STATUS_EXCEPTION_STOPPED, broken->getTaskDetail()->m_eStatus) << f.first;
+        EXPECT_NE(std::string::npos, broken->getTaskDetail()->m_strMsg.find(f.second))
+            << f.first << " -> " << broken->getTaskDetail()->m_strMsg;
+        EXPECT_EQ(1, log.count("zavodurez::LuaCallbackTaskLogic::doRun, ")) << f.first;
+    }
 }
 
 TEST_F(LuaTaskLogicTest, WbrnOrderOfAFailingScriptGivesTheOrderBackWithItsError) {
@@ -196,6 +205,54 @@ TEST_F(LuaTaskLogicTest, RestartTakesANewStateAndLeavesNoneOpen) {
     testkit::TestClock::runStrand();
     EXPECT_TRUE(logic->isRunning());
     EXPECT_TRUE(logic->wbrnOrder(boost::make_shared<COrderInfo>(), error));
+}
+
+// A callback script's handlers on a real task: quotes pushed on the gateway's thread, records and
+// orders handed over by a host thread, while the task's strand runs on the test's thread. The
+// script counts what reached it; under ThreadSanitizer every entry into the state is ordered.
+TEST_F(LuaTaskLogicTest, QuotesRecordsAndHostOrdersFromTheirOwnThreadsEnterTheStateOneAtATime) {
+    const int kPushes = 200;
+    const std::string script = m_install.write("threads.lua", R"(
+        function init(params)
+            quotes, records, asked = 0, 0, 0
+            task_helper.subscribePrice(1, "SH", "600000", function(q) quotes = quotes + 1 end)
+            task_helper.subscribe(ZW_COrderInfo, function(o) records = records + 1 end)
+        end
+        function wbrnOrder(doc)
+            asked = asked + 1
+            local o = COrderInfo()
+            o.m_nOrderNum, o.m_nDealNum, o.m_nBusinessNum = quotes, records, asked
+            return o
+        end
+    )");
+    TaskImpPtr task = start(script, SCRIPT_RUN_CALLBACK);
+    testkit::TestClock::runStrand();
+    ASSERT_EQ(TASK_STATUS_RUNNING, task->getTaskDetail()->m_eStatus) << task->getTaskDetail()->m_strMsg;
+
+    std::atomic<int> running(2);
+    std::thread gateway([&] {
+        scripttest::deliverQuotes(*m_gateway, kPushes);
+        --running;
+    });
+    std::thread host([&] {
+        for (int i = 0; i < kPushes; ++i) {
+            task->pushData(boost::make_shared<COrderInfo>());
+            utils::YVError error;
+            task->wbrnOrder(boost::make_shared<COrderInfo>(), error);
+        }
+        --running;
+    });
+    while (running.load() > 0) testkit::TestClock::runStrand();
+    gateway.join();
+    host.join();
+    COrderInfoPtr counts;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        testkit::TestClock::runStrand();
+        utils::YVError error;
+        counts = task->wbrnOrder(boost::make_shared<COrderInfo>(), error);
+        return counts && counts->m_nOrderNum == kPushes && counts->m_nDealNum == kPushes;
+    })) << (counts ? counts->m_nOrderNum : -1) << " quotes, " << (counts ? counts->m_nDealNum : -1) << " records";
+    EXPECT_LE(kPushes + 1, counts->m_nBusinessNum);
 }
 
 }  // namespace

@@ -42,15 +42,7 @@ TEST_F(ScriptThreadsTest, QuotesAndRecordsFromTwoThreadsRunOnTheOwnersStrand) {
                 o = data.subIData(store, ZW_COrderDetail, "", function(order) orders = orders + 1 end)
             )"));
         }
-        std::thread gatewayThread([&] {
-            for (int i = 0; i < kPushes; ++i) {
-                auto quote = boost::make_shared<CPriceData>();
-                quote->m_strExchangeID = "SH";
-                quote->m_strInstrumentID = "600000";
-                quote->m_dLastPrice = 10 + i;
-                m_gateway->deliver(quote);
-            }
-        });
+        std::thread gatewayThread([&] { scripttest::deliverQuotes(*m_gateway, kPushes); });
         std::thread hostThread([&] {
             for (int i = 0; i < kPushes; ++i) {
                 auto order = boost::make_shared<COrderDetail>();
