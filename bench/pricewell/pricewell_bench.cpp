@@ -113,7 +113,7 @@ public:
         const std::string up = "127.0.0.1:" + std::to_string(m_nUpstreamPort);
         std::ofstream(m_dir + "/pricewell.lua")
             << "function getPricewellConfig()\nreturn [[\n"
-               "[app]\nio_threads=2\nmax_connections=2000\ndaemon=0\n[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport="
+               "[app]\nio_threads=4\nmax_connections=2000\ndaemon=0\n[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport="
             << m_nServerPort << "\n[proxy]\naddress=" << up
             << "\n[platforms]\nplatforms=10000\n"
                "[loadconfig]\nusedefaultaddr=1\nplatformId=10000\nuser=bench\npassword=bench\nremoteAdress="
@@ -125,8 +125,10 @@ public:
             std::ifstream in(out);
             return std::string(std::istreambuf_iterator<char>(in), {}).find("server started") != std::string::npos;
         });
+        // The clients read every push whole (the remote-call layer's client decodes it in
+        // full): on two I/O threads they, not the server, set the pace.
         m_client.reset(new net::RPCEngine);
-        m_client->init(std::string("[app]\nio_threads=2\n"));
+        m_client->init(std::string("[app]\nio_threads=4\n"));
         m_control = connectedClient(m_client->getIOService(), m_nUpstreamPort);
     }
     ~QuoteRig() {
