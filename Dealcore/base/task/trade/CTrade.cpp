@@ -44,8 +44,6 @@ void CWaitingTrade::init(IDataPtr param) {
         refuseParam(task, m_initName, m_nTradeType != TRADE_KIND_WBRN_ORDINARY && m_nTradeType != TRADE_KIND_WBRN_BATCH);
 }
 
-CAlgorithmTrade::CAlgorithmTrade()
-    : CWaitingTrade(TRADE_KIND_ALGORITHM, CCodeOrderParam::TYPE_ID, "zavodurez::CAlgorithmTrade::init") {}
 CBatchOrdinaryTrade::CBatchOrdinaryTrade()
     : CWaitingTrade(TRADE_KIND_BATCH, CCodeOrderParamList::TYPE_ID, "zavodurez::CBatchOrdinaryTrade::init") {}
 CBatchAlgorithmTrade::CBatchAlgorithmTrade()
