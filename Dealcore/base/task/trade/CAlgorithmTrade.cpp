@@ -15,7 +15,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
-#include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/CAlgorithmTrade.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "toolbox/LogCenter.h"

@@ -122,43 +122,6 @@ private:
     const char* const m_initName;
 };
 
-// One instrument in order cycles on one repeating timer, once the last price reaches the
-// trigger: each cycle lets algorithmTrade send at most one order; live orders are watched and
-// cancelled when the market leaves them, failed cancels retried, ended remainders re-ordered.
-class DEALCORE_EXPORT CAlgorithmTrade : public CTrade, public boost::enable_shared_from_this<CAlgorithmTrade> {
-public:
-    CAlgorithmTrade();
-    void init(IDataPtr param) override;
-    void onPriceData(const boost::shared_ptr<CPriceData>& price);
-    void onOrderInfo(const IDataPtr& data);
-    // One order cycle.
-    void onTimer();
-    void onOrderCallback(const IDataPtr& data, const utils::YVError& error);
-    void onCancelTimer(const COrderInfoPtr& order);
-    // `order` is the order the cancel was sent for: a refused cancel hands back no record.
-    void onCancelCallback(const COrderInfoPtr& order, const IDataPtr& data, const utils::YVError& error);
-    std::string paramTag() const;
-
-    // For the tests and the host's views.
-    bool isTriggered() const;
-    OrderMap orders() const;
-
-private:
-    void logInfo(const char* function, const std::string& text) const;
-    void logError(const char* function, const std::string& text) const;
-    bool checkParam(const boost::shared_ptr<TaskImp>& task, const char* function);
-    void armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds);
-
-    mutable utils::RankedMutex m_mutex;
-    bool m_bTriggered;
-    // The handlers and the cycle's timer are set up once; a resume's init finds them in place.
-    bool m_bStarted;
-    OrderMap m_orderInfos;
-    OrderMap m_cancelOrders;
-    CCodeOrderParamPtr m_paramPtr;
-    boost::shared_ptr<CPriceData> m_priceData;
-};
-
 // Shortest order-cycle and cancel re-check period, in milliseconds: shorter ones would spin
 // the shared strand.
 const int kMinTradeTimerMs = 10;
@@ -168,30 +131,5 @@ DEALCORE_EXPORT int tradeTimerMs(double seconds);
 DEALCORE_EXPORT int cancelRetrySeconds(double cancelInterval, int cancelCount);
 // Whether the last price has reached the trigger (type 1 up, 2 down, others: no trigger).
 DEALCORE_EXPORT bool triggerReached(int type, double trigger, double last);
-class DEALCORE_EXPORT CBatchOrdinaryTrade : public CWaitingTrade {
-public:
-    CBatchOrdinaryTrade();
-};
-class DEALCORE_EXPORT CBatchAlgorithmTrade : public CWaitingTrade {
-public:
-    CBatchAlgorithmTrade();
-};
-class DEALCORE_EXPORT CTimeIntervalAlgorithmTrade : public CWaitingTrade {
-public:
-    CTimeIntervalAlgorithmTrade();
-};
-
-class DEALCORE_EXPORT CWbrnOrdinaryTrade : public CWaitingTrade {
-public:
-    CWbrnOrdinaryTrade();
-    // The common preparation of a script-placed order; empty for an empty order.
-    COrderInfoPtr prepareOrder(COrderInfoPtr order);
-};
-
-class DEALCORE_EXPORT CWbrnBatchTrade : public CWaitingTrade {
-public:
-    CWbrnBatchTrade();
-    COrderInfoPtr prepareOrder(COrderInfoPtr order);
-};
 
 }  // namespace zavodurez

@@ -7,7 +7,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
-#include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/TradeLogics.h"
 #include "host/broker_sim/BrokerSimulator.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
