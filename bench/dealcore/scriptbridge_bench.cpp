@@ -95,7 +95,7 @@ void BM_QuoteToLuaHandler(benchmark::State& state) {
     lua_State* L = initLua();
     auto strand = net::RPCEngine::instance()->getDisPatcherStrand();
     luakit::LuaStateGate::of(L)->setExecutor(
-        [strand](const luakit::LuaStateGate::Work& work) { boost::asio::post(*strand, work); });
+        [strand](luakit::LuaStateGate::Work work) { boost::asio::post(*strand, std::move(work)); });
     luaL_dostring(L, "sum = 0; handle = data.subQuote(1, 'SH', '600000', function(q) sum = sum + q.m_dLastPrice end)");
     const boost::shared_ptr<CPriceData> quote = benchQuote();
     for (auto _ : state) {

@@ -79,30 +79,8 @@ void LuaCallback::call(lua_State* L, int n) {
     lua_settop(L, base - 1);
 }
 
-void LuaCallback::run(const Pusher& push) {
-    lua_State* L = getState();
-    if (!L) return;
-    const int top = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(m_params.size()) + 8)) return;
-    try {
-        pushParams(L);
-        const int n = push ? push(L) : 0;
-        call(L, n);
-    } catch (const std::exception& e) {
-        // A value the binder cannot present (its class unregistered): this delivery is lost.
-        if (warnNow()) YV_LOG_WARN(boost::format("%1%, %2%") % m_logName % e.what());
-    }
-    lua_settop(L, top);
-}
-
-void LuaCallback::deliver(const Pusher& push) {
-    LuaCallbackPtr self = shared_from_this();
-    m_gate->post([self, push] { self->run(push); });
-}
-
-void LuaCallback::deliverHere(const Pusher& push) {
-    LuaCallbackPtr self = shared_from_this();
-    m_gate->runOrQueue([self, push] { self->run(push); });
+void LuaCallback::warnLost(const char* what) {
+    if (warnNow()) YV_LOG_WARN(boost::format("%1%, %2%") % m_logName % what);
 }
 
 }  // namespace luakit

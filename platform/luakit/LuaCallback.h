@@ -4,6 +4,7 @@
 // entry into the state (a delivery, the release of the references) goes through the state's
 // gate, so a delivery from a gateway or host thread never runs beside the state's owner.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,44 @@ public:
     void call(lua_State* L, int n);
 
     // A delivery: through the gate (the owner's executor), then pushParams, the pushed values
-    // and call. The callback lives until the delivery has run.
-    void deliver(const Pusher& push);
+    // and call. The callback lives until the delivery has run. `push` is any callable of
+    // Pusher's form, kept as it is so that a delivery allocates once.
+    template <class Push>
+    void deliver(Push push) {
+        boost::shared_ptr<LuaCallback> self = shared_from_this();
+        m_gate->post([self, push] { self->run(push); });
+    }
     // The same, now when the state is free (the caller is on the owner's thread).
-    void deliverHere(const Pusher& push);
+    template <class Push>
+    void deliverHere(Push push) {
+        boost::shared_ptr<LuaCallback> self = shared_from_this();
+        m_gate->runOrQueue([self, push] { self->run(push); });
+    }
 
     const LuaStateGatePtr& gate() const { return m_gate; }
 
 private:
-    void run(const Pusher& push);
+    static int pushValues(const Pusher& push, lua_State* L) { return push ? push(L) : 0; }
+    template <class Push>
+    static int pushValues(const Push& push, lua_State* L) {
+        return push(L);
+    }
+    template <class Push>
+    void run(const Push& push) {
+        lua_State* L = getState();
+        if (!L) return;
+        const int top = lua_gettop(L);
+        if (!lua_checkstack(L, static_cast<int>(m_params.size()) + 8)) return;
+        try {
+            pushParams(L);
+            call(L, pushValues(push, L));
+        } catch (const std::exception& e) {
+            // A value the binder cannot present (its class unregistered): this delivery is lost.
+            warnLost(e.what());
+        }
+        lua_settop(L, top);
+    }
+    void warnLost(const char* what);
     bool warnNow();
 
     LuaStateGatePtr m_gate;

@@ -72,33 +72,35 @@ LuaStateGatePtr LuaStateGate::of(lua_State* L) {
     return gate;
 }
 
-void LuaStateGate::setExecutor(const Executor& executor) {
+void LuaStateGate::setExecutor(Executor executor) {
+    std::shared_ptr<const Executor> shared;
+    if (executor) shared = std::make_shared<const Executor>(std::move(executor));
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_executor = executor;
+    m_executor = std::move(shared);
 }
 
-void LuaStateGate::post(const Work& work) {
-    Executor executor;
+void LuaStateGate::post(Work work) {
+    std::shared_ptr<const Executor> executor;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_state) return;
         executor = m_executor;
     }
     if (!executor) {
-        runOrQueue(work);
+        runOrQueue(std::move(work));
         return;
     }
     LuaStateGatePtr self = shared_from_this();
-    executor([self, work] { self->runOrQueue(work); });
+    (*executor)([self, work = std::move(work)]() mutable { self->runOrQueue(std::move(work)); });
 }
 
-void LuaStateGate::runOrQueue(const Work& work) {
+void LuaStateGate::runOrQueue(Work work) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_state) return;
         const std::thread::id me = std::this_thread::get_id();
         if (m_depth > 0 && m_owner != me) {
-            m_waiting.push_back(work);
+            m_waiting.push_back(std::move(work));
             return;
         }
         m_owner = me;
@@ -136,12 +138,12 @@ void LuaStateGate::leave() {
         if (m_executor) {
             std::deque<Work> waiting;
             waiting.swap(m_waiting);
-            Executor executor = m_executor;
+            std::shared_ptr<const Executor> executor = m_executor;
             m_owner = std::thread::id();
             lock.unlock();
             m_free.notify_all();
             LuaStateGatePtr self = shared_from_this();
-            for (const Work& w : waiting) executor([self, w] { self->runOrQueue(w); });
+            for (Work& w : waiting) (*executor)([self, w = std::move(w)]() mutable { self->runOrQueue(std::move(w)); });
             return;
         }
         Work next = std::move(m_waiting.front());
@@ -149,7 +151,7 @@ void LuaStateGate::leave() {
         m_depth = 1;
         lock.unlock();
         runSafely(next);
-        next.clear();
+        next = nullptr;
         lock.lock();
         if (m_closing && m_state) {
             lock.unlock();

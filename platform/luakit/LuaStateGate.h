@@ -6,11 +6,12 @@
 // (a record published synchronously by the script's own call). After close() nothing enters.
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include <boost/enable_shared_from_this.hpp>
-#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "luakit/LuaHeaders.h"
@@ -19,8 +20,8 @@ namespace luakit {
 
 class LuaStateGate : public boost::enable_shared_from_this<LuaStateGate> {
 public:
-    typedef boost::function<void()> Work;
-    typedef boost::function<void(const Work&)> Executor;
+    typedef std::function<void()> Work;
+    typedef std::function<void(Work)> Executor;
 
     // The gate of the state, made and recorded in the state on first use. Any thread that
     // may use the state (its owner) calls it.
@@ -29,13 +30,13 @@ public:
     static boost::shared_ptr<LuaStateGate> find(lua_State* L);
 
     // Where deliveries run; empty: on the delivering thread, one at a time.
-    void setExecutor(const Executor& executor);
+    void setExecutor(Executor executor);
 
     // A delivery: to the executor, then into the state when it is free.
-    void post(const Work& work);
+    void post(Work work);
     // Into the state now when it is free (or this thread is inside it); otherwise it waits
     // its turn. Dropped once the state is closed.
-    void runOrQueue(const Work& work);
+    void runOrQueue(Work work);
 
     // The owner's entry; blocks while another thread is inside.
     class Scope {
@@ -70,7 +71,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_free;
     lua_State* m_state;
-    Executor m_executor;
+    // Shared, so that a delivery reads it without copying the executor.
+    std::shared_ptr<const Executor> m_executor;
     std::thread::id m_owner;
     int m_depth = 0;
     bool m_closing = false;

@@ -86,7 +86,7 @@ bool LuaTaskLogic::initLua() {
     if (old) old->close();
     if (!fresh) return false;
     TaskStrandPtr strand = m_strand;
-    fresh->setExecutor([strand](const luakit::LuaStateGate::Work& work) { boost::asio::post(*strand, work); });
+    fresh->setExecutor([strand](luakit::LuaStateGate::Work work) { boost::asio::post(*strand, std::move(work)); });
     luakit::LuaStateGate::Scope inside(*fresh);
     setScriptTask(L, m_task.lock());
     return true;

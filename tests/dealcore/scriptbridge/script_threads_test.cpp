@@ -32,7 +32,7 @@ TEST_F(ScriptThreadsTest, QuotesAndRecordsFromTwoThreadsRunOnTheOwnersStrand) {
     {
         scripttest::ScriptState s;
         luakit::LuaStateGatePtr gate = luakit::LuaStateGate::of(s.get());
-        gate->setExecutor([&strand](const luakit::LuaStateGate::Work& w) { boost::asio::post(strand, w); });
+        gate->setExecutor([&strand](luakit::LuaStateGate::Work w) { boost::asio::post(strand, std::move(w)); });
         {
             luakit::LuaStateGate::Scope inside(*gate);
             luabind::globals(s.get())["store"] = store;
