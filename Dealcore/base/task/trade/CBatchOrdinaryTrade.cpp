@@ -177,12 +177,21 @@ void CBatchOrdinaryTrade::init(IDataPtr param) {
             m_mapOrderedLogged[key] = false;
         }
         if (pending.empty()) {
+            // Nothing left to place or follow: the basket ends rather than waiting for nothing.
             logInfo(kInit, "task already completed");
-            endCycle(task);
+            const bool failed = anyFailed();
+            task->setCompleted(failed, failed ? kPartlyFailed : "");
             return;
         }
         subscribeOrders = !m_bStarted;
         m_bStarted = true;
+    }
+    if (subscribeOrders) {
+        // Order information reaches the handler by a post, never inside the task's mutex.
+        TaskStrandPtr strand = task->getStrand();
+        task->subscribe(COrderInfo::TYPE_ID, [self, strand](const IDataPtr& data) {
+            boost::asio::post(*strand, [self, data]() { self->onOrderInfo(data); });
+        });
     }
     // Each quote is asked without the logic's lock: the quote wait must not hold a basket's
     // handlers for the whole list. The task keeps one subscription per instrument.
@@ -194,13 +203,6 @@ void CBatchOrdinaryTrade::init(IDataPtr param) {
         boost::shared_ptr<CPriceData>& stored = m_mapPrices[quoteKeyOf(p.market, p.code)];
         // No answer does not erase a quote pushed meanwhile.
         if (price || !stored) stored = price;
-    }
-    if (subscribeOrders) {
-        // Order information reaches the handler by a post, never inside the task's mutex.
-        TaskStrandPtr strand = task->getStrand();
-        task->subscribe(COrderInfo::TYPE_ID, [self, strand](const IDataPtr& data) {
-            boost::asio::post(*strand, [self, data]() { self->onOrderInfo(data); });
-        });
     }
     doOrder(boost::shared_ptr<CPriceData>());
     task->reportComposeRunningStatus();
@@ -371,14 +373,18 @@ void CBatchOrdinaryTrade::endCycle(const boost::shared_ptr<TaskImp>& task) {
         return;
     }
     if (!status.empty()) task->reportRunningStatus(status);
-    for (const auto& entry : m_mapOrderStatus) {
-        if (entry.second == STATUS_FAILED) {
-            task->setCompleted(true, kPartlyFailed);
-            return;
-        }
+    if (anyFailed()) {
+        task->setCompleted(true, kPartlyFailed);
+        return;
     }
     logInfo(kDoOrder, "task completed");
     task->setCompleted(false, "");
+}
+
+bool CBatchOrdinaryTrade::anyFailed() const {
+    for (const auto& entry : m_mapOrderStatus)
+        if (entry.second == STATUS_FAILED) return true;
+    return false;
 }
 
 void CBatchOrdinaryTrade::finishInstrument(const std::string& key, int status) {
@@ -430,12 +436,10 @@ void CBatchOrdinaryTrade::onOrderInfo(const IDataPtr& data) {
         finishInstrument(key, STATUS_FAILED);
     }
     if (m_nUnfinishedCount > 0) return;
-    for (const auto& entry : m_mapOrderStatus) {
-        if (entry.second == STATUS_FAILED) {
-            logInfo(kOnOrderInfo, "task exception, order error : " + text);
-            task->setCompleted(true, kPartlyFailed);
-            return;
-        }
+    if (anyFailed()) {
+        logInfo(kOnOrderInfo, "task exception, order error : " + text);
+        task->setCompleted(true, kPartlyFailed);
+        return;
     }
     logInfo(kOnOrderInfo, "task completed : " + text);
     task->setCompleted(false, "");

@@ -51,6 +51,7 @@ private:
     bool basketTriggerMet();
     // The cycle's end: progress, or the end of the basket once nothing is unfinished.
     void endCycle(const boost::shared_ptr<TaskImp>& task);
+    bool anyFailed() const;
     // Moves an instrument to a finished status; it leaves the unfinished count once only.
     void finishInstrument(const std::string& key, int status);
     // A running status of the cycle: the last one goes out with the cycle's one publication.
