@@ -65,8 +65,15 @@ protected:
         CAccountDetailPtr detail = testkit::makeAccountDetail(account);
         detail->m_dAvailable = kCash;
         store->setData(detail);
-        CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "600000", 1);
-        fee->m_accountInfo = account;
+        addStock(store, "600000", maxOrder);
+        store->setInitialized(true);
+        m_broker->addAccount(account, kCash, 0.0);
+        return store;
+    }
+    // An SH stock of the account's store, traded in lots of 100, orders of at most maxOrder.
+    void addStock(const CAccountDataPtr& store, const std::string& code, int maxOrder) {
+        CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", code, 1);
+        fee->m_accountInfo = store->getAccountInfo();
         fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
         fee->m_stkRate->m_dCommissionRate = 0.0;
         fee->m_stkRate->m_dTransFee = 0.0;
@@ -74,19 +81,20 @@ protected:
         fee->m_stkRate->m_nTradeUnit = 100;
         fee->m_instrumentDetail->m_nMaxOrderVolume = maxOrder;
         store->setData(fee);
-        store->setInitialized(true);
-        m_broker->addAccount(account, kCash, 0.0);
-        return store;
     }
     // A run-on-server task of the root centre for the parameter, running.
     TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType) {
+        CZwOrderTagPtr tag = dayTag();
+        tag->m_eOrderType = orderType;
+        return runTagged(tag, param->toBson());
+    }
+    // A run-on-server task of the root centre with the tag and the parameter record, running.
+    TaskImpPtr runTagged(const CZwOrderTagPtr& tag, const bson::BSONObj& param) {
         if (!m_root) {
             m_root = m_core->getTaskCenter();
             m_root->load({});
         }
-        CZwOrderTagPtr tag = dayTag();
-        tag->m_eOrderType = orderType;
-        TaskImpPtr task = m_root->createTask("", tag, BSON("m_param" << param->toBson()), true, SCRIPT_RUN_CALLBACK);
+        TaskImpPtr task = m_root->createTask("", tag, BSON("m_param" << param), true, SCRIPT_RUN_CALLBACK);
         if (!task) return task;
         tasktest::linkedTasks().push_back(task);
         task->dispatch(tasktest::makeOp(TASK_OP_RUN));
