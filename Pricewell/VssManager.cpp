@@ -7,6 +7,7 @@
 #include "Pricewell/LogText.h"
 #include "Pricewell/ModuleMirrors.h"
 #include "Pricewell/fuvss/FutureVss.h"
+#include "Pricewell/ksvss/V8tFutureVss.h"
 #include "feedline/DataCenter.h"
 #include "toolbox/Configuration.h"
 #include "toolbox/LogCenter.h"
@@ -112,8 +113,9 @@ VssModulePtr CVssManager::createOptionVss(const std::string& name) {
 }
 
 VssModulePtr CVssManager::createV8tFutureVss(const std::string& name) {
-    YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_WARN, boost::format("%1%: the second futures source is not built in") % name);
-    return VssModulePtr();
+    VssModulePtr module(new v8tfuvss::V8tFutureVss(name));
+    startModule(module);
+    return module;
 }
 
 void CVssManager::postData(const bson::BSONObj& message, int kind) {

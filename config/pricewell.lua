@@ -1,7 +1,10 @@
 -- Configuration of the quote server. getPricewellConfig returns the server's INI text; the
 -- daemon starts it as "Pricewell pricewell.lua getPricewellDaemonConfig <parameter>", where
 -- the daemon's port takes the place of {{Daemonport}}. The upstream (the stand-in in the
--- demo) listens on 127.0.0.1:17600.
+-- demo) listens on 127.0.0.1:17600. Platform 20003 is the second futures source; it connects
+-- once a "reloadConfig" from the machine names its fronts, e.g. the simulated front
+-- "MdFront --port 17610 --replay mdfront-replay.txt" with
+-- {"platform_id": 20003, "infos": [{"name": "front", "addrs": ["127.0.0.1:17610"]}]}.
 local upstream = "127.0.0.1:17600"
 
 local function base()
@@ -37,7 +40,10 @@ password=desk-password
 address=]] .. upstream .. [[
 
 [platforms]
-platforms=10000
+platforms=10000,20003
+
+[vssFuncs]
+20003=v8tfuvss
 
 [loadconfig]
 usedefaultaddr=1
@@ -55,6 +61,28 @@ function getPricewellDaemonConfig(param)
   return base() .. "\n[daemon]\nport={{Daemonport}}\n"
 end
 
+-- Settings of the data-source module of a platform; its logins take the [v8tfuvss] credentials.
 function getSfitMdquoterConfig(platform)
-  return ""
+  if platform ~= "20003" then
+    return ""
+  end
+  return [[
+[mdquoter]
+platform_id=20003
+
+[fuvss]
+data_source=vde
+l1_data_cache_dir=ksflow
+
+[validTimeInterval]
+startTime=0|85000|205000
+endTime=24000|160000|235959
+sleepTime=60
+
+[v8tfuvss]
+user=desk
+password=desk-password
+brokerid=9999
+connect_timeout_ms=30000
+]]
 end
