@@ -96,7 +96,7 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
         const COrderDetail* order = dynamic_cast<const COrderDetail*>(record.get());
         if (!order) continue;
         const COrderDetail& o = *order;
-        if (COrderDetailHelper::completed(o) || unusableOrderNumber(o) ||
+        if (orderCompleted(o) || unusableOrderNumber(o) ||
             o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
             continue;
         if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)

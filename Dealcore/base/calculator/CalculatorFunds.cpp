@@ -299,9 +299,9 @@ void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr or
     CAccountDetailPtr detail = account->getAccountDetail();
     if (!detail) return;
     CALC_CONLOG("%s, %s", FN_BY_ORDER, order->toString().c_str());
-    const bool completed = COrderDetailHelper::completed(*order);
+    const bool completed = orderCompleted(*order);
     if (previous) {
-        if (!completed || COrderDetailHelper::completed(*previous)) return;
+        if (!completed || orderCompleted(*previous)) return;
         releaseRemainder(account, detail, order);
         return;
     }
@@ -614,7 +614,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         for (const auto& entry : account->viewMapData(COrderDetail::TYPE_ID)) {
             COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
             if (!order || unusableOrderNumber(*order)) continue;
-            const bool completed = COrderDetailHelper::completed(*order);
+            const bool completed = orderCompleted(*order);
             if (completed && order->m_nVolumeTraded == 0) continue;
             CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
             if (!fee) continue;

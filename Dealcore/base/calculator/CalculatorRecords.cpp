@@ -101,7 +101,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
     getTypedMap(account, orders);
     for (const auto& entry : orders) {
         const COrderDetailPtr& order = entry.second;
-        if (COrderDetailHelper::completed(*order) || !isSameMarket(order->m_strExchangeID, market) ||
+        if (orderCompleted(*order) || !isSameMarket(order->m_strExchangeID, market) ||
             order->m_strInstrumentID != code || unusableOrderNumber(*order))
             continue;
         bool recomputed = false;

@@ -536,7 +536,7 @@ TEST_F(CostTest, StoredCostsReachThePositions) {
 
 TEST_F(CostTest, OneDealFoldRecordsThePositionsCostInTheStore) {
     CAccountDataPtr store = newStore();
-    store->initCostData(kDay1);
+    CostData::initFor(store, kDay1);
     CostDataPtr cost = store->getCostData();
     ASSERT_TRUE(cost);
 

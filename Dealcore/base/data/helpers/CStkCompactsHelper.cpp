@@ -9,11 +9,6 @@
 
 namespace zavodurez {
 
-bool isClosedCompact(boost::shared_ptr<CStkCompacts> compact) {
-    return compact &&
-           (compact->m_eCompactStatus == COMPACT_STATUS_CLOSED || compact->m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER);
-}
-
 void calcCompactBail(boost::shared_ptr<CAccountData> account, boost::shared_ptr<CStkCompacts> compact) {
     if (!account || !compact) return;
     CStkCompacts& c = *compact;

@@ -28,7 +28,7 @@
 // - The key cache and the subscription table lock themselves; the flags and the interval are
 //   atomics read without a lock (the host sets them around its own work).
 // - The calculation info (set by the host before use) and the position costs (made by the
-//   first initCostData) are not guarded.
+//   first CostData::initFor) are not guarded.
 // Subscribers, type handlers and the data-centre signals run without the store lock held by
 // updateData. Must be owned by a shared pointer.
 #include <stdint.h>
@@ -288,6 +288,9 @@ public:
 
     boost::shared_ptr<CCalcInfo> getCalcInfo();
     boost::shared_ptr<CInstrumentFee> getInstrumentFee(std::string market, std::string code);
+    // One of the store's exchange-status records is in continuous trading (a futures account
+    // applies quotes only then).
+    bool isFutureTrading();
     boost::shared_ptr<CAccountDetail> getAccountDetail();
     // Status of the instrument's market (continuous trading '2' when nothing says otherwise).
     EExchangeStatus getExchangeStatus(const std::string& market, const std::string& code);
@@ -326,10 +329,9 @@ public:
     // Sends the cached pushes as one batch (account detail last) and ends caching.
     void flushDatas();
 
+    // The position costs (CostData::initFor makes and loads them).
     boost::shared_ptr<CostData> getCostData() { return m_costData; }
-    // Creates and loads the position costs on first use, then folds the deals into them.
-    // Takes no store lock itself.
-    void initCostData(std::string date);
+    void setCostData(const boost::shared_ptr<CostData>& costs) { m_costData = costs; }
 
     // --- orders and deals ---
     boost::shared_ptr<COrderDetail> getOrderById(std::string orderSysId);
@@ -454,7 +456,7 @@ private:
     std::atomic<int> m_priceUpdateInterval;
     std::atomic<bool> m_initialized;
 
-    // Not guarded: set by the host before use, and on the first initCostData.
+    // Not guarded: set by the host before use, and on the first CostData::initFor.
     boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
     boost::shared_ptr<CostData> m_costData;
 };

@@ -236,7 +236,7 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
                     if (!repo && order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) newSells.push_back(order);
                 } else {
                     boost::shared_ptr<COrderDetail> before = boost::dynamic_pointer_cast<COrderDetail>(old->second);
-                    if (before && !COrderDetailHelper::completed(*before) && COrderDetailHelper::completed(*order) &&
+                    if (before && !orderCompleted(*before) && orderCompleted(*order) &&
                         order->m_nOrderStatus != ENTRUST_STATUS_FINAL_8 && !repo)
                         finishedSells.push_back(order);
                 }
