@@ -14,10 +14,19 @@ kit_plant "every map taken raw" '    CAccountData::TypeRecordMap& all = *account
 kit_plant "the record table used outside the store" '    RecordTable& table = tableOf(account);'
 kit_plant "a view cast to a live map" \
     '    auto& m = const_cast<CAccountData::RecordMap&>(*view);'
+kit_plant "a reference kept to a scope's map" \
+    '    CAccountData::LiveRecords live = account->getMapDataRef(CStkSubjects::TYPE_ID);
+    CAccountData::RecordMap& kept = *live;'
+kit_plant "a pointer kept to a scope's map" \
+    '    auto live = account->getMapDataRef(CStkSubjects::TYPE_ID);
+    m_subjects = &*live;'
 
 # The forms the check allows, planted the same way, pass.
 kit_allow '    CAccountData::LiveRecords live = account->getMapDataRef(CStkSubjects::TYPE_ID);
     for (const auto& entry : account->getMapDataRef(CStkSubjects::TYPE_ID)) {
-    account->getMapDataRef(CStkSubjects::TYPE_ID).clear();'
+    account->getMapDataRef(CStkSubjects::TYPE_ID).clear();
+    CAccountData::LiveRecords rolled = account->getMapDataRef(CPositionDetail::TYPE_ID);
+    roll(*rolled, date);
+    rolled->insert(records.begin(), records.end());'
 
 kit_end

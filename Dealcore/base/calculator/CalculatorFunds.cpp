@@ -7,6 +7,7 @@
 
 #include <boost/format.hpp>
 
+#include "Dealcore/base/calculator/EntryCheck.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/data/rules/RecordNumbers.h"
@@ -261,6 +262,7 @@ FrozenAmounts frozenOfVolume(const CAccountDataPtr& account, const COrderDetail&
 
 void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detail, double lendingFrozen,
                                      double lendingCommission) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || !detail) return;
     CAccountInfoPtr info = account->getAccountInfo();
     double loss = 0.0;
@@ -294,6 +296,7 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
 // --- by order ---
 
 void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr order, COrderDetailPtr previous) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!order || !account) return;
     account->assertHeld();
     CAccountDetailPtr detail = account->getAccountDetail();
@@ -384,6 +387,7 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 // --- by deal ---
 
 void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!deal || !account) return;
     const bool conLog = calc::consoleLogOn();
     CALC_CONLOG_IF(conLog, "%s, %s", FN_BY_DEAL, deal->toString().c_str());
@@ -497,6 +501,7 @@ void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& b
 
 void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetailPtr position,
                                              CPositionDetailPtr previous) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || (!position && !previous)) return;
     CAccountDetailPtr detail = getAccountDetail(account);
     if (!detail) return;
@@ -524,6 +529,7 @@ void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetail
 }
 
 void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     CAccountDetailPtr detail = getAccountDetail(account);
@@ -563,6 +569,7 @@ void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
 // --- the rebuild ---
 
 void Calculator::calcAccountDetail(AccountPtr account) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     const bool compare = account->getPriceUpdateInterval() != CAccountData::PRICE_UPDATE_OFF;

@@ -121,6 +121,7 @@ void copyStockFigures(CPositionStatics& s, const CPositionDetail& h) {
 
 boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(AccountPtr account, StaticsMap& statics,
                                                                               boost::shared_ptr<CPositionDetail> position) {
+    positions::assertStoreHeld(account);
     if (!account || !position) return StaticsPtr();
     if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE)
         return updateFuturePositionStatics(account, statics, position);
@@ -130,6 +131,7 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(Ac
 boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStatics(AccountPtr account,
                                                                                     StaticsMap& statics,
                                                                                     HoldingPtr position) {
+    positions::assertStoreHeld(account);
     if (!account || !position) return StaticsPtr();
     const CPositionDetail& h = *position;
     // The record carries what its key is made of, so it is filed under that key only.
@@ -195,6 +197,7 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStat
 boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStatics(AccountPtr account,
                                                                                    StaticsMap& statics,
                                                                                    HoldingPtr position) {
+    positions::assertStoreHeld(account);
     if (!account || !position) return StaticsPtr();
     StaticsPtr record = stockSlotOf(statics, *position);
     copyStockFigures(*record, *position);
@@ -202,6 +205,7 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStati
 }
 
 void PositionCalculator::updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply) {
+    positions::assertStoreHeld(account);
     if (!account) return;
     CAccountData::Lock lock(account);
     StaticsMap rebuilt;
@@ -268,7 +272,9 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
 
 void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMap& prices) {
     if (!account) return;
-    CAccountData::Lock lock(account);
+    // The holdings and their statistics change in place: the edit tells the store once per
+    // instrument as it closes.
+    CAccountData::QuoteEdit edit(account, prices);
     CalcInfoPtr calcInfo = account->getCalcInfo();
     StaticsMap fresh;
     // Only the quoted instruments' holdings (in key order within each): a tick costs what it
@@ -291,7 +297,6 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
                 feeRead = true;
             }
             CPositionDetailHelper::refreshByPrice(*holding, quote.second, fee, calcInfo);
-            account->setData(holding);
             updatePositionStatics(account, fresh, holding);
         }
     }
@@ -301,7 +306,8 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
         if (next->m_nPosition <= 0) continue;
         StaticsPtr stored;
         account->getTypedData(entry.first, stored);
-        if (!stored) {
+        const bool isNew = !stored;
+        if (isNew) {
             stored = next;
         } else {
             stored->m_dPositionProfit = next->m_dPositionProfit;
@@ -316,7 +322,8 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
         CPositionStaticsHelper::refreshByPrice(*stored, quote == prices.end() ? PricePtr() : quote->second,
                                                account->getInstrumentFee(stored->m_strExchangeID, stored->m_strInstrumentID),
                                                calcInfo, tradeDate);
-        account->setData(stored);
+        // A new key is filed; a kept record changed in place is told by the edit.
+        if (isNew) account->setData(stored);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <sstream>
@@ -213,6 +214,41 @@ void CAccountData::noteChangedInPlace(int typeId, const std::string& market, con
 void CAccountData::noteQuoted(const std::string& market, const std::string& code) {
     DataLock lock(m_dataMutex);
     m_table.changedInPlace(RecordNotices::QUOTED, market, code);
+}
+
+CAccountData::QuoteEdit::QuoteEdit(const boost::shared_ptr<CAccountData>& store, const PriceMap& prices)
+    : m_store(store) {
+    m_store->m_dataMutex.lock();
+    ++m_store->m_quoteEditDepth;
+    for (const auto& entry : prices) m_store->m_quoteEdited.push_back(entry.first);
+}
+
+CAccountData::QuoteEdit::QuoteEdit(const boost::shared_ptr<CAccountData>& store, const std::string& market,
+                                   const std::string& code)
+    : m_store(store) {
+    m_store->m_dataMutex.lock();
+    ++m_store->m_quoteEditDepth;
+    m_store->m_quoteEdited.push_back(InstrumentKey(market, code));
+}
+
+CAccountData::QuoteEdit::~QuoteEdit() {
+    CAccountData& store = *m_store;
+    if (--store.m_quoteEditDepth == 0) {
+        std::vector<InstrumentKey> edited;
+        edited.swap(store.m_quoteEdited);
+        std::sort(edited.begin(), edited.end());
+        edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+        for (const InstrumentKey& instrument : edited)
+            store.m_table.changedInPlace(RecordNotices::QUOTED, instrument.first, instrument.second);
+    }
+    store.m_dataMutex.unlock();
+}
+
+bool CAccountData::inQuoteEdit() const { return m_dataMutex.heldByCaller() && m_quoteEditDepth > 0; }
+
+void CAccountData::listenToRecords(RecordNotices& notices) {
+    DataLock lock(m_dataMutex);
+    m_table.listen(notices);
 }
 
 std::string CAccountData::verifyIndexes() {

@@ -235,6 +235,25 @@ public:
     // The calculator applied a quote of the instrument: the records it revalues in place
     // (positions, their statistics, contracts) are read again. One notice per quoted instrument.
     void noteQuoted(const std::string& market, const std::string& code);
+
+    // The price road's edit of the quoted instruments. Holds the store lock; inside it the records
+    // a quote revalues in place (positions, their statistics, contracts) are changed without being
+    // filed again or told, and when the outermost edit closes every structure hears once per
+    // instrument (noteQuoted). Edits nest: an inner one adds its instruments to the outer one's.
+    class DEALCORE_EXPORT QuoteEdit : boost::noncopyable {
+    public:
+        QuoteEdit(const boost::shared_ptr<CAccountData>& store, const PriceMap& prices);
+        QuoteEdit(const boost::shared_ptr<CAccountData>& store, const std::string& market, const std::string& code);
+        ~QuoteEdit();
+
+    private:
+        boost::shared_ptr<CAccountData> m_store;
+    };
+    // Whether the calling thread is inside a quote edit of this store (it holds the lock then).
+    bool inQuoteEdit() const;
+    // A structure outside the store hears every notice of its records from now on (a test's count
+    // of them); it must outlive the store.
+    void listenToRecords(RecordNotices& notices);
     // Compares every structure derived from the records with one built afresh from the maps:
     // the first difference as a text, or empty.
     std::string verifyIndexes();
@@ -445,6 +464,9 @@ private:
     BigSideMarginIndex m_bigSideMargins;
     FundsSums m_fundsSums;
     PriceQueue m_priceQueue;
+    // The open quote edits and the instruments they revalued.
+    int m_quoteEditDepth = 0;
+    std::vector<InstrumentKey> m_quoteEdited;
     // The cached records; its caching flag is an atomic of its own.
     PushCache m_pushCache;
 
