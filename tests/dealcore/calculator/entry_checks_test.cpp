@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 
 namespace zavodurez {
 namespace {

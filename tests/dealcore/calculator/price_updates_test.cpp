@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/store/RecordTable.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/TestClock.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"

@@ -5,7 +5,7 @@
 #include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "support/records/FeeBuilders.h"
 

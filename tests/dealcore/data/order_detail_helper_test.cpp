@@ -7,7 +7,7 @@
 #include "recstore/records/CAccountOrderStaticsData.h"
 #include "recstore/records/COrderInfo.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

@@ -20,7 +20,7 @@
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/LoginReq.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "support/records/FeeBuilders.h"
 #include "toolbox/Singleton.h"
