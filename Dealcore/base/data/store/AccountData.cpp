@@ -234,12 +234,15 @@ CAccountData::QuoteEdit::QuoteEdit(const boost::shared_ptr<CAccountData>& store,
 CAccountData::QuoteEdit::~QuoteEdit() {
     CAccountData& store = *m_store;
     if (--store.m_quoteEditDepth == 0) {
-        std::vector<InstrumentKey> edited;
-        edited.swap(store.m_quoteEdited);
-        std::sort(edited.begin(), edited.end());
-        edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+        // Cleared, not released: the next tick reuses the room.
+        std::vector<InstrumentKey>& edited = store.m_quoteEdited;
+        if (edited.size() > 1) {
+            std::sort(edited.begin(), edited.end());
+            edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+        }
         for (const InstrumentKey& instrument : edited)
             store.m_table.changedInPlace(RecordNotices::QUOTED, instrument.first, instrument.second);
+        edited.clear();
     }
     store.m_dataMutex.unlock();
 }
