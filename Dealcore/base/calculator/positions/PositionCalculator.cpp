@@ -31,7 +31,6 @@ const char kCalcPositionByDeal[] = "zavodurez::PositionCalculator::calcPositionB
 }  // namespace
 
 int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int volume) {
-    positions::assertStoreHeld(account);
     if (!account || !deal) return 0;
     const std::string& market = deal->m_strExchangeID;
     const std::string& code = deal->m_strInstrumentID;

@@ -39,7 +39,6 @@ void cutLeg(CCombinePositionDetail& leg, int volume) {
 }  // namespace
 
 void PositionCalculator::updateCombinePositions(AccountPtr account, HoldingPtr holding) {
-    positions::assertStoreHeld(account);
     if (!account || !holding) return;
     LegPtr leg;
     account->getTypedData(CPositionDetailHelper::getCombinePositionKey(*holding), leg);

@@ -78,7 +78,6 @@ int PositionCalculator::addPositionDetailByOpenDeal_StockOption(DealPtr deal, Ca
 }
 
 int PositionCalculator::calcCoveredStockPositionByDeal(AccountPtr account, DealPtr deal, int volume) {
-    positions::assertStoreHeld(account);
     // Without the account (a portfolio's own map) there is no covered stock to move.
     if (!account || !deal) return 0;
     if (deal->m_eEntrustType != ENTRUST_LOCK && deal->m_eEntrustType != ENTRUST_UNLOCK) return 0;

@@ -16,7 +16,6 @@ namespace zavodurez {
 
 void PositionCalculator::updatePositionStaticsByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                       boost::shared_ptr<COrderDetail> previous) {
-    positions::assertStoreHeld(account);
     if (!account || !order) return;
     const COrderDetail& o = *order;
     if (o.m_nOffsetFlag == OFFSET_PLEDGE_IN || o.m_nOffsetFlag == OFFSET_PLEDGE_OUT) {

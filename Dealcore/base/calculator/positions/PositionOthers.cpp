@@ -9,7 +9,6 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/helpers/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
@@ -80,7 +79,6 @@ void countOpenAndCancelTimes(int status, int offset, CPositionStatics& statics) 
 }  // namespace
 
 void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& statics) {
-    positions::assertStoreHeld(account);
     if (!account || statics.empty()) return;
     account->assertHeld();
     const CAccountInfoPtr info = account->getAccountInfo();

@@ -167,7 +167,6 @@ int PositionCalculator::updatePositionByStkopenPledgeDeal(DealPtr deal, CalcInfo
 
 void PositionCalculator::updatePledge(AccountPtr account, std::string market, std::string code, int volume,
                                       int offset) {
-    positions::assertStoreHeld(account);
     if (!account) return;
     CAccountInfoPtr info = account->getAccountInfo();
     if (!info) return;

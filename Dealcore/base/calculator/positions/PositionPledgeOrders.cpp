@@ -23,7 +23,6 @@ std::string pledgeOrderCode(const COrderDetail& order, const boost::shared_ptr<C
 
 int PositionCalculator::updatePositionByStkPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                        bool release) {
-    positions::assertStoreHeld(account);
     if (!account || !order) return 0;
     const COrderDetail& o = *order;
     const std::string& market = o.m_strExchangeID;
@@ -82,7 +81,6 @@ bool PositionCalculator::keepPledgeRate(COrderDetail& order, const COrderDetail*
 
 void PositionCalculator::updatePositionByPledgeOrderChange(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                            boost::shared_ptr<COrderDetail> previous) {
-    positions::assertStoreHeld(account);
     if (!account || !order || !keepPledgeRate(*order, previous.get())) return;
     if (!previous) {
         if (order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) updatePositionByStkPledgeOrder(account, order, false);

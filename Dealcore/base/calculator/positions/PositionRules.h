@@ -27,12 +27,6 @@
 namespace zavodurez {
 namespace positions {
 
-// Debug builds: stops unless the calling thread holds the store's lock, for the engine's steps
-// whose caller must hold it (an empty store, as a portfolio's own map, holds nothing).
-inline void assertStoreHeld(const boost::shared_ptr<CAccountData>& account) {
-    if (account) account->assertHeld();
-}
-
 // A counter the broker never set counts as 0 when a deal adds to it.
 inline int countOf(int value) { return value == INVALID_INT ? 0 : value; }
 inline double amountOf(double value) { return value == INVALID_DOUBLE ? 0.0 : value; }

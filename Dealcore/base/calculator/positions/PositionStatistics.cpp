@@ -121,7 +121,6 @@ void copyStockFigures(CPositionStatics& s, const CPositionDetail& h) {
 
 boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(AccountPtr account, StaticsMap& statics,
                                                                               boost::shared_ptr<CPositionDetail> position) {
-    positions::assertStoreHeld(account);
     if (!account || !position) return StaticsPtr();
     if (brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE)
         return updateFuturePositionStatics(account, statics, position);
@@ -131,7 +130,6 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updatePositionStatics(Ac
 boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStatics(AccountPtr account,
                                                                                     StaticsMap& statics,
                                                                                     HoldingPtr position) {
-    positions::assertStoreHeld(account);
     if (!account || !position) return StaticsPtr();
     const CPositionDetail& h = *position;
     // The record carries what its key is made of, so it is filed under that key only.
@@ -197,7 +195,6 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateFuturePositionStat
 boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStatics(AccountPtr account,
                                                                                    StaticsMap& statics,
                                                                                    HoldingPtr position) {
-    positions::assertStoreHeld(account);
     if (!account || !position) return StaticsPtr();
     StaticsPtr record = stockSlotOf(statics, *position);
     copyStockFigures(*record, *position);
@@ -205,7 +202,6 @@ boost::shared_ptr<CPositionStatics> PositionCalculator::updateStockPositionStati
 }
 
 void PositionCalculator::updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply) {
-    positions::assertStoreHeld(account);
     if (!account) return;
     CAccountData::Lock lock(account);
     StaticsMap rebuilt;

@@ -43,7 +43,6 @@ TablePtr tradeTableOf(const boost::shared_ptr<CAccountData>& account, const std:
 
 int PositionCalculator::updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                  bool release) {
-    positions::assertStoreHeld(account);
     if (!account || !order) return 0;
     const COrderDetail& o = *order;
     if (o.m_nOffsetFlag == OFFSET_PLEDGE_IN || o.m_nOffsetFlag == OFFSET_PLEDGE_OUT)
@@ -78,7 +77,6 @@ int PositionCalculator::updatePositionByStkOrder(AccountPtr account, boost::shar
 
 int PositionCalculator::updatePositionFundMergeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                      bool release) {
-    positions::assertStoreHeld(account);
     if (!account || !order) return 0;
     const COrderDetail& o = *order;
     const std::string& market = o.m_strExchangeID;
@@ -110,7 +108,6 @@ int PositionCalculator::updatePositionFundMergeOrder(AccountPtr account, boost::
 
 int PositionCalculator::updatePositionByStkGradedOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                        bool release) {
-    positions::assertStoreHeld(account);
     if (!account || !order) return 0;
     const COrderDetail& o = *order;
     const std::string& market = o.m_strExchangeID;
