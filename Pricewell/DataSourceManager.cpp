@@ -5,7 +5,9 @@
 #include "Pricewell/ConnectWatch.h"
 
 #include "Pricewell/LogText.h"
+#include "Pricewell/MarketCodes.h"
 #include "Pricewell/MdQuoterManager.h"
+#include "Pricewell/mirror/MirrorMgr.h"
 #include "toolbox/Clock.h"
 #include "toolbox/Configuration.h"
 #include "toolbox/Digest.h"
@@ -23,6 +25,12 @@ const char* const kClientId = "2";
 const char* const kServiceNotReady = "serviceNotReady";
 const int kResubResults[] = {5, 6};
 const double kResubGapSeconds = 1.0;
+const char* const kWatchSection = "watchdog";
+const int64_t kMsPerSecond = 1000;
+// The pause between the "disconnect" of a slow upstream and the new "connect".
+const double kReconnectPauseSeconds = 2.0;
+// Consecutive no-data periods after which the next upstream is tried.
+const int kSwitchAfterPeriods = 2;
 // Platforms whose whole-market subscription follows their re-subscriptions.
 const int kWholeMarketPlatforms[] = {10000, 1111, 1112};
 
@@ -43,9 +51,16 @@ DataSourceManager::DataSourceManager(const boost::shared_ptr<utils::Configuratio
                                      const se::DataCenterPtr& center)
     : m_helper(new se::DataHelper), m_center(center), m_config(config) {
     m_qs.reset(new se::QSDataImp(m_helper, config));
+    if (config)
+        m_helper->setWatchPeriods(
+            config->readInt(kWatchSection, "no_data_seconds", se::DataHelper::kDefaultNoDataSeconds) * kMsPerSecond,
+            config->readInt(kWatchSection, "slow_seconds", 0) * kMsPerSecond);
 }
 
-DataSourceManager::~DataSourceManager() { m_helper->clearClient(); }
+DataSourceManager::~DataSourceManager() {
+    if (auto mirrors = this->mirrors()) mirrors->stop();
+    m_helper->clearClient();
+}
 
 void DataSourceManager::setPlatformId(int id) {
     m_nPlatformId = id;
@@ -211,7 +226,10 @@ void DataSourceManager::afterLogin() {
     m_qs->unrequestAllData();
     m_qs->unsubWholeQuoterForAllMarket(m_nPlatformId);
     m_qs->subWholeQuoterForAllMarket(m_nPlatformId);
-    m_helper->registerCallback(se::DataHelper::WatchFunc());
+    boost::weak_ptr<DataSourceManager> weak = shared_from_this();
+    m_helper->registerCallback([weak](int event, const std::string& market, int count, int seconds) {
+        if (auto self = weak.lock()) self->onDataNotArrived(event, market, count, seconds);
+    });
     m_helper->startTimer();
     // Logged in before the owner re-requests, so that its requests are not refused.
     sendStatus(CONNECT_LOGGED_IN);
@@ -254,6 +272,60 @@ void DataSourceManager::onNotification(const std::string& name, const bson::BSON
         m_qs->subWholeQuoterForAllMarket(m_nPlatformId);
     }
     m_dLastResub = now;
+}
+
+void DataSourceManager::onDataNotArrived(int event, const std::string& market, int count, int seconds) {
+    if (event == se::DataHelper::EVENT_NO_DATA) {
+        if (isInTradingTime(market)) {
+            YV_LOG_WARN(boost::format("%1% not push data for %2% seconds, count = %3%, start resub") % market % seconds %
+                        count);
+            net::RPCEngine::instance()->writeLogFormat(
+                "quoter", utils::LLV_WARN,
+                (boost::format("%1%市场已经持续%2%秒没有主推行情数据，超时触发了%3%次，开始重新订阅行情") % market %
+                 seconds % count)
+                    .str());
+            m_qs->unsubWholeQuoterForAllMarket(m_nPlatformId);
+            // Another upstream after repeated silence; it serves as after a login.
+            if (count >= kSwitchAfterPeriods && m_helper->changeClient()) {
+                afterLogin();
+                return;
+            }
+            m_qs->subWholeQuoterForAllMarket(m_nPlatformId);
+            // The client subscriptions are asked for again, as the log line says.
+            m_qs->unrequestAllData();
+            if (auto owner = m_owner.lock()) owner->resubscribe(m_nPlatformId);
+        }
+        m_helper->startTimer();
+        return;
+    }
+    if (event != se::DataHelper::EVENT_TOO_SLOW || !isInTradingTime(market)) return;
+    YV_LOG_WARN(boost::format("%1% data too slow, start reconnect") % market);
+    net::RPCEngine::instance()->writeLogFormat("quoter", utils::LLV_WARN,
+                                               (boost::format("%1%市场行情更新太慢，主动断开连接重新订阅") % market).str());
+    m_qs->unsubWholeQuoterForAllMarket(m_nPlatformId);
+    try {
+        reconnectCurrent();
+    } catch (const std::exception& e) {
+        YV_LOG_WARN(boost::format("reconnect exception, msg = %1%") % e.what());
+        sendStatus(CONNECT_NONE);
+    }
+}
+
+void DataSourceManager::reconnectCurrent() {
+    net::RPCClientPtr client = m_helper->getClient();
+    if (!client) return;
+    client->emitRequest(net::FUNC_DISCONNECT, bson::BSONObj(), net::RPCResultFunc());
+    utils::sleep(kReconnectPauseSeconds);
+    const std::string key = m_helper->getKey();
+    quoter::ConnectionInfo entry;
+    {
+        std::lock_guard<std::mutex> lock(m_entryMutex);
+        for (const quoter::ConnectionInfo& e : m_entries)
+            if (firstAddress(e) == key) entry = e;
+    }
+    // The new watch replaces the address's old one, which then tells nobody.
+    subscribeConnect(client, entry);
+    YV_LOG_INFO(boost::format("reconnect success"));
 }
 
 long long DataSourceManager::request(const quoter::TSMetaInfo& meta, const quoter::TRegionInfo& region,
@@ -303,11 +375,40 @@ void DataSourceManager::unsubChain(const bson::BSONObj& params) {
     m_qs->unsubChain(params);
 }
 
-// The whole-market mirrors are not part of this road yet: without them these do nothing.
-void DataSourceManager::subscribeQuoteMirror(const std::string&, long long, const net::NetConnectionPtr&, int) {}
-void DataSourceManager::unsubscribeQuoteMirror(const std::string&, long long, const net::NetConnectionPtr&) {}
-void DataSourceManager::initMirror() {}
-void DataSourceManager::onMarketInit(const std::string&) {}
+boost::shared_ptr<quoter::CMirrorMgr> DataSourceManager::mirrors() const {
+    std::lock_guard<std::mutex> lock(m_entryMutex);
+    return m_mirrors;
+}
+
+// Without mirrors (initMirror never ran) the mirror calls do nothing.
+void DataSourceManager::subscribeQuoteMirror(const std::string& market, long long seq,
+                                             const net::NetConnectionPtr& conn, int compression) {
+    if (auto m = mirrors()) m->subscribe(market, seq, conn, compression);
+}
+
+void DataSourceManager::unsubscribeQuoteMirror(const std::string&, long long seq, const net::NetConnectionPtr& conn) {
+    if (auto m = mirrors()) m->unsubscribe(seq, conn);
+}
+
+void DataSourceManager::initMirror() {
+    boost::shared_ptr<quoter::CMirrorMgr> m(new quoter::CMirrorMgr(m_center));
+    m->setMarkets(markets());
+    m->createMirrors();
+    m->start();
+    {
+        std::lock_guard<std::mutex> lock(m_entryMutex);
+        if (m_mirrors) return;  // set up once; the new one stops as it goes
+        m_mirrors = m;
+    }
+    m_qs->setWholeQuoterHandler(
+        [m](const std::string& exchange, const std::map<std::string, quoter::QuoterAllDataPtr>& quotes) {
+            m->onQuoterData(exchange, quotes);
+        });
+}
+
+void DataSourceManager::onMarketInit(const std::string& market) {
+    if (auto m = mirrors()) m->onMarketInit(market, m_config);
+}
 
 void DataSourceManager::removeConnection(long long, const net::NetConnectionPtr& conn) {
     {
@@ -315,6 +416,7 @@ void DataSourceManager::removeConnection(long long, const net::NetConnectionPtr&
         ExclusiveLock lock(m_lock);
         m_statusSubscribers.erase(conn);
     }
+    if (auto m = mirrors()) m->removeConnection(conn);
     m_qs->clearQuoterSub(conn);
 }
 

@@ -4,6 +4,9 @@
 // the switch to the next address when the current one fails, and the series requests and
 // chained subscriptions handed to its quote engine.
 //
+// Configuration: [app] "company"; [watchdog] "no_data_seconds" (default 30) and
+// "slow_seconds" (a quote older than this when it comes; default 0, no such check).
+//
 // Lock: m_lock (reader-writer) is exclusive for the status, its subscribers and a
 // re-subscription, shared for requests. The RPC engine's threads call the slots and the
 // result and notification handlers.
@@ -28,6 +31,9 @@
 
 namespace utils {
 class Configuration;
+}
+namespace quoter {
+class CMirrorMgr;
 }
 
 namespace pricewell {
@@ -99,12 +105,17 @@ public:
     void onConnected(const bson::BSONObj& result, const bson::BSONObj& error, const quoter::ConnectionInfo& entry);
     void onLogin(const bson::BSONObj& result, const bson::BSONObj& error, const std::string& address);
     void onNotification(const std::string& name, const bson::BSONObj& params, const quoter::ConnectionInfo& entry);
+    // The client set's watchdog: quotes of `market` stopped (event 0, `count` periods of
+    // `seconds` in a row) or come too slowly (event 1). On the watchdog's thread.
+    void onDataNotArrived(int event, const std::string& market, int count, int seconds);
 
     int status() const;
     bool loggedIn() const;
     std::size_t statusSubscribers() const;
     se::QSDataImpPtr quoteEngine() const { return m_qs; }
     se::DataHelperPtr clientSet() const { return m_helper; }
+    // The whole-market mirrors, empty until initMirror.
+    boost::shared_ptr<quoter::CMirrorMgr> mirrors() const;
 
 private:
     void login(const std::string& address, const std::string& user, const std::string& password);
@@ -113,6 +124,7 @@ private:
     void sendStatus(int status);
     void sendStatusLocked(int status);
     void subscribeConnect(const net::RPCClientPtr& client, const quoter::ConnectionInfo& entry);
+    void reconnectCurrent();
     long long request(const quoter::TSMetaInfo& meta, const quoter::TRegionInfo& region, const QuoteResultFunc& result,
                       const QuoteResultFunc& data, int type);
     bool isWholeMarketPlatform() const;
@@ -134,7 +146,8 @@ private:
     std::vector<std::string> m_markets;
     std::vector<quoter::ConnectionInfo> m_entries;
     std::map<std::string, std::shared_ptr<class ConnectWatch>> m_watches;  // by address
-    mutable std::mutex m_entryMutex;  // m_entries, m_markets
+    boost::shared_ptr<quoter::CMirrorMgr> m_mirrors;
+    mutable std::mutex m_entryMutex;  // m_entries, m_markets, m_mirrors
 };
 typedef boost::shared_ptr<DataSourceManager> DataSourceManagerPtr;
 

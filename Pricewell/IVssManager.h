@@ -34,6 +34,11 @@ public:
     virtual void handleConnectionError(const net::NetConnectionPtr& conn) = 0;
     virtual bson::BSONObj reloadConfig(const bson::BSONObj& params, const net::NetConnectionPtr& conn) = 0;
     virtual void reload(const std::vector<quoter::ConnectionInfo>& infos) = 0;
+    // reload, answering a refusal with an "error" (what the caller is told); empty otherwise.
+    virtual bson::BSONObj reloadWithAnswer(const std::vector<quoter::ConnectionInfo>& infos) {
+        reload(infos);
+        return bson::BSONObj();
+    }
     virtual void initMirrors() = 0;
     virtual void onMarketInit(const std::string& market) = 0;
 };

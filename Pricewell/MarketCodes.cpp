@@ -1,6 +1,10 @@
 #include "Pricewell/MarketCodes.h"
 
+#include <cstdint>
 #include <utility>
+
+#include "toolbox/Clock.h"
+#include "toolbox/DateTime.h"
 
 namespace pricewell {
 
@@ -10,6 +14,25 @@ const std::pair<const char*, const char*> kDomestic[] = {
 const char* const kForeignMarket = "WP";
 const char* const kForeign[] = {"NYBOT", "CBOT", "CME", "SGX", "NYMEX", "IPE", "MYX", "TOCOM", "LME", "HKIF"};
 const int kNoPlatform = -1;
+
+constexpr int hms(int h, int m) { return h * 3600 + m * 60; }
+struct Session {
+    int from, to;  // seconds of the day, `to` included
+};
+const Session kStockSessions[] = {{hms(9, 15), hms(11, 30)}, {hms(13, 0), hms(15, 0)}};
+const Session kIndexSessions[] = {{hms(9, 15), hms(11, 30)}, {hms(13, 0), hms(15, 15)}};
+const Session kCommoditySessions[] = {{hms(0, 0), hms(2, 30)}, {hms(9, 0), hms(11, 30)},
+                                      {hms(13, 30), hms(15, 0)}, {hms(21, 0), hms(24, 0)}};
+const char* const kStockMarkets[] = {"SH", "SZ"};
+const char* const kIndexMarket = "IF";
+const char* const kCommodityMarkets[] = {"SF", "DF", "ZF", "INE"};
+
+template <std::size_t N>
+bool within(const Session (&sessions)[N], int t) {
+    for (const Session& s : sessions)
+        if (t >= s.from && t <= s.to) return true;
+    return false;
+}
 
 bool isInteger(const bson::BSONElement& e) { return e.type() == bson::NumberInt || e.type() == bson::NumberLong; }
 }  // namespace
@@ -26,6 +49,21 @@ std::string marketToExchange(const std::string& market) {
     for (const auto& row : kDomestic)
         if (market == row.second) return row.first;
     return market;
+}
+
+bool isInTradingTime(const std::string& market, int secondsOfDay) {
+    for (const char* m : kStockMarkets)
+        if (market == m) return within(kStockSessions, secondsOfDay);
+    if (market == kIndexMarket) return within(kIndexSessions, secondsOfDay);
+    for (const char* m : kCommodityMarkets)
+        if (market == m) return within(kCommoditySessions, secondsOfDay);
+    return true;
+}
+
+bool isInTradingTime(const std::string& market) {
+    const int64_t local = utils::currentSeconds() + utils::kExchangeZoneSeconds;
+    return isInTradingTime(market, static_cast<int>(((local % utils::kSecondsPerDay) + utils::kSecondsPerDay) %
+                                                    utils::kSecondsPerDay));
 }
 
 bool readStringElement(const bson::BSONElement& e, std::string& out) {

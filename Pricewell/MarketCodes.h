@@ -15,6 +15,14 @@ std::string exchangeToMarket(const std::string& exchange);
 // "SF" -> "SHFE", "DF" -> "DCE", "ZF" -> "CZCE", "IF" -> "CFFEX"; any other text unchanged.
 std::string marketToExchange(const std::string& market);
 
+// Whether `market` trades at `secondsOfDay` (seconds since midnight, exchange time): stocks
+// ("SH", "SZ") 09:15-11:30 and 13:00-15:00, "IF" 09:15-11:30 and 13:00-15:15, the commodity
+// futures ("SF", "DF", "ZF", "INE") 09:00-11:30, 13:30-15:00 and the night 21:00-02:30; a
+// market of unknown hours counts as trading.
+bool isInTradingTime(const std::string& market, int secondsOfDay);
+// The same now (the process's clock in exchange time).
+bool isInTradingTime(const std::string& market);
+
 // Assigns the element's text to `out` when it is a string; otherwise leaves `out` alone.
 bool readStringElement(const bson::BSONElement& e, std::string& out);
 // The same by name; false when the field is missing or not a string.

@@ -250,31 +250,61 @@ zavodurez::CPriceDataPtr MdQuoterManager::toPriceData(const quoter::QuoterAllDat
     return d;
 }
 
+namespace {
+// The push last built on this thread. The upstream hands one quote to every request of its
+// series in turn, with the same record: it is built into a document once per model, and the
+// server encodes the same document once for all of them.
+struct BuiltPush {
+    quoter::QuoterBasePtr quote;  // held, so that no other quote takes its address meanwhile
+    int model = -1;
+    quoter::TSMetaInfo series;
+    bson::BSONObj doc;
+    std::string code;  // of the log line
+    double last = 0;
+
+    bool holds(const quoter::QuoterBasePtr& q, int m, const quoter::TSMetaInfo& s) const {
+        return quote == q && model == m && series.metaId == s.metaId && series.stock == s.stock &&
+               series.market == s.market;
+    }
+};
+thread_local BuiltPush t_built;
+}  // namespace
+
 void MdQuoterManager::pushQuote(const std::vector<quoter::QuoterBasePtr>& results, int p, long long seq, int model,
                                 const quoter::TSMetaInfo& series, const net::NetConnectionPtr& conn) const {
     if (results.empty()) return;
-    auto quote = boost::dynamic_pointer_cast<quoter::QuoterAllData>(results.back());
-    if (model == MODEL_PLAIN) {
+    if (model != MODEL_PLAIN && model != MODEL_COMPRESSED) return;
+    if (!t_built.holds(results.back(), model, series)) {
+        auto quote = boost::dynamic_pointer_cast<quoter::QuoterAllData>(results.back());
         if (!quote) return;
-        zavodurez::CPriceDataPtr d = toPriceData(*quote, series, m_center->getStockCodeInfo(series.market, series.stock));
-        d->m_strInstrumentID = m_center->getStockCodeInExchange(d->m_strExchangeID, d->m_strInstrumentID);
-        if (std::isnan(d->m_dLastPrice) || std::fabs(d->m_dLastPrice) > kHugePrice)
-            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "wrong price, %s, %s, %f", d->m_strExchangeID.c_str(),
-                      d->m_strInstrumentID.c_str(), d->m_dLastPrice);
-        bson::BSONObjBuilder b;
-        bson::BSONObjBuilder data(b.subobjStart("data"));
-        d->appendElementsWithNoTypeIdWithBson(data);
-        data.done();
+        t_built = BuiltPush();
+        if (model == MODEL_PLAIN) {
+            zavodurez::CPriceDataPtr d =
+                toPriceData(*quote, series, m_center->getStockCodeInfo(series.market, series.stock));
+            d->m_strInstrumentID = m_center->getStockCodeInExchange(d->m_strExchangeID, d->m_strInstrumentID);
+            if (std::isnan(d->m_dLastPrice) || std::fabs(d->m_dLastPrice) > kHugePrice)
+                YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "wrong price, %s, %s, %f",
+                          d->m_strExchangeID.c_str(), d->m_strInstrumentID.c_str(), d->m_dLastPrice);
+            bson::BSONObjBuilder b;
+            bson::BSONObjBuilder data(b.subobjStart("data"));
+            d->appendElementsWithNoTypeIdWithBson(data);
+            data.done();
+            t_built.doc = b.obj();
+            t_built.code = d->m_strInstrumentID;
+            t_built.last = d->m_dLastPrice;
+        } else {
+            se::RPCStockCodeInfo info = m_center->getStockCodeInfo(series.market, series.stock);
+            t_built.doc = se::subQuoterCompress(series.market, series.stock, series.metaId, *quote, info.priceTick);
+        }
+        t_built.quote = results.back();
+        t_built.model = model;
+        t_built.series = series;
+    }
+    if (model == MODEL_PLAIN)
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_DEBUG,
                   "[push] send data to client %s, stockCode = %s, last price = %lf, platformId = %d",
-                  conn->peerAddress().c_str(), d->m_strInstrumentID.c_str(), d->m_dLastPrice, p);
-        net::RPCServer::sendData(b.obj(), seq, conn);
-    } else if (model == MODEL_COMPRESSED) {
-        if (!quote) return;
-        se::RPCStockCodeInfo info = m_center->getStockCodeInfo(series.market, series.stock);
-        net::RPCServer::sendData(se::subQuoterCompress(series.market, series.stock, series.metaId, *quote, info.priceTick),
-                                 seq, conn);
-    }
+                  conn->peerAddress().c_str(), t_built.code.c_str(), t_built.last, p);
+    net::RPCServer::sendData(t_built.doc, seq, conn);
 }
 
 void MdQuoterManager::onChainResponse(const bson::BSONObj& data, const bson::BSONObj& error, long long seq,

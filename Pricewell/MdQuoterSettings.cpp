@@ -224,7 +224,9 @@ bson::BSONObj MdQuoterManager::reloadConfig(const bson::BSONObj& params, long lo
         }
         if (!infos.empty()) reloadUpstream(p, infos);
     } else if (IVssManagerPtr vss = getVssManager(p)) {
-        vss->reloadConfig(params, conn);
+        // A refusal is told to the caller; an accepted reload answers nothing.
+        bson::BSONObj answer = vss->reloadConfig(params, conn);
+        if (answer.hasField("error")) return answer;
     }
     return bson::BSONObj();
 }
@@ -250,7 +252,8 @@ bson::BSONObj MdQuoterManager::reload(const bson::BSONObj& params, long long, co
     if (isUpstreamPlatform(p)) {
         reloadUpstream(p, infos);
     } else if (IVssManagerPtr vss = getVssManager(p)) {
-        vss->reload(infos);
+        bson::BSONObj answer = vss->reloadWithAnswer(infos);
+        if (answer.hasField("error")) return answer;
     } else {
         YV_LOG_ERROR(boost::format("empty vss manager, platformid = %1%") % p);
     }

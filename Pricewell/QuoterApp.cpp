@@ -1,5 +1,6 @@
 #include "Pricewell/QuoterApp.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include <boost/asio/post.hpp>
@@ -13,6 +14,7 @@
 #include "daemonclient/CDaemonClient.h"
 #include "toolbox/Clock.h"
 #include "toolbox/Configuration.h"
+#include "toolbox/DateTime.h"
 #include "toolbox/LogCenter.h"
 #include "toolbox/StringUtil.h"
 #include "wirelay/RPCClient.h"
@@ -31,6 +33,8 @@ const char* const kStockListStatus = "stockListStatus";
 const char* const kRefreshTradeDateList = "refreshTradeDateList";
 const int kDaemonOn = 1;
 const int64_t kMsPerSecond = 1000;
+// (logger, appender) of the three log files that [log] "roll_date" dates.
+const std::pair<const char*, const char*> kDatedLogs[] = {{"pricewell", "fa"}, {"RIRezOver", "fa1"}, {"YVDbgFile", "fa2"}};
 
 bson::BSONObj nullDocument() {
     bson::BSONObjBuilder b;
@@ -49,6 +53,7 @@ void QuoterApp::init(const boost::shared_ptr<utils::Configuration>& config, LuaC
     m_config = config;
     m_engine->init(config);
     m_strand = m_engine->getDisPatcherStrand();
+    if (config->readInt("log", "roll_date", 0) != 0) datedLogFiles();
     m_server = m_engine->createRPCServer(config->read("server", "tag"));
     m_manager.reset(new MdQuoterManager(config, m_server, m_center, m_engine->getIOService()));
     m_manager->setVssFactory(m_vssFactory);
@@ -133,6 +138,14 @@ void QuoterApp::init(const boost::shared_ptr<utils::Configuration>& config, LuaC
     m_bServing = false;
     m_server->setFuncTable(net::RPCFuncTable());
     m_manager->stop();
+}
+
+void QuoterApp::datedLogFiles() {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08d", utils::d8_secondToDate(utils::currentSeconds()));
+    // Old dated files go before today's date is taken on.
+    for (const auto& pair : kDatedLogs) utils::removeOldAppendedFiles(pair.first, pair.second, suffix);
+    for (const auto& pair : kDatedLogs) utils::appendLogFileName(pair.first, pair.second, suffix);
 }
 
 bool QuoterApp::waitForDataCenter() {

@@ -4,7 +4,7 @@
 // the wait for the data centre, the daemon, the function table), and the application's own
 // remote functions (connection events, "login", the trading-day and instrument lists).
 //
-// Configuration read here: [server] "tag"; [app] "uselocaldata", "daemon"; the client
+// Configuration read here: [log] "roll_date"; [server] "tag"; [app] "uselocaldata", "daemon"; the client
 // sections "proxy" and "proxy_backup"; [login] "user" and "password" (clear, or its 40-digit
 // SHA-1 digest), the credentials a client's "login" is checked against (none configured:
 // every login is refused).
@@ -69,6 +69,8 @@ private:
     void sendStockListStatus(const net::NetConnectionPtr& conn);
     // False when the engine was stopped meanwhile.
     bool waitForDataCenter();
+    // [log] "roll_date": today's date in the names of the three log files.
+    void datedLogFiles();
 
     net::RPCEngine* m_engine;
     se::DataCenterPtr m_center;

@@ -3,6 +3,7 @@
 
 #include "Pricewell/LuaConfig.h"
 #include "Pricewell/QuoterApp.h"
+#include "Pricewell/VssManager.h"
 #include "daemonclient/CDaemonClient.h"
 #include "feedline/DataCenter.h"
 #include "toolbox/Configuration.h"
@@ -35,6 +36,7 @@ void run(LuaConfig& lua, const std::string& text) {
     boost::shared_ptr<utils::Configuration> config(new utils::Configuration(std::string(), true));
     config->parse(text);
     QuoterApp app(net::RPCEngine::instance(), se::getDataCenterInstance());
+    app.setVssFactory(mdquoter::makeVssFactory(se::getDataCenterInstance()));
     app.init(config, &lua);
 }
 

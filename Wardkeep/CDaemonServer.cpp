@@ -241,6 +241,12 @@ int CDaemonServer::lastResetDateSnapshot() {
     return v;
 }
 
+long CDaemonServer::watchRoundsSnapshot() {
+    long v = 0;
+    runOnPortal([&] { v = watchRounds; });
+    return v;
+}
+
 bool CDaemonServer::startWaitSnapshot() {
     bool v = false;
     runOnPortal([&] { v = startWaiting; });
@@ -547,6 +553,7 @@ void CDaemonServer::doWatch(const boost::system::error_code& ec) {
         }
     }
     if (restarted) saveStarted();
+    ++watchRounds;
     postWatch(ec);
 }
 

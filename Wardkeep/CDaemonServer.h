@@ -129,6 +129,9 @@ public:
     int lastResetDateSnapshot();
     // Whether the start wait still runs its passes.
     bool startWaitSnapshot();
+    // Watch rounds ended since start (a round looks at every guarded program once): what a
+    // caller waits on to see what the watch did, or left alone.
+    long watchRoundsSnapshot();
 
 private:
     void runPortal();
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<boost::asio::steady_timer> watchTimer;
     boost::asio::steady_timer startTimer{ioService};
     boost::asio::steady_timer killTimer{ioService};
+    long watchRounds = 0;
     int startPasses = 0;
     bool startWaiting = false;
     // The kill in progress: since when, whether SIGKILL went out, passes since then, and

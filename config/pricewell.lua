@@ -6,13 +6,21 @@ local upstream = "127.0.0.1:17600"
 
 local function base()
   return [[
+[log]
+roll_date=0
+
 [app]
 io_threads=4
 max_connections=2000
 islast=1
 daemon=0
+uselocaldata=0
 reloadipprefix=
 company=demo
+
+[watchdog]
+no_data_seconds=30
+slow_seconds=0
 
 [server]
 tag=pricewell_server

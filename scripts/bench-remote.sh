@@ -8,7 +8,7 @@
 # processes together, subscribers included) and the load average it was taken at; the medians
 # end the output. Pushes are counted where they are delivered, by subscriber programs of ours
 # on both sides, with the same payload. BENCH_ROUNDS (7) sets the number of rounds,
-# BENCH_SCALE (1) divides the counts for a shorter run. A row of bare sockets (no framing, no
+# BENCH_SCALE (1) divides the counts for a shorter run, BENCH_CASES picks cases. A row of bare sockets (no framing, no
 # handlers, one thread a side) shows the floor the one-thread case stands on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -161,7 +161,8 @@ measure() {
     split(l, f, " "); printf "%s %s %.3f\n", f[1], f[2], (a - b + c) * 1e6 / n }'
 }
 
-CASES=(rt1 sync1 rt16 rt16one rt16bare push100 feed100)
+# BENCH_CASES: the cases to run (of these, by name), all by default.
+CASES=(${BENCH_CASES:-rt1 sync1 rt16 rt16one rt16bare push100 feed100})
 declare -A TITLE=(
   [rt1]="round trip, 1 client vs SET -c 1"
   [sync1]="sync call, 1 caller thread vs SET -c 1"

@@ -4,6 +4,7 @@
 #   toolbox                      includes nothing above it
 #   recstore, keepsake, wirelay  include only the toolbox (and themselves)
 #   feedline                     includes the toolbox and wirelay (the upstream quote client)
+#   luakit                       includes only the toolbox and recstore (and itself)
 #   platform/                    includes no Dealcore and no application (the sample host,
 #                                standing in for the trading client, may include Dealcore)
 #   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
@@ -30,12 +31,13 @@ forbid() {
     fi
 }
 
-forbid platform/toolbox "recstore|keepsake|wirelay|feedline|daemonclient|host|$apps" "the toolbox includes nothing above it"
+forbid platform/toolbox "recstore|keepsake|wirelay|feedline|daemonclient|host|luakit|$apps" "the toolbox includes nothing above it"
 for layer in recstore keepsake wirelay; do
-    others=$(echo "recstore keepsake wirelay feedline daemonclient host" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
+    others=$(echo "recstore keepsake wirelay feedline daemonclient host luakit" | tr ' ' '\n' | grep -vx "$layer" | paste -sd'|')
     forbid "platform/$layer" "$others|$apps" "$layer includes only the toolbox"
 done
-forbid platform/feedline "recstore|keepsake|daemonclient|host|$apps" "feedline includes only the toolbox and wirelay"
+forbid platform/feedline "recstore|keepsake|daemonclient|host|luakit|$apps" "feedline includes only the toolbox and wirelay"
+forbid platform/luakit "keepsake|wirelay|feedline|daemonclient|host|$apps" "luakit includes only the toolbox and recstore"
 # The sample host stands in for the trading client, which loads the core: it alone may include it.
 for layer in platform/*/; do
     [ "$layer" = platform/host/ ] && continue

@@ -22,18 +22,6 @@ enum EStatusFilter { FILTER_ALL = 0, FILTER_RUNNING = 1, FILTER_COMPLETED = 2, F
 enum ECommandStatusTarget { TARGET_REJECT_ALL = 1, TARGET_CANCEL_ALL = 5 };
 
 // Role codes of the user configuration that the panel tells apart.
-enum ERoleCode {
-    ROLE_80 = 80,
-    ROLE_90 = 90,
-    ROLE_91 = 91,
-    ROLE_100 = 100,
-    ROLE_101 = 101,
-    ROLE_102 = 102,
-    ROLE_200 = 200,
-    ROLE_400 = 400,
-    ROLE_500 = 500,
-};
-
 struct RowButton {
     int id;
     QString text;

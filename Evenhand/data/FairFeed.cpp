@@ -1,14 +1,13 @@
 #include "Evenhand/data/FairFeed.h"
 
 #include "Dealcore/Dealcore.h"
+#include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Evenhand/data/FairRows.h"
 #include "recstore/RecordEnums.h"
 
 namespace KQ {
 namespace fair {
-
-const char* const SYSTEM_USER = "系统";
 
 bool isEligible(const zavodurez::COrderCommand& command, bool creditSubject) {
     const bool trader = command.m_eTradeType == zavodurez::TRADER_TYPE_STOCK ||
@@ -50,7 +49,7 @@ bool isFollowedTask(const zavodurez::CTaskDetail& task, const std::string& trade
                     const std::function<bool(const zavodurez::CZwOrderTag&)>& fastFlow) {
     const zavodurez::CZwOrderTagPtr& tag = task.m_zwTag;
     if (!tag || tag->m_eTraderType != zavodurez::TRADER_TYPE_STOCK || tag->m_strDate != tradeDay) return false;
-    if (tag->m_strUser == user || tag->m_strUser == SYSTEM_USER) return true;
+    if (tag->m_strUser == user || tag->m_strUser == zavodurez::SYSTEM_OPERATOR) return true;
     return fastFlow && fastFlow(*tag);
 }
 

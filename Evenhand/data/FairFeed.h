@@ -30,11 +30,10 @@ struct CreditLookups {
 bool isStkSubjects(const zavodurez::COrderCommandPtr& command,
                    const std::vector<zavodurez::CAccountInfoPtr>& accounts, const CreditLookups& lookups);
 
-// A task record the rows follow: a task of trader type 1 of the day, by the user, the system or
-// run on the fast flow.
+// A task record the rows follow: a task of trader type 1 of the day, by the user, the system
+// (SYSTEM_OPERATOR) or run on the fast flow.
 bool isFollowedTask(const zavodurez::CTaskDetail& task, const std::string& tradeDay, const std::string& user,
                     const std::function<bool(const zavodurez::CZwOrderTag&)>& fastFlow);
-extern const char* const SYSTEM_USER;  // "系统"
 
 }  // namespace fair
 }  // namespace KQ

@@ -1,6 +1,7 @@
 #include "Evenhand/data/FairRows.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -154,6 +155,16 @@ std::vector<QString> FairRows::rebuild(const Commands& commands, const RowFilter
     m_shown.swap(shown);
     m_byKey.swap(byKey);
     return newNames;
+}
+
+void FairRows::removeFailing(const ColumnFilters& filters) {
+    for (size_t i = m_shown.size(); i-- > 0;) {
+        const FairRowPtr row = m_shown[i];
+        if (passColumns(filters, row->loadCells())) continue;
+        m_model.removeData(row->key());
+        m_byKey.erase(row->key());
+        m_shown.erase(m_shown.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void FairRows::clear() {

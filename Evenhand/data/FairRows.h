@@ -101,6 +101,8 @@ public:
     // show the same parameter as before are kept as they are; gone rows are removed. Returns
     // the instrument names met for the first time, in the order met.
     std::vector<QString> rebuild(const Commands& commands, const RowFilter& filter);
+    // Takes out, last to first, every shown row whose loaded cells fail a column filter.
+    void removeFailing(const ColumnFilters& filters);
     // Empties the rows and forgets the details looked up (the products changed).
     void clear();
     // Writes the shares of `total` into the rows; a row is told only when its cells change.
@@ -116,6 +118,7 @@ public:
 
     const std::vector<FairRowPtr>& shown() const { return m_shown; }
     FairRowModel& model() { return m_model; }
+    const FairRowModel& model() const { return m_model; }
     const std::map<std::string, QString>& names() const { return m_names; }
     // Instrument details looked up so far.
     int lookups() const { return m_lookups; }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Pricewell/StopSignals.h"
+#include "Pricewell/standin/ReadyLine.h"
 #include "Pricewell/standin/QuoteReplayServer.h"
 #include "toolbox/DecimalText.h"
-#include "toolbox/SafeFile.h"
 #include "wirelay/RPCEngine.h"
 
 namespace {
@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
         pricewell::QuoteReplayServer server(quotes, static_cast<unsigned short>(port), interval);
         server.setCredentials(user, password);
         server.start();
-        std::cout << "ready " << server.port() << std::endl;
-        if (!readyFile.empty()) utils::replaceFileContents(readyFile, std::to_string(server.port()) + "\n", 0644);
+        pricewell::announceReady(server.port(), readyFile);
         pricewell::waitForStopSignal(stopSignals);
         server.stop();
     }

@@ -25,6 +25,7 @@
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "toolbox/LogCenter.h"
+#include "BenchLog.h"
 #include "BenchTick.h"
 
 namespace {
@@ -167,24 +168,14 @@ void stockDeal(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-// Runs a road with the standard log's info level off: its info lines then cost nothing.
-template <void (*Road)(benchmark::State&)>
-void withInfoOff(benchmark::State& state) {
-    log4cxx::LoggerPtr standard = log4cxx::Logger::getLogger(utils::LOGGER_STD);
-    const log4cxx::LevelPtr before = standard->getLevel();
-    standard->setLevel(log4cxx::Level::getWarn());
-    Road(state);
-    standard->setLevel(before);
-}
-
 // The info level on (the lines written, as by default) and off.
 void BM_StockOrder(benchmark::State& state) { stockOrder(state); }
 BENCHMARK(BM_StockOrder)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
-void BM_StockOrderWithInfoOff(benchmark::State& state) { withInfoOff<stockOrder>(state); }
+void BM_StockOrderWithInfoOff(benchmark::State& state) { benchtick::withInfoOff<stockOrder>(state); }
 BENCHMARK(BM_StockOrderWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_StockDeal(benchmark::State& state) { stockDeal(state); }
 BENCHMARK(BM_StockDeal)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
-void BM_StockDealWithInfoOff(benchmark::State& state) { withInfoOff<stockDeal>(state); }
+void BM_StockDealWithInfoOff(benchmark::State& state) { benchtick::withInfoOff<stockDeal>(state); }
 BENCHMARK(BM_StockDealWithInfoOff)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace

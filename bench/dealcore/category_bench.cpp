@@ -12,7 +12,7 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/luawrapper/LuaScripts.h"
+#include "Dealcore/base/scriptbridge/LuaScripts.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "toolbox/Singleton.h"

@@ -3,9 +3,12 @@
 // (WAL, synchronous FULL, the store's connection flags), prepared once, 1,000 rows a
 // transaction, on the same file system in the same run. The plain benchmark reports
 // keepsake_over_plain (and, for the unbounded queue, unbounded_over_plain): the median Keepsake
-// rows per second over plain rows per second.
+// rows per second over plain rows per second, and cpu_over_plain: the median CPU per row of the
+// whole process (the service's writer thread included) over plain's. Each reports its
+// cpu_us_per_row.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +59,16 @@ const char* const kTable = "ZwTradeData";
 // ratios take their median, as the aggregates do.
 std::vector<double> g_keepsakeRates;
 std::vector<double> g_unboundedRates;
+// CPU microseconds per row of each repetition so far: Keepsake with its bound at the default, plain.
+std::vector<double> g_keepsakeCpu;
+std::vector<double> g_plainCpu;
+
+// CPU seconds the process (every thread) has used.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -64,17 +77,22 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs `iteration` (which writes kRowsPerIteration rows) under the benchmark loop; rows per second.
+// Runs `iteration` (which writes kRowsPerIteration rows) under the benchmark loop; rows per
+// second, and the process's CPU microseconds per row into `cpuPerRow`.
 template <class F>
-double timedRows(benchmark::State& state, F iteration) {
+double timedRows(benchmark::State& state, std::vector<double>& cpuPerRow, F iteration) {
     long long rows = 0;
+    const double cpuStart = processCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         iteration();
         rows += kRowsPerIteration;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = rows > 0 ? (processCpuSeconds() - cpuStart) * 1e6 / rows : 0;
+    cpuPerRow.push_back(cpu);
     state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    state.counters["cpu_us_per_row"] = cpu;
     return seconds > 0 ? rows / seconds : 0;
 }
 
@@ -87,7 +105,8 @@ void BM_KeepsakeAsyncHashWrites(benchmark::State& state) {
         return;
     }
     if (!bounded) service.setQueueBound(0);
-    const double rate = timedRows(state, [&] {
+    std::vector<double> unboundedCpu;
+    const double rate = timedRows(state, bounded ? g_keepsakeCpu : unboundedCpu, [&] {
         for (int i = 0; i < kRowsPerIteration; ++i)
             service.asyncWriteHashDatas(kHashKey, {fieldOf(i)}, {costDoc(i)}, false, kTable, false);
         service.flush();  // a row counts once it is committed
@@ -114,7 +133,7 @@ void BM_PlainSqliteWalBatchedInserts(benchmark::State& state) {
         return;
     }
     const std::string table = kTable, key = kHashKey;
-    double rate = timedRows(state, [&] {
+    double rate = timedRows(state, g_plainCpu, [&] {
         exec(db, "BEGIN IMMEDIATE");
         for (int i = 0; i < kRowsPerIteration; ++i) {
             const std::string field = fieldOf(i);
@@ -132,6 +151,8 @@ void BM_PlainSqliteWalBatchedInserts(benchmark::State& state) {
         if (!g_keepsakeRates.empty()) state.counters["keepsake_over_plain"] = median(g_keepsakeRates) / rate;
         if (!g_unboundedRates.empty()) state.counters["unbounded_over_plain"] = median(g_unboundedRates) / rate;
     }
+    const double plainCpu = median(g_plainCpu);
+    if (plainCpu > 0 && !g_keepsakeCpu.empty()) state.counters["cpu_over_plain"] = median(g_keepsakeCpu) / plainCpu;
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }

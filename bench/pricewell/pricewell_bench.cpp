@@ -1,6 +1,7 @@
 // Quote pushes on loopback, counted where they are delivered:
 //  - Push: quotes pushed by the upstream stand-in (a program of its own) through the quote
-//    server to 100 subscribing clients, against the in-memory store's PUBLISH to 100
+//    server (the program) to 100 subscribing clients in this process, against the in-memory
+//    store's PUBLISH to 100
 //    subscribers of one channel, payloads of the same size; each iteration runs both, the
 //    counters give the deliveries per second of each and their ratio (ours / the store's).
 //  - ThousandCodes: one client subscribes 1,000 codes; the time until each has had its first push.
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,10 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Pricewell/QuoterApp.h"
 #include "Pricewell/standin/QuoteReplayServer.h"
-#include "feedline/DataCenter.h"
-#include "toolbox/Configuration.h"
 #include "wirelay/RPCClient.h"
 #include "wirelay/RPCEngine.h"
 
@@ -82,7 +81,21 @@ void end(pid_t pid) {
 
 std::string codeOf(int i) { return std::to_string(601000 + i); }
 
-// The stand-in program over a quote file, and a quote server in this process over it.
+// A client once it takes calls: its "connect" result, not isConnected(), which the client
+// says a moment before (a call made in between fails as not connected).
+net::RPCClientPtr connectedClient(boost::asio::io_context& io, int port) {
+    net::RPCClientPtr c(new net::RPCClient(io, "127.0.0.1", static_cast<unsigned short>(port)));
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    c->emitSubscribe(net::FUNC_CONNECT, bson::BSONObj(), [ready](const bson::BSONObj&, const bson::BSONObj& e, int) {
+        if (net::isEmptyDoc(e)) *ready = true;
+    });
+    c->connect();
+    waitFor([&] { return ready->load(); });
+    return c;
+}
+
+// The stand-in program over a quote file and the quote server program over it; the clients
+// are this process's.
 class QuoteRig {
 public:
     explicit QuoteRig(const std::vector<std::string>& codes) : m_dir("/tmp/pricewell-bench-" + std::to_string(getpid()) + "-" + std::to_string(codes.size())) {
@@ -96,47 +109,44 @@ public:
         m_upstream = spawn({PRICEWELL_UPSTREAM_BIN, "--quotes", m_dir + "/quotes.csv", "--interval-ms", "0", "--ready", ready, "--user", "bench", "--password", "bench"}, m_dir + "/upstream.log");
         waitFor([&] { return std::ifstream(ready).peek() != EOF; });
         std::ifstream(ready) >> m_nUpstreamPort;
-        m_server.reset(new net::RPCEngine);
-        m_client.reset(new net::RPCEngine);
+        m_nServerPort = freePort();
         const std::string up = "127.0.0.1:" + std::to_string(m_nUpstreamPort);
-        boost::shared_ptr<utils::Configuration> config(new utils::Configuration(
-            "[app]\nio_threads=2\nmax_connections=2000\n[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport=0\n"
-            "[proxy]\naddress=" + up + "\n[platforms]\nplatforms=10000\n"
-            "[loadconfig]\nusedefaultaddr=1\nplatformId=10000\nuser=bench\npassword=bench\nremoteAdress=" + up + "\n"));
-        m_app.reset(new pricewell::QuoterApp(m_server.get(), m_center));
-        m_thread = std::thread([this, config] { m_app->init(config, nullptr); });
-        waitFor([&] { return m_app->serving(); });
-        waitFor([&] { return m_app->manager()->getDataSourceManager(10000)->loggedIn(); });
-        m_client->init(std::string("[app]\nio_threads=2\n"));
-        m_control.reset(new net::RPCClient(m_client->getIOService(), "127.0.0.1", static_cast<unsigned short>(m_nUpstreamPort)));
-        m_control->connect();
-        waitFor([&] { return m_control->isConnected(); });
+        std::ofstream(m_dir + "/pricewell.lua")
+            << "function getPricewellConfig()\nreturn [[\n"
+               "[app]\nio_threads=4\nmax_connections=2000\ndaemon=0\n[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport="
+            << m_nServerPort << "\n[proxy]\naddress=" << up
+            << "\n[platforms]\nplatforms=10000\n"
+               "[loadconfig]\nusedefaultaddr=1\nplatformId=10000\nuser=bench\npassword=bench\nremoteAdress="
+            << up << "\n]]\nend\n";
+        const std::string out = m_dir + "/pricewell.log";
+        m_pricewell = spawn({PRICEWELL_BIN, m_dir + "/pricewell.lua"}, out);
+        // The program says when it serves.
+        waitFor([&] {
+            std::ifstream in(out);
+            return std::string(std::istreambuf_iterator<char>(in), {}).find("server started") != std::string::npos;
+        });
+        // The clients read every push whole (the remote-call layer's client decodes it in
+        // full): on two I/O threads they, not the server, set the pace.
+        m_client.reset(new net::RPCEngine);
+        m_client->init(std::string("[app]\nio_threads=4\n"));
+        m_control = connectedClient(m_client->getIOService(), m_nUpstreamPort);
     }
     ~QuoteRig() {
         m_control->close();
         m_client->stop();
-        m_server->stop();
-        m_thread.join();
+        end(m_pricewell);
         end(m_upstream);
     }
-    net::RPCClientPtr newClient() {
-        net::RPCClientPtr c(new net::RPCClient(m_client->getIOService(), "127.0.0.1", m_app->server()->port()));
-        c->connect();
-        waitFor([&] { return c->isConnected(); });
-        return c;
-    }
+    net::RPCClientPtr newClient() { return connectedClient(m_client->getIOService(), m_nServerPort); }
     void burst(int count) { m_control->requestByAlloc("standinBurst", BSON("count" << count)); }
 
 private:
     std::string m_dir;
-    pid_t m_upstream = -1;
-    int m_nUpstreamPort = 0;
-    // Made after the stand-in is started: a child forked from a process whose engines exist
-    // already would share their descriptors until it runs its program.
-    std::unique_ptr<net::RPCEngine> m_server, m_client;
-    se::DataCenterPtr m_center{new se::DataCenter};
-    std::unique_ptr<pricewell::QuoterApp> m_app;
-    std::thread m_thread;
+    pid_t m_upstream = -1, m_pricewell = -1;
+    int m_nUpstreamPort = 0, m_nServerPort = 0;
+    // Made after the programs are started: a child forked from a process whose engine exists
+    // already would share its descriptors until it runs its program.
+    std::unique_ptr<net::RPCEngine> m_client;
     net::RPCClientPtr m_control;
 };
 

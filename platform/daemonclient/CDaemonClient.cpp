@@ -50,6 +50,7 @@ void CDaemonClient::init(const std::string& addrFile) {
         } else {
             YV_LOG_INFO(boost::format("wait for daemon %1%") % lastPort);
         }
+        ++addrPasses;
         utils::sleep(kAddrPollSeconds);
     }
     host = kLocalHost;
@@ -102,7 +103,12 @@ void CDaemonClient::onConnect(const bson::BSONObj& result, const bson::BSONObj& 
         return;
     }
     std::cout << result.toString() << std::endl;
-    emit_loginClient(kClientId, [this](bool success, const bson::BSONObj&) { loggedIn = success; }, 0);
+    emit_loginClient(kClientId,
+                     [this](bool success, const bson::BSONObj&) {
+                         loggedIn = success;
+                         ++loginsAnswered;
+                     },
+                     0);
     connected = true;
 }
 

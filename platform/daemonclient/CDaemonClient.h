@@ -53,6 +53,10 @@ public:
 
     bool isConnected() const { return connected.load(); }
     bool isLoggedIn() const { return loggedIn.load(); }
+    // Passes of init over the address file that found no bound port, and answers to the
+    // logins sent (either way): what a caller waits on to see what init or a login did.
+    int addressPasses() const { return addrPasses.load(); }
+    int loginAnswers() const { return loginsAnswered.load(); }
 
 private:
     void subscribeConnect();
@@ -66,6 +70,8 @@ private:
     boost::thread clientThread;
     std::atomic<bool> connected{false};
     std::atomic<bool> loggedIn{false};
+    std::atomic<int> addrPasses{0};
+    std::atomic<int> loginsAnswered{0};
     std::string host;
     std::string addrPath;
     std::atomic<bool> secretMissingTold{false};

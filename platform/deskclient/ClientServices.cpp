@@ -50,6 +50,8 @@ void registerClientMetaTypes() {
     static const bool done = [] {
         qRegisterMetaType<zavodurez::COrderCommandPtr>("zavodurez::COrderCommandPtr");
         qRegisterMetaType<std::string>("std::string");
+        qRegisterMetaType<zavodurez::CTaskDetailPtr>("zavodurez::CTaskDetailPtr");
+        qRegisterMetaType<zavodurez::CProductPtr>("zavodurez::CProductPtr");
         return true;
     }();
     (void)done;
@@ -92,6 +94,32 @@ void CFrontdesk::requestCommandStatus(int commandId, int targetStatus, const QSt
     m_statusRequests.push_back(r);
 }
 
+void CFrontdesk::recordPlacing(const COrderCommandPtr& command, const zavodurez::CCodeOrderParamVec& params,
+                               int traderType, int hedgeType, int stopLossType) {
+    TaskRequest r;
+    r.command = command;
+    r.params = params;
+    r.traderType = traderType;
+    r.hedgeType = hedgeType;
+    r.stopLossType = stopLossType;
+    m_placed.push_back(r);
+}
+
+bool CFrontdesk::confirmTask(QWidget*, const zavodurez::CCodeOrderParamVec& params, bool) {
+    TaskRequest r;
+    r.params = params;
+    m_confirms.push_back(r);
+    return m_confirmAnswer;
+}
+
+bool CFrontdesk::placeTasks(int traderType, int hedgeType, const COrderCommandPtr& command,
+                            const zavodurez::CCodeOrderParamVec& params, int stopLossType, bool, const std::string&,
+                            const PlaceDone& done, int) {
+    recordPlacing(command, params, traderType, hedgeType, stopLossType);
+    if (done) done(false, QString::fromUtf8("交易客户端未连接"));
+    return false;
+}
+
 // --- CExchangeClient ---
 CExchangeClient* CExchangeClient::instance() { return serviceInstance<CExchangeClient>(); }
 void CExchangeClient::install(CExchangeClient* client) { installService(client); }
@@ -124,11 +152,18 @@ zavodurez::CAccountInfoPtr CUserConfig::getAccountData(const std::string& accoun
     return it == accounts.end() ? zavodurez::CAccountInfoPtr() : it->second;
 }
 
+zavodurez::CProductPtr CUserConfig::getProductByID(int productId) const {
+    auto it = products.find(productId);
+    return it == products.end() ? zavodurez::CProductPtr() : it->second;
+}
+
+bool CUserConfig::isOperatorInFlow(int workFlowId) const {
+    const CProductWorkFlow* flow = getWorkFlow(workFlowId);
+    return flow && !flow->steps.empty() && flow->steps.back().users.contains(userName);
+}
+
 bool CUserConfig::isOperator(const COrderCommandPtr& command) const {
-    if (!command) return false;
-    const CProductWorkFlow* flow = getWorkFlow(command->m_nWorkFlowID);
-    if (!flow || flow->steps.empty()) return false;
-    return flow->steps.back().users.contains(userName);
+    return command && isOperatorInFlow(command->m_nWorkFlowID);
 }
 
 QStringList CUserConfig::getNextUsers(int workFlowId) const {

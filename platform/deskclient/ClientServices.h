@@ -9,6 +9,7 @@
 // so a host subclass calls the base first and then acts on the trading core. GUI thread only;
 // the Qt signals are emitted by the host, from any thread (panels connect them queued or
 // automatic).
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,11 +20,17 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/COrderCommand.h"
+#include "recstore/records/CProduct.h"
+#include "recstore/records/CTaskDetail.h"
 
 Q_DECLARE_METATYPE(zavodurez::COrderCommandPtr)
+Q_DECLARE_METATYPE(zavodurez::CTaskDetailPtr)
+Q_DECLARE_METATYPE(zavodurez::CProductPtr)
 Q_DECLARE_METATYPE(std::string)
 
 namespace KQ {
@@ -87,18 +94,58 @@ public:
     virtual void requestCommandStatus(int commandId, int targetStatus, const QString& user, const QString& remark,
                                       const std::function<void(bool)>& done, int flag);
 
+    // What placing tasks came to: placed, or the reason it did not (shown to the user).
+    typedef std::function<void(bool placed, const QString& message)> PlaceDone;
+    // Asks the user to confirm the orders; the default answers with confirmAnswer().
+    virtual bool confirmTask(QWidget* parent, const zavodurez::CCodeOrderParamVec& params, bool flag);
+    // Places the instruction's orders as tasks; `done` (may be empty) hears the outcome. The
+    // default places nothing and answers false.
+    virtual bool placeTasks(int traderType, int hedgeType, const COrderCommandPtr& command,
+                            const zavodurez::CCodeOrderParamVec& params, int stopLossType, bool flag,
+                            const std::string& text, const PlaceDone& done, int taskGroup);
+    // The client has logged in and loaded its records. Any thread.
+    virtual bool inited() const { return m_inited.load(); }
+    // The user wants a prompt when a task changes. Any thread.
+    virtual bool prompTask() const { return m_promptTask.load(); }
+
     void setPermissionInfo(const std::shared_ptr<CPermissionInfo>& info) { m_permissions = info; }
     int localCommandId() const { return m_localCommandId; }
     const std::vector<ClientRequest>& statusRequests() const { return m_statusRequests; }
     const std::vector<ClientRequest>& repayRequests() const { return m_repayRequests; }
-    void clearRequests() { m_statusRequests.clear(); m_repayRequests.clear(); }
+    void clearRequests() { m_statusRequests.clear(); m_repayRequests.clear(); m_confirms.clear(); m_placed.clear(); }
+
+    // One confirmation or placing request of a panel: the instruction and its orders.
+    struct TaskRequest {
+        COrderCommandPtr command;
+        zavodurez::CCodeOrderParamVec params;
+        int traderType = 0;
+        int hedgeType = 0;
+        int stopLossType = 0;
+    };
+    const std::vector<TaskRequest>& confirmRequests() const { return m_confirms; }
+    const std::vector<TaskRequest>& placeRequests() const { return m_placed; }
+    void setConfirmAnswer(bool answer) { m_confirmAnswer = answer; }
+    bool confirmAnswer() const { return m_confirmAnswer; }
+    void setInited(bool on) { m_inited = on; }
+    void setPromptTask(bool on) { m_promptTask = on; }
 
 Q_SIGNALS:
     void sigShowLocalCommand(zavodurez::COrderCommandPtr command);
     void sigRemoveLocalCommand(zavodurez::COrderCommandPtr command);
     void sigStockUnitChange();
+    // The user's products changed (their flags included).
+    void sigRefreshProduct(const zavodurez::CProductPtr& product);
+
+protected:
+    void recordPlacing(const COrderCommandPtr& command, const zavodurez::CCodeOrderParamVec& params, int traderType,
+                       int hedgeType, int stopLossType);
 
 private:
+    std::vector<TaskRequest> m_confirms;
+    std::vector<TaskRequest> m_placed;
+    bool m_confirmAnswer = false;
+    std::atomic<bool> m_inited{true};
+    std::atomic<bool> m_promptTask{false};
     int m_localCommandId = 0;
     std::shared_ptr<CPermissionInfo> m_permissions;
     std::vector<ClientRequest> m_statusRequests;
@@ -128,6 +175,19 @@ private:
     std::map<QString, zavodurez::CInstrumentDetailPtr> m_instruments;
 };
 
+// Role numbers of the user's configuration (CUserConfig::roleCode).
+enum ERoleCode {
+    ROLE_80 = 80,
+    ROLE_90 = 90,
+    ROLE_91 = 91,
+    ROLE_100 = 100,
+    ROLE_101 = 101,
+    ROLE_102 = 102,
+    ROLE_200 = 200,  // carries instructions out (places their orders)
+    ROLE_400 = 400,
+    ROLE_500 = 500,
+};
+
 struct CUserInfo {
     std::map<std::string, int> permissions;  // "autoexecution", "revokecmd": 0 denies
 };
@@ -154,7 +214,13 @@ public:
     std::map<int, CProductWorkFlow> workFlows;
     std::map<int, QString> productNames;
     std::map<std::string, zavodurez::CAccountInfoPtr> accounts;  // by account id
+    std::map<int, zavodurez::CProductPtr> products;              // by product id
     std::shared_ptr<CUserInfo> userInfo;
+
+    // Empty when the user has no such product.
+    zavodurez::CProductPtr getProductByID(int productId) const;
+    // The user carries out instructions of the work flow (is in its last step).
+    bool isOperatorInFlow(int workFlowId) const;
 
     std::shared_ptr<CUserInfo> getUserInfo() const { return userInfo; }
     QString getProductName(int productId) const;

@@ -14,6 +14,10 @@ enum EUiEvent {
     UI_EVENT_DOUBLE_CLICK = 41,      // text: the column id
     UI_EVENT_TAB_CHANGED = 55,
     UI_EVENT_CHECKED = 57,           // first: control id, second: new state
+    UI_EVENT_COMBO_CHANGED = 62,     // first: control id, second: new index, text: new text
+    UI_EVENT_EDIT_CHANGED = 78,      // first: control id, text: new text
+    UI_EVENT_VALUE_CHANGED = 89,     // first: control id, second: new value (spin or typing)
+    UI_EVENT_VALUE_EDITED = 90,      // first: control id, second: value when editing ends
     UI_EVENT_TEXT_CELL_CLICK = 189,  // first: column id, text: row key
     UI_EVENT_ROW_BUTTON_CLICK = 190, // second: button id, text: row key
     UI_EVENT_REFRESH_CARD = 1018,

@@ -1,9 +1,14 @@
 #include "feedline/DataCenter.h"
 
 #include <algorithm>
+#include <cctype>
+
+#include <boost/filesystem.hpp>
+#include <mongo/bson/bson_validate.h>
 
 #include "toolbox/Configuration.h"
 #include "toolbox/LogCenter.h"
+#include "toolbox/SafeFile.h"
 #include "toolbox/StringUtil.h"
 #include "wirelay/RPCClient.h"
 
@@ -15,6 +20,13 @@ const char* const kMarketsKey = "markets";
 const char* const kDefaultMarkets = "SH,SZ";
 const char* const kTradeDates = "requestByCount";
 const char* const kStockList = "requestByDaily";
+// The lists kept under the application data path when local data is on.
+const char* const kLocalListFolder = "quotelists";
+const char* const kDatesFileEnd = ".dates.bson";
+const char* const kStocksFileEnd = ".stocks.bson";
+const std::size_t kMaxLocalListBytes = 64u << 20;
+const std::size_t kLeastBsonBytes = 5;
+const mode_t kLocalListMode = 0644;
 }  // namespace
 
 DataCenterPtr getDataCenterInstance() {
@@ -71,9 +83,63 @@ void DataCenter::init(bool) {
         markets = utils::splitString(kDefaultMarkets, ",");
     for (const std::string& m : markets) {
         if (!m_markets.count(m)) m_marketOrder.push_back(m);
-        m_markets[m];
+        Market& mk = m_markets[m];
+        if (m_nUseLocal == 0) continue;
+        // Served from the kept lists until the upstream answers its own.
+        bson::BSONObj dates = readLocalList(m, true), stocks = readLocalList(m, false);
+        if (!net::isEmptyDoc(dates)) fillDates(mk, dates);
+        if (!net::isEmptyDoc(stocks)) fillStocks(mk, stocks);
     }
     m_bInit = true;
+}
+
+std::string DataCenter::localListPath(const std::string& market, bool dates) const {
+    if (market.empty() || m_appDataPath.empty()) return std::string();
+    for (char c : market)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return std::string();  // no path of its own
+    return m_appDataPath + "/" + kLocalListFolder + "/" + market + (dates ? kDatesFileEnd : kStocksFileEnd);
+}
+
+bson::BSONObj DataCenter::readLocalList(const std::string& market, bool dates) const {
+    const std::string path = localListPath(market, dates);
+    std::string bytes, why;
+    if (path.empty() || !utils::readRegularFile(path, bytes, kMaxLocalListBytes, &why)) return bson::BSONObj();
+    if (bytes.size() < kLeastBsonBytes || !bson::validateBSON(bytes.data(), static_cast<int>(bytes.size())).isOK()) {
+        YV_LOG_WARN(boost::format("data centre: kept list %1% is not a document, left unused") % path);
+        return bson::BSONObj();
+    }
+    YV_LOG_INFO(boost::format("data centre: %1% list of %2% read from %3%") % (dates ? "trading-day" : "instrument") %
+                market % path);
+    return bson::BSONObj(bytes.data()).getOwned();
+}
+
+void DataCenter::keepLocalList(const std::string& market, bool dates, const bson::BSONObj& list) const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_nUseLocal == 0) return;
+        path = localListPath(market, dates);
+    }
+    if (path.empty()) return;
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(boost::filesystem::path(path).parent_path(), ec);
+    std::string why;
+    if (!utils::replaceFileContents(path, std::string(list.objdata(), static_cast<std::size_t>(list.objsize())),
+                                    kLocalListMode, &why))
+        YV_LOG_WARN(boost::format("data centre: list not kept in %1%: %2%") % path % why);
+}
+
+void DataCenter::fillDates(Market& mk, const bson::BSONObj& dates) {
+    mk.dates = dates.getOwned();
+    mk.dateList = readTradeDateList(mk.dates);
+    std::sort(mk.dateList.begin(), mk.dateList.end());
+}
+
+void DataCenter::fillStocks(Market& mk, const bson::BSONObj& stocks) {
+    mk.stocks = stocks.getOwned();
+    mk.stockTable = readStockList(mk.stocks);
+    mk.byExchangeCode.clear();
+    for (const auto& kv : mk.stockTable) mk.byExchangeCode[kv.second.exchangeCode] = kv.first;
 }
 
 net::RPCClientPtr DataCenter::clientOf(const std::string& address) const {
@@ -141,6 +207,8 @@ void DataCenter::onList(const std::string& market, bool dates, const bson::BSONO
                     (dates ? "trading-day" : "instrument") % market % error.jsonString());
         return;
     }
+    // Kept before it is in use: whoever sees it served finds it kept.
+    keepLocalList(market, dates, result);
     std::vector<MarketInitFunc> done;
     InitFunc init;
     std::string message;
@@ -149,19 +217,14 @@ void DataCenter::onList(const std::string& market, bool dates, const bson::BSONO
         Market& mk = m_markets[market];
         if (dates) {
             bool refreshed = !net::isEmptyDoc(mk.dates);
-            mk.dates = result.getOwned();
-            mk.dateList = readTradeDateList(mk.dates);
-            std::sort(mk.dateList.begin(), mk.dateList.end());
+            fillDates(mk, result);
             mk.datesAsked = false;
             if (refreshed) {
                 init = m_init;
                 message = "trading days of " + market + " refreshed";
             }
         } else {
-            mk.stocks = result.getOwned();
-            mk.stockTable = readStockList(mk.stocks);
-            mk.byExchangeCode.clear();
-            for (const auto& kv : mk.stockTable) mk.byExchangeCode[kv.second.exchangeCode] = kv.first;
+            fillStocks(mk, result);
             mk.stocksAsked = false;
         }
         if (!mk.datesAsked && !mk.stocksAsked && !net::isEmptyDoc(mk.dates) && !net::isEmptyDoc(mk.stocks))
@@ -176,13 +239,8 @@ void DataCenter::setLists(const std::string& market, const bson::BSONObj& dates,
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_markets.count(market)) m_marketOrder.push_back(market);
     Market& mk = m_markets[market];
-    mk.dates = dates.getOwned();
-    mk.dateList = readTradeDateList(mk.dates);
-    std::sort(mk.dateList.begin(), mk.dateList.end());
-    mk.stocks = stocks.getOwned();
-    mk.stockTable = readStockList(mk.stocks);
-    mk.byExchangeCode.clear();
-    for (const auto& kv : mk.stockTable) mk.byExchangeCode[kv.second.exchangeCode] = kv.first;
+    fillDates(mk, dates);
+    fillStocks(mk, stocks);
 }
 
 bool DataCenter::isAllReady() const { return waitingFor().empty(); }

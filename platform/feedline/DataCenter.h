@@ -6,6 +6,11 @@
 // Thread-safe: one mutex; callbacks are called without it.
 //
 // Configuration: [datacenter] "markets" (list separated by ",", default "SH,SZ").
+//
+// Local data (setUseLocalData non-zero): every list the upstream answers is kept under the
+// application data path ("quotelists/<market>.dates.bson", ".stocks.bson"), and init serves
+// the kept lists until the upstream answers (getFromNet stays false until then), so that a
+// restart without an upstream is ready.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -96,6 +101,12 @@ private:
         bool datesAsked = false, stocksAsked = false;
     };
     void ask(const net::RPCClientPtr& client, const std::string& market, bool dates);
+    // Under m_mutex: "" when the market names no file of its own.
+    std::string localListPath(const std::string& market, bool dates) const;
+    bson::BSONObj readLocalList(const std::string& market, bool dates) const;
+    void keepLocalList(const std::string& market, bool dates, const bson::BSONObj& list) const;
+    static void fillDates(Market& mk, const bson::BSONObj& dates);
+    static void fillStocks(Market& mk, const bson::BSONObj& stocks);
     void onList(const std::string& market, bool dates, const bson::BSONObj& result, const bson::BSONObj& error);
     net::RPCClientPtr clientOf(const std::string& address) const;
 

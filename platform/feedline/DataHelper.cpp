@@ -2,11 +2,34 @@
 
 #include <algorithm>
 
+#include "toolbox/Clock.h"
 #include "wirelay/RPCClient.h"
 
 namespace se {
 
-DataHelper::~DataHelper() { clearClient(); }
+namespace {
+// The watch looks this often at most, and at least once a no-data period.
+const int64_t kWatchTickMs = 200;
+const int64_t kMsPerSecond = 1000;
+}  // namespace
+
+DataHelper::~DataHelper() {
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_watch->mutex);
+        m_watch->end = true;
+        thread.swap(m_watchThread);
+    }
+    m_watch->wake.notify_all();
+    if (thread.joinable()) {
+        // Ended from its own handler: the thread holds the watch and ends by itself.
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+    clearClient();
+}
 
 void DataHelper::addClient(const std::string& address, const net::RPCClientPtr& client) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,18 +145,74 @@ std::vector<std::string> DataHelper::addresses() const {
 }
 
 void DataHelper::registerCallback(const WatchFunc& func) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_watch = func;
+    std::lock_guard<std::mutex> lock(m_watch->mutex);
+    m_watch->func = func;
 }
 
 void DataHelper::startTimer() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_bTimerStarted = true;
+    std::lock_guard<std::mutex> lock(m_watch->mutex);
+    m_watch->started = true;
+    // A market's period starts again: what happened while the watch was off is not counted.
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& kv : m_watch->markets) kv.second.last = now;
+    if (!m_watchThread.joinable() && !m_watch->end) {
+        std::shared_ptr<Watch> watch = m_watch;
+        m_watchThread = std::thread([watch] { watchLoop(watch); });
+    }
+    m_watch->wake.notify_all();
 }
 
 bool DataHelper::timerStarted() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_bTimerStarted;
+    std::lock_guard<std::mutex> lock(m_watch->mutex);
+    return m_watch->started;
+}
+
+void DataHelper::setWatchPeriods(int64_t noDataMs, int64_t slowMs) {
+    std::lock_guard<std::mutex> lock(m_watch->mutex);
+    if (noDataMs > 0) m_watch->noDataMs = noDataMs;
+    m_watch->slowMs = slowMs > 0 ? slowMs : 0;
+    m_watch->wake.notify_all();
+}
+
+void DataHelper::noteQuote(const std::string& market, int64_t quoteTimeMs) {
+    WatchFunc told;
+    int64_t lag = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_watch->mutex);
+        Watch::Market& w = m_watch->markets[market];
+        w.last = std::chrono::steady_clock::now();
+        w.count = 0;
+        if (!m_watch->started || m_watch->slowMs == 0 || quoteTimeMs <= 0) return;
+        lag = utils::currentMilliseconds() - quoteTimeMs;
+        if (lag <= m_watch->slowMs) return;
+        m_watch->started = false;
+        told = m_watch->func;
+    }
+    if (told) told(EVENT_TOO_SLOW, market, 1, static_cast<int>(lag / kMsPerSecond));
+}
+
+void DataHelper::watchLoop(const std::shared_ptr<Watch>& watch) {
+    std::unique_lock<std::mutex> lock(watch->mutex);
+    while (!watch->end) {
+        watch->wake.wait_for(lock, std::chrono::milliseconds(std::min(kWatchTickMs, watch->noDataMs)));
+        if (watch->end || !watch->started) continue;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& kv : watch->markets) {
+            Watch::Market& w = kv.second;
+            if (now - w.last < std::chrono::milliseconds(watch->noDataMs)) continue;
+            ++w.count;
+            w.last = now;
+            watch->started = false;
+            const WatchFunc told = watch->func;
+            const std::string market = kv.first;
+            const int count = w.count;
+            const int seconds = static_cast<int>(watch->noDataMs / kMsPerSecond);
+            lock.unlock();
+            if (told) told(EVENT_NO_DATA, market, count, seconds);
+            lock.lock();
+            break;  // the table may have changed meanwhile; the next look goes on
+        }
+    }
 }
 
 }  // namespace se

@@ -79,18 +79,10 @@ quoter::QuoterAllDataPtr QSDataImp::quoteFromPush(const bson::BSONObj& push) {
     return q;
 }
 
-long long QSDataImp::request_async(const quoter::TSMetaRequest& request, const QuoteResultFunc& result,
-                                   const QuoteResultFunc& data) {
-    long long id;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        id = ++m_nNextId;
-        Request& r = m_requests[id];
-        r.result = result ? result : data;
-        r.platformId = m_nPlatformId;
-    }
+namespace {
+bson::BSONObj seriesParams(const quoter::TSMetaRequest& request, int platformId) {
     bson::BSONObjBuilder b;
-    b.append("platform_id", m_nPlatformId);
+    b.append("platform_id", platformId);
     b.append("market", request.meta.market);
     b.append("stock", request.meta.stock);
     b.append("metaId", request.meta.metaId);
@@ -99,9 +91,137 @@ long long QSDataImp::request_async(const quoter::TSMetaRequest& request, const Q
     b.append("timeTag", static_cast<long long>(request.region.timeTag));
     b.append("count", static_cast<long long>(request.region.count));
     b.append("model", 0);
-    send(id, request.requestType == REQUEST_BY_COUNT ? kRequestByCount : kSubscribe, b.obj(),
-         request.requestType == REQUEST_BY_COUNT);
+    return b.obj();
+}
+}  // namespace
+
+std::string QSDataImp::seriesKey(const quoter::TSMetaRequest& request) {
+    // Lengths before the texts: no two series share a key.
+    const quoter::TSMetaInfo& m = request.meta;
+    return std::to_string(m.market.size()) + ':' + m.market + std::to_string(m.stock.size()) + ':' + m.stock + '|' +
+           std::to_string(m.metaId) + '|' + std::to_string(m.period) + '|' + std::to_string(request.region.startTime) +
+           '|' + std::to_string(request.region.timeTag) + '|' + std::to_string(request.region.count);
+}
+
+void QSDataImp::remakeFanout(Shared& shared) {
+    auto fanout = std::make_shared<Fanout>();
+    fanout->reserve(shared.members.size());
+    for (const auto& kv : shared.members)
+        if (kv.second) fanout->push_back(kv.second);
+    shared.fanout = fanout;
+}
+
+long long QSDataImp::request_async(const quoter::TSMetaRequest& request, const QuoteResultFunc& result,
+                                   const QuoteResultFunc& data) {
+    if (request.requestType != REQUEST_BY_COUNT) return joinSeries(request, result ? result : data);
+    long long id;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        id = ++m_nNextId;
+        Request& r = m_requests[id];
+        r.result = result ? result : data;
+        r.market = request.meta.market;
+        r.platformId = m_nPlatformId;
+    }
+    send(id, kRequestByCount, seriesParams(request, m_nPlatformId), true);
     return id;
+}
+
+long long QSDataImp::joinSeries(const quoter::TSMetaRequest& request, const QuoteResultFunc& result) {
+    const std::string key = seriesKey(request);
+    long long id = 0;
+    bool first = false;
+    std::shared_ptr<std::mutex> delivery;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        id = ++m_nNextId;
+        Request& r = m_requests[id];
+        r.result = result;
+        r.market = request.meta.market;
+        r.platformId = m_nPlatformId;
+        r.series = key;
+        Shared& sh = m_series[key];
+        first = sh.members.empty();
+        if (first) {
+            sh.generation = id;
+            sh.upstream.platformId = m_nPlatformId;
+            sh.upstream.market = request.meta.market;
+        }
+        sh.members[id] = result;
+        remakeFanout(sh);
+        delivery = sh.delivery;
+    }
+    if (first) {
+        sendSeries(key, id, seriesParams(request, m_nPlatformId));
+        return id;
+    }
+    // What a subscription of its own would have been sent first.
+    std::lock_guard<std::mutex> order(*delivery);
+    std::vector<quoter::QuoterBasePtr> last;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_series.find(key);
+        if (it != m_series.end() && it->second.members.count(id)) last = it->second.last;
+    }
+    if (!last.empty() && result) result(0, 0, last);
+    return id;
+}
+
+void QSDataImp::sendSeries(const std::string& key, long long generation, const bson::BSONObj& params) {
+    net::RPCClientPtr client = m_helper->getClient();
+    if (!client || !client->isConnected()) return;
+    boost::weak_ptr<QSDataImp> weak = shared_from_this();
+    const long long seq = client->emitSubscribe(kSubscribe, params, [weak, key, generation](const bson::BSONObj& r,
+                                                                                          const bson::BSONObj& e, int) {
+        if (boost::shared_ptr<QSDataImp> self = weak.lock()) self->onSeriesAnswer(key, generation, r, e);
+    });
+    Request cancelled;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_series.find(key);
+        if (it != m_series.end() && it->second.generation == generation) {
+            it->second.upstream.upstreamSeq = seq;
+            it->second.upstream.address = client->remoteAddress();
+            return;
+        }
+        cancelled.upstreamSeq = seq;
+        cancelled.address = client->remoteAddress();
+        cancelled.platformId = m_nPlatformId;
+    }
+    // Every request of the series ended while it was being sent.
+    cancelUpstream(cancelled);
+}
+
+void QSDataImp::onSeriesAnswer(const std::string& key, long long generation, const bson::BSONObj& result,
+                               const bson::BSONObj& error) {
+    quoter::QuoterAllDataPtr q = net::isEmptyDoc(error) ? quoteFromPush(result) : quoter::QuoterAllDataPtr();
+    std::shared_ptr<std::mutex> delivery;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_series.find(key);
+        if (it == m_series.end() || it->second.generation != generation) return;  // ended: a push on its way
+        if (!net::isEmptyDoc(error)) {
+            // The subscription ended upstream (connection lost): nothing to cancel there.
+            it->second.upstream.upstreamSeq = -1;
+            return;
+        }
+        if (!q) return;
+        delivery = it->second.delivery;
+    }
+    std::lock_guard<std::mutex> order(*delivery);
+    std::shared_ptr<const Fanout> fanout;
+    std::vector<quoter::QuoterBasePtr> list{q};
+    std::string market;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_series.find(key);
+        if (it == m_series.end() || it->second.generation != generation) return;
+        it->second.last = list;
+        fanout = it->second.fanout;
+        market = it->second.upstream.market;
+    }
+    m_helper->noteQuote(market, q->timeMs);
+    for (const QuoteResultFunc& f : *fanout) f(0, 0, list);
 }
 
 long long QSDataImp::subscribeChain(const bson::BSONObj& params, const net::RPCResultFunc& handler) {
@@ -111,6 +231,7 @@ long long QSDataImp::subscribeChain(const bson::BSONObj& params, const net::RPCR
         id = ++m_nNextId;
         Request& r = m_requests[id];
         r.chain = handler;
+        r.market = text(params, "market");
         r.platformId = m_nPlatformId;
     }
     send(id, kSubscribe, params, false);
@@ -159,12 +280,14 @@ void QSDataImp::onAnswer(long long id, const bson::BSONObj& result, const bson::
         }
     }
     if (r.chain) {
+        if (net::isEmptyDoc(error)) m_helper->noteQuote(r.market, 0);
         r.chain(result, error, 0);
         return;
     }
     if (!net::isEmptyDoc(error) || !r.result) return;
     quoter::QuoterAllDataPtr q = quoteFromPush(result);
     if (!q) return;
+    m_helper->noteQuote(r.market, q->timeMs);
     std::vector<quoter::QuoterBasePtr> list{q};
     r.result(0, 0, list);
 }
@@ -186,6 +309,18 @@ void QSDataImp::unrequestData(long long id, const quoter::TSMetaInfo&, const std
         if (it == m_requests.end()) return;
         r = it->second;
         m_requests.erase(it);
+        if (!r.series.empty()) {
+            auto sh = m_series.find(r.series);
+            if (sh == m_series.end()) return;
+            sh->second.members.erase(id);
+            if (!sh->second.members.empty()) {
+                remakeFanout(sh->second);
+                return;
+            }
+            // The last request of the series: its upstream subscription ends.
+            r = sh->second.upstream;
+            m_series.erase(sh);
+        }
     }
     cancelUpstream(r);
 }
@@ -198,11 +333,15 @@ void QSDataImp::unsubChain(const bson::BSONObj& params) {
 
 void QSDataImp::unrequestAllData() {
     std::map<long long, Request> all;
+    std::map<std::string, Shared> series;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         all.swap(m_requests);
+        series.swap(m_series);
     }
-    for (auto& kv : all) cancelUpstream(kv.second);
+    for (auto& kv : all)
+        if (kv.second.series.empty()) cancelUpstream(kv.second);
+    for (auto& kv : series) cancelUpstream(kv.second.upstream);
 }
 
 void QSDataImp::subWholeQuoterForAllMarket(int) {
@@ -228,9 +367,20 @@ void QSDataImp::setWholeQuoterHandler(const WholeQuoteFunc& func) {
 std::size_t QSDataImp::liveRequests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::size_t n = 0;
-    for (const auto& kv : m_requests)
-        if (kv.second.upstreamSeq >= 0) ++n;
+    for (const auto& kv : m_requests) {
+        if (kv.second.series.empty()) {
+            n += kv.second.upstreamSeq >= 0;
+            continue;
+        }
+        auto sh = m_series.find(kv.second.series);
+        n += sh != m_series.end() && sh->second.upstream.upstreamSeq >= 0;
+    }
     return n;
+}
+
+std::size_t QSDataImp::upstreamSubscriptions() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_series.size();
 }
 
 std::size_t QSDataImp::requests() const {

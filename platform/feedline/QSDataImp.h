@@ -2,12 +2,18 @@
 // The upstream quote engine of one platform: series requests and chained subscriptions sent
 // to the client set's current upstream as "subscribeByCount" (answered by pushes
 // {"data": quote fields} under the request's sequence number) and ended with "unsubscribe".
+// Series requests of one series (market, code, meta id, period and region) share one
+// upstream subscription: each push is read once and handed to every request of the series,
+// one after another, with the same records; a request that joins gets the latest push at
+// once, as a new upstream subscription would send it. The upstream subscription ends with
+// the last of its requests.
 // A request made while there is no connected upstream is kept without an upstream part; the
 // owner requests again after the next login (unrequestAllData, then new requests).
 // Thread-safe: one mutex over the table of requests; handlers are called without it, on the
 // upstream client's thread.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,6 +66,8 @@ public:
     // Requests with an upstream part, and all requests held.
     std::size_t liveRequests() const;
     std::size_t requests() const;
+    // Series subscriptions held for the requests (each one upstream subscription at most).
+    std::size_t upstreamSubscriptions() const;
 
     // The quote of a push document {"data": {...}}; empty when it holds none.
     static quoter::QuoterAllDataPtr quoteFromPush(const bson::BSONObj& push);
@@ -68,11 +76,31 @@ private:
     struct Request {
         long long upstreamSeq = -1;  // -1: no upstream part
         std::string address;
+        std::string market;  // for the client set's watchdog
         int platformId = 0;
         QuoteResultFunc result;
         net::RPCResultFunc chain;
+        std::string series;  // the shared subscription it belongs to; "" for none
     };
+    typedef std::vector<QuoteResultFunc> Fanout;
+    // One upstream subscription of a series and its requests.
+    struct Shared {
+        Request upstream;            // its upstream part
+        long long generation = 0;    // the answers of an earlier subscription of the series are not its
+        std::map<long long, QuoteResultFunc> members;
+        std::shared_ptr<const Fanout> fanout;  // the members' handlers, remade when they change
+        std::vector<quoter::QuoterBasePtr> last;
+        // Held over each hand-out (not m_mutex): a request that joins gets the latest push in
+        // its order with the pushes after it.
+        std::shared_ptr<std::mutex> delivery = std::make_shared<std::mutex>();
+    };
+    static std::string seriesKey(const quoter::TSMetaRequest& request);
+    static void remakeFanout(Shared& shared);
     long long send(long long id, const std::string& name, const bson::BSONObj& params, bool oneShot);
+    long long joinSeries(const quoter::TSMetaRequest& request, const QuoteResultFunc& result);
+    void sendSeries(const std::string& key, long long generation, const bson::BSONObj& params);
+    void onSeriesAnswer(const std::string& key, long long generation, const bson::BSONObj& result,
+                        const bson::BSONObj& error);
     void onAnswer(long long id, const bson::BSONObj& result, const bson::BSONObj& error, bool oneShot);
     void cancelUpstream(const Request& r);
 
@@ -83,6 +111,7 @@ private:
     mutable std::mutex m_mutex;
     long long m_nNextId = 0;
     std::map<long long, Request> m_requests;
+    std::map<std::string, Shared> m_series;
     std::vector<std::string> m_markets;
     bool m_bWhole = false;
     WholeQuoteFunc m_whole;

@@ -53,10 +53,23 @@ public:
 };
 typedef boost::shared_ptr<QuoterAllData> QuoterAllDataPtr;
 
-// One instrument of a whole-market mirror.
+// One instrument of a whole-market mirror: prices in whole price ticks. A fresh entry holds
+// 0 everywhere; the mirror's clients read the fields it has not set as they stand.
 struct QuoterInfo {
-    std::string code;
-    QuoterAllData quote;
+    static constexpr int kLevels = QuoterAllData::kLevels;
+    int m_nId = 0;
+    int m_nTime = 0;      // whole seconds
+    int m_nMillisec = 0;  // milliseconds of that second
+    int m_nOpen = 0, m_nHigh = 0, m_nLow = 0, m_nLast = 0;
+    int m_nVol = 0;
+    int m_nAvgPrice = 0;
+    int m_nOpenInterest = 0;
+    double m_dPriceTick = 0;  // never sent
+    int m_nBidPrice[kLevels] = {};
+    int m_nAskPrice[kLevels] = {};
+    int m_nBidVolume[kLevels] = {};
+    int m_nAskVolume[kLevels] = {};
+    int m_nSettlement = 0;
 };
 
 // The identity of a series: market, stock, meta id, period.

@@ -195,9 +195,11 @@ bool CPersistService::submit(CWriteOp op, bool wait) {
     return wait ? outcome.get() : true;
 }
 
-void CPersistService::takeQueued(std::deque<CWriteOp>& into, size_t room) {
+void CPersistService::takeQueued(OpRun& into, size_t room) {
     if (into.empty() && m_queue.size() <= room) {
-        into.swap(m_queue);  // the usual case: no op is touched under the lock
+        // The usual case: no op is touched under the lock, and the queue goes on in the room of
+        // the run given (an emptied one of an earlier batch).
+        into.swap(m_queue);
         return;
     }
     const auto end = m_queue.begin() + static_cast<std::ptrdiff_t>(std::min(room, m_queue.size()));
@@ -209,19 +211,32 @@ bool CPersistService::hurry(std::chrono::steady_clock::time_point until) const {
     return m_stopping || m_waiters > 0 || std::chrono::steady_clock::now() >= until;
 }
 
-void CPersistService::CBatch::add(std::deque<CWriteOp>&& taken) {
+void CPersistService::CBatch::add(OpRun&& taken) {
     m_parts.push_back(std::move(taken));  // the ops stay where they are
     for (CWriteOp& op : m_parts.back()) m_ops.push_back(&op);
 }
 
 void CPersistService::CBatch::clear() {
     m_ops.clear();
+    for (OpRun& run : m_parts) {
+        run.clear();
+        if (m_spares.size() < kSpareRuns) m_spares.push_back(std::move(run));
+    }
     m_parts.clear();
+}
+
+CPersistService::OpRun CPersistService::CBatch::spareRun() {
+    OpRun run;
+    if (!m_spares.empty()) {
+        run.swap(m_spares.back());
+        m_spares.pop_back();
+    }
+    return run;
 }
 
 bool CPersistService::fillBatch(CBatch& batch, std::chrono::steady_clock::time_point until, bool& last) {
     if (last || batch.size() >= kMaxBatchOps) return false;
-    std::deque<CWriteOp> arrived;
+    OpRun arrived = batch.spareRun();
     {
         std::unique_lock<std::mutex> lk(m_queueMutex);
         if (m_queue.empty() && !hurry(until)) {
@@ -243,7 +258,7 @@ bool CPersistService::fillBatch(CBatch& batch, std::chrono::steady_clock::time_p
 void CPersistService::writerLoop() {
     CBatch batch;
     for (;;) {
-        std::deque<CWriteOp> taken;
+        OpRun taken = batch.spareRun();
         bool last;
         {
             std::unique_lock<std::mutex> lk(m_queueMutex);

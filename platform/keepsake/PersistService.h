@@ -30,7 +30,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -130,26 +129,36 @@ private:
     // Ops taken into one transaction at most; bounds the time readers wait for the store lock.
     static constexpr std::size_t kMaxBatchOps = 1000;
 
+    // Queued ops in queue order. Runs emptied by the writer come back as the queue's storage,
+    // so a caller's write allocates nothing for its place in the queue.
+    typedef std::vector<CWriteOp> OpRun;
+    // Emptied runs the writer keeps for the queue.
+    static constexpr std::size_t kSpareRuns = 4;
+
     // The ops of one transaction in queue order. Each take from the queue is kept whole, so an op
     // is not moved again once taken.
     class CBatch {
     public:
         CBatch() { m_ops.reserve(kMaxBatchOps); }
-        void add(std::deque<CWriteOp>&& taken);
+        void add(OpRun&& taken);
         size_t size() const { return m_ops.size(); }
         CWriteOp& operator[](size_t i) { return *m_ops[i]; }
+        // Drops the ops; their runs, emptied, are kept for spareRun.
         void clear();
+        // An empty run, with the room of one the batch held when there is one.
+        OpRun spareRun();
 
     private:
-        std::list<std::deque<CWriteOp>> m_parts;
+        std::list<OpRun> m_parts;
         std::vector<CWriteOp*> m_ops;
+        std::vector<OpRun> m_spares;
     };
 
     // Queues the op; with `wait`, blocks until it is committed and returns the outcome.
     bool submit(CWriteOp op, bool wait);
     void writerLoop();
     // Moves queued ops, `room` at most, to the end of `into`. Under m_queueMutex.
-    void takeQueued(std::deque<CWriteOp>& into, size_t room);
+    void takeQueued(OpRun& into, size_t room);
     // True when the open batch is to be committed now: someone waits, the service stops, or
     // `until` has passed. Under m_queueMutex.
     bool hurry(std::chrono::steady_clock::time_point until) const;
@@ -178,7 +187,7 @@ private:
     std::condition_variable m_queueCv;  // writer waits for work or stop
     std::condition_variable m_doneCv;   // flushers wait for m_committedSeq
     std::condition_variable m_spaceCv;  // asynchronous writers wait for room in the queue
-    std::deque<CWriteOp> m_queue;
+    OpRun m_queue;
     // What the writer does, so that producers wake it only when it waits for them.
     enum EWriterState { WRITER_BUSY, WRITER_IDLE, WRITER_FILLING } m_writerState = WRITER_BUSY;
     std::size_t m_fillWake = 0;  // while filling: queued ops that wake the writer

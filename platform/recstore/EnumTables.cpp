@@ -14,8 +14,15 @@ struct EnumRow {
     const char* text;
 };
 
+// Filled while the library loads, read only afterwards.
+std::vector<std::string>& tableNames() {
+    static std::vector<std::string> s_names;
+    return s_names;
+}
+
 template <size_t N>
 void add(const char* name, const EnumRow (&rows)[N]) {
+    tableNames().push_back(name);
     std::vector<EnumItem> items;
     for (size_t i = 0; i < N; ++i) items.push_back(EnumItem{rows[i].value, rows[i].text, 0});
     TypeManager::instance()->registerEnum(name, items);
@@ -99,4 +106,6 @@ std::string operationTypeText(int operation) {
         if (row.value == operation) return row.text;
     return "";
 }
+std::vector<std::string> enumTableNames() { return tableNames(); }
+
 }  // namespace zavodurez

@@ -27,6 +27,7 @@
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/consoleappender.h>
+#include <log4cxx/fileappender.h>
 #include <log4cxx/helpers/fileinputstream.h>
 #include <log4cxx/helpers/pool.h>
 #include <log4cxx/helpers/properties.h>
@@ -38,7 +39,11 @@
 #include <log4cxx/spi/location/locationinfo.h>
 #include <log4cxx/spi/loggerrepository.h>
 
+#include "toolbox/DateTime.h"
 #include "toolbox/SafeFile.h"
+
+#include <boost/filesystem.hpp>
+#include <ctime>
 
 namespace utils {
 namespace detail {
@@ -81,6 +86,7 @@ public:
         }
     }
     bool requiresLayout() const override { return false; }
+    const log4cxx::AppenderPtr& inner() const { return m_inner; }
 
 private:
     log4cxx::AppenderPtr m_inner;
@@ -501,6 +507,91 @@ void CLogCenter::initConsole() {
 }
 
 void CLogCenter::appendDate() {}
+
+namespace {
+
+const int kDateDigits = 8;
+const char kDateJoin = '_';
+
+// The file appender `appender` of `logger` (behind its fail-safe wrapper); null when none.
+std::shared_ptr<log4cxx::FileAppender> fileAppenderOf(const std::string& logger, const std::string& appender) {
+    log4cxx::LogString name;
+    log4cxx::helpers::Transcoder::decode(appender, name);
+    log4cxx::AppenderPtr a = log4cxx::Logger::getLogger(logger)->getAppender(name);
+    if (auto safe = log4cxx::cast<toolbox_log::FailSafeAppender>(a)) a = safe->inner();
+    return a ? log4cxx::cast<log4cxx::FileAppender>(a) : std::shared_ptr<log4cxx::FileAppender>();
+}
+
+// "dir/name.ext" -> ("dir/name", ".ext"); no extension: ("dir/name", "").
+std::pair<std::string, std::string> splitExtension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return {path, std::string()};
+    return {path.substr(0, dot), path.substr(dot)};
+}
+
+// Days since the epoch of an eight-digit date text; -1 when it is not one.
+long daysOfDate(const std::string& text) {
+    if (text.size() != static_cast<size_t>(kDateDigits)) return -1;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    std::tm t{};
+    const int ymd = std::atoi(text.c_str());
+    t.tm_year = ymd / 10000 - 1900;
+    t.tm_mon = ymd / 100 % 100 - 1;
+    t.tm_mday = ymd % 100;
+    const time_t secs = timegm(&t);
+    return secs < 0 ? -1 : static_cast<long>(secs / kSecondsPerDay);
+}
+
+}  // namespace
+
+bool appendLogFileName(const std::string& logger, const std::string& appender, const std::string& suffix) {
+    auto file = fileAppenderOf(logger, appender);
+    if (!file) return false;
+    const std::pair<std::string, std::string> parts = splitExtension(narrow(file->getFile()));
+    if (parts.first.empty()) return false;
+    const std::string dated = parts.first + kDateJoin + suffix + parts.second;
+    std::string why;
+    const int fd = openRegularForAppend(dated, kLogFileMode, &why);
+    if (fd < 0) {
+        YV_LOG_WARN(boost::format("dated log file refused, the log stays where it was: %1%") % why);
+        return false;
+    }
+    close(fd);
+    log4cxx::LogString path;
+    log4cxx::helpers::Transcoder::decode(dated, path);
+    file->setFile(path);
+    log4cxx::helpers::Pool pool;
+    file->activateOptions(pool);
+    return true;
+}
+
+int removeOldAppendedFiles(const std::string& logger, const std::string& appender, const std::string& suffix) {
+    auto file = fileAppenderOf(logger, appender);
+    const long today = daysOfDate(suffix);
+    if (!file || today < 0) return 0;
+    const std::pair<std::string, std::string> parts = splitExtension(narrow(file->getFile()));
+    const size_t slash = parts.first.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : parts.first.substr(0, slash);
+    const std::string stem = (slash == std::string::npos ? parts.first : parts.first.substr(slash + 1)) + kDateJoin;
+    int removed = 0;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != stem.size() + kDateDigits + parts.second.size() || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(stem.size() + kDateDigits, std::string::npos, parts.second) != 0)
+            continue;
+        const long day = daysOfDate(name.substr(stem.size(), kDateDigits));
+        if (day < 0 || today - day <= kKeptLogDays) continue;
+        boost::system::error_code rm;
+        if (boost::filesystem::is_regular_file(boost::filesystem::symlink_status(it->path(), rm)) &&
+            boost::filesystem::remove(it->path(), rm))
+            ++removed;
+    }
+    return removed;
+}
 
 void CLogCenter::start() {
     std::lock_guard<std::mutex> lk(m_mutex);

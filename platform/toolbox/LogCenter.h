@@ -124,6 +124,16 @@ void yvDebugNew(const std::string& text);
 
 std::string formatText(const boost::format& f);
 
+// Dated log files. The file of the file appender `appender` of `logger`, "dir/name.ext",
+// becomes "dir/name_SUFFIX.ext" (SUFFIX: eight digits YYYYMMDD), made as the set-up makes its
+// files; false (the log stays where it was) when the appender is not a file appender or the
+// dated file cannot be made.
+bool appendLogFileName(const std::string& logger, const std::string& appender, const std::string& suffix);
+// Removes the appender's dated files (regular files of that form) older than kKeptLogDays
+// before the day SUFFIX; the count removed.
+constexpr long kKeptLogDays = 30;
+int removeOldAppendedFiles(const std::string& logger, const std::string& appender, const std::string& suffix);
+
 }  // namespace utils
 
 // boost::format statement: YV_LOG("RIRezOver", 20000, boost::format("x=%1%") % x);

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +56,7 @@ void giveBackFreed(std::size_t bytes) {
 // Vectors of held frames a thread keeps for its next batches.
 constexpr std::size_t MAX_SPARE_HOLDS = 256;
 constexpr std::size_t MAX_SPARE_FRAMES = 256;
+constexpr std::size_t MAX_SPARE_TEXT_BYTES = 8 * 1024;
 
 // The SendBatch of this thread: its depth and the channels it holds back.
 struct BatchState {
@@ -93,7 +96,19 @@ struct BatchState {
             held.back().frames.swap(spare.back());
             spare.pop_back();
         }
+        if (!spareTexts.empty()) {
+            held.back().gathered.swap(spareTexts.back());
+            spareTexts.pop_back();
+        }
         return held.back();
+    }
+    // Keeps the emptied vector and text of a hold handed over for the next batches.
+    void keepSpares(Held& h) {
+        h.frames.clear();
+        if (spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES) spare.push_back(std::move(h.frames));
+        h.gathered.clear();
+        if (spareTexts.size() < MAX_SPARE_HOLDS && h.gathered.capacity() <= MAX_SPARE_TEXT_BYTES)
+            spareTexts.push_back(std::move(h.gathered));
     }
     // Memory held for all channels sharing a total budget (a server's), not yet taken from it.
     std::size_t& heldAgainst(const SendBudget* total) {
@@ -103,8 +118,9 @@ struct BatchState {
         return totals.back().second;
     }
     std::vector<std::pair<const SendBudget*, std::size_t>> totals;
-    // Emptied vectors of frames kept for the next batches of this thread.
+    // Emptied vectors of frames and texts kept for the next batches of this thread.
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
+    std::vector<std::string> spareTexts;
 };
 thread_local BatchState t_batch;
 // A write's small frames copied together (writes are synchronous, one thread at a time).
@@ -136,11 +152,8 @@ void SendBatch::flushGathered() {
     t_batch.totals.clear();
     // Other threads start on theirs while this one writes.
     for (auto& h : held) {
-        h.closeGathered();
-        h.channel->handOver(h.frames, h.cost, h.bytes);
-        h.frames.clear();
-        if (t_batch.spare.size() < MAX_SPARE_HOLDS && h.frames.capacity() <= MAX_SPARE_FRAMES)
-            t_batch.spare.push_back(std::move(h.frames));
+        h.channel->handOver(h.frames, h.gathered, h.cost, h.bytes);
+        t_batch.keepSpares(h);
     }
     held.clear();
     for (const auto& c : writes) {
@@ -195,6 +208,7 @@ FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& stran
 FramedChannel::~FramedChannel() {
     boost::system::error_code ec;
     m_socket.close(ec);
+    if (m_nOwnFd >= 0) ::close(m_nOwnFd);
 }
 
 void FramedChannel::setVerifyHost(const std::string& host) {
@@ -356,13 +370,106 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
         SendBatch batch;
         consumeFrames();
     }
-    // A caller asked to read answers itself: from now on the strand reads by readiness.
-    if (m_bReadyWanted && !m_bReadyWaits) {
+    // A caller asked to read answers itself: from now on the strand reads by readiness, on a
+    // watch of its own (a write of the reactor's in progress is let end first).
+    if (m_bReadyWanted && !m_bReadyWaits && !m_bWriting && !m_bClosed && watchOnOwn()) {
         m_bReadyWaits = true;
         readOnStrand();
         return;
     }
     doRead();
+}
+
+bool FramedChannel::watchOnOwn() {
+    if (m_tls || !m_directWrites) return false;
+    const int set = ::epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0) return false;
+    std::unique_ptr<boost::asio::posix::stream_descriptor> watch(
+        new boost::asio::posix::stream_descriptor(m_socket.get_executor(), set));
+    boost::system::error_code ec;
+    // Callers write on the socket under the first mutex, and arm the watch under the second.
+    std::lock_guard<std::mutex> lock(m_handOverMutex);
+    const int fd = m_socket.release(ec);
+    if (ec) return false;
+    std::lock_guard<std::mutex> watchLock(m_watchMutex);
+    m_nOwnFd = fd;
+    m_watch = std::move(watch);
+    return true;
+}
+
+void FramedChannel::armWatchLocked() {
+    if (m_bClosed || !m_watch || m_nOwnFd < 0) return;
+    const std::uint32_t want = (m_nCallerHolds > 0 ? 0u : static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP)) |
+                               (m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
+    // Nothing wanted and nothing armed (its one event reported): left so, and not even a
+    // hang-up wakes the strand while a caller reads.
+    if (want == 0 && !m_bWatchArmed) return;
+    if (!m_bWatchPending) {
+        // Queued whenever anything is armed, and before the set is armed: the wake-up of the
+        // set is heard once, so the event it brings is never missed (also where a wake-up
+        // found nothing and the arming stays as it was).
+        m_bWatchPending = true;
+        auto self = shared_from_this();
+        m_watch->async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                            boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec) {
+                                self->onWatch(ec);
+                            }));
+    }
+    if (m_bWatchArmed && m_nArmedEvents == want) return;
+    epoll_event ev{};
+    ev.events = want | EPOLLONESHOT;
+    ev.data.fd = m_nOwnFd;
+    // Armed one-shot: the kernel looks at the socket now, so bytes already there fire at once;
+    // with nothing wanted, only a hang-up or an error can fire, once.
+    if (::epoll_ctl(m_watch->native_handle(), m_bInWatchSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, m_nOwnFd, &ev) == 0) {
+        m_bInWatchSet = true;
+        m_bWatchArmed = true;
+        m_nArmedEvents = want;
+    }
+}
+
+void FramedChannel::onWatch(const boost::system::error_code& ec) {
+    std::uint32_t events = 0;
+    bool writeWaited = false;
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_bWatchPending = false;
+        if (ec || m_bClosed) return;
+        epoll_event ev{};
+        if (::epoll_wait(m_watch->native_handle(), &ev, 1, 0) == 1) {
+            events = ev.events;
+            m_bWatchArmed = false;  // one-shot: reported, so disarmed
+        }
+        const bool broken = (events & (EPOLLERR | EPOLLHUP)) != 0;
+        if ((events & EPOLLOUT) || broken) {
+            writeWaited = m_bWatchWrite;
+            m_bWatchWrite = false;
+        }
+    }
+    if (writeWaited) {
+        m_bWriting = false;
+        doWrite();
+        if (m_bClosed) return;
+    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)) {
+        readOnStrand();
+        return;
+    }
+    // Woken for nothing (a caller took the socket meanwhile): armed again.
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    armWatchLocked();
+}
+
+void FramedChannel::holdReadWatch() {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    ++m_nCallerHolds;
+    armWatchLocked();
+}
+
+void FramedChannel::releaseReadWatch() {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    --m_nCallerHolds;
+    armWatchLocked();
 }
 
 void FramedChannel::noteReceived() { m_lastRecv = std::chrono::steady_clock::now().time_since_epoch().count(); }
@@ -407,21 +514,14 @@ void FramedChannel::consumeFrames() {
 void FramedChannel::readOnStrand() {
     if (m_bClosed) return;
     if (m_bReadBusy.exchange(true)) {
-        // A caller reads. Most often its answer woke this wait and it has read it already:
-        // the wait is armed again (it fires at once if bytes are still there). The next time
-        // the caller hands back once done (one of the two sees the other's step).
-        if (m_nBusyRearms++ == 0) {
-            armReadWait();
-            return;
-        }
-        m_bStrandWantsRead = true;
-        if (m_bReadBusy.exchange(true)) return;
+        // A caller reads: the watch for reading comes back as it lets go.
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        armWatchLocked();
+        return;
     }
-    m_nBusyRearms = 0;
-    m_bStrandWantsRead = false;
     deliverCallerRead();  // what a caller read came before
     std::string failure;
-    const int fd = m_socket.native_handle();
+    const int fd = m_nOwnFd;
     while (!m_bClosed) {
         if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
         const std::size_t room = m_in.size() - m_nInLen;
@@ -448,24 +548,8 @@ void FramedChannel::readOnStrand() {
         closeNow(failure);
         return;
     }
-    armReadWait();
-}
-
-void FramedChannel::armReadWait() {
-    if (m_bClosed || m_bReadWaitArmed) return;
-    m_bReadWaitArmed = true;
-    auto self = shared_from_this();
-    m_socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
-                        boost::asio::bind_executor(*m_strand, [self](const boost::system::error_code& ec) {
-                            self->m_bReadWaitArmed = false;
-                            if (self->m_bClosed) return;
-                            if (ec) {
-                                if (ec != boost::asio::error::operation_aborted)
-                                    self->closeNow("read failed: " + ec.message());
-                                return;
-                            }
-                            self->readOnStrand();
-                        }));
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    armWatchLocked();
 }
 
 void FramedChannel::deliverCallerRead() {
@@ -497,12 +581,11 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
     // Taken by the strand before this thread got the socket: nothing to wait for here.
     if (m_bClosed || !waiting()) {
         m_bReadBusy = false;
-        releaseCallerRead(true);
         return NetPackagePtr();
     }
+    holdReadWatch();
     NetPackagePtr found;
-    bool drained = true;  // the last read left nothing in the socket
-    const int fd = m_socket.native_handle();
+    const int fd = m_nOwnFd;
     auto each = [&](const NetPackagePtr& pkg) {
         if (!found && mine(*pkg)) {
             found = pkg;
@@ -534,7 +617,6 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
         if (n > 0) {
             m_nInLen += static_cast<std::size_t>(n);
             noteReceived();
-            drained = static_cast<std::size_t>(n) < room;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -542,11 +624,11 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
             failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
             break;
         }
-        drained = true;
         if (!waitReadable(fd, deadline, waiting, failure)) break;
     }
     m_bReadBusy = false;
-    releaseCallerRead(drained);
+    // Bytes left in the socket (pushes after the answer) fire the strand's watch as it is armed.
+    releaseReadWatch();
     hold.unlock();
     if (!failure.empty()) close(failure);
     return found;
@@ -584,14 +666,6 @@ bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point d
         // Its answer was read by another thread and went to the strand: nothing comes here.
         if (!waiting()) return false;
     }
-}
-
-void FramedChannel::releaseCallerRead(bool drained) {
-    // The strand gave up waiting for this thread (its wait is to be armed again), or bytes
-    // may be left that no wait has heard of.
-    if (!m_bStrandWantsRead.exchange(false) && drained) return;
-    auto self = shared_from_this();
-    boost::asio::post(*m_strand, [self]() { self->readOnStrand(); });
 }
 
 bool FramedChannel::send(const NetPackagePtr& pkg) {
@@ -665,6 +739,16 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     // they hold counts against the bounds at once, and is taken from them at the hand-over.
     if (!onStrand && t_batch.depth > 0 && !m_bCallerWrites) {
         BatchState::Held& h = t_batch.holdFor(*this);
+        if (len <= SMALL_FRAME_BYTES && h.gathered.size() + len > GATHER_BYTES) {
+            // A full write's worth goes now: the batch's memory stays bounded and the peer
+            // starts reading.
+            if (m_totalBudget) t_batch.heldAgainst(m_totalBudget.get()) -= h.cost;
+            handOver(h.frames, h.gathered, h.cost, h.bytes);
+            h.frames.clear();
+            h.gathered.clear();
+            h.cost = 0;
+            h.bytes = 0;
+        }
         const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
         if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
         if (m_totalBudget) {
@@ -676,7 +760,6 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         h.cost += cost;
         h.bytes += len;
         if (len <= SMALL_FRAME_BYTES) {
-            if (h.gathered.size() + len > GATHER_BYTES) h.closeGathered();
             if (h.gathered.empty()) h.gathered.reserve(std::min(GATHER_BYTES, 64 * len));
             h.gathered.append(data, len);
             return true;
@@ -763,31 +846,86 @@ bool FramedChannel::refuseOverBound(bool total, std::size_t held) {
     return false;
 }
 
-void FramedChannel::handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes) {
-    if (frames.empty()) return;
-    // One charge for all: the memory goes back once the last of them is written or dropped.
-    m_ownBudget.used.fetch_add(cost);
-    if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
-    frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
+void FramedChannel::handOver(std::vector<OutFrame>& frames, std::string& gathered, std::size_t cost,
+                             std::size_t bytes) {
+    if (frames.empty() && gathered.empty()) return;
     m_nQueuedBytes.fetch_add(bytes);
     bool post = false;
+    std::string failure;
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         if (m_bClosed) {
-            std::size_t dropped = 0;
-            for (const auto& f : frames) dropped += f.size();
-            m_nQueuedBytes.fetch_sub(dropped);
+            m_nQueuedBytes.fetch_sub(bytes);
+            gathered.clear();
             return;
         }
         closeHandGatheredLocked();
-        if (m_handedOver.empty())
-            m_handedOver.swap(frames);
-        else
-            for (auto& f : frames) m_handedOver.push_back(std::move(f));
-        post = !m_bHandOverPosted;
-        m_bHandOverPosted = true;
+        // Nothing waits before them: what the socket takes is written by this thread where it
+        // is no connection thread (a feed thread's batch reaches each subscriber in one write,
+        // waking no I/O thread); a connection thread leaves the writes to the connections' own
+        // threads, which write them side by side.
+        std::size_t textWritten = 0;
+        if (!m_tls && m_directWrites && !m_bStrandBusy && m_handedOver.empty() && !soleServiceOfThisThread())
+            textWritten = writeHereLocked(frames, gathered, failure);
+        if (failure.empty() && textWritten < gathered.size()) {
+            OutFrame f;
+            if (textWritten == 0)
+                f.shared = std::make_shared<const std::string>(std::move(gathered));
+            else
+                f.shared = std::make_shared<const std::string>(gathered, textWritten);
+            frames.push_back(std::move(f));
+        }
+        if (!frames.empty()) {
+            // One charge for all: the memory goes back once the last of them is written or dropped.
+            m_ownBudget.used.fetch_add(cost);
+            if (m_totalBudget) m_totalBudget->used.fetch_add(cost);
+            frames.back().charge = Charge(&m_ownBudget, m_totalBudget.get(), cost);
+            if (m_handedOver.empty())
+                m_handedOver.swap(frames);
+            else
+                for (auto& f : frames) m_handedOver.push_back(std::move(f));
+            post = !m_bHandOverPosted;
+            m_bHandOverPosted = true;
+        }
     }
+    gathered.clear();
+    if (!failure.empty()) close(failure);
     if (post) postWrite();
+}
+
+std::size_t FramedChannel::writeHereLocked(std::vector<OutFrame>& frames, const std::string& text,
+                                           std::string& failure) {
+    m_outBuffersDirect.clear();
+    std::size_t offered = 0, count = 0;
+    for (const auto& f : frames) {
+        if (m_outBuffersDirect.size() + 3 > MAX_WRITE_BUFFERS) break;
+        f.addBuffers(m_outBuffersDirect);
+        offered += f.size();
+        ++count;
+    }
+    const bool withText = count == frames.size() && !text.empty();
+    if (withText) {
+        m_outBuffersDirect.push_back(boost::asio::buffer(text));
+        offered += text.size();
+    }
+    std::size_t n = writeSome(m_outBuffersDirect, offered, failure);
+    m_outBuffersDirect.clear();
+    if (!failure.empty()) {
+        // The channel closes: what was not offered goes with it.
+        for (std::size_t i = count; i < frames.size(); ++i) m_nQueuedBytes.fetch_sub(frames[i].size());
+        if (!withText) m_nQueuedBytes.fetch_sub(text.size());
+        frames.clear();
+        return text.size();
+    }
+    std::size_t written = 0;
+    while (written < count && n >= frames[written].size()) n -= frames[written++].size();
+    std::size_t textWritten = 0;
+    if (written < frames.size())
+        frames[written].offset += n;
+    else if (withText)
+        textWritten = n;
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(written));
+    return textWritten;
 }
 
 void FramedChannel::postWrite() {
@@ -822,7 +960,28 @@ void FramedChannel::takeHandedOverLocked() {
 std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer>& buffers, std::size_t offered,
                                      std::string& failure) {
     boost::system::error_code ec;
-    std::size_t n = m_socket.write_some(buffers, ec);
+    std::size_t n = 0;
+    if (m_nOwnFd >= 0) {
+        iovec iov[MAX_WRITE_BUFFERS];
+        msghdr msg{};
+        msg.msg_iov = iov;
+        for (const auto& b : buffers) {
+            if (msg.msg_iovlen == MAX_WRITE_BUFFERS) break;
+            iov[msg.msg_iovlen].iov_base = const_cast<void*>(b.data());
+            iov[msg.msg_iovlen].iov_len = b.size();
+            ++msg.msg_iovlen;
+        }
+        ssize_t sent;
+        do {
+            sent = ::sendmsg(m_nOwnFd, &msg, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent >= 0)
+            n = static_cast<std::size_t>(sent);
+        else
+            ec = boost::system::error_code(errno, boost::asio::error::get_system_category());
+    } else {
+        n = m_socket.write_some(buffers, ec);
+    }
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
         n = 0;
     } else if (ec) {
@@ -922,6 +1081,13 @@ void FramedChannel::doWrite() {
         return;
     }
     m_bWriting = true;
+    if (m_nOwnFd >= 0) {
+        // Out of the reactor: the rest waits for room on the channel's own watch.
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_bWatchWrite = true;
+        armWatchLocked();
+        return;
+    }
     // Everything queued so far goes out in one write.
     m_inflight.clear();
     m_outBuffers.clear();
@@ -967,7 +1133,10 @@ void FramedChannel::closeNow(const std::string& reason) {
         // Ends a caller's wait on the socket, which is then closed once that caller lets go.
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
-        m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+        if (m_nOwnFd >= 0)
+            ::shutdown(m_nOwnFd, SHUT_RDWR);
+        else
+            m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     }
     std::unique_lock<std::mutex> reader(m_callerReadMutex, std::defer_lock);
     if (m_bCallerReads) reader.lock();
@@ -976,12 +1145,27 @@ void FramedChannel::closeNow(const std::string& reason) {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         boost::system::error_code ec;
         m_socket.close(ec);
+        if (m_nOwnFd >= 0) {
+            // Callers arm the watch from their threads: the number is not reused under them.
+            std::lock_guard<std::mutex> watch(m_watchMutex);
+            ::close(m_nOwnFd);
+            m_nOwnFd = -1;
+        }
         closeHandGatheredLocked();
         for (const auto& f : m_handedOver) dropped += f.size();
         std::vector<OutFrame>().swap(m_handedOver);
         m_bStrandBusy = false;
     }
     if (reader.owns_lock()) reader.unlock();
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        if (m_watch) {
+            boost::system::error_code ec;
+            m_watch->close(ec);  // its wait ends aborted
+        }
+        m_bInWatchSet = false;
+        m_bWatchArmed = false;
+    }
     m_nQueuedBytes.fetch_sub(dropped);
     std::deque<OutFrame>().swap(m_out);  // the memory goes now, not with the channel
     giveBackFreed(dropped);

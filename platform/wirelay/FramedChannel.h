@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
@@ -132,8 +134,10 @@ public:
     // in few writes).
     void setCallerWrites(bool on) { m_bCallerWrites = on; }
     // Before startReading: on a plain socket, a thread waiting for an answer may read it
-    // itself (readOnCaller), saving the hand-off from the strand. The strand then reads by
-    // waiting for readability and taking what is there, once a caller has asked for it.
+    // itself (readOnCaller), saving the hand-off from the strand. Once a caller has asked for
+    // it, the socket leaves the I/O service's reactor: the strand watches it through an epoll
+    // set of the channel's own, armed for one event at a time and not for reading while a
+    // caller reads (its answer wakes no other thread).
     void setCallerReads(bool on) { m_bCallerReads = on; }
     // Any thread but the strand: reads the socket here until a package for which `mine`
     // says true comes (returned), the deadline passes, the channel ends, or another reader
@@ -144,6 +148,11 @@ public:
     NetPackagePtr readOnCaller(const boost::function<bool(const NetPackage&)>& mine,
                                const boost::function<bool()>& waiting,
                                std::chrono::steady_clock::time_point deadline);
+    // Any thread, where callers read: while a hold lasts (they count), the strand's watch
+    // does not wait for reading; a caller that will read its answer takes one before it
+    // sends, so the answer wakes no other thread.
+    void holdReadWatch();
+    void releaseReadWatch();
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // Memory the frames queued on this channel hold.
@@ -227,10 +236,11 @@ public:
         // Copies the bytes not yet written to dst (size() of them).
         void copyTo(char* dst) const;
     };
-    // Any thread: frames a SendBatch held back for this channel, in order, handed over at once,
-    // with the memory they hold (`cost`, checked against the bounds as they were held) and
-    // their bytes.
-    void handOver(std::vector<OutFrame>& frames, std::size_t cost, std::size_t bytes);
+    // Any thread: frames a SendBatch held back for this channel, in order, then the small ones
+    // it copied together after them (`gathered`, left empty with its room kept), handed over
+    // at once, with the memory they hold (`cost`, checked against the bounds as they were
+    // held) and their bytes.
+    void handOver(std::vector<OutFrame>& frames, std::string& gathered, std::size_t cost, std::size_t bytes);
 
 private:
     void captureAddresses();
@@ -249,11 +259,14 @@ private:
     // Strand, where callers read: takes what the socket holds (after the packages a caller
     // read), then waits for readability again.
     void readOnStrand();
-    void armReadWait();
     void deliverCallerRead();
-    // After a caller let go of m_in (still holding m_callerReadMutex): the strand takes over
-    // where bytes may be left that no wait will hear of.
-    void releaseCallerRead(bool drained);
+    // Strand: takes the socket out of the reactor into the channel's own watch; false (nothing
+    // changed) where that cannot be made.
+    bool watchOnOwn();
+    // Under m_watchMutex: the own watch waits for what the strand needs now (readability unless
+    // a caller reads, writability while a write waits), or leaves the socket out of its set.
+    void armWatchLocked();
+    void onWatch(const boost::system::error_code& ec);
     // A caller that found the strand reading: waits a little for the socket; whether it got it.
     bool takeReadFromStrand();
     // A caller's wait for the socket to be readable (true); false past the deadline, once
@@ -281,6 +294,11 @@ private:
     // Strand: writes what the socket takes of the queue at once; true when nothing is left
     // queued (or the write failed).
     bool writeNow(std::string& failure);
+    // Any thread, under m_handOverMutex, with nothing queued or written elsewhere: writes what
+    // the socket takes at once of the frames, then of `text`, leaving the frames not written
+    // whole in `frames`; the bytes of `text` written (all of it on a failure, given in
+    // `failure`, the frames then dropped).
+    std::size_t writeHereLocked(std::vector<OutFrame>& frames, const std::string& text, std::string& failure);
     // Strand, under m_handOverMutex: moves the frames other threads handed over into the
     // write queue.
     void takeHandedOverLocked();
@@ -305,8 +323,6 @@ private:
     std::vector<boost::asio::const_buffer> m_outBuffers;
     bool m_bWriting = false;
     bool m_bInBatch = false;
-    bool m_bReadWaitArmed = false;  // strand: one wait for readability at a time
-    int m_nBusyRearms = 0;          // strand: waits that ended in a row while a caller read
     bool m_directWrites = false;  // plain socket in non-blocking mode
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;
@@ -314,7 +330,18 @@ private:
     std::atomic<bool> m_bReadyWanted{false};  // a caller asked for it: the strand switches at its next read
     // Taken by whoever reads the socket into m_in (the strand or one caller) where callers read.
     std::atomic<bool> m_bReadBusy{false};
-    std::atomic<bool> m_bStrandWantsRead{false};  // the strand found the socket taken: its holder hands back
+    // Out of the reactor (where callers read): the socket's descriptor, owned (set and closed on
+    // the strand under m_handOverMutex and m_watchMutex, set before m_bReadyWaits), and the
+    // channel's own epoll set of it.
+    int m_nOwnFd = -1;
+    std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
+    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the six below
+    bool m_bWatchPending = false;  // a wait on m_watch is queued
+    bool m_bWatchWrite = false;    // the rest of a write waits for room
+    int m_nCallerHolds = 0;        // callers read or are about to: not watched for reading
+    bool m_bInWatchSet = false;
+    bool m_bWatchArmed = false;        // armed in the set and not yet reported
+    std::uint32_t m_nArmedEvents = 0;  // what it was armed for
     std::mutex m_callerReadMutex;  // held by a reading caller: the socket is not closed under it
     std::mutex m_callerQueueMutex;
     std::vector<NetPackagePtr> m_callerQueue;  // read by a caller for the strand, in order

@@ -503,6 +503,18 @@ public:
         if (reply && takePending(seq, handler)) answer(handler, *reply);
     }
 
+    // Any thread, before a request whose answer this thread will read: the channel it goes
+    // to, its watch for reading held (null when not connected).
+    boost::shared_ptr<FramedChannel> holdReadWatch() {
+        boost::shared_ptr<FramedChannel> channel;
+        {
+            std::lock_guard<std::mutex> lock(m_callMutex);
+            channel = m_callChannel;
+        }
+        if (channel) channel->holdReadWatch();
+        return channel;
+    }
+
     static void answer(const RPCResultFunc& h, const NetPackage& pkg) {
         const bson::BSONObj& body = pkg.body();
         bson::BSONElement status = body["status"];
@@ -664,10 +676,21 @@ bson::BSONObj waitForFirst(const boost::shared_ptr<detail::ClientCore>& core, co
     if (core->m_strand->running_in_this_thread() || detail::soleServiceOfThisThread() == &core->m_io)
         throw utils::YVError::makeErrorBson(WIRE_ERR_HANDLER, "synchronous call on the client's own thread");
     SyncWait w;
+    // Held from before the request goes out: its answer, read here, wakes no I/O thread.
+    struct WatchHold {
+        boost::shared_ptr<detail::FramedChannel> channel;
+        void release() {
+            if (channel) channel->releaseReadWatch();
+            channel.reset();
+        }
+        ~WatchHold() { release(); }
+    } hold;
+    if (request) hold.channel = core->holdReadWatch();
     const long long seq = emitWith(w.handler());
     // A handler's call: what it sent before goes out now, not once it has returned.
     if (detail::SendBatch::active()) detail::SendBatch::flushGathered();
     if (request) core->answerHere(seq);
+    hold.release();
     return w.wait(core->m_nSyncBound.load());
 }
 }  // namespace

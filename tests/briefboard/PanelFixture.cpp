@@ -6,42 +6,22 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "deskclient/Controls.h"
-#include "host/panel_host/Application.h"
 #include "recstore/RecordEnums.h"
+#include "support/PanelApplication.h"
 
 namespace zavodurez {
 namespace bbtest {
 
 namespace {
 
-// One application for every test of the run, made before the first.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "briefboard_widget_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = host::makeApplication(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const bool kRegistered = (::testing::AddGlobalTestEnvironment(new ApplicationEnvironment), true);
+const bool kRegistered = testsupport::registerPanelApplication("briefboard_widget_tests");
 
 }  // namespace
 
-const char* const PanelFixture::ME = "trader1";
-
 void PanelFixture::SetUp() {
     (void)kRegistered;
-    m_savedUser = *KQ::getUserConfig();
-    m_host.reset(new host::PanelHost());
-    host::DemoDay::setUpUser(ME, KQ::ROLE_200);
-    host::DemoDay::addInstruments();
-    m_store = host::DemoDay::openStockAccount("310000009");
+    m_kit.setUp("310000009");
+    m_store = m_kit.store();
     auto permissions = std::make_shared<KQ::CPermissionInfo>();
     permissions->autoAccept = 1;
     KQ::CFrontdesk::instance()->setPermissionInfo(permissions);
@@ -50,18 +30,9 @@ void PanelFixture::SetUp() {
 void PanelFixture::TearDown() {
     delete m_panel;
     m_panel = nullptr;
-    DataCenterPtr center = Dealcore::instance()->getDataCenter();
-    CAccountDataPtr global = center->getGlobalData();
-    for (const IDataPtr& r : global->getVector(COrderCommand::TYPE_ID)) global->removeData(r);
-    center->removeAccount(m_store->getAccountInfo()->getKey());
-    m_store->clear();
-    m_host.reset();
-    KQ::CExchangeClient::instance()->clearInstruments();
+    m_kit.tearDown();
     KQ::CSettingDialogNew::shownPages().clear();
     KQ::CFutureCovermind::instance()->clear();
-    WQ::CMessageBox::setAnswerer(WQ::CMessageBox::Answerer());
-    WQ::CMessageTip::clearLastTip();
-    *KQ::getUserConfig() = m_savedUser;
 }
 
 KQ::CCommandPanel* PanelFixture::makePanel() {
@@ -79,14 +50,7 @@ std::vector<COrderCommandPtr> PanelFixture::loadDay() {
 }
 
 COrderCommandPtr PanelFixture::refile(int id, const std::function<void(COrderCommand&)>& change) {
-    CAccountDataPtr global = Dealcore::instance()->getDataCenter()->getGlobalData();
-    COrderCommandPtr filed =
-        boost::dynamic_pointer_cast<COrderCommand>(global->getData(COrderCommand::TYPE_ID, COrderCommand::genKey(id)));
-    if (!filed) return COrderCommandPtr();
-    COrderCommandPtr next = boost::dynamic_pointer_cast<COrderCommand>(filed->copy());
-    change(*next);
-    host::PanelHost::fileCommand(next);
-    return next;
+    return host::PanelHost::refileCommand(id, change);
 }
 
 QString PanelFixture::rowKey(int id) {

@@ -14,13 +14,14 @@
 #include "deskclient/ClientServices.h"
 #include "host/panel_host/DemoDay.h"
 #include "host/panel_host/HostServices.h"
+#include "support/PanelHostKit.h"
 
 namespace zavodurez {
 namespace bbtest {
 
 class PanelFixture : public ::testing::Test {
 protected:
-    static const char* const ME;
+    static constexpr const char* ME = testsupport::PanelHostKit::ME;
 
     void SetUp() override;
     void TearDown() override;
@@ -40,12 +41,9 @@ protected:
     const std::vector<KQ::ClientRequest>& operations() { return KQ::CTradeStatistics::instance()->requests(); }
     const std::vector<KQ::ClientRequest>& statusRequests() { return KQ::CFrontdesk::instance()->statusRequests(); }
 
-    std::unique_ptr<host::PanelHost> m_host;
+    testsupport::PanelHostKit m_kit;
     CAccountDataPtr m_store;
     KQ::CCommandPanel* m_panel = nullptr;
-
-private:
-    KQ::CUserConfig m_savedUser;
 };
 
 }  // namespace bbtest

@@ -67,7 +67,8 @@ TEST(DaemonClientInit, WaitsUntilTheFileShowsABoundPort) {
         c.init(addr);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Two passes over the file that shows no bound port: init still waits.
+    ASSERT_TRUE(waitUntil([&] { return c.addressPasses() >= 2; }));
     EXPECT_FALSE(done.load());
     utils::XMLConfig::setConfig(addr, {{"real_port", "17621"}});
     EXPECT_TRUE(waitUntil([&] { return done.load(); }, std::chrono::milliseconds(4000)));
@@ -125,7 +126,7 @@ TEST_F(DaemonClientTest, RefusedLoginLeavesTheClientLoggedOut) {
     c.init(dir.userdata() + "/addr.xml");
     c.start();
     ASSERT_TRUE(c.waitConnected());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntil([&] { return c.loginAnswers() >= 1; }));
     EXPECT_FALSE(c.isLoggedIn());
     EXPECT_TRUE(server->clientsSnapshot().empty());
 }

@@ -125,6 +125,16 @@ TEST_F(FairRowsTest, FiltersHideRowsAndCreditShowsOnlyBuysAndSells) {
     byColumn.columns[COL_SHARE] = {FILTER_EXACT, {"100"}};
     m_rows.rebuild(commands, byColumn);
     EXPECT_TRUE(m_rows.shown().empty());
+
+    // Filters applied to the rows shown, without a rebuild.
+    m_rows.rebuild(commands, filter());
+    ColumnFilters banks;
+    banks[COL_NAME] = {FILTER_CONTAINS, {QString::fromUtf8("银行")}};
+    m_rows.removeFailing(banks);
+    ASSERT_EQ(1u, m_rows.shown().size());
+    EXPECT_EQ("1|0", m_rows.shown()[0]->key());
+    EXPECT_EQ(1, m_rows.model().rowCount());
+    EXPECT_FALSE(m_rows.findParam(*commands[2]->m_stockParams[0]));
 }
 
 TEST_F(FairRowsTest, RebuildTouchesOnlyChangedRowsAndLooksEachInstrumentUpOnce) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,10 @@ public:
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->docs;
     }
+    std::vector<bson::BSONObj> errors() const {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->errors;
+    }
     bson::BSONObj last() const {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->docs.empty() ? bson::BSONObj() : m_state->docs.back();
@@ -72,6 +77,18 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// Connects `client`; the flag is set once it takes calls. Its "connect" result, not
+// isConnected(): the client says it is connected a moment before it takes calls, and a call
+// made in between fails as not connected.
+inline std::shared_ptr<std::atomic<bool>> connectTold(net::RPCClient& client) {
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    client.emitSubscribe(net::FUNC_CONNECT, bson::BSONObj(), [ready](const bson::BSONObj&, const bson::BSONObj& e, int) {
+        if (net::isEmptyDoc(e)) *ready = true;
+    });
+    client.connect();
+    return ready;
+}
+
 // A client of the quote server and the notifications it was sent.
 class TestClient {
 public:
@@ -80,10 +97,10 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_notes.emplace_back(name, p.getOwned());
         });
-        m_client->connect();
+        m_ready = connectTold(*m_client);
     }
     ~TestClient() { m_client->close(); }
-    bool waitConnected() { return waitUntil([&] { return m_client->isConnected(); }); }
+    bool waitConnected() { return waitUntil([&] { return m_ready->load(); }); }
     net::RPCClient& rpc() { return *m_client; }
     long long subscribe(const std::string& name, const bson::BSONObj& params, Recorder& rec) {
         return m_client->emitSubscribe(name, params, rec.handler());
@@ -108,6 +125,7 @@ public:
 
 private:
     boost::shared_ptr<net::RPCClient> m_client;
+    std::shared_ptr<std::atomic<bool>> m_ready;
     std::mutex m_mutex;
     std::vector<std::pair<std::string, bson::BSONObj>> m_notes;
 };
@@ -243,7 +261,11 @@ public:
     bool send(long long seq, int kind, const std::string& name, const bson::BSONObj& params) {
         std::string frame;
         net::WireFrame::encodeTo(frame, seq, kind, name, 0, params);
-        return write(m_fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+        return sendBytes(frame);
+    }
+    // Bytes as they are, frames of a peer's own making.
+    bool sendBytes(const std::string& bytes) {
+        return write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
     // The parameters of the next answer; empty when none came within 10 s.
     bson::BSONObj nextAnswer() {

@@ -2,6 +2,8 @@
 // the quote record a push is built from.
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include "Pricewell/MarketCodes.h"
 #include "Pricewell/MdQuoterManager.h"
 #include "recstore/RecordConstants.h"
+#include "support/Wait.h"
+#include "toolbox/Clock.h"
 #include "toolbox/Digest.h"
 
 using namespace pricewell;
@@ -61,6 +65,61 @@ TEST(MarketCodes, OnlyStringsAreTextAndOnlyIntegersArePlatforms) {
         SCOPED_TRACE(r.params.jsonString());
         EXPECT_EQ(r.platform, platformIdOf(r.params));
     }
+}
+
+TEST(MarketCodes, TradingTimeByMarketAndTimeOfDay) {
+    const auto at = [](int h, int m, int sec) { return h * 3600 + m * 60 + sec; };
+    const struct {
+        const char* market;
+        int time;
+        bool trading;
+    } rows[] = {
+        {"SH", at(9, 14, 59), false}, {"SH", at(9, 15, 0), true},   {"SZ", at(11, 30, 0), true},
+        {"SZ", at(11, 30, 1), false}, {"SH", at(13, 0, 0), true},   {"SH", at(15, 0, 1), false},
+        {"IF", at(15, 15, 0), true},  {"IF", at(15, 15, 1), false}, {"SF", at(8, 59, 59), false},
+        {"DF", at(10, 0, 0), true},   {"ZF", at(13, 29, 0), false}, {"SF", at(21, 0, 0), true},
+        {"INE", at(1, 0, 0), true},   {"SF", at(2, 30, 1), false},  {"SH", at(21, 30, 0), false},
+        {"WP", at(4, 0, 0), true},    {"", at(4, 0, 0), true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.trading, isInTradingTime(r.market, r.time)) << r.market << " " << r.time;
+}
+
+// The client set's watchdog: a market that had quotes and then none is told with the count of
+// silent periods in a row (a quote sets it back), each event stops the watch until it is
+// started again, and a quote older than the slow bound is told as too slow.
+TEST(UpstreamWatchdog, SilenceIsCountedAndSlowQuotesTold) {
+    se::DataHelper helper;
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> events;  // (event, count)
+    helper.registerCallback([&](int event, const std::string& market, int count, int) {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ("SH", market);
+        events.emplace_back(event, count);
+    });
+    const auto told = [&](std::size_t n) {
+        return testsupport::waitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return events.size() >= n;
+        });
+    };
+    helper.setWatchPeriods(50, 0);
+    helper.noteQuote("SH", 0);
+    helper.startTimer();
+    ASSERT_TRUE(told(1));
+    EXPECT_FALSE(helper.timerStarted());
+    helper.startTimer();
+    ASSERT_TRUE(told(2));
+    helper.noteQuote("SH", 0);
+    helper.startTimer();
+    ASSERT_TRUE(told(3));
+    helper.setWatchPeriods(60000, 1000);
+    helper.startTimer();
+    helper.noteQuote("SH", utils::currentMilliseconds());  // fresh: nothing
+    helper.noteQuote("SH", utils::currentMilliseconds() - 5000);
+    ASSERT_TRUE(told(4));
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {0, 2}, {0, 1}, {1, 1}};
+    EXPECT_EQ(expected, events);
 }
 
 TEST(UpstreamLogin, PasswordDigestRule) {

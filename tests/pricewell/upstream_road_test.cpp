@@ -109,22 +109,38 @@ TEST_F(Road, SubscriptionPushesQuotesAndStatus) {
     EXPECT_EQ(3, status.last()["status"].numberInt());
 }
 
-TEST_F(Road, RepeatedSeqReplacesTheUpstreamRequestAndUnsubscribeEndsIt) {
+// Requests of one series share one upstream subscription; a request that joins has the
+// latest quote at once. The same seq again replaces the earlier request (which would push on
+// beside it under that seq); the upstream subscription ends with the series' last request.
+TEST_F(Road, RepeatedSeqReplacesTheRequestAndOneSeriesSharesItsUpstream) {
     RawSession raw(server->port(), "127.0.0.1");
     ASSERT_TRUE(raw.open());
     const long long seq = 7;
     ASSERT_TRUE(raw.send(seq, net::PACKAGE_SUBSCRIBE, "subscribeByCount", subscribeParams()));
     ASSERT_TRUE(raw.nextAnswer().hasField("data"));
-    // The same seq again (a client that sends its subscription anew): the earlier upstream
-    // request is cancelled, one stays.
     ASSERT_TRUE(raw.send(seq, net::PACKAGE_SUBSCRIBE, "subscribeByCount", subscribeParams()));
-    ASSERT_TRUE(waitUntil([&] { return subscribes() == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return active() == 1; }));
-    EXPECT_EQ(1u, upstreamManager()->quoteEngine()->requests());
+    ASSERT_TRUE(raw.nextAnswer().hasField("data"));
+    se::QSDataImpPtr engine = upstreamManager()->quoteEngine();
+    EXPECT_TRUE(waitUntil([&] { return engine->requests() == 1; }));
+    EXPECT_EQ(1u, engine->upstreamSubscriptions());
+
+    Recorder other;
+    client->subscribe("subscribeByCount", subscribeParams(), other);
+    ASSERT_TRUE(other.waitFor(1));
+    EXPECT_DOUBLE_EQ(10.05, other.last()["data"]["m_dLastPrice"].numberDouble());
+    EXPECT_EQ(2u, engine->requests());
+    EXPECT_EQ(1, subscribes());
+    EXPECT_EQ(1, active());
 
     ASSERT_TRUE(raw.send(8, net::PACKAGE_REQUEST, "unsubscribe", BSON("platform_id" << 10000 << "seq" << seq)));
+    EXPECT_TRUE(waitUntil([&] { return engine->requests() == 1; }));
+    EXPECT_EQ(1, active());
+    upstream->burst(1);
+    EXPECT_TRUE(other.waitFor(2));
+    client.reset();
     EXPECT_TRUE(waitUntil([&] { return active() == 0; }));
-    EXPECT_EQ(0u, upstreamManager()->quoteEngine()->requests());
+    EXPECT_EQ(0u, engine->requests());
+    EXPECT_EQ(0u, engine->upstreamSubscriptions());
 }
 
 TEST_F(Road, ServiceNotReadyTwiceWithinASecondResubscribesOnce) {
@@ -155,6 +171,44 @@ TEST_F(Road, ServiceNotReadyTwiceWithinASecondResubscribesOnce) {
     upstreamManager()->onNotification("serviceNotReady", BSON("result" << 6), other);
     server->manager()->drainStrand();
     EXPECT_EQ(before + 1, subscribes());
+}
+
+// Quotes stopped (a market of no fixed hours, so trading at any time): the subscriptions are
+// asked for again and the watch goes on; after a second silent period another upstream
+// serves, as after a login, and the client's pushes come from it.
+TEST_F(Road, QuotesStoppedResubscribeThenSwitchTheUpstream) {
+    pricewell::QuoteReplayServer second(sampleQuotes(), 0, 0);
+    second.setCredentials("desk", "desk-password");
+    second.start();
+    Recorder quotes;
+    client->subscribe("subscribeByCount", subscribeParams(), quotes);
+    ASSERT_TRUE(quotes.waitFor(1));
+    const long long before = subscribes();
+    upstreamManager()->onDataNotArrived(se::DataHelper::EVENT_NO_DATA, "WP", 1, 30);
+    server->manager()->drainStrand();
+    EXPECT_TRUE(waitUntil([&] { return subscribes() == before + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return active() == 1; }));
+    EXPECT_TRUE(upstreamManager()->clientSet()->timerStarted());
+
+    const std::string secondAddress = "127.0.0.1:" + std::to_string(second.port());
+    auto entry = [](const std::string& address) {
+        return BSON("pid" << 1111 << "investorId" << "desk" << "password" << "desk-password" << "addrs"
+                          << BSON_ARRAY(address));
+    };
+    bson::BSONObj done = client->call(
+        "reload", BSON("infos" << BSON_ARRAY(entry("127.0.0.1:" + std::to_string(upstream->port())) << entry(secondAddress))));
+    EXPECT_EQ("1", done["success"].str());
+    ASSERT_TRUE(waitUntil([&] {
+        return upstreamManager()->clientSet()->clientStatus(secondAddress) == se::DataHelper::STATUS_USABLE;
+    }));
+    upstreamManager()->onDataNotArrived(se::DataHelper::EVENT_NO_DATA, "WP", 2, 30);
+    EXPECT_EQ(secondAddress, upstreamManager()->clientSet()->getKey());
+    EXPECT_TRUE(waitUntil([&] { return stats(second)["active"].numberLong() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return active() == 0; }));
+    const std::size_t had = quotes.count();
+    second.burst(1);
+    EXPECT_TRUE(quotes.waitFor(had + 1));
+    second.stop();
 }
 
 TEST_F(Road, ClosingTheClientCancelsItsUpstreamRequestsAndStatusSubscription) {
@@ -197,6 +251,31 @@ TEST_F(Road, ReloadFromLoopbackSwitchesTheUpstreamAndOthersAreRefused) {
     second.stop();
 }
 
+// A status subscription of a mapped platform, as one frame a peer wrote, and a login after it,
+// on many connections one after another (each closed): every one is answered, the status
+// first, and the places of the closed connections are given back.
+TEST_F(Road, StatusFrameThenLoginIsAnsweredOnEveryFreshConnection) {
+    const unsigned char statusFrame[] = {
+        0x5c, 0x00, 0x00, 0x00, 0x12, 0x73, 0x65, 0x71, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+        0x6b, 0x69, 0x6e, 0x64, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x6e, 0x61, 0x6d, 0x65, 0x00, 0x10, 0x00, 0x00,
+        0x00, 0x73, 0x75, 0x62, 0x73, 0x63, 0x72, 0x69, 0x62, 0x65, 0x53, 0x74, 0x61, 0x74, 0x75, 0x73, 0x00, 0x10,
+        0x6d, 0x6f, 0x64, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x62, 0x6f, 0x64, 0x79, 0x00, 0x16, 0x00, 0x00,
+        0x00, 0x10, 0x70, 0x6c, 0x61, 0x74, 0x66, 0x6f, 0x72, 0x6d, 0x5f, 0x69, 0x64, 0x00, 0x57, 0x04, 0x00, 0x00,
+        0x00, 0x00};
+    const std::string bytes(reinterpret_cast<const char*>(statusFrame), sizeof statusFrame);
+    const int kConnections = 600;
+    for (int i = 0; i < kConnections; ++i) {
+        RawSession raw(server->port(), "127.0.0.1");
+        ASSERT_TRUE(raw.open()) << i;
+        ASSERT_TRUE(raw.sendBytes(bytes)) << i;
+        ASSERT_TRUE(raw.send(1LL << 40, net::PACKAGE_REQUEST, "login", BSON("user" << "desk" << "pass" << "x"))) << i;
+        ASSERT_EQ(3, raw.nextAnswer()["status"].numberInt()) << i;
+        ASSERT_TRUE(raw.nextAnswer().hasField("result")) << i;
+    }
+    EXPECT_TRUE(waitUntil([&] { return upstreamManager()->statusSubscribers() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return server->app().server()->connections().size() == 1; }));  // the fixture's client
+}
+
 TEST_F(Road, MalformedRequestsGetNoCrashAndTheServerServesOn) {
     const char* functions[] = {"login", "requestByCount", "unRequest", "requestByDaily", "requestTradedatelist",
                                "subscribeByCount", "unsubscribe", "subscribeStatus", "subscribeQuotesMirror",
@@ -229,7 +308,7 @@ TEST(RoadMany, AThousandClientsConnectAndSubscribeAtOnce) {
     InProcessServer server(serverConfig(upstream.port()));
     ASSERT_TRUE(server.waitServing());
     ASSERT_TRUE(waitUntil([&] { return server.manager()->getDataSourceManager(10000)->loggedIn(); }));
-    const int kClients = PRICEWELL_MANY_CLIENTS;
+    const int kClients = 1000;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<std::unique_ptr<Recorder>> recorders;
     for (int i = 0; i < kClients; ++i) {
@@ -245,12 +324,57 @@ TEST(RoadMany, AThousandClientsConnectAndSubscribeAtOnce) {
     int served = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
-            while (served < kClients && recorders[served]->count() >= 1) ++served;
+            served = 0;
+            for (const auto& r : recorders) served += r->count() >= 1;
             return served == kClients;
         },
         std::chrono::minutes(3)))
         << served << " of " << kClients << " served";
     clients.clear();
     EXPECT_TRUE(waitUntil([&] { return server.manager()->connectionsWithRecords() == 0; }));
+    upstream.stop();
+}
+
+// Local data: the lists the upstream answered are kept, and a later start serves them before
+// any upstream answers; a kept file that is no document is left unused; without local data
+// nothing is kept.
+TEST(DataCentreLocalData, KeptListsServeTheNextStart) {
+    ClientEngine engine;
+    pricewell::QuoteReplayServer upstream(sampleQuotes(), 0, 0);
+    upstream.start();
+    testsupport::ScratchDir dir("pricewell-local");
+    auto fetch = [&](int local, const std::string& path) {
+        se::DataCenterPtr center(new se::DataCenter);
+        net::RPCClientPtr client(new net::RPCClient(engine.io(), "127.0.0.1", upstream.port()));
+        center->setUseLocalData(local);
+        center->setAppDataPath(path);
+        center->setRPCClient(client);
+        center->init(true);
+        auto ready = connectTold(*client);
+        EXPECT_TRUE(waitUntil([&] { return ready->load(); }));
+        center->onConnected(bson::BSONObj(), bson::BSONObj(), client->remoteAddress());
+        EXPECT_TRUE(waitUntil([&] { return center->isAllReady(); }));
+        client->close();
+    };
+    fetch(0, dir.file("off"));
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("off/quotelists")));
+    fetch(1, dir.path());
+    ASSERT_TRUE(boost::filesystem::exists(dir.file("quotelists/SH.stocks.bson")));
+
+    se::DataCenter restarted;
+    restarted.setUseLocalData(1);
+    restarted.setAppDataPath(dir.path());
+    restarted.init(true);
+    EXPECT_EQ("", restarted.waitingFor());
+    EXPECT_FALSE(restarted.getFromNet());
+    EXPECT_EQ("浦发银行", restarted.getStockCodeInfo("SH", "600000").name);
+    EXPECT_EQ(5u, restarted.getTraderDateList("SZ").size());
+
+    std::ofstream(dir.file("quotelists/SZ.dates.bson"), std::ios::trunc) << "not a document";
+    se::DataCenter broken;
+    broken.setUseLocalData(1);
+    broken.setAppDataPath(dir.path());
+    broken.init(true);
+    EXPECT_EQ("a connection to the upstream quote service, then the trading days of SZ", broken.waitingFor());
     upstream.stop();
 }

@@ -286,3 +286,34 @@ TEST_F(SampleLogConfig, ChineseLineIsWrittenInUtf8WhateverTheLocale) {
 }
 
 }  // namespace
+
+// A dated log file: the appender writes to "name_SUFFIX.log" from then on; its dated files
+// more than the kept days old go (only those: younger ones, other names, links stay), and a
+// console appender is no file to date.
+TEST_F(SampleLogConfig, DatedLogFilesAndTheOldOnesRemoved) {
+    const std::string lines = "log4j.logger.pricewell=INFO, fa\nlog4j.additivity.pricewell=false\n"
+                              "log4j.logger.broker=INFO, con\nlog4j.appender.con=org.apache.log4j.ConsoleAppender\n"
+                              "log4j.appender.con.layout=org.apache.log4j.PatternLayout\n" +
+                              fileAppender("fa");
+    ASSERT_TRUE(utils::logCenter()->init(config("dated.properties", lines), false));
+    const char* kept[] = {"fa_20261128.log", "fa_20261227.log", "fa_2026112.log", "fb_20250101.log", "fa_2025x101.log"};
+    for (const char* name : kept) std::ofstream((root / name).string()) << "old\n";
+    std::ofstream((root / "fa_20251101.log").string()) << "old\n";
+    std::ofstream((root / "fa_20251015.log").string()) << "old\n";
+    fs::create_symlink(root / "elsewhere", root / "fa_20240101.log");
+
+    EXPECT_EQ(2, utils::removeOldAppendedFiles("pricewell", "fa", "20261228"));
+    EXPECT_FALSE(fs::exists(root / "fa_20251101.log"));
+    EXPECT_FALSE(fs::exists(root / "fa_20251015.log"));
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(root / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(root / "fa_20240101.log"));
+
+    ASSERT_TRUE(utils::appendLogFileName("pricewell", "fa", "20261228"));
+    YV_STDLOG("pricewell", utils::LOG_LEVEL_INFO, "dated line");
+    EXPECT_NE(fileText(root / "fa_20261228.log").find("dated line"), std::string::npos);
+    EXPECT_EQ(std::string::npos, fileText(root / "fa.log").find("dated line"));
+
+    EXPECT_FALSE(utils::appendLogFileName("broker", "con", "20261228"));
+    EXPECT_FALSE(utils::appendLogFileName("pricewell", "nosuch", "20261228"));
+    EXPECT_EQ(0, utils::removeOldAppendedFiles("pricewell", "fa", "notadate"));
+}

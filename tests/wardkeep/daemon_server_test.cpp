@@ -126,6 +126,11 @@ protected:
         EXPECT_TRUE(c.login(id));
         return c;
     }
+    // Two more watch rounds: at least one looked at every program after this call.
+    bool watchedAgain() {
+        const long from = server->watchRoundsSnapshot();
+        return waitUntil([&] { return server->watchRoundsSnapshot() >= from + 2; });
+    }
     std::vector<unsigned int> pids() {
         std::vector<unsigned int> out;
         for (const daemon::RunningProcess& r : server->runningSnapshot()) out.push_back(r.pid);
@@ -268,7 +273,7 @@ TEST_F(DaemonServerTest, AProgramReachedThroughALinkRunsOnceAndIsKilledOnce) {
     ASSERT_TRUE(waitUntil([&] { return utils::isProcessAliveFull(real, msg); }));
     const std::vector<unsigned int> first = pids();
     ASSERT_EQ(1u, first.size());  // the name leading outside was refused
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * daemon::CDaemonServer::kWatchIntervalMs));
+    ASSERT_TRUE(watchedAgain());
     EXPECT_EQ(first, pids()) << "the watch started the linked program again";
 
     c.close();
@@ -449,7 +454,7 @@ TEST_F(DaemonServerTest, GuardedScriptIsStartedOnceAndKilled) {
     startServer();
     ProtocolClient& c = loggedIn();
     unsigned int first = pids().at(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(watchedAgain());
     EXPECT_EQ(first, pids().at(0));
     c.close();
     EXPECT_TRUE(waitUntil([&] { return !anyAlive(); }));
@@ -583,7 +588,7 @@ TEST_F(DaemonServerTest, DailyRestartRunsOnceAfterQuarterPastEight) {
     EXPECT_EQ(0, server->lastResetDateSnapshot());
     loggedIn();
     unsigned int first = pids().at(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(watchedAgain());
     EXPECT_EQ(first, pids().at(0));
 
     setClock(kDate, 81500);
@@ -591,7 +596,7 @@ TEST_F(DaemonServerTest, DailyRestartRunsOnceAfterQuarterPastEight) {
     ASSERT_TRUE(waitUntil([&] { return pids().size() == 1 && pids().at(0) != first; }));
     unsigned int second = pids().at(0);
     utils::advanceTestTime(3600 * 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(watchedAgain());
     EXPECT_EQ(second, pids().at(0));
     EXPECT_TRUE(utils::isProcessAlive(second, "prog"));
 }
@@ -603,7 +608,7 @@ TEST_F(DaemonServerTest, StartAfterQuarterPastEightSkipsTodaysRestart) {
     ASSERT_TRUE(waitUntil([&] { return server->lastResetDateSnapshot() == kDate; }));
     loggedIn();
     unsigned int first = pids().at(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(watchedAgain());
     EXPECT_EQ(first, pids().at(0));
 }
 

@@ -95,7 +95,8 @@ TEST(RPCEngine, StopTellsPendingCallsAndEndsConnections) {
     EXPECT_EQ(hang.size(), 1u);
     EXPECT_FALSE(client->isConnected());
     const std::size_t seen = connect.size() + hang.size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Whatever is still queued on the engine's service runs here now: none of it tells them again.
+    engine.runUntilIdle();
     EXPECT_EQ(connect.size() + hang.size(), seen);
 }
 

@@ -332,6 +332,33 @@ TEST_F(SubscriptionPush, SynchronousCallsReadTheirAnswersWhilePushesKeepTheirOrd
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(quickConfig().requestTimeoutSecond));
 }
 
+// Once its caller reads answers itself, a client watches its socket on its own: a request and
+// an answer larger than the socket takes at once still go out and come back whole, from a
+// synchronous caller and from an asynchronous one (whose rest waits for room), and a push
+// that comes while no caller reads still reaches its handler.
+TEST_F(SubscriptionPush, LargeFramesAndLatePushesAfterSynchronousCalls) {
+    RPCFuncTable t;
+    t["echo"] = [](const bson::BSONObj& p, long long, const NetConnectionPtr&) { return p; };
+    startSubscribeServer(t);
+    auto client = connectedClient();
+    Collector pushes;
+    client->emitSubscribe("sub", bson::BSONObj(), pushes.handler());
+    ASSERT_TRUE(wiretest::waitUntil([&] { return subscriptions().size() == 1; }));
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(client->requestByAlloc("echo", BSON("n" << n))["n"].numberInt(), n);
+    const std::string big(12 << 20, 'b');
+    EXPECT_EQ(client->requestByAlloc("echo", BSON("big" << big))["big"].str(), big);
+    Collector async;
+    client->emitRequest("echo", BSON("big" << big << "n" << 1), async.handler(), 0);
+    client->emitRequest("echo", BSON("n" << 2), async.handler(), 0);
+    ASSERT_TRUE(async.waitFor(2));
+    EXPECT_EQ(async.calls()[0].result["big"].str(), big);
+    EXPECT_EQ(async.calls()[1].result["n"].numberInt(), 2);
+    const Subscription s = subscriptions()[0];
+    RPCServer::sendData(BSON("late" << 1), s.seq, s.conn, ANSWER_OK, 0);
+    ASSERT_TRUE(pushes.waitFor(1));
+    EXPECT_EQ(pushes.calls()[0].result["late"].numberInt(), 1);
+}
+
 }  // namespace
 
 namespace {
@@ -339,7 +366,8 @@ namespace {
 // Pushes of a thread outside the handlers (as a feed's) and pushes of handlers reach a
 // subscriber in the order they were made: strictly alternated (each handler's push follows a
 // feed push through a synchronous call), and as two streams at once (each in its own order,
-// none lost). Small and large frames, with and without a PushBatch over the feed's bursts.
+// none lost). Small and large frames, with and without a PushBatch over the feed's bursts, and
+// one batch that holds more than one write's worth (its first part goes out before its end).
 TEST_F(SubscriptionPush, AFeedThreadsPushesAndAHandlersKeepTheirOrder) {
     RPCFuncTable t;
     t["mark"] = [this](const bson::BSONObj& p, long long, const NetConnectionPtr&) {
@@ -376,6 +404,7 @@ TEST_F(SubscriptionPush, AFeedThreadsPushesAndAHandlersKeepTheirOrder) {
 
     // Both at once: a burst of feed pushes beside a stream of handlers' pushes.
     constexpr int EACH = 300;
+    constexpr int BIG_BATCH = 3000;
     std::thread stream([&] {
         for (int n = 0; n < EACH; n += 10) {
             // Bursts of ten, every other one in a batch.
@@ -383,21 +412,23 @@ TEST_F(SubscriptionPush, AFeedThreadsPushesAndAHandlersKeepTheirOrder) {
             if (n % 20) batch.reset(new RPCServer::PushBatch);
             for (int k = n; k < n + 10; ++k) RPCServer::sendData(doc("feed", k), sub.seq, sub.conn);
         }
+        RPCServer::PushBatch batch;
+        for (int k = EACH; k < EACH + BIG_BATCH; ++k) RPCServer::sendData(doc("feed", k), sub.seq, sub.conn);
     });
     Collector marked;
     for (int n = 0; n < EACH; ++n) requester->emitRequest("mark", doc("handler", n), marked.handler());
     stream.join();
     ASSERT_TRUE(marked.waitFor(EACH));
-    ASSERT_TRUE(got.waitFor(2 * ROUNDS + 2 * EACH));
+    ASSERT_TRUE(got.waitFor(2 * ROUNDS + 2 * EACH + BIG_BATCH));
     calls = got.calls();
-    ASSERT_EQ(calls.size(), static_cast<std::size_t>(2 * ROUNDS + 2 * EACH));
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(2 * ROUNDS + 2 * EACH + BIG_BATCH));
     int next[2] = {0, 0};
     for (std::size_t i = 2 * ROUNDS; i < calls.size(); ++i) {
         const bool fromFeed = calls[i].result["from"].str() == "feed";
         EXPECT_EQ(calls[i].result["n"].numberInt(), next[fromFeed]++) << (fromFeed ? "feed" : "handler") << " at " << i;
     }
     EXPECT_EQ(next[0], EACH);
-    EXPECT_EQ(next[1], EACH);
+    EXPECT_EQ(next[1], EACH + BIG_BATCH);
 }
 
 }  // namespace

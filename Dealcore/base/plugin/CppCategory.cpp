@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/luawrapper/InitLua.h"
+#include "Dealcore/base/scriptbridge/InitLua.h"
 #include "Dealcore/base/plugin/CategoryInstrumentRows.h"
 #include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategoryLua.h"

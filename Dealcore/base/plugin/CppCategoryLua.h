@@ -1,7 +1,7 @@
 #pragma once
 // How the category engine's units call the script of its Lua state (included by the engine's
 // own sources only).
-#include "Dealcore/base/luawrapper/LuaCallGuard.h"
+#include "Dealcore/base/scriptbridge/LuaCallGuard.h"
 #include "Dealcore/base/plugin/CppCategory.h"
 
 namespace zavodurez {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "Dealcore/base/luawrapper/InitLua.h"
-#include "Dealcore/base/luawrapper/LuaCallGuard.h"
+#include "Dealcore/base/scriptbridge/InitLua.h"
+#include "Dealcore/base/scriptbridge/LuaCallGuard.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/plugin/CategoryTables.h"
 #include "Dealcore/base/plugin/CppCategory.h"

@@ -51,6 +51,7 @@ public:
     virtual void report() = 0;
 
     CTaskDetailPtr getTaskDetail() const { return m_taskDetail; }
+    const TaskStrandPtr& getStrand() const { return m_strand; }
     std::string logTag() const;
 
 protected:

@@ -11,7 +11,7 @@
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/task/LuaTaskLogic.h"
+#include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "Dealcore/base/task/TaskHandles.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/TaskStatistics.h"

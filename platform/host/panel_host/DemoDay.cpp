@@ -10,6 +10,7 @@
 #include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CDealDetail.h"
+#include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CZwOrderTag.h"
@@ -162,6 +163,36 @@ std::vector<COrderCommandPtr> DemoDay::fileDay(const CAccountInfoPtr& account, c
     day[2]->m_stockParams[0]->m_dFrozenNum = 300;
     day[3]->m_canceler = user;
     day[1]->m_strMsg = "分批执行中";
+    for (const COrderCommandPtr& c : day) PanelHost::fileCommand(c);
+    return day;
+}
+
+void DemoDay::setTradeDay() {
+    boost::shared_ptr<CExchangeDetail> exchange = boost::make_shared<CExchangeDetail>();
+    exchange->m_strExchangeID = "SH";
+    exchange->m_strTradingDay = TRADING_DAY;
+    Dealcore::instance()->getDataCenter()->setExchanges({exchange});
+}
+
+CProductPtr DemoDay::fairTradeProduct(bool on) {
+    CProductPtr product = boost::make_shared<CProduct>();
+    product->m_nId = PRODUCT;
+    product->m_strName = "稳健一号";
+    product->m_bFairTrade = on;
+    product->m_bFastFlow = false;
+    KQ::getUserConfig()->products[PRODUCT] = product;
+    return product;
+}
+
+std::vector<COrderCommandPtr> DemoDay::fileFairTrades(const CAccountInfoPtr& account, const std::string& user) {
+    std::vector<COrderCommandPtr> day = {
+        makeCommand(201, COMMAND_RUNNING, account, {{"600000", 500}}, {user}),
+        makeCommand(202, COMMAND_RUNNING, account, {{"000001", 100}}, {user}),
+        makeCommand(203, COMMAND_WAITING, account, {{"600519", 600}}, {user}),
+    };
+    const double prices[] = {10.5, 12.3, 1680.0};
+    for (size_t i = 0; i < day.size(); ++i) day[i]->m_stockParams[0]->m_dFixPrice = prices[i];
+    day[0]->m_stockParams[0]->m_dFrozenNum = 200;
     for (const COrderCommandPtr& c : day) PanelHost::fileCommand(c);
     return day;
 }

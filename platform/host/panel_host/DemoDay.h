@@ -7,6 +7,7 @@
 
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/COrderCommand.h"
+#include "recstore/records/CProduct.h"
 
 namespace zavodurez {
 namespace host {
@@ -29,6 +30,13 @@ struct DemoDay {
                                         const std::vector<std::string>& users);
     // Instructions in each status, filed in the global store; returns them.
     static std::vector<COrderCommandPtr> fileDay(const CAccountInfoPtr& account, const std::string& user);
+    // The trading day of the data centre's exchanges (what task records are dated by).
+    static void setTradeDay();
+    // The demo product with its fair-trade flag, in the user's configuration.
+    static CProductPtr fairTradeProduct(bool on);
+    // Three running fair-trade instructions of one instrument each, handled by `user`: rests
+    // 300, 100 and 600 at prices 10.5, 12.3 and 1680; filed in the global store.
+    static std::vector<COrderCommandPtr> fileFairTrades(const CAccountInfoPtr& account, const std::string& user);
     // Orders and deals of the instruction's first parameter in the store (tagged to it).
     static void fileTrades(const CAccountDataPtr& store, const COrderCommandPtr& command, int orders, int dealsPerOrder);
 };

@@ -5,12 +5,16 @@
 // history), so its changed copy comes back as a push. The exchange client answers the trading
 // day and the instruments from the data centre. Construct on the GUI thread after the
 // QApplication; one at a time.
+#include <functional>
 #include <memory>
 
 #include "Dealcore/base/data/store/SubTable.h"
 #include "deskclient/ClientServices.h"
 
 namespace zavodurez {
+
+class TaskImp;
+
 namespace host {
 
 class HostTradeStatistics : public KQ::CTradeStatistics {
@@ -19,11 +23,27 @@ public:
     void doCommandOperation(const KQ::COrderCommandPtr& command, int code, const QString& user) override;
 };
 
+// Places an instruction's orders as the server does: one task per order on the core's task
+// centre, run at once, the instruction's parameters holding the volume handed to the tasks.
 class HostFrontdesk : public KQ::CFrontdesk {
     Q_OBJECT
 public:
+    static const char* const FAIR_TRADE_SCRIPT;
+
+    ~HostFrontdesk() override;
     void requestCommandStatus(int commandId, int targetStatus, const QString& user, const QString& remark,
                               const std::function<void(bool)>& done, int flag) override;
+    // Asks the user with the orders listed (a test answers through CMessageBox's answerer).
+    bool confirmTask(QWidget* parent, const CCodeOrderParamVec& params, bool flag) override;
+    bool placeTasks(int traderType, int hedgeType, const KQ::COrderCommandPtr& command, const CCodeOrderParamVec& params,
+                    int stopLossType, bool flag, const std::string& text, const PlaceDone& done, int taskGroup) override;
+
+    const std::vector<boost::shared_ptr<TaskImp> >& placedTasks() const { return m_tasks; }
+    // Stops the placed tasks and ends their logics' hold on them (the host's end of day).
+    void endPlacedTasks();
+
+private:
+    std::vector<boost::shared_ptr<TaskImp> > m_tasks;
 };
 
 class HostExchangeClient : public KQ::CExchangeClient {
@@ -43,6 +63,10 @@ public:
 
     // Files the instruction in the global store (its push follows).
     static void fileCommand(const COrderCommandPtr& command);
+    // A copy of the filed instruction, changed and filed again; empty when none is filed.
+    static COrderCommandPtr refileCommand(int commandId, const std::function<void(COrderCommand&)>& change);
+    // The user's product, changed or new; the panels hear of it.
+    static void setProduct(const CProductPtr& product);
 
 private:
     SubRequestPtr m_subscription;

@@ -2,6 +2,9 @@
 // saves its picture.
 // (not "--plugin": Qt takes that option for itself)
 //   panel_host --library FILE --picture OUT.png [--role N] [--user NAME] [--filter N]
+//              [--entry SYMBOL] [--day commands|fair]
+// The entry is the plug-in's "QWidget* SYMBOL(int, QWidget*)" (briefboardCreatePanel by default);
+// the day is the instructions of every status, or three fair-trade instructions of one user.
 // Prints "picture: OUT.png" once the picture is written; exits 1 when the plug-in does not load
 // or the picture is blank.
 #include <iostream>
@@ -31,6 +34,8 @@ int main(int argc, char** argv) {
     std::string user = "trader1";
     int role = 200;
     int filter = 0;
+    std::string entry = "briefboardCreatePanel";
+    std::string dayKind = "commands";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
@@ -39,15 +44,19 @@ int main(int argc, char** argv) {
         else if (name == "--user") user = value;
         else if (name == "--role") role = std::atoi(value.c_str());
         else if (name == "--filter") filter = std::atoi(value.c_str());
+        else if (name == "--entry") entry = value;
+        else if (name == "--day") dayKind = value;
         else {
             std::cerr << "panel_host: unknown option " << name << "\n";
             return 2;
         }
     }
-    if (plugin.empty()) {
-        std::cerr << "usage: panel_host --library FILE --picture OUT.png [--role N] [--user NAME] [--filter N]\n";
+    if (plugin.empty() || (dayKind != "commands" && dayKind != "fair")) {
+        std::cerr << "usage: panel_host --library FILE --picture OUT.png [--role N] [--user NAME] [--filter N]"
+                     " [--entry SYMBOL] [--day commands|fair]\n";
         return 2;
     }
+    const bool fair = dayKind == "fair";
     net::RPCEngine::instance()->init("[app]\nio_threads=1\n");
     int rc = 0;
     {
@@ -55,9 +64,15 @@ int main(int argc, char** argv) {
         host::DemoDay::setUpUser(user, role);
         host::DemoDay::addInstruments();
         CAccountDataPtr store = host::DemoDay::openStockAccount("310000001");
-        const std::vector<COrderCommandPtr> day = host::DemoDay::fileDay(store->getAccountInfo(), user);
-        host::DemoDay::fileTrades(store, day[1], 3, 2);
-        host::PanelPlugin loaded(QString::fromStdString(plugin), "briefboardCreatePanel");
+        if (fair) {
+            host::DemoDay::setTradeDay();
+            host::DemoDay::fairTradeProduct(true);
+            host::DemoDay::fileFairTrades(store->getAccountInfo(), user);
+        } else {
+            const std::vector<COrderCommandPtr> day = host::DemoDay::fileDay(store->getAccountInfo(), user);
+            host::DemoDay::fileTrades(store, day[1], 3, 2);
+        }
+        host::PanelPlugin loaded(QString::fromStdString(plugin), entry.c_str());
         if (!loaded.isLoaded()) {
             std::cerr << "panel_host: " << plugin << ": " << loaded.errorString().toStdString() << "\n";
             rc = 1;
@@ -66,7 +81,8 @@ int main(int argc, char** argv) {
             WQ::IDockableWidget* dock = dynamic_cast<WQ::IDockableWidget*>(panel);
             if (dock) {
                 dock->setTradeType(TRADER_TYPE_STOCK);
-                dock->setParam(QString("|%1").arg(filter));
+                // The status filter is the instruction panel's setting.
+                if (!fair) dock->setParam(QString("|%1").arg(filter));
                 dock->loadAccountGroupSettings();
             }
             panel->resize(1400, 420);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/ZwConstants.h"
-#include "Dealcore/base/task/LuaTaskLogic.h"
+#include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "Dealcore/base/task/TaskStatistics.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
 #include "Dealcore/base/task/trade/CTrade.h"

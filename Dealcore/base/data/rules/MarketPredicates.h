@@ -152,6 +152,12 @@ inline bool isSzFundCode(const std::string& c) {
     return codeBegins(c, "15") || codeBegins(c, "16") || codeBegins(c, "18");
 }
 
+// --- code-only tests: index futures ---
+// A stock-index future by its first two letters; the market-wide circuit breaker halts them.
+inline bool isIndexFutureCode(const std::string& c) {
+    return codeBegins(c, "IF") || codeBegins(c, "IC") || codeBegins(c, "IH");
+}
+
 // --- code-only tests: other bonds ---
 inline bool isCodePrefix133(const std::string& c) { return codeBegins(c, "133"); }
 inline bool isCodePrefix102Or134(const std::string& c) { return codeBegins(c, "102") || codeBegins(c, "134"); }

@@ -1,6 +1,7 @@
 #pragma once
 // A task centre of the test's own beside the root object's, on the test clock so that its
-// flush timers fire only when the test moves the clock; a trade day that the test may set.
+// flush timers fire only when the test moves the clock; a trade day that the test may set; an
+// installation whose script directory holds the records' script.
 // Everything is undone in TearDown.
 #include <algorithm>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "kit/TestClock.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "kit/task/TaskKit.h"
+#include "scriptbridge/ScriptInstallation.h"
 
 namespace zavodurez {
 namespace tasktest {
@@ -56,6 +58,8 @@ protected:
     CTaskDetailPtr record(int taskId, int status) { return makeTaskRecord(taskId, status, m_day); }
     CZwOrderTagPtr dayTag() { return makeTag(0, m_day); }
 
+    // The tasks' scripts (task/run.lua among them), for the whole test.
+    scripttest::ScriptInstallation m_install;
     std::string m_day;
     std::unique_ptr<testkit::TestClock> m_clock;
     TaskCenterPtr m_center;

@@ -1,0 +1,66 @@
+#pragma once
+// How one record class becomes a Lua class: its name, a constructor, every member of its member
+// table as a read-write property, and the list of its shared records as "<Class>Vec". Used by
+// the generated units of LuaRecords.cpp, one ZW_LUA_RECORD line per record class.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "luakit/LuaHeaders.h"
+#include "recstore/IData.h"
+
+namespace luakit {
+
+// The text of an index at or past the end of a bound list.
+extern const char* const kSubscriptError;
+
+template <class V>
+typename V::value_type vecAt(const V& v, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= v.size()) throw std::out_of_range(kSubscriptError);
+    return v[static_cast<size_t>(index)];
+}
+template <class V>
+void vecPushBack(V& v, const typename V::value_type& value) {
+    v.push_back(value);
+}
+template <class V>
+int vecSize(const V& v) {
+    return static_cast<int>(v.size());
+}
+
+// A list class with its no-argument constructor, at (0-based), push_back and size. The name
+// stays referenced by the binder: a string literal.
+template <class V>
+luabind::class_<V> listClass(const char* name) {
+    return luabind::class_<V>(name)
+        .def(luabind::constructor<>())
+        .def("at", &vecAt<V>)
+        .def("push_back", &vecPushBack<V>)
+        .def("size", &vecSize<V>);
+}
+
+namespace detail {
+
+// Names stay referenced by the binder: string literals only.
+template <class T, class Parent, class Members>
+void registerRecord(lua_State* L, const char* name, const char* listName, Members members) {
+    luabind::class_<T, luabind::bases<Parent>, boost::shared_ptr<T> > c(name);
+    c.def(luabind::constructor<>());
+    members(c);
+    luabind::module(L)[c];
+    luabind::module(L)[listClass<std::vector<boost::shared_ptr<T> > >(listName)];
+}
+
+}  // namespace detail
+}  // namespace luakit
+
+#define ZW_LUA_PROPERTY_(type, member, ...) c.def_readwrite(#member, &ZwLuaSelf::member);
+#define ZW_LUA_RECORD(Class, Parent)                                                            \
+    ::luakit::detail::registerRecord< ::zavodurez::Class, ::zavodurez::Parent>(                 \
+        L, #Class, #Class "Vec", [](luabind::class_< ::zavodurez::Class, luabind::bases< ::zavodurez::Parent>, \
+                                      boost::shared_ptr< ::zavodurez::Class> >& c) {            \
+            typedef ::zavodurez::Class ZwLuaSelf;                                               \
+            ZW_##Class##_FIELDS(ZW_LUA_PROPERTY_)                                               \
+        });

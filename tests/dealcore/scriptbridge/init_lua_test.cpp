@@ -1,0 +1,97 @@
+// A fresh script state: its globals, the service classes and the independence of two states.
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "kit/store/StoreFixture.h"
+#include "scriptbridge/ScriptKit.h"
+
+namespace zavodurez {
+namespace {
+
+using scripttest::ScriptState;
+
+class InitLuaTest : public testkit::StoreFixture {};
+
+TEST_F(InitLuaTest, FreshStateCarriesTheServiceGlobals) {
+    ScriptState s;
+    ASSERT_TRUE(s.get());
+    EXPECT_EQ("", s.run(R"(
+        assert(KEY_SPLITTER == "____")
+        assert(type(YV_ERROR_DEFAULT) == "number" and YV_ERROR_DEFAULT == 300000)
+        assert(LLV_ERROR == 4 and LLV_FATAL == 5 and CBD_NEGATIVE == 1)
+        assert(ZW_COrderDetail == 542 and ZW_CAccountDetail == 543)
+        assert(MARKET_TRADE_STATUS_FLAG_NONE == 0 and MARKET_TRADE_STATUS_FLAG_TRADE == 3)
+        assert(YVError_NULL == nil and CAccountInfo_NULL == nil and CAccountData_NULL == nil)
+        for _, lib in ipairs({"string", "table", "math", "io", "os", "debug", "package"}) do
+            assert(type(_G[lib]) == "table", lib)
+        end
+        assert(type(data.subQuote) == "function" and type(task_helper.startTimer) == "function")
+        assert(package.loaded.data == data and package.loaded.task_helper == task_helper)
+    )"));
+}
+
+TEST_F(InitLuaTest, PackagePathIsTheInterpretersDefault) {
+    ScriptState s;
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    lua_getglobal(plain, "package");
+    lua_getfield(plain, -1, "path");
+    const std::string expected = lua_tostring(plain, -1);
+    lua_close(plain);
+    EXPECT_EQ("", s.run("assert(package.path == [[" + expected + "]], package.path)"));
+}
+
+TEST_F(InitLuaTest, ErrorTypeAndItsList) {
+    ScriptState s;
+    EXPECT_EQ("", s.run(R"(
+        local e = YVError(5, "x")
+        assert(e:errorID() == 5 and e:errorMsg() == "x" and not e:isSuccess())
+        assert(YVError(7):errorID() == 7 and YVError():isSuccess())
+        local v = YVErrorVec()
+        assert(v:size() == 0)
+        local ok, err = pcall(function() return v:at(0) end)
+        assert(not ok and string.find(err, "invalid vector<T> subscript", 1, true), err)
+        v:push_back(YVError(1))
+        assert(v:size() == 1 and v:at(0):errorID() == 1)
+    )"));
+}
+
+TEST_F(InitLuaTest, RootObjectThroughItsOwnNames) {
+    ScriptState s;
+    EXPECT_EQ("", s.run(R"(
+        assert(g_dealcore:getCreatorManager() ~= nil)
+        assert(g_dealcore.getCreatorCenter == nil)
+        assert(not pcall(function() return Dealcore() end))
+        assert(g_dealcore:getDataCenter() ~= nil)
+        assert(not pcall(function() g_dealcore:setCalculator(nil) end))
+        assert(g_dealcore:getCalculator() ~= nil)
+    )"));
+    EXPECT_EQ(m_calculator, m_core->getCalculator()) << "a refused nil leaves the calculator";
+}
+
+TEST_F(InitLuaTest, TwoStatesShareTheRootObjectButNoLuaData) {
+    ScriptState a, b;
+    EXPECT_EQ("", a.run("shared = 1; g_dealcore:setCalculator(Calculator())"));
+    EXPECT_EQ("", b.run("assert(shared == nil)"));
+    EXPECT_NE(m_calculator, m_core->getCalculator()) << "the script's calculator is installed";
+    EXPECT_EQ("", b.run("assert(g_dealcore:getCalculator() ~= nil)"));
+}
+
+TEST_F(InitLuaTest, RecordTypesComeFromTheRecordLibrary) {
+    ScriptState s;
+    EXPECT_EQ("", s.run(R"(
+        local o = COrderInfo()
+        o.m_strInstrumentId = "600000"
+        o.m_nOrderNum = 300
+        assert(o:getKey() ~= nil and o:getStructDes().m_nId == ZW_COrderInfo)
+        local list = COrderInfoVec()
+        list:push_back(o)
+        assert(list:size() == 1 and list:at(0).m_nOrderNum == 300)
+        assert(EOperationType ~= nil)
+    )"));
+}
+
+}  // namespace
+}  // namespace zavodurez
