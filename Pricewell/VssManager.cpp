@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 
 #include "Pricewell/LogText.h"
+#include "Pricewell/ModuleMirrors.h"
 #include "Pricewell/fuvss/FutureVss.h"
 #include "feedline/DataCenter.h"
 #include "toolbox/Configuration.h"
@@ -297,6 +298,8 @@ void CVssManager::drainDelivery() {
 }
 
 pricewell::VssManagerFactory makeVssFactory(const boost::shared_ptr<se::DataCenter>& center) {
+    // The modules made by these managers mirror over the same data centre.
+    setMirrorMgrFactory(moduleMirrorFactory(center));
     return [center](const boost::shared_ptr<utils::Configuration>& config, const net::RPCServerPtr& server) {
         return pricewell::IVssManagerPtr(new CVssManager(server, config, kPricewellLogger, center));
     };

@@ -115,7 +115,8 @@ private:
 };
 typedef boost::shared_ptr<CVssManager> CVssManagerPtr;
 
-// The factory the quote server makes its module managers with, over the data centre.
+// The factory the quote server makes its module managers with, over the data centre; it also
+// installs the modules' mirror managers over that data centre (setMirrorMgrFactory).
 pricewell::VssManagerFactory makeVssFactory(const boost::shared_ptr<se::DataCenter>& center);
 
 }  // namespace mdquoter

@@ -50,8 +50,14 @@ void io_service_pool::stop() {
         l->guard.reset();
         l->io->stop();
     }
-    for (auto& l : *loops)
-        if (l->thread.joinable() && l->thread.get_id() != std::this_thread::get_id()) l->thread.join();
+    for (auto& l : *loops) {
+        if (!l->thread.joinable() || l->thread.get_id() == std::this_thread::get_id()) continue;
+        l->thread.join();
+        // Work posted but not run (a pool's last closes of its clients) holds clients that
+        // hold this loop: run it here, or loop and clients keep each other alive for good.
+        l->io->restart();
+        l->io->poll();
+    }
 }
 
 }  // namespace utils

@@ -203,7 +203,6 @@ public:
             std::lock_guard<std::mutex> lock(m_infoMutex);
             m_strLocal = m_channel->localAddress();
         }
-        m_bConnected = true;
         m_refusal = bson::BSONObj();
         boost::weak_ptr<ClientCore> weak = shared_from_this();
         const unsigned attempt = m_nAttempt;
@@ -225,6 +224,8 @@ public:
             std::lock_guard<std::mutex> lock(m_callMutex);
             m_callChannel = m_channel;
         }
+        // Only once calls are taken: a caller that sees the connection must be able to use it.
+        m_bConnected = true;
         armKeepAlive();
         std::map<long long, RPCResultFunc> subs = m_connectSubs;
         for (const auto& s : subs) {

@@ -66,6 +66,29 @@ TEST_F(Rpc, AnswerReturnedByTheHandlerReachesTheRequest) {
     EXPECT_EQ(r["echo"].Obj()["y"].numberInt(), 1);
 }
 
+// A caller that sees the client connected can use it at once: the connection is reported
+// only after calls are taken, not in between.
+TEST_F(Rpc, ACallRightAfterTheClientReportsItselfConnectedIsTaken) {
+    RPCFuncTable t;
+    t["echo"] = echo;
+    startServer(t);
+    constexpr int CLIENTS = 300;
+    for (int i = 0; i < CLIENTS; ++i) {
+        auto c = boost::make_shared<RPCClient>(m_io->io(), "127.0.0.1", m_port);
+        c->setConfig(quickConfig());
+        m_clients.push_back(c);
+        c->connect();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!c->isConnected() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        ASSERT_TRUE(c->isConnected()) << "client " << i;
+        Collector got;
+        c->emitRequest("echo", BSON("i" << i), got.handler(), 0);
+        ASSERT_TRUE(got.waitFor(1));
+        ASSERT_TRUE(got.calls()[0].ok()) << "client " << i << ": " << got.calls()[0].error.toString();
+        c->close();
+    }
+}
+
 TEST_F(Rpc, NotificationReachesEveryConnection) {
     startServer(RPCFuncTable());
     std::vector<std::shared_ptr<Collector>> got;

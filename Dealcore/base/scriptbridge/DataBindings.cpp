@@ -57,12 +57,9 @@ luakit::LuaCallbackPtr scriptCallback(lua_State* L, std::string& error, bool& re
 
 bool subQuoteBody(lua_State* L, std::string& error) {
     if (!scriptstack::checkCount(L, kSubscribeArgs, error)) return false;
-    if (!scriptstack::checkType(L, 1, LUA_TNUMBER, error)) return false;
-    const int platform = scriptstack::toInt(L, 1);
-    if (!scriptstack::checkType(L, 2, LUA_TSTRING, error)) return false;
-    const std::string market = scriptstack::toText(L, 2);
-    if (!scriptstack::checkType(L, 3, LUA_TSTRING, error)) return false;
-    const std::string code = scriptstack::toText(L, 3);
+    int platform = 0;
+    std::string market, code;
+    if (!scriptstack::readQuoteKey(L, platform, market, code, error)) return false;
     bool refused = false;
     luakit::LuaCallbackPtr callback = scriptCallback(L, error, refused);
     if (refused) return false;

@@ -12,6 +12,7 @@
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
+#include "Dealcore/base/task/trade/TradeLogics.h"
 #include "luakit/LuaCallback.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CCodeOrderParam.h"

@@ -44,6 +44,16 @@ std::string toText(lua_State* L, int position) {
     return text ? std::string(text, len) : std::string();
 }
 
+bool readQuoteKey(lua_State* L, int& platform, std::string& market, std::string& code, std::string& error) {
+    if (!checkType(L, 1, LUA_TNUMBER, error)) return false;
+    platform = toInt(L, 1);
+    if (!checkType(L, 2, LUA_TSTRING, error)) return false;
+    market = toText(L, 2);
+    if (!checkType(L, 3, LUA_TSTRING, error)) return false;
+    code = toText(L, 3);
+    return true;
+}
+
 bool run(lua_State* L, Body body) {
     std::string error;
     bool ok = false;

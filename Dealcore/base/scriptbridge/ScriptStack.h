@@ -16,6 +16,9 @@ bool checkType(lua_State* L, int position, int luaType, std::string& error);
 // A number truncated toward zero, saturated at the ends of int.
 int toInt(lua_State* L, int position);
 std::string toText(lua_State* L, int position);
+// The quote arguments that open a subscription: platform (number), market and code (strings)
+// in positions 1 to 3.
+bool readQuoteKey(lua_State* L, int& platform, std::string& market, std::string& code, std::string& error);
 
 // Runs the body, which checks, converts and acts, returning false with `error` set when it
 // refuses. A cast failure of the binder gives its text, any other exception "unknown error".

@@ -139,12 +139,9 @@ bool quoteBody(lua_State* L, std::string& error) {
     Request r;
     if (!openRequest(L, 4, error, r)) return false;
     if (!r.task) return true;
-    if (!scriptstack::checkType(L, 1, LUA_TNUMBER, error)) return false;
-    const int platform = scriptstack::toInt(L, 1);
-    if (!scriptstack::checkType(L, 2, LUA_TSTRING, error)) return false;
-    const std::string market = scriptstack::toText(L, 2);
-    if (!scriptstack::checkType(L, 3, LUA_TSTRING, error)) return false;
-    const std::string code = scriptstack::toText(L, 3);
+    int platform = 0;
+    std::string market, code;
+    if (!scriptstack::readQuoteKey(L, platform, market, code, error)) return false;
     if (!takeCallback(L, 4, error, r)) return false;
     ((*r.task).*Operation)(platform, market, code,
                            boost::bind(&TaskLuaCallback::run1<CPriceData>, r.callback, boost::placeholders::_1));

@@ -17,7 +17,7 @@
 #include "Dealcore/base/task/TaskStatistics.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
-#include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/TradeLogics.h"
 #include "Dealcore/DebugCategories.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CCodeOrderParam.h"

@@ -9,7 +9,7 @@
 #include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "Dealcore/base/task/TaskStatistics.h"
 #include "Dealcore/base/task/TaskThreadManager.h"
-#include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/TradeLogics.h"
 #include "kit/LogCapture.h"
 #include "kit/store/PersistFile.h"
 #include "recstore/records/COrderCommand.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "MirrorKit.h"
 #include "PricewellKit.h"
 #include "SourcesKit.h"
 #include "Pricewell/fuvss/FutureVss.h"
@@ -30,7 +31,7 @@ std::vector<pricewell::ReplayQuote> futuresQuotes() {
 // A quote server in process whose platform 20001 is the futures source.
 class SourceServer {
 public:
-    explicit SourceServer(const std::string& moduleSettings)
+    explicit SourceServer(const std::string& moduleSettings, const std::string& appSettings = "")
         : m_dir("pricewell-road"),
           m_upstream(futuresQuotes(), 0, 0),
           m_center(new se::DataCenter),
@@ -44,7 +45,7 @@ public:
         m_lua.init(m_dir.file("config.lua"));
         const std::string up = "127.0.0.1:" + std::to_string(m_upstream.port());
         boost::shared_ptr<utils::Configuration> config(new utils::Configuration);
-        config->parse("[app]\nio_threads=2\nmax_connections=100\nislast=1\ndaemon=0\ncompany=test\n"
+        config->parse("[app]\nio_threads=2\nmax_connections=100\nislast=1\ndaemon=0\ncompany=test\n" + appSettings +
                       "[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport=0\n[proxy]\naddress=" + up +
                       "\nreconnectSecond=1\n[datacenter]\nmarkets=SF,DF,ZF,IF\n[platforms]\nplatforms=20001\n"
                       "[vssFuncs]\n20001=fuvss\n");
@@ -181,6 +182,31 @@ TEST(SourceRoad, FromTheFrontToTheClient) {
     EXPECT_EQ(front.count("unsubscribe rb2405"), 0);
     client.send("unsubscribe", BSON("platform_id" << kPlatform << "seq" << cachedSeq));
     ASSERT_TRUE(front.waitFor("unsubscribe rb2405"));
+}
+
+TEST(SourceRoad, TheModulesMirrorTakesTheFrontsRecords) {
+    FrontProgram front(kLogin);
+    SourceServer server("", "futurewholequoter=1\n");
+    pwtest::ClientEngine engine;
+    TestClient client(engine.io(), server.port());
+    ASSERT_TRUE(client.waitConnected());
+    client.send("reloadConfig", connection(front));
+    ASSERT_TRUE(front.waitFor("login 9999 desk ok"));
+
+    Recorder mirror;
+    client.subscribe("subscribeQuotesMirror", BSON("platform_id" << kPlatform << "market" << "SF"), mirror);
+    ASSERT_TRUE(srctest::waitUntil([&] { return mirror.count() >= 1; }));
+    const bson::BSONObj snapshot = mirrorkit::openEnvelope(mirror.docs()[0]);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), mirrorkit::column(snapshot.getObjectField("C"), "I"));
+
+    // The front sends only what is subscribed; the record reaches the mirror besides.
+    Recorder live;
+    client.subscribe("subscribeByCount", subscription("SHFE", "rb2410"), live);
+    ASSERT_TRUE(front.waitFor("subscribe rb2410"));
+    front.command("record InstrumentID=rb2410,ExchangeID=SHFE,UpdateTime=10:00:00,LastPrice=3600");
+    ASSERT_TRUE(srctest::waitUntil([&] { return mirror.count() >= 2; }));
+    const bson::BSONObj inc = mirrorkit::openEnvelope(mirror.docs()[1]).getObjectField("C").getOwned();
+    EXPECT_EQ((std::vector<int32_t>{1}), mirrorkit::column(inc, "I"));
 }
 
 TEST(SourceRoad, TheFrontKilledMidStreamAndStartedAgain) {

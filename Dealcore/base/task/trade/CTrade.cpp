@@ -44,22 +44,4 @@ void CWaitingTrade::init(IDataPtr param) {
         refuseParam(task, m_initName, m_nTradeType != TRADE_KIND_WBRN_ORDINARY && m_nTradeType != TRADE_KIND_WBRN_BATCH);
 }
 
-CAlgorithmTrade::CAlgorithmTrade()
-    : CWaitingTrade(TRADE_KIND_ALGORITHM, CCodeOrderParam::TYPE_ID, "zavodurez::CAlgorithmTrade::init") {}
-CBatchOrdinaryTrade::CBatchOrdinaryTrade()
-    : CWaitingTrade(TRADE_KIND_BATCH, CCodeOrderParamList::TYPE_ID, "zavodurez::CBatchOrdinaryTrade::init") {}
-CBatchAlgorithmTrade::CBatchAlgorithmTrade()
-    : CWaitingTrade(TRADE_KIND_BATCH, CCodeOrderParamList::TYPE_ID, "zavodurez::CBatchAlgorithmTrade::init") {}
-CTimeIntervalAlgorithmTrade::CTimeIntervalAlgorithmTrade()
-    : CWaitingTrade(TRADE_KIND_TIME_INTERVAL, CCodeOrderParam::TYPE_ID,
-                    "zavodurez::CTimeIntervalAlgorithmTrade::init") {}
-CWbrnOrdinaryTrade::CWbrnOrdinaryTrade()
-    : CWaitingTrade(TRADE_KIND_WBRN_ORDINARY, CCodeOrderParam::TYPE_ID, "zavodurez::CWbrnOrdinaryTrade::init") {}
-CWbrnBatchTrade::CWbrnBatchTrade()
-    : CWaitingTrade(TRADE_KIND_WBRN_BATCH, CCodeOrderParamList::TYPE_ID, "zavodurez::CWbrnBatchTrade::init") {}
-
-COrderInfoPtr CWbrnOrdinaryTrade::prepareOrder(COrderInfoPtr order) { return prepareScriptOrder(order); }
-
-COrderInfoPtr CWbrnBatchTrade::prepareOrder(COrderInfoPtr order) { return prepareScriptOrder(order); }
-
 }  // namespace zavodurez

@@ -122,34 +122,14 @@ private:
     const char* const m_initName;
 };
 
-class DEALCORE_EXPORT CAlgorithmTrade : public CWaitingTrade {
-public:
-    CAlgorithmTrade();
-};
-class DEALCORE_EXPORT CBatchOrdinaryTrade : public CWaitingTrade {
-public:
-    CBatchOrdinaryTrade();
-};
-class DEALCORE_EXPORT CBatchAlgorithmTrade : public CWaitingTrade {
-public:
-    CBatchAlgorithmTrade();
-};
-class DEALCORE_EXPORT CTimeIntervalAlgorithmTrade : public CWaitingTrade {
-public:
-    CTimeIntervalAlgorithmTrade();
-};
-
-class DEALCORE_EXPORT CWbrnOrdinaryTrade : public CWaitingTrade {
-public:
-    CWbrnOrdinaryTrade();
-    // The common preparation of a script-placed order; empty for an empty order.
-    COrderInfoPtr prepareOrder(COrderInfoPtr order);
-};
-
-class DEALCORE_EXPORT CWbrnBatchTrade : public CWaitingTrade {
-public:
-    CWbrnBatchTrade();
-    COrderInfoPtr prepareOrder(COrderInfoPtr order);
-};
+// Shortest order-cycle and cancel re-check period, in milliseconds: shorter ones would spin
+// the shared strand.
+const int kMinTradeTimerMs = 10;
+// A period in seconds as timer milliseconds, at least kMinTradeTimerMs.
+DEALCORE_EXPORT int tradeTimerMs(double seconds);
+// Seconds before a failed cancel is checked again: interval x cancels, within 1..30.
+DEALCORE_EXPORT int cancelRetrySeconds(double cancelInterval, int cancelCount);
+// Whether the last price has reached the trigger (type 1 up, 2 down, others: no trigger).
+DEALCORE_EXPORT bool triggerReached(int type, double trigger, double last);
 
 }  // namespace zavodurez

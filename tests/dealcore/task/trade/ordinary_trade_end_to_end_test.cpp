@@ -3,85 +3,20 @@
 // the target in orders of the instrument's largest size once the trigger is met, and completes
 // when the broker simulator's deals (pushed through the data centre) reach the target; the
 // account's holding and funds are the core's own figures of those deals.
-#include <gtest/gtest.h>
-
-#include "Dealcore/Dealcore.h"
-#include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
-#include "Dealcore/base/task/trade/CTrade.h"
-#include "host/broker_sim/BrokerSimulator.h"
 #include "kit/store/PersistFile.h"
-#include "recstore/records/CAccountDetail.h"
-#include "recstore/records/CStkExchangeRateLimit.h"
-#include "kit/task/TaskCenterFixture.h"
-#include "task/trade/TradeKit.h"
-#include "toolbox/DateTime.h"
+#include "task/trade/TradeEndToEnd.h"
 
 namespace zavodurez {
 namespace {
 
-const double kCash = 1000000.0;
+using tradetest::kCash;
 
-class OrdinaryTradeEndToEndTest : public tasktest::TaskCenterFixture {
-protected:
-    void SetUp() override {
-        TaskCenterFixture::SetUp();
-        m_core->setCalculator(boost::make_shared<Calculator>());
-        // The broker's pushes reach the core's data centre, as a gateway's do.
-        m_broker = boost::make_shared<host::BrokerSimulator>();
-        m_broker->setNow(utils::d8_datetimeToSecond(20260302, 93045));
-        m_broker->start();
-        m_core->setPrimitive(m_broker);
-    }
-    void TearDown() override {
-        m_broker->drain();
-        testkit::TestClock::runStrand();
-        if (m_root) {
-            m_root->stopServices();
-            for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
-            m_root->removeAll();
-        }
-        TaskCenterFixture::TearDown();
-        m_broker.reset();
-    }
-    void settle() {
-        m_broker->drain();
-        testkit::TestClock::runStrand();
-        m_broker->drain();
-        testkit::TestClock::runStrand();
-    }
-    // A quote whose best ask is `ask`; the broker fills resting buys at or above it.
-    void publish(double last, const std::string& time, double ask) {
-        CPriceDataPtr q = tradetest::ladderQuote("SH", "600000", last);
-        q->m_dAskPrice1 = ask;
-        q->m_nAskVolume1 = 0;  // no size: the broker's quote offers every volume
-        q->m_strUpdateTime = time;
-        m_broker->publishQuote(q);
-        settle();
-    }
-
-    boost::shared_ptr<host::BrokerSimulator> m_broker;
-    TaskCenterPtr m_root;
-};
+class OrdinaryTradeEndToEndTest : public tradetest::TradeEndToEndFixture {};
 
 TEST_F(OrdinaryTradeEndToEndTest, BuyOnAnUpwardTriggerInTwoOrdersUntilFilled) {
     testkit::PersistFile file;
-    CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, "A1");
+    CAccountDataPtr store = fundedStore("A1", 500);  // 500: the single-order limit
     const CAccountInfoPtr account = store->getAccountInfo();
-    CAccountDetailPtr detail = testkit::makeAccountDetail(account);
-    detail->m_dAvailable = kCash;
-    store->setData(detail);
-    CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "600000", 1);
-    fee->m_accountInfo = account;
-    fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
-    fee->m_stkRate->m_dCommissionRate = 0.0;
-    fee->m_stkRate->m_dTransFee = 0.0;
-    fee->m_stkRate->m_dMinTransFee = 1;
-    fee->m_stkRate->m_nTradeUnit = 100;
-    fee->m_instrumentDetail->m_nMaxOrderVolume = 500;  // the single-order limit
-    store->setData(fee);
-    store->setInitialized(true);
-    m_broker->addAccount(account, kCash, 0.0);
 
     CCodeOrderParamPtr param = tradetest::makeParam(account, "SH", "600000", OPT_BUY, 1000, ORDER_TYPE_ORDINARY);
     param->m_eTriggerType = TRIGGER_UP;

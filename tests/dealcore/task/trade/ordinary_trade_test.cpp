@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/task/TaskCenter.h"
-#include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/TradeLogics.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCodeOrderParamList.h"
 #include "kit/task/TaskRoadFixture.h"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Dealcore/base/task/trade/CTrade.h"
+
+namespace zavodurez {
+
+// One instrument in order cycles on one repeating timer, once the last price reaches the
+// trigger: each cycle lets algorithmTrade send at most one order; live orders are watched and
+// cancelled when the market leaves them, failed cancels retried, ended remainders re-ordered.
+class DEALCORE_EXPORT CAlgorithmTrade : public CTrade, public boost::enable_shared_from_this<CAlgorithmTrade> {
+public:
+    CAlgorithmTrade();
+    void init(IDataPtr param) override;
+    void onPriceData(const boost::shared_ptr<CPriceData>& price);
+    void onOrderInfo(const IDataPtr& data);
+    // One order cycle.
+    void onTimer();
+    void onOrderCallback(const IDataPtr& data, const utils::YVError& error);
+    void onCancelTimer(const COrderInfoPtr& order);
+    // `order` is the order the cancel was sent for: a refused cancel hands back no record.
+    void onCancelCallback(const COrderInfoPtr& order, const IDataPtr& data, const utils::YVError& error);
+    std::string paramTag() const;
+
+    // For the tests and the host's views.
+    bool isTriggered() const;
+    OrderMap orders() const;
+
+private:
+    void logInfo(const char* function, const std::string& text) const;
+    void logError(const char* function, const std::string& text) const;
+    bool checkParam(const boost::shared_ptr<TaskImp>& task, const char* function);
+    void armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds);
+
+    mutable utils::RankedMutex m_mutex;
+    bool m_bTriggered;
+    // The handlers and the cycle's timer are set up once; a resume's init finds them in place.
+    bool m_bStarted;
+    OrderMap m_orderInfos;
+    OrderMap m_cancelOrders;
+    CCodeOrderParamPtr m_paramPtr;
+    boost::shared_ptr<CPriceData> m_priceData;
+};
+
+}  // namespace zavodurez

@@ -1,0 +1,107 @@
+#pragma once
+// The trade logics end to end: the root object's task centre on a scripted clock, with the
+// broker simulator as the gateway (its pushes reach the core's data centre, as a gateway's do)
+// and a funded stock account trading SH 600000 in lots of 100.
+#include <gtest/gtest.h>
+
+#include "Dealcore/Dealcore.h"
+#include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
+#include "Dealcore/base/task/trade/TradeLogics.h"
+#include "host/broker_sim/BrokerSimulator.h"
+#include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CStkExchangeRateLimit.h"
+#include "kit/task/TaskCenterFixture.h"
+#include "task/trade/TradeKit.h"
+#include "toolbox/DateTime.h"
+
+namespace zavodurez {
+namespace tradetest {
+
+const double kCash = 1000000.0;
+
+class TradeEndToEndFixture : public tasktest::TaskCenterFixture {
+protected:
+    void SetUp() override {
+        TaskCenterFixture::SetUp();
+        m_core->setCalculator(boost::make_shared<Calculator>());
+        // The broker's pushes reach the core's data centre, as a gateway's do.
+        m_broker = boost::make_shared<host::BrokerSimulator>();
+        m_broker->setNow(utils::d8_datetimeToSecond(20260302, 93045));
+        m_broker->start();
+        m_core->setPrimitive(m_broker);
+    }
+    void TearDown() override {
+        m_broker->drain();
+        testkit::TestClock::runStrand();
+        if (m_root) {
+            m_root->stopServices();
+            for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
+            m_root->removeAll();
+        }
+        TaskCenterFixture::TearDown();
+        m_broker.reset();
+    }
+    void settle() {
+        m_broker->drain();
+        testkit::TestClock::runStrand();
+        m_broker->drain();
+        testkit::TestClock::runStrand();
+    }
+    // A quote whose best ask is `ask`; the broker fills resting buys at or above it.
+    void publish(double last, const std::string& time, double ask) {
+        CPriceDataPtr q = tradetest::ladderQuote("SH", "600000", last);
+        q->m_dAskPrice1 = ask;
+        q->m_nAskVolume1 = 0;  // no size: the broker's quote offers every volume
+        q->m_strUpdateTime = time;
+        m_broker->publishQuote(q);
+        settle();
+    }
+
+    // A funded stock account of the broker, its store initialised; orders of at most maxOrder.
+    CAccountDataPtr fundedStore(const std::string& id, int maxOrder) {
+        CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, id);
+        const CAccountInfoPtr account = store->getAccountInfo();
+        CAccountDetailPtr detail = testkit::makeAccountDetail(account);
+        detail->m_dAvailable = kCash;
+        store->setData(detail);
+        CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "600000", 1);
+        fee->m_accountInfo = account;
+        fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
+        fee->m_stkRate->m_dCommissionRate = 0.0;
+        fee->m_stkRate->m_dTransFee = 0.0;
+        fee->m_stkRate->m_dMinTransFee = 1;
+        fee->m_stkRate->m_nTradeUnit = 100;
+        fee->m_instrumentDetail->m_nMaxOrderVolume = maxOrder;
+        store->setData(fee);
+        store->setInitialized(true);
+        m_broker->addAccount(account, kCash, 0.0);
+        return store;
+    }
+    // A run-on-server task of the root centre for the parameter, running.
+    TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType) {
+        if (!m_root) {
+            m_root = m_core->getTaskCenter();
+            m_root->load({});
+        }
+        CZwOrderTagPtr tag = dayTag();
+        tag->m_eOrderType = orderType;
+        TaskImpPtr task = m_root->createTask("", tag, BSON("m_param" << param->toBson()), true, SCRIPT_RUN_CALLBACK);
+        if (!task) return task;
+        tasktest::linkedTasks().push_back(task);
+        task->dispatch(tasktest::makeOp(TASK_OP_RUN));
+        m_clock->advance(0);
+        settle();
+        return task;
+    }
+    CTradePtr tradeOf(const TaskImpPtr& task) {
+        auto logic = boost::dynamic_pointer_cast<LuaCallbackTaskLogic>(task->getTaskLogic());
+        return logic ? logic->getTrade() : CTradePtr();
+    }
+
+    boost::shared_ptr<host::BrokerSimulator> m_broker;
+    TaskCenterPtr m_root;
+};
+
+}  // namespace tradetest
+}  // namespace zavodurez
