@@ -50,6 +50,8 @@ Dealcore::Dealcore()
 
 Dealcore::~Dealcore() {}
 
+boost::shared_ptr<StoreHost> Dealcore::getStoreHost() const { return m_dataCenter; }
+
 boost::shared_ptr<Dealcore> Dealcore::instance() {
     if (g_holderReleased.load()) return boost::shared_ptr<Dealcore>();
     InstanceHolder& h = holder();

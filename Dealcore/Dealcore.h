@@ -15,6 +15,7 @@ class TaskCenter;
 class IPrimitive;
 class Calculator;
 class AccountStatCalculator;
+class StoreHost;
 
 class DEALCORE_EXPORT Dealcore {
 public:
@@ -36,6 +37,8 @@ public:
     // Empty until setCalculator.
     boost::shared_ptr<Calculator> getCalculator() const { return m_calculator; }
     boost::shared_ptr<AccountStatCalculator> getAccountStatCalculator() const { return m_accountStatCalculator; }
+    // The data centre as the stores see it.
+    boost::shared_ptr<StoreHost> getStoreHost() const;
 
     // Only store: users fetch the current pointer at the moment of use.
     void setPrimitive(const boost::shared_ptr<IPrimitive>& primitive) { m_primitive = primitive; }

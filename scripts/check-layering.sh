@@ -8,8 +8,11 @@
 #   platform/                    includes no Dealcore and no application (the sample host,
 #                                standing in for the trading client, may include Dealcore)
 #   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
+#   Dealcore/base/data/store     the store, at the bottom of the data layer above rules/,
+#                                includes none of cost, filters, helpers, center, subaccount
+# Checks the tree it sits in, or the tree given as $1 (the self-test plants breaks in a copy).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 apps="Dealcore|Wardkeep|Briefboard|Evenhand|Pricewell"
 failed=0
@@ -48,6 +51,12 @@ for h in $(find Dealcore -name '*.h' 2>/dev/null); do
         failed=1
     fi
 done
+
+# The data layer's folders in order: rules, store, then cost, filters, helpers, center,
+# subaccount. The store tells the host through StoreHost, which the data centre implements.
+data=Dealcore/base/data
+forbid "$data/store" "$data/(cost|filters|helpers|center|subaccount)" \
+    "the store includes only rules/ and itself in the data layer"
 
 if [ "$failed" -ne 0 ]; then
     echo "layering: FAILED"

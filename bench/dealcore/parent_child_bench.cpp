@@ -15,7 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SubAccountBench.h"
-#include "calculator/AdjustItems.h"
+#include "kit/calculator/AdjustItems.h"
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"

@@ -14,7 +14,7 @@
 #include "Dealcore/base/scriptbridge/InitLua.h"
 #include "Dealcore/base/scriptbridge/LuaStatePool.h"
 #include "Dealcore/base/scriptbridge/TaskScriptbridge.h"
-#include "kit/ScriptedGateway.h"
+#include "kit/gateway/ScriptedGateway.h"
 #include "luakit/LuaStateGate.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CAccountInfo.h"

@@ -3,7 +3,9 @@
 # record maps raw: a live map (getMapDataRef, getDatas) is held by a named scope
 # (CAccountData::LiveRecords / LiveTypeRecords, or auto), walked by a range-for, or used with one
 # member that returns a value (clear, erase, size, empty, count) in the same statement; the
-# record table itself and a const_cast of a read-only view's map are the store's only.
+# record table itself and a const_cast of a read-only view's map are the store's only; and the
+# address of a scope's map is not kept (a reference or pointer bound to *scope or &*scope, or
+# taken through scope.operator), since it would outlive the scope's lock and notice.
 # Prints each hit and exits non-zero when there is one.
 #   raw-map-access.sh [ROOT]   ROOT: the tree to check (default: this repository)
 set -uo pipefail
@@ -37,5 +39,18 @@ valued="${call}[[:space:]]*\.[[:space:]]*(clear|erase|size|empty|count)[[:space:
 hits=$(grep_lines "(getMapDataRef|getDatas)[[:space:]]*\(" | grep -vE "$named|$ranged|$valued" \
        | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
 [ -n "$hits" ] && report "a live map outside a named scope, a range-for or a value-returning call" "$hits"
+
+# kept_addresses FILE: the lines that bind a reference or pointer to the map of one of the
+# file's named live scopes.
+kept_addresses() {
+    local file="$1" names
+    names=$(grep -oE "(LiveRecords|LiveTypeRecords|auto)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[^;=]*${call}" "$file" |
+            sed -E 's/^(LiveRecords|LiveTypeRecords|auto)[[:space:]]+([A-Za-z_][A-Za-z0-9_]*).*/\2/' | sort -u | paste -sd'|')
+    [ -n "$names" ] || return 0
+    grep -nHE "(&|\*)[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*&?[[:space:]]*\*[[:space:]]*($names)\b|&[[:space:]]*\*[[:space:]]*($names)\b|\b($names)[[:space:]]*\.[[:space:]]*operator\b" \
+        "$file" | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true
+}
+hits=$(for f in $sources; do kept_addresses "$f"; done)
+[ -n "$hits" ] && report "the address of a live scope's map kept (it would outlive the scope)" "$hits"
 
 exit $failed

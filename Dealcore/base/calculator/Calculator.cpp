@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
+#include "Dealcore/base/calculator/EntryCheck.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/calculator/MarketRecords.h"
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
@@ -63,6 +64,7 @@ void Calculator::publishAccountDetail(const AccountPtr& account) {
 // --- orders ---
 
 void Calculator::updateOrder(AccountPtr account, COrderDetailPtr order) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     const int kind = brokerTypeOf(account->getAccountInfo());
     const bool batch = !isStockLikeBroker(kind);
@@ -96,7 +98,7 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
         const COrderDetail* order = dynamic_cast<const COrderDetail*>(record.get());
         if (!order) continue;
         const COrderDetail& o = *order;
-        if (COrderDetailHelper::completed(o) || unusableOrderNumber(o) ||
+        if (orderCompleted(o) || unusableOrderNumber(o) ||
             o.m_nHedgeFlag != hedgeFlag || o.m_nDirection != direction || o.m_nOffsetFlag == OFFSET_OPEN)
             continue;
         if (o.m_nOffsetFlag == OFFSET_CLOSE_YESTERDAY)
@@ -124,6 +126,7 @@ void Calculator::getFrozen(AccountPtr account, std::string market, std::string c
 // --- deals and the position engine ---
 
 int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     CDealDetailHelper::print(deal);
     if (!account) return 0;
     CAccountInfoPtr info = account->getAccountInfo();
@@ -184,11 +187,15 @@ int Calculator::updatePositionByStkOrder(AccountPtr account, COrderDetailPtr ord
     return m_positionCalculator->updatePositionByStkOrder(account, order, flag);
 }
 
-void Calculator::updatePositionByDelivery(AccountPtr account) { m_positionCalculator->updatePositionByDelivery(account); }
+void Calculator::updatePositionByDelivery(AccountPtr account) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
+    m_positionCalculator->updatePositionByDelivery(account);
+}
 
 // --- contracts ---
 
 void Calculator::updateCompact(AccountPtr account, CStkCompactsPtr compact) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
@@ -200,9 +207,13 @@ void Calculator::updateCompact(AccountPtr account, CStkCompactsPtr compact) {
 }
 
 void Calculator::updateCompactsByDeal(AccountPtr account, CDealDetailPtr deal) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     m_compactsCalculator->updateCompactsByDeal(account, deal);
 }
 
-void Calculator::calcInterest(AccountPtr account, int days) { m_compactsCalculator->calcInterest(account, days); }
+void Calculator::calcInterest(AccountPtr account, int days) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
+    m_compactsCalculator->calcInterest(account, days);
+}
 
 }  // namespace zavodurez

@@ -51,7 +51,7 @@ int tradeUnit(CAccountData& account, const std::string& market, const std::strin
 int64_t pendingReturns(CAccountData& account, const std::string& market, const std::string& code) {
     int64_t pending = 0;
     forEachRecord<COrderDetail>(account, [&](const COrderDetail& o) {
-        if (COrderDetailHelper::completed(o) || !isSameMarket(o.m_strExchangeID, market) || o.m_strInstrumentID != code)
+        if (orderCompleted(o) || !isSameMarket(o.m_strExchangeID, market) || o.m_strInstrumentID != code)
             return;
         const bool returns = (o.m_eEntrustType == ENTRUST_CREDIT_NORMAL &&
                               o.m_eBrokerPriceType == BROKER_PRICE_PENDING_RETURN) ||

@@ -7,6 +7,7 @@
 
 #include <boost/format.hpp>
 
+#include "Dealcore/base/calculator/EntryCheck.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/data/rules/RecordNumbers.h"
@@ -261,6 +262,7 @@ FrozenAmounts frozenOfVolume(const CAccountDataPtr& account, const COrderDetail&
 
 void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detail, double lendingFrozen,
                                      double lendingCommission) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || !detail) return;
     CAccountInfoPtr info = account->getAccountInfo();
     double loss = 0.0;
@@ -294,14 +296,15 @@ void Calculator::recalcAccountDetail(AccountPtr account, CAccountDetailPtr detai
 // --- by order ---
 
 void Calculator::calcAccountDetailByOrder(AccountPtr account, COrderDetailPtr order, COrderDetailPtr previous) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!order || !account) return;
     account->assertHeld();
     CAccountDetailPtr detail = account->getAccountDetail();
     if (!detail) return;
     CALC_CONLOG("%s, %s", FN_BY_ORDER, order->toString().c_str());
-    const bool completed = COrderDetailHelper::completed(*order);
+    const bool completed = orderCompleted(*order);
     if (previous) {
-        if (!completed || COrderDetailHelper::completed(*previous)) return;
+        if (!completed || orderCompleted(*previous)) return;
         releaseRemainder(account, detail, order);
         return;
     }
@@ -384,6 +387,7 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 // --- by deal ---
 
 void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!deal || !account) return;
     const bool conLog = calc::consoleLogOn();
     CALC_CONLOG_IF(conLog, "%s, %s", FN_BY_DEAL, deal->toString().c_str());
@@ -497,6 +501,7 @@ void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& b
 
 void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetailPtr position,
                                              CPositionDetailPtr previous) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || (!position && !previous)) return;
     CAccountDetailPtr detail = getAccountDetail(account);
     if (!detail) return;
@@ -524,6 +529,7 @@ void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetail
 }
 
 void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     CAccountDetailPtr detail = getAccountDetail(account);
@@ -563,6 +569,7 @@ void Calculator::calcAccountDetailByPositionDetail(AccountPtr account) {
 // --- the rebuild ---
 
 void Calculator::calcAccountDetail(AccountPtr account) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     const bool compare = account->getPriceUpdateInterval() != CAccountData::PRICE_UPDATE_OFF;
@@ -614,7 +621,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         for (const auto& entry : account->viewMapData(COrderDetail::TYPE_ID)) {
             COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
             if (!order || unusableOrderNumber(*order)) continue;
-            const bool completed = COrderDetailHelper::completed(*order);
+            const bool completed = orderCompleted(*order);
             if (completed && order->m_nVolumeTraded == 0) continue;
             CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
             if (!fee) continue;

@@ -2,6 +2,7 @@
 // record follows the positions.
 #include <boost/format.hpp>
 
+#include "Dealcore/base/calculator/EntryCheck.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/calculator/MarketRecords.h"
@@ -51,16 +52,20 @@ bool leftOutQuote(CAccountData& account, const CPriceData& price) {
 }  // namespace
 
 void Calculator::updatePrice(AccountPtr account, CPriceDataPtr price) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
     if (price && leftOutQuote(*account, *price)) return;
-    doUpdatePrice(account, price);
-    if (price) account->noteQuoted(price->m_strExchangeID, price->m_strInstrumentID);
+    if (price) {
+        CAccountData::QuoteEdit edit(account, price->m_strExchangeID, price->m_strInstrumentID);
+        doUpdatePrice(account, price);
+    }
     calcAccountDetail(account);
 }
 
 void Calculator::updatePrice(AccountPtr account, const PriceMap& batch) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     if (!account->initialized()) return;
@@ -76,10 +81,13 @@ void Calculator::updatePrice(AccountPtr account, const PriceMap& batch) {
     const PriceMap& prices = leftOut ? usable : batch;
     if (leftOut && prices.empty()) return;
     // The position engine revalues the quoted holdings and their statistics, the contract
-    // engine the quoted contracts; the funds record is then recomputed from the store's sums.
-    m_positionCalculator->updatePositionStatics(account, prices);
-    m_compactsCalculator->updatePrice(account, prices);
-    for (const auto& entry : prices) account->noteQuoted(entry.first.first, entry.first.second);
+    // engine the quoted contracts, in one edit that tells the store once per instrument; the
+    // funds record is then recomputed from the store's sums.
+    {
+        CAccountData::QuoteEdit edit(account, prices);
+        m_positionCalculator->updatePositionStatics(account, prices);
+        m_compactsCalculator->updatePrice(account, prices);
+    }
     calcAccountDetail(account);
 }
 

@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "Dealcore/base/calculator/EntryCheck.h"
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
@@ -67,6 +68,7 @@ void writeStaticsLine(const void* self, const std::string& text) {
 // --- order info by deal ---
 
 void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     // Without the broker's order number nothing can be matched; the info keeps its figures.
     if (!account || !info || !info->m_orderTag || info->m_orderTag->m_strOrderSysID.empty()) return;
     const std::string& orderSysId = info->m_orderTag->m_strOrderSysID;
@@ -91,6 +93,7 @@ void Calculator::updateOrderByDeal(AccountPtr account, COrderInfoPtr info) {
 // --- fee update ---
 
 bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || !fee || !fee->m_instrumentDetail) return false;
     const std::string market = fee->m_instrumentDetail->m_strExchangeID;
     const std::string code = fee->m_instrumentDetail->m_strInstrumentID;
@@ -101,7 +104,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
     getTypedMap(account, orders);
     for (const auto& entry : orders) {
         const COrderDetailPtr& order = entry.second;
-        if (COrderDetailHelper::completed(*order) || !isSameMarket(order->m_strExchangeID, market) ||
+        if (orderCompleted(*order) || !isSameMarket(order->m_strExchangeID, market) ||
             order->m_strInstrumentID != code || unusableOrderNumber(*order))
             continue;
         bool recomputed = false;
@@ -174,6 +177,7 @@ bool Calculator::updateFee(AccountPtr account, CInstrumentFeePtr fee) {
 // --- deal statistics ---
 
 void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);
@@ -185,6 +189,7 @@ void Calculator::updateDealStatics(AccountPtr account, bool bookCloseToday) {
 }
 
 void Calculator::updateDealStatics(AccountPtr account, CDealDetailPtr deal, bool bookCloseToday) {
+    calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account) return;
     CAccountData::Lock lock(account);
     CAccountData::LiveRecords statics = account->getMapDataRef(CDealStatics::TYPE_ID);

@@ -77,7 +77,7 @@ void TaskImp::resumeOrder(COrderInfoPtr order, COrderDetailPtr detail, boost::sh
         order->m_nBusinessNum = detail->m_nVolumeTraded;
         boost::shared_ptr<Calculator> calculator = coreCalculator();
         if (calculator) calculator->updateOrderByDeal(store, order);
-        if (detail->m_accountInfo && COrderDetailHelper::completed(*detail) && !isGreaterThan(order->m_dCompleteTime, 0.0))
+        if (detail->m_accountInfo && orderCompleted(*detail) && !isGreaterThan(order->m_dCompleteTime, 0.0))
             order->m_dCompleteTime = static_cast<double>(taskNowSeconds());
     }
     if (isGreaterThan(order->m_dCompleteTime, 0.0)) return;

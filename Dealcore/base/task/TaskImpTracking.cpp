@@ -70,7 +70,7 @@ void TaskImp::onOrder(const IDataPtr& data) {
         YV_DBGLOG(DBG_TASK_ORDER, boost::format("[on order] 2 : %1%") % detail->toString());
         onOrder(order, -1, detail);
     }
-    if (COrderDetailHelper::completed(*detail)) unsubscribe(order);
+    if (orderCompleted(*detail)) unsubscribe(order);
 }
 
 void TaskImp::onOrder(COrderInfoPtr order, int64_t requestId, const IDataPtr& data) {
@@ -96,7 +96,7 @@ void TaskImp::onOrder(COrderInfoPtr order, int64_t requestId, const IDataPtr& da
         order->m_nOrderNum = detail->m_nVolumeTotalOriginal;
     recountDeals(order);
     order->m_strErrorMsg = detail->m_strStatusMsg;
-    if (COrderDetailHelper::completed(*detail)) order->m_dCompleteTime = gatewaySeconds();
+    if (orderCompleted(*detail)) order->m_dCompleteTime = gatewaySeconds();
     pushData(order);
     report();
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"
 

@@ -13,7 +13,7 @@
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
 #include "recstore/records/CZwOrderTag.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 
 namespace zavodurez {

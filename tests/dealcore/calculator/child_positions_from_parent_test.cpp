@@ -6,9 +6,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "AdjustItems.h"
+#include "kit/calculator/AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "SubAccountFixture.h"
+#include "kit/subaccount/SubAccountFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionDetail.h"

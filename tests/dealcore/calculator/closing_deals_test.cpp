@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionTradeTable.h"

@@ -11,8 +11,8 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
-#include "FuturesDeals.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/FuturesDeals.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"

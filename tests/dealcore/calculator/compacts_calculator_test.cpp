@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
-#include "kit/CalculatorFixture.h"
-#include "kit/PersistFile.h"
+#include "kit/calculator/CalculatorFixture.h"
+#include "kit/store/PersistFile.h"
 #include "recstore/records/CStkCompacts.h"
 #include "toolbox/Bson.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 #include "recstore/RecordCodes.h"
 
 namespace zavodurez {

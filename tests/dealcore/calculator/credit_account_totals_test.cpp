@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 
 namespace zavodurez {
 namespace {

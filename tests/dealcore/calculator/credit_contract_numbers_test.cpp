@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "calculator/CreditFixture.h"
-#include "kit/BrokenNumbers.h"
+#include "kit/calculator/CreditFixture.h"
+#include "kit/store/BrokenNumbers.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/StructDes.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 #include "kit/LogCapture.h"
 
 namespace zavodurez {

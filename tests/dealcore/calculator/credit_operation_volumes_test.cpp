@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <string>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 #include "recstore/RecordCodes.h"
 
 namespace zavodurez {

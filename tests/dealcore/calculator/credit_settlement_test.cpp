@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 #include "Dealcore/base/calculator/compacts/HelperCompactsCalculator.h"
 
 namespace zavodurez {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "recstore/records/StockQueryPledgeResp.h"

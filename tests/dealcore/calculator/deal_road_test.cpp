@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "FuturesDeals.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/FuturesDeals.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "recstore/RecordCodes.h"
 
 namespace zavodurez {

@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <string>
 
-#include "FundsFixture.h"
+#include "kit/calculator/FundsFixture.h"
 #include "recstore/records/CDealStatics.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/COrderInfo.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FundsFixture.h"
-#include "kit/PushRecorder.h"
+#include "kit/calculator/FundsFixture.h"
+#include "kit/store/PushRecorder.h"
 
 namespace zavodurez {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/LogCapture.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <string>
 
-#include "VolumeFixture.h"
+#include "kit/calculator/VolumeFixture.h"
 #include "recstore/records/CStructuredFundInfo.h"
 
 namespace zavodurez {

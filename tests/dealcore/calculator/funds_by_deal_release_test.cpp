@@ -7,7 +7,7 @@
 
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "FundsFixture.h"
+#include "kit/calculator/FundsFixture.h"
 
 namespace zavodurez {
 namespace {

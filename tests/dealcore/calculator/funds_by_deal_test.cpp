@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {

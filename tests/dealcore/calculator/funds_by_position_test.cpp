@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <string>
 
-#include "FundsFixture.h"
+#include "kit/calculator/FundsFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CCombinePositionDetail.h"

@@ -9,7 +9,7 @@
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCalcInfo.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace {

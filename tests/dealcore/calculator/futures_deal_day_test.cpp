@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "FuturesDeals.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/FuturesDeals.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionStatics.h"

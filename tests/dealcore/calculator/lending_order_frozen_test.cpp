@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 
 namespace zavodurez {
 namespace {

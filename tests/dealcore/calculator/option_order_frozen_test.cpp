@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Dealcore/base/data/store/AccountData.h"
-#include "FundsFixture.h"
+#include "kit/calculator/FundsFixture.h"
 
 namespace zavodurez {
 namespace {

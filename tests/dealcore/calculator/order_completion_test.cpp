@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "FundsFixture.h"
+#include "kit/calculator/FundsFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 

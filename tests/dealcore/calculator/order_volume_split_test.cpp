@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VolumeFixture.h"
+#include "kit/calculator/VolumeFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "VolumeFixture.h"
+#include "kit/calculator/VolumeFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCoveredStockPosition.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"

@@ -9,9 +9,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "AdjustItems.h"
+#include "kit/calculator/AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CAccountDetail.h"

@@ -8,9 +8,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "AdjustItems.h"
+#include "kit/calculator/AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "data/SubAccountRoad.h"
+#include "kit/subaccount/SubAccountRoad.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"

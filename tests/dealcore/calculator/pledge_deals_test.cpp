@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/subaccount/SubAccount.h"
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -10,7 +10,7 @@
 #include <log4cxx/logger.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionStatics.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/rules/DoubleCompare.h"
-#include "calculator/CreditFixture.h"
+#include "kit/calculator/CreditFixture.h"
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/CExchangeRateInfo.h"
 #include "recstore/records/CPriceData.h"

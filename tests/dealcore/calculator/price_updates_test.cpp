@@ -8,9 +8,11 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "kit/CalculatorFixture.h"
+#include "Dealcore/base/data/store/RecordTable.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "kit/TestClock.h"
 #include "kit/LogCapture.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CStkCompacts.h"
 
 namespace zavodurez {
@@ -21,6 +23,26 @@ using testkit::makePrice;
 
 const int FUNDS = CAccountDetail::TYPE_ID;
 const int QUOTE = CPriceData::TYPE_ID;
+
+// What a store tells the structures derived from its records, one line a notice.
+class NoticeLog : public RecordNotices {
+public:
+    void filed(int typeId, const std::string& key, const IData*, const IDataPtr&) override {
+        lines.push_back("filed " + std::to_string(typeId) + " " + key);
+    }
+    void removed(int typeId, const std::string& key, const IDataPtr&) override {
+        lines.push_back("removed " + std::to_string(typeId) + " " + key);
+    }
+    void changedInPlace(int typeId, const std::string& market, const std::string& code) override {
+        lines.push_back("changed " + std::to_string(typeId) + " " + market + " " + code);
+    }
+    void rawOpened(int typeId) override { lines.push_back("opened " + std::to_string(typeId)); }
+    void rawClosed(int typeId) override { lines.push_back("closed " + std::to_string(typeId)); }
+    void reset() override { lines.push_back("reset"); }
+    std::string verify() override { return std::string(); }
+
+    std::vector<std::string> lines;
+};
 
 class PriceUpdatesTest : public testkit::CalculatorFixture {
 protected:
@@ -65,6 +87,8 @@ protected:
 
     std::vector<SubRequestPtr> m_watches;
     std::vector<int> m_events;
+    // Outlives the stores the fixture keeps until its tear-down.
+    NoticeLog m_notices;
 };
 
 TEST_F(PriceUpdatesTest, StartOfALoadedStoreRecomputesFundsOnceInPlaceAndPublishesNoFunds) {
@@ -196,6 +220,53 @@ TEST_F(PriceUpdatesTest, OneQuoteRevaluesItsInstrumentLogsTheStatisticsOnceAndRe
 
     m_calculator->updatePrice(store, makePrice("SH", "000001", 5.0));
     EXPECT_EQ(1, log.count("updatePositionStatics begin")) << "no position of the instrument, no statistics";
+}
+
+TEST_F(PriceUpdatesTest, ATickTellsTheStoreOncePerQuotedInstrument) {
+    // The real position engine: holdings, their statistics and contracts are all revalued.
+    m_calculator = boost::make_shared<Calculator>();
+    m_core->setCalculator(m_calculator);
+    CAccountDataPtr store = startedStore(BROKER_TYPE_CREDIT, "price-notices");
+    const CPositionDetailPtr longSide = heldPosition(store, "600000", 100);
+    const CPositionDetailPtr otherSide = heldPosition(store, "600000", 200, '1');
+    const CPositionDetailPtr other = heldPosition(store, "600036", 100);
+    const CStkCompactsPtr owed = contract(store->getAccountInfo(), "600000", COMPACT_STATUS_OPEN);
+    store->setData(owed);
+    auto tick = [&](std::initializer_list<CPriceDataPtr> quotes) {
+        Calculator::PriceMap batch;
+        for (const CPriceDataPtr& q : quotes) batch[std::make_pair(q->m_strExchangeID, q->m_strInstrumentID)] = q;
+        m_calculator->updatePrice(store, batch);
+    };
+    // The first tick files the statistics records, new keys; later ticks change them in place.
+    tick({makePrice("SH", "600000", 11.0), makePrice("SH", "600036", 21.0)});
+    store->listenToRecords(m_notices);
+    const std::string quoted = "changed " + std::to_string(RecordNotices::QUOTED) + " SH ";
+
+    // The funds record is filed again after the pass, as before; the pass itself tells once.
+    auto passNotices = [&]() {
+        std::vector<std::string> pass;
+        for (const std::string& line : m_notices.lines)
+            if (line.rfind("filed " + std::to_string(CAccountDetail::TYPE_ID), 0) != 0) pass.push_back(line);
+        m_notices.lines.clear();
+        return pass;
+    };
+
+    tick({makePrice("SH", "600000", 12.0)});
+    EXPECT_EQ(std::vector<std::string>({quoted + "600000"}), passNotices())
+        << "holdings, statistics and the contract of one instrument: one notice";
+    EXPECT_DOUBLE_EQ(12.0, longSide->m_dLastPrice);
+    EXPECT_DOUBLE_EQ(12.0, otherSide->m_dLastPrice);
+    EXPECT_DOUBLE_EQ(12.0, owed->m_dLastPrice);
+    EXPECT_EQ("", store->verifyIndexes()) << "the one notice keeps every index true";
+
+    tick({makePrice("SH", "600000", 13.0), makePrice("SH", "600036", 22.0)});
+    EXPECT_EQ(std::vector<std::string>({quoted + "600000", quoted + "600036"}), passNotices())
+        << "two instruments, two";
+    EXPECT_NEAR(22.0, other->m_dLastPrice, 0.001);
+    EXPECT_DOUBLE_EQ(store->getAccountDetail()->m_dStockValue,
+                     longSide->m_dInstrumentValue + otherSide->m_dInstrumentValue + other->m_dInstrumentValue)
+        << "the funds follow the told holdings";
+    EXPECT_EQ("", store->verifyIndexes());
 }
 
 TEST_F(PriceUpdatesTest, ContractsTakeTheLastThenTheSecondaryThenThePreviousClose) {

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 #include "kit/LogCapture.h"
 
 namespace zavodurez {

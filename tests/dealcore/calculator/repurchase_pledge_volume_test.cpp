@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "VolumeFixture.h"
+#include "kit/calculator/VolumeFixture.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPledgeRatioInfo.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
-#include "FundsFixture.h"
+#include "kit/calculator/FundsFixture.h"
 #include "recstore/RecordCodes.h"
 
 namespace zavodurez {

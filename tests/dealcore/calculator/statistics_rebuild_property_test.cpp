@@ -16,8 +16,8 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "FuturesDeals.h"
-#include "StockRoadFixture.h"
+#include "kit/calculator/FuturesDeals.h"
+#include "kit/calculator/StockRoadFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionStatics.h"
 #include "support/records/FeeBuilders.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 #include "kit/LogCapture.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DateTime.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StockRoadFixture.h"
+#include "kit/calculator/StockRoadFixture.h"
 #include "recstore/RecordConstants.h"
 
 namespace zavodurez {

@@ -7,9 +7,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "AdjustItems.h"
+#include "kit/calculator/AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "SubAccountFixture.h"
+#include "kit/subaccount/SubAccountFixture.h"
 #include "Dealcore/base/data/cost/CostData.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
@@ -139,7 +139,7 @@ TEST_F(SubAccountHoldings, SingleCostSetDirectly) {
     zero.m_dSingleCost = 9.5;
     zero.m_nVolume = 0;
     EXPECT_FALSE(m_positions.updateSingleCost(store, {zero}, 2)) << "no position costs";
-    store->initCostData("20260302");
+    CostData::initFor(store, "20260302");
     ASSERT_TRUE(store->getCostData());
     EXPECT_TRUE(m_positions.updateSingleCost(store, {zero}, 2));
     boost::shared_ptr<CCostDetail> cd = store->getCostData()->getCostDetail("SH", "600000");

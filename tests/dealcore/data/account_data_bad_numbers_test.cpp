@@ -14,9 +14,9 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "kit/LogCapture.h"
-#include "kit/BrokenNumbers.h"
-#include "kit/CalculatorFixture.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/BrokenNumbers.h"
+#include "kit/calculator/CalculatorFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 

@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 
 namespace zavodurez {

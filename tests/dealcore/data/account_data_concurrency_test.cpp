@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "support/Wait.h"
 
 namespace zavodurez {

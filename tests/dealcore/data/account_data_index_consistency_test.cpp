@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/COrderDetail.h"

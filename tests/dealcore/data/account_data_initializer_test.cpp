@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/center/AccountDataInitializer.h"
-#include "kit/ScriptedLoaderGateway.h"
+#include "kit/gateway/ScriptedLoaderGateway.h"
 #include "kit/TestClock.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CExchangeRateInfo.h"

@@ -10,7 +10,7 @@
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 
 namespace zavodurez {

@@ -9,7 +9,7 @@
 
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkCompacts.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 
 namespace zavodurez {

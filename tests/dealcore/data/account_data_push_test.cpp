@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

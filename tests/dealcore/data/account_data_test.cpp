@@ -13,7 +13,7 @@
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionTradeTable.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 
 namespace zavodurez {

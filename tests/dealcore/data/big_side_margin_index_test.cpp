@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentFee.h"

@@ -10,7 +10,7 @@
 #include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/CDealDetailHelper.h"
 #include "recstore/records/CCombinePositionDetail.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "support/records/FeeBuilders.h"
 #include "kit/LogCapture.h"
 

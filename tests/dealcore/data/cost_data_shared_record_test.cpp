@@ -11,8 +11,8 @@
 #include "Dealcore/base/data/cost/CostData.h"
 #include "recstore/records/CCostDetail.h"
 #include "recstore/records/COpenPriceAdjustItem.h"
-#include "kit/StoreFixture.h"
-#include "kit/PersistFile.h"
+#include "kit/store/StoreFixture.h"
+#include "kit/store/PersistFile.h"
 
 namespace zavodurez {
 namespace {
@@ -74,7 +74,7 @@ protected:
     }
     // The store's own cost data, the day's deals folded in.
     static CostDataPtr storeCosts(const CAccountDataPtr& store) {
-        store->initCostData(kDay1);
+        CostData::initFor(store, kDay1);
         return store->getCostData();
     }
     static bool fix(const CostDataPtr& cost, const CAccountDataPtr& store, double price) {

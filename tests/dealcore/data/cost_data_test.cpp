@@ -11,8 +11,8 @@
 #include "Dealcore/base/data/cost/CostData.h"
 #include "recstore/records/CCostDetail.h"
 #include "recstore/records/COpenPriceAdjustItem.h"
-#include "kit/StoreFixture.h"
-#include "kit/PersistFile.h"
+#include "kit/store/StoreFixture.h"
+#include "kit/store/PersistFile.h"
 
 namespace zavodurez {
 namespace {
@@ -536,7 +536,7 @@ TEST_F(CostTest, StoredCostsReachThePositions) {
 
 TEST_F(CostTest, OneDealFoldRecordsThePositionsCostInTheStore) {
     CAccountDataPtr store = newStore();
-    store->initCostData(kDay1);
+    CostData::initFor(store, kDay1);
     CostDataPtr cost = store->getCostData();
     ASSERT_TRUE(cost);
 

@@ -7,7 +7,7 @@
 #include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CStkCompacts.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -12,7 +12,7 @@
 #include "recstore/records/CCustomStockInstrumentFee.h"
 #include "recstore/records/CMarginRateDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -10,7 +10,7 @@
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -12,7 +12,7 @@
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/COrderInfo.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "support/records/FeeBuilders.h"
 

@@ -10,8 +10,8 @@
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "kit/CannedDataServer.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/CannedDataServer.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/records/CExchangeDetail.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "toolbox/DateTime.h"

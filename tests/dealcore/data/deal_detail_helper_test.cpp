@@ -13,7 +13,7 @@
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CSettlementRateInfo.h"
 #include "recstore/records/CSettlementRateInfoConfig.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "support/records/FeeBuilders.h"
 #include "kit/LogCapture.h"
 

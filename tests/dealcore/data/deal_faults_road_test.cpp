@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "data/SubAccountRoad.h"
+#include "kit/subaccount/SubAccountRoad.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordConstants.h"
 #include "support/records/FeeBuilders.h"

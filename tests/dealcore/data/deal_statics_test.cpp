@@ -4,7 +4,7 @@
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CDealStatics.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "Dealcore/base/data/center/FairTradeManager.h"
 #include "recstore/records/COrderCommand.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

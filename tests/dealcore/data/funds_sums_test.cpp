@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionDetail.h"
 #include "support/records/RecordBuilders.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CBasketHedgeParam.h"

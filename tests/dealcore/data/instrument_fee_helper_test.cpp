@@ -5,7 +5,7 @@
 #include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "support/records/FeeBuilders.h"
 
@@ -22,8 +22,8 @@ CInstrumentFeePtr futuresFee(int brokerType = BROKER_TYPE_FUTURE) {
 
 TEST(InstrumentFee, KeyAndMarginRateByHedgeFlag) {
     CAccountInfoPtr account = makeAccountInfo(BROKER_TYPE_FUTURE, "F1");
-    EXPECT_EQ(CInstrumentFeeHelper::genKey(account, "IF", "IF2601"), "IF____IF2601____" + account->getKey());
-    EXPECT_EQ(CInstrumentFeeHelper::genKey(CAccountInfoPtr(), "IF", "IF2601"), "IF____IF2601____");
+    EXPECT_EQ(instrumentFeeKey(account, "IF", "IF2601"), "IF____IF2601____" + account->getKey());
+    EXPECT_EQ(instrumentFeeKey(CAccountInfoPtr(), "IF", "IF2601"), "IF____IF2601____");
 
     CInstrumentFeePtr fee = futuresFee();
     fee->m_marginRates.push_back(makeMarginRate(0.2, 0, 0.2, 0));

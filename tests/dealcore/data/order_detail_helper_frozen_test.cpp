@@ -8,7 +8,7 @@
 #include "recstore/RecordCodes.h"
 #include "recstore/records/COrderInfo.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "support/records/FeeBuilders.h"
 
 using namespace zavodurez;

@@ -14,7 +14,7 @@
 #include "recstore/records/OrderResp.h"
 #include "recstore/records/StockOptionQueryOrderResp.h"
 #include "recstore/records/StockPushOrderResp.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "toolbox/DateTime.h"
 
 namespace zavodurez {

@@ -9,7 +9,7 @@
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

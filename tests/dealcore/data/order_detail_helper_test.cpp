@@ -7,7 +7,7 @@
 #include "recstore/records/CAccountOrderStaticsData.h"
 #include "recstore/records/COrderInfo.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;
@@ -49,20 +49,20 @@ TEST(OrderStates, CompletedByAccountType) {
         {7, '9', 10, 0, '3', true},   {7, '3', 10, 10, '4', false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(COrderDetailHelper::completed(*order(c.brokerType, c.status, c.original, c.traded, c.secondary)),
+        EXPECT_EQ(orderCompleted(*order(c.brokerType, c.status, c.original, c.traded, c.secondary)),
                   c.complete)
             << c.brokerType << " " << char(c.status) << " " << c.original << "/" << c.traded;
     COrderDetailPtr noAccount = order(1, '8', 1, 1);
     noAccount->m_accountInfo.reset();
-    EXPECT_FALSE(COrderDetailHelper::completed(*noAccount));
+    EXPECT_FALSE(orderCompleted(*noAccount));
 
     COrderInfo info;
     info.m_dCompleteTime = 0.0;
-    EXPECT_FALSE(COrderDetailHelper::completed(info));
+    EXPECT_FALSE(orderCompleted(info));
     info.m_dCompleteTime = 1e-5;
-    EXPECT_FALSE(COrderDetailHelper::completed(info));
+    EXPECT_FALSE(orderCompleted(info));
     info.m_dCompleteTime = 2e-5;
-    EXPECT_TRUE(COrderDetailHelper::completed(info));
+    EXPECT_TRUE(orderCompleted(info));
 }
 
 TEST(OrderStates, StatusTextsDeclarationAndWithdraw) {

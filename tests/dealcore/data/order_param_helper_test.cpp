@@ -16,7 +16,7 @@
 #include "recstore/records/COrderSetting.h"
 #include "recstore/records/CPositionDelta.h"
 #include "recstore/records/CStockInfo.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/StringUtil.h"
 

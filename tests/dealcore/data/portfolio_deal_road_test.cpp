@@ -19,17 +19,17 @@
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
 #include "Dealcore/base/task/TaskCenter.h"
-#include "data/PortfolioKit.h"
+#include "kit/portfolio/PortfolioKit.h"
 #include "keepsake/PersistService.h"
-#include "kit/CalculatorFixture.h"
-#include "kit/PersistFile.h"
+#include "kit/calculator/CalculatorFixture.h"
+#include "kit/store/PersistFile.h"
 #include "recstore/records/CFtConfigAccount.h"
 #include "recstore/records/COrderTag.h"
 #include "recstore/records/CPortfolio.h"
 #include "recstore/records/CPortfolioIncrement.h"
 #include "recstore/records/CPortfolioIncrementDeal.h"
 #include "recstore/records/CPortfolioIncrementPosition.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 
 namespace zavodurez {
 namespace {

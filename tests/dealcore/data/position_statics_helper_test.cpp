@@ -10,7 +10,7 @@
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CExchangeRateInfo.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "support/records/FeeBuilders.h"
 
 namespace zavodurez {

@@ -9,7 +9,7 @@
 #include "Dealcore/base/data/helpers/CPriceDataHelper.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CPriceData.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "toolbox/DateTime.h"
 

@@ -9,7 +9,7 @@
 #include "recstore/RecordCodes.h"
 #include "Dealcore/base/data/store/QuoteRequest.h"
 #include "recstore/records/CStkCompacts.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -13,7 +13,7 @@
 #include "recstore/records/CExchangeStatus.h"
 #include "support/records/FeeBuilders.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/PersistFile.h"
+#include "kit/store/PersistFile.h"
 
 namespace zavodurez {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "keepsake/PersistService.h"
-#include "kit/StoreFixture.h"
-#include "kit/PersistFile.h"
+#include "kit/store/StoreFixture.h"
+#include "kit/store/PersistFile.h"
 #include "kit/LogCapture.h"
 
 namespace zavodurez {

@@ -11,7 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "data/SubAccountRoad.h"
+#include "kit/subaccount/SubAccountRoad.h"
 #include "kit/LogCapture.h"
 #include "kit/TestClock.h"
 #include "recstore/RecordCodes.h"

@@ -20,7 +20,7 @@
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/LoginReq.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "support/records/FeeBuilders.h"
 #include "toolbox/Singleton.h"
@@ -201,17 +201,16 @@ class StoreViews : public StoreFixture {};
 
 TEST_F(StoreViews, FutureTradingAndTypedVectors) {
     CAccountDataPtr store = makeStore(BROKER_TYPE_FUTURE, "V1");
-    EXPECT_FALSE(DataHelper::isFutureTrading(store));
-    EXPECT_FALSE(DataHelper::isFutureTrading(CAccountDataPtr()));
+    EXPECT_FALSE(store->isFutureTrading());
     boost::shared_ptr<CExchangeStatus> closed(new CExchangeStatus()), open(new CExchangeStatus());
     closed->m_strExchangeID = "SHFE";
     closed->m_eExchangeStatus = EXCHANGE_NO_TRADING;
     open->m_strExchangeID = "DCE";
     open->m_eExchangeStatus = EXCHANGE_CONTINUOUS;
     store->setData(closed);
-    EXPECT_FALSE(DataHelper::isFutureTrading(store));
+    EXPECT_FALSE(store->isFutureTrading());
     store->setData(open);
-    EXPECT_TRUE(DataHelper::isFutureTrading(store));
+    EXPECT_TRUE(store->isFutureTrading());
 
     std::map<std::string, boost::shared_ptr<CExchangeStatus>> statuses;
     getTypedMap(store, statuses);

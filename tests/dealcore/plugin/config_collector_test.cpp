@@ -14,7 +14,7 @@
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "support/records/FeeBuilders.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

@@ -17,8 +17,8 @@
 #include "toolbox/DateTime.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CExchangeDetail.h"
-#include "kit/CategoryInstallation.h"
-#include "kit/StoreFixture.h"
+#include "kit/plugin/CategoryInstallation.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "support/Wait.h"
 

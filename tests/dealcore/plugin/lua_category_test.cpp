@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/plugin/LuaCategory.h"
-#include "kit/CategoryInstallation.h"
+#include "kit/plugin/CategoryInstallation.h"
 #include "kit/LogCapture.h"
 
 using namespace zavodurez;

@@ -6,7 +6,7 @@
 #include "Dealcore/base/plugin/TypedStock.h"
 #include "support/records/FeeBuilders.h"
 #include "support/records/RecordBuilders.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"
 #include "toolbox/DateTime.h"
 

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/scriptbridge/InitLua.h"
-#include "kit/ScriptedGateway.h"
+#include "kit/gateway/ScriptedGateway.h"
 #include "luakit/LuaStateGate.h"
 #include "recstore/records/CPriceData.h"
 

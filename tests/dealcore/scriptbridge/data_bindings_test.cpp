@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPriceData.h"

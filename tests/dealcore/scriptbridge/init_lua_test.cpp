@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "scriptbridge/ScriptKit.h"
 
 namespace zavodurez {

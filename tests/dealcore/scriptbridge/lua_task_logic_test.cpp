@@ -15,7 +15,7 @@
 #include "recstore/records/CCodeOrderParamList.h"
 #include "scriptbridge/ScriptKit.h"
 #include "support/Wait.h"
-#include "task/TaskCenterFixture.h"
+#include "kit/task/TaskCenterFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -14,7 +14,7 @@
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
 #include "kit/LogCapture.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CStockInfo.h"
 #include "toolbox/DateTime.h"

@@ -11,7 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/records/COrderDetail.h"
 #include "scriptbridge/ScriptKit.h"
 #include "support/Wait.h"

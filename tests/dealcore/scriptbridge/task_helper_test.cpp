@@ -7,7 +7,7 @@
 #include "kit/LogCapture.h"
 #include "recstore/records/CDealDetail.h"
 #include "scriptbridge/ScriptKit.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -10,7 +10,7 @@
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/task/BaseTask.h"
 #include "kit/LogCapture.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 #include "wirelay/RPCEngine.h"
 

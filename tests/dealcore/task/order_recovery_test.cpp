@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 #include "recstore/RecordConstants.h"
-#include "task/TaskKit.h"
+#include "kit/task/TaskKit.h"
 
 namespace zavodurez {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "recstore/RecordConstants.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -11,9 +11,9 @@
 #include "Dealcore/base/task/TaskThreadManager.h"
 #include "Dealcore/base/task/trade/TradeLogics.h"
 #include "kit/LogCapture.h"
-#include "kit/PersistFile.h"
+#include "kit/store/PersistFile.h"
 #include "recstore/records/COrderCommand.h"
-#include "task/TaskCenterFixture.h"
+#include "kit/task/TaskCenterFixture.h"
 
 namespace zavodurez {
 namespace {

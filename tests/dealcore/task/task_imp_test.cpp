@@ -8,8 +8,8 @@
 
 #include "Dealcore/base/task/TaskCenter.h"
 #include "kit/LogCapture.h"
-#include "kit/StoreFixture.h"
-#include "task/TaskKit.h"
+#include "kit/store/StoreFixture.h"
+#include "kit/task/TaskKit.h"
 
 namespace zavodurez {
 namespace {

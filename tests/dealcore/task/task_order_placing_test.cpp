@@ -11,7 +11,7 @@
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {

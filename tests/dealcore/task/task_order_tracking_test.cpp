@@ -10,7 +10,7 @@
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CCancelError.h"
 #include "recstore/records/COrderError.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 
 namespace zavodurez {
 namespace {

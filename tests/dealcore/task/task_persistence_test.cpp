@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/LogCapture.h"
-#include "kit/PersistFile.h"
-#include "task/TaskCenterFixture.h"
+#include "kit/store/PersistFile.h"
+#include "kit/task/TaskCenterFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -9,7 +9,7 @@
 #include "kit/LogCapture.h"
 #include "recstore/RecordConstants.h"
 #include "support/Wait.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 #include "toolbox/LogCenter.h"
 
 namespace zavodurez {

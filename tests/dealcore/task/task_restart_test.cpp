@@ -5,9 +5,9 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
-#include "kit/PersistFile.h"
+#include "kit/store/PersistFile.h"
 #include "recstore/records/CDealDetail.h"
-#include "task/TaskCenterFixture.h"
+#include "kit/task/TaskCenterFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
-#include "kit/PersistFile.h"
+#include "kit/store/PersistFile.h"
 #include "recstore/records/COrderError.h"
 #include "host/broker_sim/BrokerSimulator.h"
-#include "task/TaskCenterFixture.h"
+#include "kit/task/TaskCenterFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/LogCapture.h"
-#include "task/StatisticsFixture.h"
+#include "kit/task/StatisticsFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/task/TaskCenter.h"
-#include "kit/PersistFile.h"
-#include "task/StatisticsFixture.h"
-#include "task/TaskKit.h"
+#include "kit/store/PersistFile.h"
+#include "kit/task/StatisticsFixture.h"
+#include "kit/task/TaskKit.h"
 
 namespace zavodurez {
 namespace {

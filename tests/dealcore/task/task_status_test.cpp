@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 
 namespace zavodurez {
 namespace {

@@ -86,7 +86,7 @@ double CompactsCalculator::rawInterest(const CStkCompacts& c, int days) {
 
 void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices) {
     if (!account) return;
-    CAccountData::Lock lock(account);
+    CAccountData::QuoteEdit edit(account, prices);
     boost::shared_ptr<CAccountInfo> info = account->getAccountInfo();
     const bool subAccount = info && !DataHelper::isSuperAccount(info);
     // Only the quoted instruments' contracts, from the store's index of them.
@@ -101,8 +101,6 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
             if (subAccount) calcCompactBail(account, compact);
         }
     }
-    for (const auto& quote : prices)
-        account->noteChangedInPlace(CStkCompacts::TYPE_ID, quote.first.first, quote.first.second);
 }
 
 void CompactsCalculator::calcInterest(AccountPtr account, int days) {

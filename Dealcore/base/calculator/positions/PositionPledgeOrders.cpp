@@ -87,7 +87,7 @@ void PositionCalculator::updatePositionByPledgeOrderChange(AccountPtr account, b
         return;
     }
     // Ended not fully traded: what was withdrawn is free again (the deals free the rest).
-    if (!COrderDetailHelper::completed(*previous) && COrderDetailHelper::completed(*order) &&
+    if (!orderCompleted(*previous) && orderCompleted(*order) &&
         order->m_nOrderStatus != ENTRUST_STATUS_FINAL_8)
         updatePositionByStkPledgeOrder(account, order, true);
 }

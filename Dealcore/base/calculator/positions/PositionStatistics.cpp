@@ -268,7 +268,9 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
 
 void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMap& prices) {
     if (!account) return;
-    CAccountData::Lock lock(account);
+    // The holdings and their statistics change in place: the edit tells the store once per
+    // instrument as it closes.
+    CAccountData::QuoteEdit edit(account, prices);
     CalcInfoPtr calcInfo = account->getCalcInfo();
     StaticsMap fresh;
     // Only the quoted instruments' holdings (in key order within each): a tick costs what it
@@ -291,7 +293,6 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
                 feeRead = true;
             }
             CPositionDetailHelper::refreshByPrice(*holding, quote.second, fee, calcInfo);
-            account->setData(holding);
             updatePositionStatics(account, fresh, holding);
         }
     }
@@ -301,7 +302,8 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
         if (next->m_nPosition <= 0) continue;
         StaticsPtr stored;
         account->getTypedData(entry.first, stored);
-        if (!stored) {
+        const bool isNew = !stored;
+        if (isNew) {
             stored = next;
         } else {
             stored->m_dPositionProfit = next->m_dPositionProfit;
@@ -316,7 +318,8 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
         CPositionStaticsHelper::refreshByPrice(*stored, quote == prices.end() ? PricePtr() : quote->second,
                                                account->getInstrumentFee(stored->m_strExchangeID, stored->m_strInstrumentID),
                                                calcInfo, tradeDate);
-        account->setData(stored);
+        // A new key is filed; a kept record changed in place is told by the edit.
+        if (isNew) account->setData(stored);
     }
 }
 

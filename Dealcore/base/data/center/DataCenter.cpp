@@ -110,6 +110,25 @@ bool DataCenter::isRegisteredAs(const std::string& key, const CAccountData* stor
     return it != m_mapAccountData.end() && it->second.get() == store;
 }
 
+void DataCenter::pushData(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& data) {
+    sigUpdateData(account, data, utils::YVError());
+}
+
+void DataCenter::pushDatas(const boost::shared_ptr<CAccountInfo>& account, const std::vector<IDataPtr>& batch) {
+    sigUpdateDatas(account, batch);
+}
+
+boost::shared_ptr<CQuoteRequest> DataCenter::subscribeQuote(int platformId, const std::string& market,
+                                                            const std::string& code, const QuoteCallback& callback) {
+    IPrimitivePtr gateway = coreGateway();
+    return gateway ? gateway->subQuote(platformId, market, code, callback) : boost::shared_ptr<CQuoteRequest>();
+}
+
+void DataCenter::unsubscribeQuote(int platformId, const std::string& market, const std::string& code,
+                                  int64_t subscriptionId) {
+    if (IPrimitivePtr gateway = coreGateway()) gateway->unSubscribeQuote(platformId, market, code, subscriptionId);
+}
+
 void DataCenter::removeAccount(std::string key) {
     std::lock_guard<std::recursive_mutex> lock(m_accountMutex);
     m_mapAccountData.erase(key);

@@ -20,6 +20,7 @@
 #include <boost/thread/shared_mutex.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/store/StoreHost.h"
 #include "Dealcore/base/data/store/SubTable.h"
 #include "recstore/IData.h"
 #include "recstore/records/CSettlementRateInfoConfig.h"
@@ -40,7 +41,7 @@ class CCustomStockInstrumentFee;
 class CCustomFutureInstrumentFee;
 class CCustomHGTInstrumentFee;
 
-class DEALCORE_EXPORT DataCenter : boost::noncopyable {
+class DEALCORE_EXPORT DataCenter : public StoreHost, boost::noncopyable {
 public:
     typedef boost::shared_ptr<CAccountData> CAccountDataPtr;
     typedef boost::shared_ptr<CInstrumentDetail> InstrumentPtr;
@@ -67,7 +68,16 @@ public:
     // so routing and getGlobalData always agree on one global store.
     void addAccount(std::string key, CAccountDataPtr data);
     // Whether the store is the one registered under the key (no copy of key or store).
-    bool isRegisteredAs(const std::string& key, const CAccountData* store) const;
+    bool isRegisteredAs(const std::string& key, const CAccountData* store) const override;
+    // --- the stores' pushes and quotes (StoreHost) ---
+    bool hearsPushes() const override { return !sigUpdateData.empty(); }
+    void pushData(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& data) override;
+    void pushDatas(const boost::shared_ptr<CAccountInfo>& account, const std::vector<IDataPtr>& batch) override;
+    // Through the root object's gateway at the moment of the call.
+    boost::shared_ptr<CQuoteRequest> subscribeQuote(int platformId, const std::string& market, const std::string& code,
+                                                    const QuoteCallback& callback) override;
+    void unsubscribeQuote(int platformId, const std::string& market, const std::string& code,
+                          int64_t subscriptionId) override;
     CAccountDataPtr getAccount(std::string key);
     // Does not clear the store. Under "" the table loses the global store (getGlobalData
     // still returns it) until it is added again.

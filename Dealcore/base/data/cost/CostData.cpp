@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 
 #include "Dealcore/ZwConstants.h"
@@ -116,6 +117,16 @@ bool readDigits(const std::string& s, std::string::size_type& at, int maxDigits,
 }  // namespace
 
 CostData::CostData() : m_bRefold(false), m_bInited(false) {}
+
+void CostData::initFor(const boost::shared_ptr<CAccountData>& store, const std::string& date) {
+    boost::shared_ptr<CostData> costs = store->getCostData();
+    if (!costs) {
+        costs = boost::make_shared<CostData>();
+        store->setCostData(costs);
+        costs->initCostData(store, date);
+    }
+    costs->calcCostByDeal(store);
+}
 
 bool CostData::initCostData(const boost::shared_ptr<CAccountData>& account, const std::string& date) {
     if (m_bInited || !account) return false;

@@ -41,6 +41,10 @@ public:
 
     CostData();
 
+    // The store's position costs: made and loaded on first use (kept in the store), then the
+    // store's deals folded into them. Takes no store lock itself.
+    static void initFor(const boost::shared_ptr<CAccountData>& store, const std::string& date);
+
     // Once only: keeps the account, sets the trade date and loads the stored costs; false (and
     // nothing else) on a second call.
     bool initCostData(const boost::shared_ptr<CAccountData>& account, const std::string& date);

@@ -75,20 +75,6 @@ double legPrice(const FeePtr& fee, bool settlement) {
 
 }  // namespace
 
-std::string CInstrumentFeeHelper::genKey(const CAccountInfoPtr& account, const std::string& market,
-                                         const std::string& code) {
-    // Asked on every deal and order: the text is built in one buffer.
-    const std::string accountKey = account ? account->getKey() : std::string();
-    std::string key;
-    key.reserve(market.size() + code.size() + accountKey.size() + 2 * KEY_SPLITTER.size());
-    key += market;
-    key += KEY_SPLITTER;
-    key += code;
-    key += KEY_SPLITTER;
-    key += accountKey;
-    return key;
-}
-
 boost::shared_ptr<CMarginRateDetail> CInstrumentFeeHelper::getMarginRate(const FeePtr& fee, int hedge) {
     // Compared before the subtraction: a broken flag (INT_MIN) must not overflow.
     if (!fee || hedge < '1' || static_cast<size_t>(hedge - '1') >= fee->m_marginRates.size())

@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 
 namespace zavodurez {
 
@@ -17,9 +18,7 @@ class CMarginRateDetail;
 
 class DEALCORE_EXPORT CInstrumentFeeHelper {
 public:
-    // market ____ code ____ account key (nothing after the second separator without one).
-    static std::string genKey(const boost::shared_ptr<CAccountInfo>& account, const std::string& market,
-                              const std::string& code);
+    // The key of a fee record: instrumentFeeKey (rules/ZwAccountHelper.h).
     // The rate detail of hedge flag '1', '2' or '3'; empty for any other flag or no fee.
     static boost::shared_ptr<CMarginRateDetail> getMarginRate(const boost::shared_ptr<CInstrumentFee>& fee,
                                                               int hedge);

@@ -9,6 +9,7 @@
 #include "Dealcore/base/data/helpers/LogTextFormat.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/rules/RecordStates.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CAccountOrderStaticsData.h"
@@ -20,17 +21,6 @@
 namespace zavodurez {
 
 namespace {
-
-// A completion time above this marks completed order information.
-// Secondary (submit) states above this one are final for futures-like accounts.
-const int SECONDARY_STATUS_FINAL_ABOVE = '3';
-
-bool isFinalStatus(int s) {
-    return s == ENTRUST_STATUS_CANCELED_5 || s == ENTRUST_STATUS_CANCELED_6 || s == ENTRUST_STATUS_FINAL_8 ||
-           s == ENTRUST_STATUS_REJECTED;
-}
-bool isCancelStatus(int s) { return s == ENTRUST_STATUS_CANCELED_5 || s == ENTRUST_STATUS_CANCELED_6; }
-bool isStockLikeType(int t) { return t == BROKER_TYPE_STOCK || t == BROKER_TYPE_CREDIT || t == BROKER_TYPE_NEEQ; }
 
 std::set<std::string> tagKeys(const std::vector<CZwOrderTagPtr>& tags) {
     std::set<std::string> keys;
@@ -46,34 +36,19 @@ std::string COrderDetailHelper::key(const CAccountInfoPtr& account, int first, i
            KEY_SPLITTER + third;
 }
 
-bool COrderDetailHelper::completed(const COrderInfo& info) { return info.m_dCompleteTime > PRICE_TOLERANCE; }
-
-bool COrderDetailHelper::completed(const COrderDetail& order) {
-    if (!order.m_accountInfo) return false;
-    const int type = order.m_accountInfo->m_nBrokerType;
-    const int status = order.m_nOrderStatus;
-    if (isStockLikeType(type)) return isFinalStatus(status);
-    if (type == BROKER_TYPE_HGT) return isFinalStatus(status);
-    if (order.m_nSecondaryStatus > SECONDARY_STATUS_FINAL_ABOVE) return true;
-    if (status == ENTRUST_STATUS_FINAL_8 || status == ENTRUST_STATUS_CANCELED_6 || status == ENTRUST_STATUS_CANCELED_5)
-        return true;
-    if (order.m_nVolumeTraded == order.m_nVolumeTotalOriginal) return true;
-    return isFinalStatus(status);
-}
-
-bool COrderDetailHelper::isStkComplete(EEntrustStatus status) { return isFinalStatus(status); }
+bool COrderDetailHelper::isStkComplete(EEntrustStatus status) { return isFinalOrderStatus(status); }
 
 bool COrderDetailHelper::isStkComplete(const std::string& status) {
-    return !status.empty() && isFinalStatus(static_cast<unsigned char>(status[0]));
+    return !status.empty() && isFinalOrderStatus(static_cast<unsigned char>(status[0]));
 }
 
-bool COrderDetailHelper::isHGTComplete(EEntrustStatus status) { return isFinalStatus(status); }
+bool COrderDetailHelper::isHGTComplete(EEntrustStatus status) { return isFinalOrderStatus(status); }
 
 bool COrderDetailHelper::isHGTComplete(const std::string& status) { return isStkComplete(status); }
 
 int COrderDetailHelper::getDeclaration(const COrderDetailPtr& order) {
     if (!order || order->m_nOrderStatus == ENTRUST_STATUS_REJECTED) return 0;
-    return isCancelStatus(order->m_nOrderStatus) ? 2 : 1;
+    return isCancelledOrderStatus(order->m_nOrderStatus) ? 2 : 1;
 }
 
 bool COrderDetailHelper::isOpen(const COrderDetailPtr& order) { return order && order->m_nOffsetFlag == OFFSET_OPEN; }
@@ -138,8 +113,8 @@ void COrderDetailHelper::calcSumOrderStat(const boost::shared_ptr<CAccountOrderS
         stat->m_nTradedVolume += newOrder->m_nVolumeTraded;
     }
     const int status = newOrder->m_nOrderStatus;
-    if (isCancelStatus(status)) {
-        if (!(oldOrder && isCancelStatus(oldOrder->m_nOrderStatus))) stat->m_nCancelCount += 1;
+    if (isCancelledOrderStatus(status)) {
+        if (!(oldOrder && isCancelledOrderStatus(oldOrder->m_nOrderStatus))) stat->m_nCancelCount += 1;
     } else if (status == ENTRUST_STATUS_REJECTED) {
         if (!(oldOrder && oldOrder->m_nOrderStatus == ENTRUST_STATUS_REJECTED)) stat->m_nRejectCount += 1;
     }

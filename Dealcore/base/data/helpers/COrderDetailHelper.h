@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/rules/RecordStates.h"
 #include "recstore/RecordEnums.h"
 
 namespace zavodurez {
@@ -37,10 +38,7 @@ public:
                            const std::string& third);
 
     // --- states ---
-    // The order information has a completion time.
-    static bool completed(const COrderInfo& info);
-    // The order is in a final state for its account's type; never without an account.
-    static bool completed(const COrderDetail& order);
+    // Whether an order is complete: orderCompleted (rules/RecordStates.h).
     // Final stock order states: '5', '6', '8', '9'. The text forms test the first character.
     static bool isStkComplete(EEntrustStatus status);
     static bool isStkComplete(const std::string& status);

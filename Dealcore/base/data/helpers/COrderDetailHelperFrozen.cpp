@@ -19,7 +19,7 @@ namespace {
 
 typedef boost::shared_ptr<CInstrumentFee> FeePtr;
 
-bool isLive(const COrderDetail& order) { return !COrderDetailHelper::completed(order); }
+bool isLive(const COrderDetail& order) { return !orderCompleted(order); }
 bool isBuy(int direction) { return direction == ENTRUST_BUY; }
 bool isOpenOffset(int offset) { return offset == OFFSET_OPEN; }
 // A set, non-zero side flag: only buy orders freeze.
@@ -88,7 +88,7 @@ bool COrderDetailHelper::calcFrozenMargin(const COrderDetail& order, double& out
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const COrderDetail& order, double& out, const CAccountDataPtr& accountData) {
-    return marginInStore(order, order.m_strExchangeID, order.m_strInstrumentID, completed(order), order.m_nVolumeTotal,
+    return marginInStore(order, order.m_strExchangeID, order.m_strInstrumentID, orderCompleted(order), order.m_nVolumeTotal,
                          accountData, out);
 }
 
@@ -109,12 +109,12 @@ bool COrderDetailHelper::calcFrozenMargin(const std::string& market, const std::
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const COrderInfo& info, double& out, const CAccountDataPtr& accountData) {
-    return marginInStore(info, info.m_strExchangeId, info.m_strInstrumentId, completed(info), info.m_nOrderNum,
+    return marginInStore(info, info.m_strExchangeId, info.m_strInstrumentId, orderCompleted(info), info.m_nOrderNum,
                          accountData, out);
 }
 
 bool COrderDetailHelper::calcFrozenMargin(const COrderInfo& info, double& out, const FeePtr& fee) {
-    if (!fee || !isOpenOffset(info.m_nOffsetFlag) || completed(info)) {
+    if (!fee || !isOpenOffset(info.m_nOffsetFlag) || orderCompleted(info)) {
         out = 0.0;
         return true;
     }

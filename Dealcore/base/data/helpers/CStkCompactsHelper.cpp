@@ -9,11 +9,6 @@
 
 namespace zavodurez {
 
-bool isClosedCompact(boost::shared_ptr<CStkCompacts> compact) {
-    return compact &&
-           (compact->m_eCompactStatus == COMPACT_STATUS_CLOSED || compact->m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER);
-}
-
 void calcCompactBail(boost::shared_ptr<CAccountData> account, boost::shared_ptr<CStkCompacts> compact) {
     if (!account || !compact) return;
     CStkCompacts& c = *compact;
@@ -38,8 +33,10 @@ void calcCompactBail(boost::shared_ptr<CAccountData> account, boost::shared_ptr<
         c.m_dUsedBailBalance = pendingBail + c.m_dBailRatio * c.m_dRealCompactBalance;
     else if (c.m_eCompactType == COMPACT_TYPE_SECURITIES_LENDING)
         c.m_dUsedBailBalance = pendingBail + c.m_dBailRatio * (c.m_nRealCompactVol * price);
-    // Changed in place: the store's copies of the contract read it again.
-    account->noteChangedInPlace(CStkCompacts::TYPE_ID, c.m_strExchangeID, c.m_strInstrumentID);
+    // Changed in place: the store's copies of the contract read it again (a quote edit tells
+    // them as it closes).
+    if (!account->inQuoteEdit())
+        account->noteChangedInPlace(CStkCompacts::TYPE_ID, c.m_strExchangeID, c.m_strInstrumentID);
 }
 
 }  // namespace zavodurez

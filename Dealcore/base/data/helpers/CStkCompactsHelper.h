@@ -5,14 +5,12 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/rules/RecordStates.h"
 
 namespace zavodurez {
 
 class CAccountData;
 class CStkCompacts;
-
-// The contract is closed (status '3' or '4'); false for an empty pointer.
-DEALCORE_EXPORT bool isClosedCompact(boost::shared_ptr<CStkCompacts> compact);
 
 // Recomputes the bail the contract occupies (m_dUsedBailBalance): the bail ratio times the
 // pending part of the opening order with its frozen commission, plus the ratio times the

@@ -12,7 +12,6 @@
 #include "Dealcore/base/data/store/TypedRecords.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"
-#include "recstore/records/CExchangeStatus.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/MachineInfo.h"
 #include "toolbox/StringUtil.h"
@@ -115,16 +114,6 @@ std::string DataHelper::getRepurchaseExpireDate(const boost::shared_ptr<CDealDet
     int expiry = 0, time = 0;
     utils::d8_secondToDateTime(seconds, expiry, time);
     return std::to_string(expiry);
-}
-
-bool DataHelper::isFutureTrading(const boost::shared_ptr<CAccountData>& accountData) {
-    if (!accountData) return false;
-    CAccountData::Lock lock(accountData);
-    std::map<std::string, boost::shared_ptr<CExchangeStatus>> statuses;
-    getTypedMap(accountData, statuses);
-    for (const auto& entry : statuses)
-        if (entry.second->m_eExchangeStatus == EXCHANGE_CONTINUOUS) return true;
-    return false;
 }
 
 }  // namespace zavodurez

@@ -82,10 +82,6 @@ public:
     // `days`, in calendar days. "" for no deal, a code without a term or an unreadable date.
     static std::string getRepurchaseExpireDate(const boost::shared_ptr<CDealDetail>& deal, int days);
 
-    // Under the store's lock: one of its exchange-status records is in continuous trading.
-    // False for an empty store pointer.
-    static bool isFutureTrading(const boost::shared_ptr<CAccountData>& accountData);
-
     // ---- operation, status, range and unit rules (DataHelperRules.cpp) ----
     // Opening, buying and long-side operation types; false for a value outside 0..49.
     static bool isOpen(const EOperationType& operation);

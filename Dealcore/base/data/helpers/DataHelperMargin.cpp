@@ -243,7 +243,7 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
 
     for (const IDataPtr& record : orders) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (!order || COrderDetailHelper::completed(*order)) continue;
+        if (!order || orderCompleted(*order)) continue;
         COrderDetail& o = *order;
         if (isUnsetValue(o.m_dFrozenMargin) && isSpreadCode(o.m_strExchangeID, o.m_strInstrumentID)) {
             COrderDetailHelper::calcFrozenMargin(o, o.m_dFrozenMargin, account);
@@ -382,7 +382,7 @@ void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std:
     }
     for (const IDataPtr& record : orders) {
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (!order || COrderDetailHelper::completed(*order)) continue;
+        if (!order || orderCompleted(*order)) continue;
         const COrderDetail& o = *order;
         std::string leg1, leg2, prefix;
         if (o.m_nOffsetFlag == OFFSET_OPEN || o.m_strExchangeID == EXCHANGE_SHFE || !account ||

@@ -25,6 +25,19 @@ bool isCloseTo(double v, double e) { return isLessThan(std::fabs((v - e) / e), T
 
 }  // namespace
 
+std::string instrumentFeeKey(const CAccountInfoPtr& account, const std::string& market, const std::string& code) {
+    // Asked on every deal and order: the text is built in one buffer.
+    const std::string accountKey = account ? account->getKey() : std::string();
+    std::string key;
+    key.reserve(market.size() + code.size() + accountKey.size() + 2 * KEY_SPLITTER.size());
+    key += market;
+    key += KEY_SPLITTER;
+    key += code;
+    key += KEY_SPLITTER;
+    key += accountKey;
+    return key;
+}
+
 std::string genAccountKey(const CAccountInfo& account) { return account.getKey(); }
 
 std::string genAccountKey(const CAccountInfoPtr& account) { return account ? genAccountKey(*account) : std::string(); }

@@ -38,6 +38,10 @@ inline void bsonElementToIData(const bson::BSONElement& element, IDataPtr& out) 
 // --- account identity ---
 
 // The account's record key; "" for a null pointer.
+// The key of a fee record: market ____ code ____ account key (nothing after the second
+// separator without an account).
+DEALCORE_EXPORT std::string instrumentFeeKey(const boost::shared_ptr<CAccountInfo>& account, const std::string& market,
+                                             const std::string& code);
 DEALCORE_EXPORT std::string genAccountKey(const CAccountInfo& account);
 DEALCORE_EXPORT std::string genAccountKey(const boost::shared_ptr<CAccountInfo>& account);
 // The five identity parts each followed by "____"; the pointer must not be null.

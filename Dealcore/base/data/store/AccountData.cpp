@@ -1,6 +1,7 @@
 #include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <sstream>
@@ -12,16 +13,11 @@
 #include "Dealcore/DebugCategories.h"
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
-#include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
-#include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/cost/CostData.h"
-#include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
-#include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/QuoteRequest.h"
+#include "Dealcore/base/data/rules/RecordStates.h"
+#include "Dealcore/base/data/store/StoreHost.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
@@ -61,7 +57,8 @@ bool holdsInstrument(const IData& position, bool stockLike) {
 
 
 CalculatorPtr currentCalculator(const char* function) {
-    CalculatorPtr calculator = coreCalculator();
+    DealcorePtr core = Dealcore::instance();
+    CalculatorPtr calculator = core ? core->getCalculator() : CalculatorPtr();
     if (!calculator) YV_LOG_ERROR(boost::format("%1% : no calculator installed") % function);
     return calculator;
 }
@@ -219,6 +216,44 @@ void CAccountData::noteQuoted(const std::string& market, const std::string& code
     m_table.changedInPlace(RecordNotices::QUOTED, market, code);
 }
 
+CAccountData::QuoteEdit::QuoteEdit(const boost::shared_ptr<CAccountData>& store, const PriceMap& prices)
+    : m_store(store) {
+    m_store->m_dataMutex.lock();
+    ++m_store->m_quoteEditDepth;
+    for (const auto& entry : prices) m_store->m_quoteEdited.push_back(entry.first);
+}
+
+CAccountData::QuoteEdit::QuoteEdit(const boost::shared_ptr<CAccountData>& store, const std::string& market,
+                                   const std::string& code)
+    : m_store(store) {
+    m_store->m_dataMutex.lock();
+    ++m_store->m_quoteEditDepth;
+    m_store->m_quoteEdited.push_back(InstrumentKey(market, code));
+}
+
+CAccountData::QuoteEdit::~QuoteEdit() {
+    CAccountData& store = *m_store;
+    if (--store.m_quoteEditDepth == 0) {
+        // Cleared, not released: the next tick reuses the room.
+        std::vector<InstrumentKey>& edited = store.m_quoteEdited;
+        if (edited.size() > 1) {
+            std::sort(edited.begin(), edited.end());
+            edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+        }
+        for (const InstrumentKey& instrument : edited)
+            store.m_table.changedInPlace(RecordNotices::QUOTED, instrument.first, instrument.second);
+        edited.clear();
+    }
+    store.m_dataMutex.unlock();
+}
+
+bool CAccountData::inQuoteEdit() const { return m_dataMutex.heldByCaller() && m_quoteEditDepth > 0; }
+
+void CAccountData::listenToRecords(RecordNotices& notices) {
+    DataLock lock(m_dataMutex);
+    m_table.listen(notices);
+}
+
 std::string CAccountData::verifyIndexes() {
     DataLock lock(m_dataMutex);
     return m_table.verify();
@@ -313,10 +348,10 @@ boost::shared_ptr<CCalcInfo> CAccountData::getCalcInfo() {
 boost::shared_ptr<CInstrumentFee> CAccountData::getInstrumentFee(std::string market, std::string code) {
     boost::shared_ptr<CInstrumentFee> out;
     const boost::shared_ptr<CAccountInfo> account = getAccountInfo();
-    getTypedData(CInstrumentFeeHelper::genKey(account, market, code), out);
+    getTypedData(instrumentFeeKey(account, market, code), out);
     // A futures exchange is spelled two ways; the fee may be filed under the other one.
     const char* other = out ? nullptr : otherMarketSpelling(market);
-    if (other) getTypedData(CInstrumentFeeHelper::genKey(account, other, code), out);
+    if (other) getTypedData(instrumentFeeKey(account, other, code), out);
     return out;
 }
 
@@ -503,8 +538,8 @@ SubRequestPtr CAccountData::subscribe(int typeId, std::string key, const IDataCa
 
 bool CAccountData::isRegistered(const std::string& accountKey) {
     if (accountKey.empty()) return false;
-    DataCenterPtr dataCenter = coreDataCenter();
-    return dataCenter && dataCenter->getAccount(accountKey).get() == this;
+    boost::shared_ptr<StoreHost> host = storeHost();
+    return host && host->isRegisteredAs(accountKey, this);
 }
 
 void CAccountData::publish(int typeId, const std::string& key, const IDataPtr& data) {
@@ -527,12 +562,11 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
     if (!key.empty()) publish(typeId, std::string(), data);
 
     if (!m_initialized) return;
-    DataCenterPtr dataCenter = coreDataCenter();
-    if (!dataCenter) return;
+    boost::shared_ptr<StoreHost> host = storeHost();
+    if (!host) return;
     const bool pushNow = !deferPush && !m_pushCache.caching();
-    // A signal without slots still locks and copies its slot list: with none, there is nothing
-    // to push and no account to look up.
-    if (pushNow && dataCenter->sigUpdateData.empty()) return;
+    // With no one hearing single pushes there is nothing to push and no account to look up.
+    if (pushNow && !host->hearsPushes()) return;
     boost::shared_ptr<CAccountInfo> info;
     AccountKeyCache::KeyText accountKey;
     {
@@ -540,9 +574,9 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         info = m_accountInfo;
         accountKey = m_accountKey.keyOf(info);
     }
-    if (accountKey->empty() || !dataCenter->isRegisteredAs(*accountKey, this)) return;
+    if (accountKey->empty() || !host->isRegisteredAs(*accountKey, this)) return;
     if (pushNow) {
-        dataCenter->sigUpdateData(info, data, utils::YVError());
+        host->pushData(info, data);
         return;
     }
     DataLock lock(m_dataMutex);
@@ -591,7 +625,7 @@ void CAccountData::flushDatas() {
         batch = m_pushCache.take();
     }
     if (batch.empty()) return;
-    if (DataCenterPtr dataCenter = coreDataCenter()) dataCenter->sigUpdateDatas(info, batch);
+    if (boost::shared_ptr<StoreHost> host = storeHost()) host->pushDatas(info, batch);
 }
 
 // --- type handlers ---
@@ -604,15 +638,18 @@ void CAccountData::updateOrder(const std::string&, const IDataPtr& data) {
 void CAccountData::subscribeInstrument(const std::string& market, const std::string& code, int platformId) {
     m_dataMutex.assertHeld();
     if (m_quoteRequests.count(InstrumentKey(market, code))) return;
-    IPrimitivePtr gateway = coreGateway();
-    if (!gateway) {
+    CAccountDataPtr self = shared_from_this();
+    boost::shared_ptr<StoreHost> host = storeHost();
+    CQuoteRequestPtr request =
+        host ? host->subscribeQuote(platformId, market, code,
+                                    [self](boost::shared_ptr<CPriceData> price) { self->updatePrice(IDataPtr(price)); })
+             : CQuoteRequestPtr();
+    if (!request) {
         YV_LOG_ERROR(boost::format("%1% : no broker gateway installed, %2% %3% not subscribed") %
                      "zavodurez::CAccountData::subscribeInstrument" % market % code);
         return;
     }
-    CAccountDataPtr self = shared_from_this();
-    m_quoteRequests[InstrumentKey(market, code)] = gateway->subQuote(platformId, market, code,
-                                             [self](boost::shared_ptr<CPriceData> price) { self->updatePrice(IDataPtr(price)); });
+    m_quoteRequests[InstrumentKey(market, code)] = request;
 }
 
 void CAccountData::keepOrUnsubscribe(const std::string& market, const std::string& code, bool stockLike) {
@@ -709,15 +746,6 @@ void CAccountData::onAccountDetailUpdate(boost::shared_ptr<CAccountDetail> detai
                                "m_dAssureAsset: %6%, m_dEntrustAsset: %7%") %
                  detail->getKey() % status % detail->m_dBalance % detail->m_dPreBalance % detail->m_dAvailable %
                  detail->m_dAssureAsset % detail->m_dEntrustAsset));
-}
-
-void CAccountData::initCostData(std::string date) {
-    CAccountDataPtr self = shared_from_this();
-    if (!m_costData) {
-        m_costData = boost::make_shared<CostData>();
-        m_costData->initCostData(self, date);
-    }
-    m_costData->calcCostByDeal(self);
 }
 
 // --- orders and deals ---
@@ -890,7 +918,7 @@ void CAccountData::updatePrice() {
     CAccountDataPtr self = shared_from_this();
     boost::shared_ptr<CAccountInfo> info = getAccountInfo();
     // Not marked as applied: the same quote must still count as new once trading starts.
-    if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE && !DataHelper::isFutureTrading(self)) return;
+    if (info && info->m_nBrokerType == BROKER_TYPE_FUTURE && !isFutureTrading()) return;
     {
         DataLock lock(m_dataMutex);
         m_priceQueue.markApplied(batch);
@@ -902,6 +930,15 @@ void CAccountData::updatePrice() {
         publish(record->getBaseId(), record->getKey(), record);
         publish(record->getBaseId(), std::string(), record);
     }
+}
+
+bool CAccountData::isFutureTrading() {
+    DataLock lock(m_dataMutex);
+    for (const auto& entry : m_table.map(CExchangeStatus::TYPE_ID)) {
+        const CExchangeStatus* status = dynamic_cast<const CExchangeStatus*>(entry.second.get());
+        if (status && status->m_eExchangeStatus == EXCHANGE_CONTINUOUS) return true;
+    }
+    return false;
 }
 
 void CAccountData::onTimer(const boost::system::error_code& error) {

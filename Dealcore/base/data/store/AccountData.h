@@ -28,7 +28,7 @@
 // - The key cache and the subscription table lock themselves; the flags and the interval are
 //   atomics read without a lock (the host sets them around its own work).
 // - The calculation info (set by the host before use) and the position costs (made by the
-//   first initCostData) are not guarded.
+//   first CostData::initFor) are not guarded.
 // Subscribers, type handlers and the data-centre signals run without the store lock held by
 // updateData. Must be owned by a shared pointer.
 #include <stdint.h>
@@ -235,6 +235,25 @@ public:
     // The calculator applied a quote of the instrument: the records it revalues in place
     // (positions, their statistics, contracts) are read again. One notice per quoted instrument.
     void noteQuoted(const std::string& market, const std::string& code);
+
+    // The price road's edit of the quoted instruments. Holds the store lock; inside it the records
+    // a quote revalues in place (positions, their statistics, contracts) are changed without being
+    // filed again or told, and when the outermost edit closes every structure hears once per
+    // instrument (noteQuoted). Edits nest: an inner one adds its instruments to the outer one's.
+    class DEALCORE_EXPORT QuoteEdit : boost::noncopyable {
+    public:
+        QuoteEdit(const boost::shared_ptr<CAccountData>& store, const PriceMap& prices);
+        QuoteEdit(const boost::shared_ptr<CAccountData>& store, const std::string& market, const std::string& code);
+        ~QuoteEdit();
+
+    private:
+        boost::shared_ptr<CAccountData> m_store;
+    };
+    // Whether the calling thread is inside a quote edit of this store (it holds the lock then).
+    bool inQuoteEdit() const;
+    // A structure outside the store hears every notice of its records from now on (a test's count
+    // of them); it must outlive the store.
+    void listenToRecords(RecordNotices& notices);
     // Compares every structure derived from the records with one built afresh from the maps:
     // the first difference as a text, or empty.
     std::string verifyIndexes();
@@ -288,6 +307,9 @@ public:
 
     boost::shared_ptr<CCalcInfo> getCalcInfo();
     boost::shared_ptr<CInstrumentFee> getInstrumentFee(std::string market, std::string code);
+    // One of the store's exchange-status records is in continuous trading (a futures account
+    // applies quotes only then).
+    bool isFutureTrading();
     boost::shared_ptr<CAccountDetail> getAccountDetail();
     // Status of the instrument's market (continuous trading '2' when nothing says otherwise).
     EExchangeStatus getExchangeStatus(const std::string& market, const std::string& code);
@@ -326,10 +348,9 @@ public:
     // Sends the cached pushes as one batch (account detail last) and ends caching.
     void flushDatas();
 
+    // The position costs (CostData::initFor makes and loads them).
     boost::shared_ptr<CostData> getCostData() { return m_costData; }
-    // Creates and loads the position costs on first use, then folds the deals into them.
-    // Takes no store lock itself.
-    void initCostData(std::string date);
+    void setCostData(const boost::shared_ptr<CostData>& costs) { m_costData = costs; }
 
     // --- orders and deals ---
     boost::shared_ptr<COrderDetail> getOrderById(std::string orderSysId);
@@ -443,6 +464,9 @@ private:
     BigSideMarginIndex m_bigSideMargins;
     FundsSums m_fundsSums;
     PriceQueue m_priceQueue;
+    // The open quote edits and the instruments they revalued.
+    int m_quoteEditDepth = 0;
+    std::vector<InstrumentKey> m_quoteEdited;
     // The cached records; its caching flag is an atomic of its own.
     PushCache m_pushCache;
 
@@ -454,7 +478,7 @@ private:
     std::atomic<int> m_priceUpdateInterval;
     std::atomic<bool> m_initialized;
 
-    // Not guarded: set by the host before use, and on the first initCostData.
+    // Not guarded: set by the host before use, and on the first CostData::initFor.
     boost::shared_ptr<CAccountCalcInfo> m_accountCalcInfo;
     boost::shared_ptr<CostData> m_costData;
 };

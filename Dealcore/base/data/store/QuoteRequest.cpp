@@ -1,8 +1,6 @@
 #include "Dealcore/base/data/store/QuoteRequest.h"
 
-#include "Dealcore/Dealcore.h"
-#include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/center/IPrimitive.h"
+#include "Dealcore/base/data/store/StoreHost.h"
 
 namespace zavodurez {
 
@@ -10,9 +8,9 @@ CQuoteRequest::CQuoteRequest(int64_t subscriptionId, int platformId, std::string
     : m_nSubscriptionId(subscriptionId), m_nPlatformId(platformId), m_strMarket(market), m_strCode(code) {}
 
 CQuoteRequest::~CQuoteRequest() {
-    IPrimitivePtr gateway = coreGateway();
-    if (!gateway) return;
-    gateway->unSubscribeQuote(m_nPlatformId, m_strMarket, m_strCode, m_nSubscriptionId);
+    boost::shared_ptr<StoreHost> host = storeHost();
+    if (!host) return;
+    host->unsubscribeQuote(m_nPlatformId, m_strMarket, m_strCode, m_nSubscriptionId);
 }
 
 }  // namespace zavodurez

@@ -4,7 +4,7 @@
 
 #include <boost/pointer_cast.hpp>
 
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/rules/RecordStates.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
@@ -30,7 +30,7 @@ OrderFigures OrderFigures::of(const boost::shared_ptr<COrderDetail>& order) {
     f.m_nOrderStatus = o.m_nOrderStatus;
     f.m_nVolumeTotalOriginal = o.m_nVolumeTotalOriginal;
     f.m_nVolumeTraded = o.m_nVolumeTraded;
-    f.completed = COrderDetailHelper::completed(o);
+    f.completed = orderCompleted(o);
     f.hasOrderSysId = !o.m_strOrderSysID.empty();
     return f;
 }

@@ -22,7 +22,7 @@ struct OrderFigures {
     int m_nOrderStatus = 0;
     int m_nVolumeTotalOriginal = 0;
     int m_nVolumeTraded = 0;
-    bool completed = false;  // COrderDetailHelper::completed when filed
+    bool completed = false;  // orderCompleted when filed
     bool hasOrderSysId = false;
 
     static bool read(const IDataPtr& record, OrderFigures& out);

@@ -25,6 +25,8 @@ public:
         if (--m_depth == 0) m_owner.store(std::thread::id(), std::memory_order_relaxed);
         m_mutex.unlock();
     }
+    // Whether the calling thread holds the lock (any build).
+    bool heldByCaller() const { return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // Debug builds: stops unless the calling thread holds the lock.
     void assertHeld() const {
         assert(m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id() &&

@@ -111,6 +111,21 @@ protected:
     void loadSubOrders(boost::shared_ptr<CAccountData> parent);
 
 private:
+    // The calculation from the parent (calcAccount), step by step.
+    struct CalcRun;
+    void takeParentFees(CAccountData& parent, const CalcRun& run);
+    void followParentDay(const boost::shared_ptr<CAccountData>& parent,
+                         const std::map<std::string, IDataPtr>& parentCalcInfo, CalcRun& run);
+    void takeExchangeStates(CAccountData& parent);
+    void takeOrderInfos(const std::list<boost::shared_ptr<COrderInfo> >& orderInfos, CalcRun& run);
+    void takeOrders(const std::map<std::string, IDataPtr>& parentOrders, CalcRun& run);
+    void takeDeals(const std::map<std::string, IDataPtr>& parentDeals, CalcRun& run);
+    bool settleSuperAccount(CAccountData& parent, const std::map<std::string, IDataPtr>& parentPositions,
+                            const CalcRun& run);
+    void rollOwnPositions(const CalcRun& run);
+    void settleWithDetail(const CalcRun& run);
+    void settleNewAccount(const CalcRun& run);
+
     // exchange____code -> the position of one side.
     typedef std::map<std::string, boost::shared_ptr<CPositionDetail> > PositionGroup;
     void settleExercise();

@@ -99,22 +99,41 @@ boost::shared_ptr<CAccountDetail> newDetail(int brokerType, double funds) {
 
 }  // namespace
 
+// What one run from the parent carries from step to step.
+struct SubAccount::CalcRun {
+    CAccountInfoPtr account;
+    CAccountInfoPtr parentInfo;
+    boost::shared_ptr<Calculator> calculator;
+    bool super = false;
+    int brokerType = 0;
+    std::string accountKey;
+    // The run's trade date, and whether the order information of the day is taken.
+    std::string tradeDate;
+    bool dayOrders = true;
+    InfoMap infosByKey;
+    InfoMap infosById;
+    std::vector<boost::shared_ptr<COrderDetail> > newSells;
+    std::vector<boost::shared_ptr<COrderDetail> > finishedSells;
+    std::vector<boost::shared_ptr<CDealDetail> > todaysDeals;
+};
+
 void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::list<boost::shared_ptr<COrderInfo> >& orderInfos,
                              const std::map<std::string, double>& lastSettlements) {
-    const CAccountInfoPtr account = getAccountInfo();
-    const CAccountInfoPtr parentInfo = parent ? parent->getAccountInfo() : CAccountInfoPtr();
-    boost::shared_ptr<Calculator> calculator = coreCalculator();
-    if (!m_data || !account || !parentInfo || !calculator) {
+    CalcRun run;
+    run.account = getAccountInfo();
+    run.parentInfo = parent ? parent->getAccountInfo() : CAccountInfoPtr();
+    run.calculator = coreCalculator();
+    if (!m_data || !run.account || !run.parentInfo || !run.calculator) {
         YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s : %s, nothing done", RUN,
-                  !calculator ? "no calculator" : "no parent or account");
+                  !run.calculator ? "no calculator" : "no parent or account");
         return;
     }
     CAccountData::Lock parentLock(parent);
     CAccountData::Lock ownLock(m_data);
     m_data->suspendForRebuild();
-    const bool super = DataHelper::isSuperAccount(account);
-    const int brokerType = brokerTypeOf(account);
-    const std::string accountKey = account->getKey();
+    run.super = DataHelper::isSuperAccount(run.account);
+    run.brokerType = brokerTypeOf(run.account);
+    run.accountKey = run.account->getKey();
 
     const RecordMap parentOrders = parent->getMapData(COrderDetail::STORE_ID);
     const RecordMap parentDeals = parent->getMapData(CDealDetail::STORE_ID);
@@ -122,94 +141,126 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
     const RecordMap parentCalcInfo = parent->getMapData(CCalcInfo::STORE_ID);
     m_data->setLastSettlement(lastSettlements);
     replaceType(*m_data, CCalcInfo::STORE_ID, parentCalcInfo);
+    if (!run.super) takeParentFees(*parent, run);
+    followParentDay(parent, parentCalcInfo, run);
+    if (!run.super) takeExchangeStates(*parent);
+    takeOrderInfos(orderInfos, run);
+    takeOrders(parentOrders, run);
+    takeDeals(parentDeals, run);
 
-    if (!super) {
-        boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
-        RecordMap fees;
-        for (const auto& entry : parent->getMapData(CInstrumentFee::STORE_ID)) {
-            boost::shared_ptr<CInstrumentFee> fee = copyOf<CInstrumentFee>(entry.second);
-            if (!fee) continue;
-            fee->m_accountInfo = account;
-            if (!dataCenter)
-                YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s : no data centre, fee rules skipped", RUN);
-            else if (brokerType == BROKER_TYPE_FUTURE)
-                dataCenter->testMergeFutureInstrumentFee(account, fee);
-            else if (brokerType == BROKER_TYPE_HGT)
-                dataCenter->testMergeHGTInstrumentFee(account, fee);
-            else
-                dataCenter->testMergeStockInstrumentFee(account, fee);
-            fees[fee->getKey()] = fee;
-        }
-        CAccountData::LiveRecords live = m_data->getMapDataRef(CInstrumentFee::STORE_ID);
-        for (const auto& entry : fees) live[entry.first] = entry.second;
+    if (run.super) {
+        if (!settleSuperAccount(*parent, parentPositions, run)) return;
+    } else {
+        if (m_bIsPassSub) checkSubAccountPos(parentPositions, parent);
+        rollOwnPositions(run);
+        if (!m_data->getVector(CAccountDetail::STORE_ID).empty())
+            settleWithDetail(run);
+        else
+            settleNewAccount(run);
     }
 
+    boost::shared_ptr<CAccountDetail> detail = m_data->getAccountDetail();
+    if (detail) {
+        CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
+        detail->m_strTradingDay = m_data->getTradeDate();
+    }
+    m_data->resumeAfterRebuild();
+    save();
+    saveDetails();
+}
+
+// The parent's fee records, stamped with the sub-account and run through its custom fee rules.
+void SubAccount::takeParentFees(CAccountData& parent, const CalcRun& run) {
+    boost::shared_ptr<DataCenter> dataCenter = coreDataCenter();
+    RecordMap fees;
+    for (const auto& entry : parent.getMapData(CInstrumentFee::STORE_ID)) {
+        boost::shared_ptr<CInstrumentFee> fee = copyOf<CInstrumentFee>(entry.second);
+        if (!fee) continue;
+        fee->m_accountInfo = run.account;
+        if (!dataCenter)
+            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_ERROR, "%s : no data centre, fee rules skipped", RUN);
+        else if (run.brokerType == BROKER_TYPE_FUTURE)
+            dataCenter->testMergeFutureInstrumentFee(run.account, fee);
+        else if (run.brokerType == BROKER_TYPE_HGT)
+            dataCenter->testMergeHGTInstrumentFee(run.account, fee);
+        else
+            dataCenter->testMergeStockInstrumentFee(run.account, fee);
+        fees[fee->getKey()] = fee;
+    }
+    CAccountData::LiveRecords live = m_data->getMapDataRef(CInstrumentFee::STORE_ID);
+    for (const auto& entry : fees) live[entry.first] = entry.second;
+}
+
+// Loads the persisted state and follows the parent to a later trade day; sets the run's trade
+// date and whether the day's order information is taken.
+void SubAccount::followParentDay(const boost::shared_ptr<CAccountData>& parent, const RecordMap& parentCalcInfo,
+                                 CalcRun& run) {
     const std::string parentDate = parent->getTradeDate();
     load();
     if (m_bIsPassSub) loadSubOrders(parent);
-    bool dayOrders = true;
     const std::string ownDate = m_data->getTradeDate();
-    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s, %s rawDate: %s nowDate:%s", RUN, accountKey.c_str(),
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "%s, %s rawDate: %s nowDate:%s", RUN, run.accountKey.c_str(),
               ownDate.c_str(), parentDate.c_str());
 
-    std::string tradeDate = ownDate;
-    if (!parentDate.empty()) {
-        tradeDate = parentDate;
-        if (ownDate < parentDate) {
-            onDateChange(tradeDate);
-            m_data->setTradeDate(tradeDate);
-            // The day change keeps no calculation parameters: share the parent's again.
-            replaceType(*m_data, CCalcInfo::STORE_ID, parentCalcInfo);
-            const int64_t n = leadingNumber(tradeDate);
-            // Each exchange's list on its own: one already holding the date leaves the other alone.
-            for (const char* market : {MARKET_SH, MARKET_SZ}) {
-                std::map<std::string, std::list<int64_t> >::iterator dates = m_tradeDateList.find(market);
-                if (dates != m_tradeDateList.end() && !dates->second.empty() && dates->second.front() != n)
-                    dates->second.push_front(n);
-            }
-        } else if (ownDate > parentDate) {
-            dayOrders = false;
+    run.tradeDate = ownDate;
+    if (parentDate.empty()) return;
+    run.tradeDate = parentDate;
+    if (ownDate < parentDate) {
+        onDateChange(run.tradeDate);
+        m_data->setTradeDate(run.tradeDate);
+        // The day change keeps no calculation parameters: share the parent's again.
+        replaceType(*m_data, CCalcInfo::STORE_ID, parentCalcInfo);
+        const int64_t n = leadingNumber(run.tradeDate);
+        // Each exchange's list on its own: one already holding the date leaves the other alone.
+        for (const char* market : {MARKET_SH, MARKET_SZ}) {
+            std::map<std::string, std::list<int64_t> >::iterator dates = m_tradeDateList.find(market);
+            if (dates != m_tradeDateList.end() && !dates->second.empty() && dates->second.front() != n)
+                dates->second.push_front(n);
         }
+    } else if (ownDate > parentDate) {
+        run.dayOrders = false;
     }
+}
 
-    if (!super) {
-        RecordMap states;
-        for (const auto& entry : parent->getMapData(CExchangeStatus::STORE_ID)) {
-            boost::shared_ptr<CExchangeStatus> state = copyOf<CExchangeStatus>(entry.second);
-            if (state) states.insert(std::make_pair(entry.first, state));
-        }
-        replaceType(*m_data, CExchangeStatus::STORE_ID, states);
+void SubAccount::takeExchangeStates(CAccountData& parent) {
+    RecordMap states;
+    for (const auto& entry : parent.getMapData(CExchangeStatus::STORE_ID)) {
+        boost::shared_ptr<CExchangeStatus> state = copyOf<CExchangeStatus>(entry.second);
+        if (state) states.insert(std::make_pair(entry.first, state));
     }
+    replaceType(*m_data, CExchangeStatus::STORE_ID, states);
+}
 
-    InfoMap infosByKey;
-    InfoMap infosById;
+// The order information of this sub-account, by the parent's order key and by broker order id.
+void SubAccount::takeOrderInfos(const std::list<boost::shared_ptr<COrderInfo> >& orderInfos, CalcRun& run) {
     for (const boost::shared_ptr<COrderInfo>& info : orderInfos) {
-        if (!info || !info->m_accountInfo || info->m_accountInfo->m_strSubAccountId != account->m_strSubAccountId)
+        if (!info || !info->m_accountInfo || info->m_accountInfo->m_strSubAccountId != run.account->m_strSubAccountId)
             continue;
-        if (!dayOrders && !super) continue;
+        if (!run.dayOrders && !run.super) continue;
         if (!info->m_orderTag) continue;
         const COrderTag& broker = *info->m_orderTag;
-        infosByKey.insert(std::make_pair(
-            COrderDetailHelper::key(parentInfo, broker.m_nRespId2, broker.m_nRespId1, broker.m_strOrderRef), info));
-        if (!broker.m_strOrderSysID.empty()) infosById.insert(std::make_pair(broker.m_strOrderSysID, info));
+        run.infosByKey.insert(std::make_pair(
+            COrderDetailHelper::key(run.parentInfo, broker.m_nRespId2, broker.m_nRespId1, broker.m_strOrderRef), info));
+        if (!broker.m_strOrderSysID.empty()) run.infosById.insert(std::make_pair(broker.m_strOrderSysID, info));
     }
+}
 
-    const bool stockOrders = stockOrderType(brokerType) && !super;
+// The sub-account's orders from the parent's, and the sell orders that are new or ended since.
+void SubAccount::takeOrders(const RecordMap& parentOrders, CalcRun& run) {
+    const bool stockOrders = stockOrderType(run.brokerType) && !run.super;
     const RecordMap oldOrders = stockOrders ? m_data->getMapData(COrderDetail::STORE_ID) : RecordMap();
-    std::vector<boost::shared_ptr<COrderDetail> > newSells;
-    std::vector<boost::shared_ptr<COrderDetail> > finishedSells;
     RecordMap orders;
     const auto takeWhole = [&](const IDataPtr& record) {
         boost::shared_ptr<COrderDetail> order = copyOf<COrderDetail>(record);
         if (!order) return;
-        order->m_accountInfo = account;
+        order->m_accountInfo = run.account;
         orders.insert(std::make_pair(order->getKey(), order));
     };
     RecordMap::const_iterator p = parentOrders.begin();
-    InfoMap::const_iterator q = infosByKey.begin();
-    while (p != parentOrders.end() && q != infosByKey.end()) {
+    InfoMap::const_iterator q = run.infosByKey.begin();
+    while (p != parentOrders.end() && q != run.infosByKey.end()) {
         if (p->first < q->first) {
-            if (super) takeWhole(p->second);
+            if (run.super) takeWhole(p->second);
             ++p;
             continue;
         }
@@ -221,9 +272,9 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
         boost::shared_ptr<COrderDetail> order = copyOf<COrderDetail>(p->second);
         if (order) {
             order->m_orderTag = info->m_zwTag;
-            order->m_accountInfo = account;
+            order->m_accountInfo = run.account;
             orders.insert(std::make_pair(order->getKey(), order));
-            if (!order->m_strOrderSysID.empty()) infosById.insert(std::make_pair(order->m_strOrderSysID, info));
+            if (!order->m_strOrderSysID.empty()) run.infosById.insert(std::make_pair(order->m_strOrderSysID, info));
             const bool repo = isReverseRepoCode(order->m_strExchangeID, order->m_strInstrumentID);
             RecordMap::const_iterator old = oldOrders.find(order->getKey());
             // A pledge order freezes what it gives up as a sale does, at the rate it froze at.
@@ -233,29 +284,32 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
             if (stockOrders && (order->m_nOffsetFlag == OFFSET_CLOSE || pledge) &&
                 info->m_eOperationType != OPT_SLO_SELL && info->m_eOperationType != OPT_BUY_SECU_REPAY) {
                 if (old == oldOrders.end()) {
-                    if (!repo && order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) newSells.push_back(order);
+                    if (!repo && order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) run.newSells.push_back(order);
                 } else {
                     boost::shared_ptr<COrderDetail> before = boost::dynamic_pointer_cast<COrderDetail>(old->second);
-                    if (before && !COrderDetailHelper::completed(*before) && COrderDetailHelper::completed(*order) &&
+                    if (before && !orderCompleted(*before) && orderCompleted(*order) &&
                         order->m_nOrderStatus != ENTRUST_STATUS_FINAL_8 && !repo)
-                        finishedSells.push_back(order);
+                        run.finishedSells.push_back(order);
                 }
             }
         }
         ++p;
         ++q;
     }
-    if (super)
+    if (run.super)
         for (; p != parentOrders.end(); ++p) takeWhole(p->second);
     replaceType(*m_data, COrderDetail::STORE_ID, orders);
+}
 
+// The sub-account's deals from the parent's: old ones as taken over, new ones copied, today's
+// new ones collected.
+void SubAccount::takeDeals(const RecordMap& parentDeals, CalcRun& run) {
     RecordMap deals;
-    std::vector<boost::shared_ptr<CDealDetail> > todaysDeals;
     for (const auto& entry : parentDeals) {
         boost::shared_ptr<CDealDetail> deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
         if (!deal) continue;
-        InfoMap::const_iterator info = infosById.find(deal->m_strOrderSysID);
-        if (info == infosById.end() && !super) {
+        InfoMap::const_iterator info = run.infosById.find(deal->m_strOrderSysID);
+        if (info == run.infosById.end() && !run.super) {
             if (pledgeCode(*deal))
                 YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : new deal error 2 %1%") % deal->m_strTradeID);
             continue;
@@ -266,8 +320,8 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
             YV_DBGLOG(DBG_PLEDGE, boost::format("%1%") % "SubAccount::calcAccount : new deal error 1");
             continue;
         }
-        own->m_accountInfo = account;
-        if (info != infosById.end()) own->m_orderTag = info->second->m_zwTag;
+        own->m_accountInfo = run.account;
+        if (info != run.infosById.end()) own->m_orderTag = info->second->m_zwTag;
         std::map<std::string, boost::shared_ptr<CDealDetail> >::const_iterator old = m_deals.find(own->getKey());
         if (old != m_deals.end() && old->second) {
             deals.insert(std::make_pair(old->first, old->second));
@@ -276,7 +330,7 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
             continue;
         }
         deals.insert(std::make_pair(own->getKey(), own));
-        if (own->m_strTradeDate == tradeDate) todaysDeals.push_back(own);
+        if (own->m_strTradeDate == run.tradeDate) run.todaysDeals.push_back(own);
         if (pledgeCode(*own))
             YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : new deal %1%") % own->m_strTradeID);
     }
@@ -285,126 +339,122 @@ void SubAccount::calcAccount(boost::shared_ptr<CAccountData> parent, const std::
     for (const auto& applied : m_deals)
         if (applied.second && !deals.count(applied.first)) deals.insert(applied);
     replaceType(*m_data, CDealDetail::STORE_ID, deals);
-    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "account %s newdeal size: %d", accountKey.c_str(),
-              static_cast<int>(todaysDeals.size()));
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "account %s newdeal size: %d", run.accountKey.c_str(),
+              static_cast<int>(run.todaysDeals.size()));
+}
 
-    if (super) {
-        const bool pricedByOrder = DataHelper::isKingDomIpwanPos(account->m_nPlatformId) ||
-                                   DataHelper::isVaroviIpwanPos(account->m_nPlatformId);
-        for (const boost::shared_ptr<CDealDetail>& deal : todaysDeals) {
-            if (pledgeCode(*deal))
-                YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : superAccount newDeals %1% %2% %3%") %
-                                          deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
-            // Only reverse repos are applied: the rest of the funds and positions are the parent's.
-            if (isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID)) {
-                InfoMap::const_iterator info = infosById.find(deal->m_strOrderSysID);
-                if (pricedByOrder && info != infosById.end()) deal->m_dPrice = info->second->m_dPrice;
-                onDeal(deal, false);
-            }
-            m_deals[deal->getKey()] = deal;
+// A super account applies today's reverse repos only and copies the parent's funds record and
+// positions; false (the store left not initialised) when the parent has no funds record.
+bool SubAccount::settleSuperAccount(CAccountData& parent, const RecordMap& parentPositions, const CalcRun& run) {
+    const bool pricedByOrder = DataHelper::isKingDomIpwanPos(run.account->m_nPlatformId) ||
+                               DataHelper::isVaroviIpwanPos(run.account->m_nPlatformId);
+    for (const boost::shared_ptr<CDealDetail>& deal : run.todaysDeals) {
+        if (pledgeCode(*deal))
+            YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : superAccount newDeals %1% %2% %3%") %
+                                      deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
+        // Only reverse repos are applied: the rest of the funds and positions are the parent's.
+        if (isReverseRepoCode(deal->m_strExchangeID, deal->m_strInstrumentID)) {
+            InfoMap::const_iterator info = run.infosById.find(deal->m_strOrderSysID);
+            if (pricedByOrder && info != run.infosById.end()) deal->m_dPrice = info->second->m_dPrice;
+            onDeal(deal, false);
         }
-        IDataPtr parentDetail = parent->getData(CAccountDetail::STORE_ID, parentInfo->getKey());
-        if (!parentDetail) {
-            YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN,
-                      "%s : no account detail of the parent %s, %s left not initialised", RUN,
-                      parentInfo->getKey().c_str(), accountKey.c_str());
-            return;
-        }
-        // The copies keep the parent's account: they are the real account's own figures.
-        IDataPtr detail = parentDetail->copy();
-        {
-            CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
-            live[accountKey] = detail;
-        }
-        RecordMap positions;
-        for (const auto& entry : parentPositions)
-            if (entry.second) positions.insert(std::make_pair(entry.first, entry.second->copy()));
-        replaceType(*m_data, CPositionDetail::STORE_ID, positions);
-        fillPositionTag();
-        calculator->calcAccountDetail(m_data);
-    } else {
-        if (m_bIsPassSub) checkSubAccountPos(parentPositions, parent);
-        {
-            const std::string ownTradeDate = m_data->getTradeDate();
-            boost::shared_ptr<CCalcInfo> calcInfo = m_data->getCalcInfo();
-            CAccountData::LiveRecords positions = m_data->getMapDataRef(CPositionDetail::STORE_ID);
-            for (RecordMap::iterator it = positions.begin(); it != positions.end();) {
-                boost::shared_ptr<CPositionDetail> position = boost::dynamic_pointer_cast<CPositionDetail>(it->second);
-                if (!position) {
-                    ++it;
-                    continue;
-                }
-                if (positionRollType(brokerType)) {
-                    position->m_strTradingDay = ownTradeDate;
-                    if (position->m_nVolume <= 0 && position->m_nYesterdayVolume <= 0) {
-                        it = positions.erase(it);
-                        continue;
-                    }
-                } else {
-                    CPositionDetailHelper::refreshBase(
-                        *position, m_data->getInstrumentFee(position->m_strExchangeID, position->m_strInstrumentID),
-                        calcInfo);
-                }
-                ++it;
-            }
-        }
-        if (!m_data->getVector(CAccountDetail::STORE_ID).empty()) {
-            if (stockOrderType(brokerType)) {
-                for (const boost::shared_ptr<COrderDetail>& order : newSells)
-                    calculator->updatePositionByStkOrder(m_data, order, false);
-                for (const boost::shared_ptr<COrderDetail>& order : finishedSells) {
-                    calculator->updatePositionByStkOrder(m_data, order, true);
-                    if (brokerType != BROKER_TYPE_CREDIT) continue;
-                    boost::shared_ptr<COrderDetail> stored =
-                        boost::dynamic_pointer_cast<COrderDetail>(m_data->getData(COrderDetail::STORE_ID, order->getKey()));
-                    if (!stored) continue;
-                    boost::shared_ptr<CStkCompacts> compact = calculator->editCompactByCancelOrder(m_data, order);
-                    if (compact) onCompact(compact, false);
-                }
-            }
-            for (const boost::shared_ptr<CDealDetail>& deal : todaysDeals) {
-                if (pledgeCode(*deal))
-                    YV_DBGLOG(DBG_PLEDGE,
-                              boost::format("SubAccount::calcAccount : subAccount with accDetail newDeals %1% %2% %3%") %
-                                  deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
-                onDeal(deal, false);
-            }
-            calculator->calcAccountDetail(m_data);
-        } else {
-            // A new sub-account starts from its initial funds: the day's deals so far count as
-            // taken over, not applied.
-            for (const boost::shared_ptr<CDealDetail>& deal : todaysDeals) {
-                if (pledgeCode(*deal))
-                    YV_DBGLOG(DBG_PLEDGE,
-                              boost::format("SubAccount::calcAccount : subAccount no accDetail newDeals %1% %2% %3%") %
-                                  deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
-                m_deals[deal->getKey()] = deal;
-            }
-            boost::shared_ptr<CAccountDetail> detail = newDetail(brokerType, m_config.m_dInitialFunds);
-            {
-                IData::Lock recordLock(detail);
-                detail->m_strStatusMsg = getStatus(m_config.m_bEnable, "登录成功");
-            }
-            detail->m_accountInfo = account;
-            calculator->calcAccountDetail(m_data);
-            boost::shared_ptr<CCreditAccountDetail> credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(detail);
-            if (credit && brokerType == BROKER_TYPE_CREDIT) {
-                credit->m_dFinMaxQuota = m_config.m_dFinMaxQuota;
-                credit->m_dSloMaxQuota = m_config.m_dSloMaxQuota;
-            }
-            CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
-            live[accountKey] = detail;
-        }
+        m_deals[deal->getKey()] = deal;
     }
-
-    boost::shared_ptr<CAccountDetail> detail = m_data->getAccountDetail();
-    if (detail) {
+    IDataPtr parentDetail = parent.getData(CAccountDetail::STORE_ID, run.parentInfo->getKey());
+    if (!parentDetail) {
+        YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_WARN,
+                  "%s : no account detail of the parent %s, %s left not initialised", RUN,
+                  run.parentInfo->getKey().c_str(), run.accountKey.c_str());
+        return false;
+    }
+    // The copies keep the parent's account: they are the real account's own figures.
+    IDataPtr detail = parentDetail->copy();
+    {
         CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
-        detail->m_strTradingDay = m_data->getTradeDate();
+        live[run.accountKey] = detail;
     }
-    m_data->resumeAfterRebuild();
-    save();
-    saveDetails();
+    RecordMap positions;
+    for (const auto& entry : parentPositions)
+        if (entry.second) positions.insert(std::make_pair(entry.first, entry.second->copy()));
+    replaceType(*m_data, CPositionDetail::STORE_ID, positions);
+    fillPositionTag();
+    run.calculator->calcAccountDetail(m_data);
+    return true;
+}
+
+// Stock-like accounts roll their positions to the trade date and drop the empty ones; the others
+// refresh their positions' base figures.
+void SubAccount::rollOwnPositions(const CalcRun& run) {
+    const std::string ownTradeDate = m_data->getTradeDate();
+    boost::shared_ptr<CCalcInfo> calcInfo = m_data->getCalcInfo();
+    CAccountData::LiveRecords positions = m_data->getMapDataRef(CPositionDetail::STORE_ID);
+    for (RecordMap::iterator it = positions.begin(); it != positions.end();) {
+        boost::shared_ptr<CPositionDetail> position = boost::dynamic_pointer_cast<CPositionDetail>(it->second);
+        if (!position) {
+            ++it;
+            continue;
+        }
+        if (positionRollType(run.brokerType)) {
+            position->m_strTradingDay = ownTradeDate;
+            if (position->m_nVolume <= 0 && position->m_nYesterdayVolume <= 0) {
+                it = positions.erase(it);
+                continue;
+            }
+        } else {
+            CPositionDetailHelper::refreshBase(
+                *position, m_data->getInstrumentFee(position->m_strExchangeID, position->m_strInstrumentID), calcInfo);
+        }
+        ++it;
+    }
+}
+
+// A sub-account with a funds record applies its sell orders' stock effects and today's deals.
+void SubAccount::settleWithDetail(const CalcRun& run) {
+    if (stockOrderType(run.brokerType)) {
+        for (const boost::shared_ptr<COrderDetail>& order : run.newSells)
+            run.calculator->updatePositionByStkOrder(m_data, order, false);
+        for (const boost::shared_ptr<COrderDetail>& order : run.finishedSells) {
+            run.calculator->updatePositionByStkOrder(m_data, order, true);
+            if (run.brokerType != BROKER_TYPE_CREDIT) continue;
+            boost::shared_ptr<COrderDetail> stored =
+                boost::dynamic_pointer_cast<COrderDetail>(m_data->getData(COrderDetail::STORE_ID, order->getKey()));
+            if (!stored) continue;
+            boost::shared_ptr<CStkCompacts> compact = run.calculator->editCompactByCancelOrder(m_data, order);
+            if (compact) onCompact(compact, false);
+        }
+    }
+    for (const boost::shared_ptr<CDealDetail>& deal : run.todaysDeals) {
+        if (pledgeCode(*deal))
+            YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : subAccount with accDetail newDeals %1% %2% %3%") %
+                                      deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
+        onDeal(deal, false);
+    }
+    run.calculator->calcAccountDetail(m_data);
+}
+
+// A new sub-account starts from its initial funds: the day's deals so far count as taken over,
+// not applied.
+void SubAccount::settleNewAccount(const CalcRun& run) {
+    for (const boost::shared_ptr<CDealDetail>& deal : run.todaysDeals) {
+        if (pledgeCode(*deal))
+            YV_DBGLOG(DBG_PLEDGE, boost::format("SubAccount::calcAccount : subAccount no accDetail newDeals %1% %2% %3%") %
+                                      deal->m_strInstrumentID % deal->m_nVolume % deal->m_dTradeAmount);
+        m_deals[deal->getKey()] = deal;
+    }
+    boost::shared_ptr<CAccountDetail> detail = newDetail(run.brokerType, m_config.m_dInitialFunds);
+    {
+        IData::Lock recordLock(detail);
+        detail->m_strStatusMsg = getStatus(m_config.m_bEnable, "登录成功");
+    }
+    detail->m_accountInfo = run.account;
+    run.calculator->calcAccountDetail(m_data);
+    boost::shared_ptr<CCreditAccountDetail> credit = boost::dynamic_pointer_cast<CCreditAccountDetail>(detail);
+    if (credit && run.brokerType == BROKER_TYPE_CREDIT) {
+        credit->m_dFinMaxQuota = m_config.m_dFinMaxQuota;
+        credit->m_dSloMaxQuota = m_config.m_dSloMaxQuota;
+    }
+    CAccountData::LiveRecords live = m_data->getMapDataRef(CAccountDetail::STORE_ID);
+    live[run.accountKey] = detail;
 }
 
 }  // namespace zavodurez

@@ -253,7 +253,7 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
             task->reportRunningStatus(order->m_strErrorMsg);
         return;
     }
-    const bool ended = COrderDetailHelper::completed(*order);
+    const bool ended = orderCompleted(*order);
     if (!ended && order->m_dCancelTime == INVALID_DOUBLE && m_cancelOrders.find(key) == m_cancelOrders.end()) {
         logInfo(kOnOrderInfo, (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, about to cancel.") % key %
                                timeText(order->m_dCompleteTime) % timeText(order->m_dCancelTime))
@@ -315,7 +315,7 @@ void CAlgorithmTrade::onCancelTimer(const COrderInfoPtr& order) {
         logError(kOnCancelTimer, "task param is NULL");
         return;
     }
-    if (COrderDetailHelper::completed(*order)) {
+    if (orderCompleted(*order)) {
         logInfo(kOnCancelTimer, cancelCheckText(*order, "already ended"));
         return;
     }

@@ -11,7 +11,7 @@
 #include "host/broker_sim/BrokerSimulator.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
-#include "task/TaskCenterFixture.h"
+#include "kit/task/TaskCenterFixture.h"
 #include "task/trade/TradeKit.h"
 #include "toolbox/DateTime.h"
 

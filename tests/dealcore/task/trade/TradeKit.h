@@ -11,14 +11,14 @@
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
 #include "Dealcore/base/task/TaskCenter.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CCodeOrderParam.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStockInfo.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 
 namespace zavodurez {
 namespace tradetest {

@@ -8,7 +8,7 @@
 #include "Dealcore/base/scriptbridge/TaskScriptbridge.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "kit/LogCapture.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 #include "task/trade/TradeKit.h"
 
 namespace zavodurez {

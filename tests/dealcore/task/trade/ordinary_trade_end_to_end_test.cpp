@@ -3,7 +3,7 @@
 // the target in orders of the instrument's largest size once the trigger is met, and completes
 // when the broker simulator's deals (pushed through the data centre) reach the target; the
 // account's holding and funds are the core's own figures of those deals.
-#include "kit/PersistFile.h"
+#include "kit/store/PersistFile.h"
 #include "task/trade/TradeEndToEnd.h"
 
 namespace zavodurez {

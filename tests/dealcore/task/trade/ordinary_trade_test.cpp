@@ -14,7 +14,7 @@
 #include "Dealcore/base/task/trade/TradeLogics.h"
 #include "kit/LogCapture.h"
 #include "recstore/records/CCodeOrderParamList.h"
-#include "task/TaskRoadFixture.h"
+#include "kit/task/TaskRoadFixture.h"
 #include "task/trade/TradeKit.h"
 
 namespace zavodurez {

@@ -13,7 +13,7 @@
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/CStkSubjects.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 
 namespace zavodurez {
 namespace testkit {

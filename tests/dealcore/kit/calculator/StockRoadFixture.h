@@ -7,7 +7,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/CalculatorFixture.h"
+#include "kit/calculator/CalculatorFixture.h"
 #include "recstore/records/CPledgeRateInfo.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CPositionTradeTable.h"

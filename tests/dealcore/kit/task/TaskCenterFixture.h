@@ -11,11 +11,11 @@
 
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 #include "recstore/records/CExchangeDetail.h"
+#include "kit/task/TaskKit.h"
 #include "scriptbridge/ScriptInstallation.h"
-#include "task/TaskKit.h"
 
 namespace zavodurez {
 namespace tasktest {

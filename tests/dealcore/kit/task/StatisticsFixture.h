@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/task/TaskStatistics.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"

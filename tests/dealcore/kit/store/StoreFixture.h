@@ -13,9 +13,9 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "kit/PushRecorder.h"
-#include "kit/RecordingCalculator.h"
-#include "kit/ScriptedGateway.h"
+#include "kit/store/PushRecorder.h"
+#include "kit/calculator/RecordingCalculator.h"
+#include "kit/gateway/ScriptedGateway.h"
 #include "support/records/FeeBuilders.h"
 #include "support/records/RecordBuilders.h"
 

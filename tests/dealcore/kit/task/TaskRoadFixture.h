@@ -11,12 +11,12 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/task/TaskImp.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "kit/TestClock.h"
 #include "recstore/records/CTaskDetail.h"
 #include "host/broker_sim/BrokerSimulator.h"
 #include "recstore/records/OrderResp.h"
-#include "task/TaskKit.h"
+#include "kit/task/TaskKit.h"
 
 namespace zavodurez {
 namespace tasktest {

@@ -9,7 +9,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 

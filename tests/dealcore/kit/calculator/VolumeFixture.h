@@ -8,7 +8,7 @@
 
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "recstore/records/CStructuredFundInfo.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "support/records/FeeBuilders.h"
 
 namespace zavodurez {

@@ -9,7 +9,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "kit/StoreFixture.h"
+#include "kit/store/StoreFixture.h"
 #include "recstore/records/CExchangeRateInfo.h"
 
 namespace zavodurez {

@@ -6,8 +6,8 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/subaccount/SubAccount.h"
-#include "kit/CalculatorFixture.h"
-#include "kit/PersistFile.h"
+#include "kit/calculator/CalculatorFixture.h"
+#include "kit/store/PersistFile.h"
 #include "recstore/records/CFtConfigAccount.h"
 
 namespace zavodurez {
