@@ -6,7 +6,7 @@
 #include "Briefboard/data/CommandList.h"
 #include "Briefboard/data/CommandRow.h"
 #include "Briefboard/data/PanelLog.h"
-#include "Dealcore/base/data/helpers/COrderCommandHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderCommandHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"

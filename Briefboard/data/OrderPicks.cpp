@@ -2,7 +2,7 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CTaskDetail.h"

@@ -4,7 +4,7 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"

@@ -9,7 +9,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"

@@ -10,7 +10,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/credit/CStkCompactsHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"

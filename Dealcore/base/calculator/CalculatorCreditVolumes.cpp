@@ -11,7 +11,7 @@
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "recstore/RecordCodes.h"

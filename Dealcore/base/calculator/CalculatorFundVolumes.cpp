@@ -9,7 +9,6 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CStkExchangeRateLimit.h"

@@ -7,7 +7,7 @@
 #include "Dealcore/base/calculator/VolumeRules.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/helpers/instruments/StockOptionFeeDataHelper.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCoveredStockPosition.h"
 #include "recstore/records/CInstrumentDetail.h"

@@ -11,7 +11,7 @@
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/filters/VectorFilter.h"
-#include "Dealcore/base/data/helpers/CPriceDataHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CPriceDataHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/store/QuoteRequest.h"
 #include "Dealcore/base/scriptbridge/ScriptStack.h"

@@ -8,7 +8,7 @@
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
-#include "Dealcore/base/data/helpers/CTaskHelper.h"
+#include "Dealcore/base/data/helpers/tasks/CTaskHelper.h"
 #include "toolbox/Clock.h"
 #include "toolbox/LogCenter.h"
 

@@ -11,7 +11,7 @@
 #include "Dealcore/DebugCategories.h"
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "keepsake/PersistService.h"

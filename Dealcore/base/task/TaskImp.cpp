@@ -3,7 +3,7 @@
 #include <boost/format.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/helpers/CTaskHelper.h"
+#include "Dealcore/base/data/helpers/tasks/CTaskHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "toolbox/LogCenter.h"

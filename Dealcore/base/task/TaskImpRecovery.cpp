@@ -6,7 +6,7 @@
 
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/task/TaskCenter.h"

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/helpers/CTaskHelper.h"
+#include "Dealcore/base/data/helpers/tasks/CTaskHelper.h"
 #include "Dealcore/base/task/TaskImp.h"
 
 namespace zavodurez {

@@ -8,7 +8,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "recstore/RecordConstants.h"

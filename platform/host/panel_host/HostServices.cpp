@@ -5,7 +5,7 @@
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/COrderCommandHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderCommandHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/task/TaskCenter.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "kit/calculator/FuturesDeals.h"
 #include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"

@@ -9,7 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/credit/CStkCompactsHelper.h"
 #include "kit/store/StoreFixture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/COrderInfoHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderInfoHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/StockQueryDeliveryResp.h"

@@ -2,8 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/helpers/CStkDataHelper.h"
-#include "Dealcore/base/data/helpers/CStockOptionDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/CStkDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/CStockOptionDataHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/HGTQueryOrderResp.h"
 #include "recstore/records/StockOptionQueryOrderResp.h"

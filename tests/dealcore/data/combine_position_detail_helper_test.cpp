@@ -7,8 +7,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
-#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CCombinePositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "kit/store/StoreFixture.h"
 #include "support/records/FeeBuilders.h"

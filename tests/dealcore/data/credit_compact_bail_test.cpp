@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/credit/CStkCompactsHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CStkCompacts.h"
 #include "kit/store/StoreFixture.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CCreditAccountDetailHelper.h"
-#include "Dealcore/base/data/helpers/CStockQueryDeliveryRespHelper.h"
+#include "Dealcore/base/data/helpers/accounts/CCreditAccountDetailHelper.h"
+#include "Dealcore/base/data/helpers/deals/CStockQueryDeliveryRespHelper.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/StockQueryDeliveryResp.h"

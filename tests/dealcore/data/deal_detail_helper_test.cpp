@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CExchangeDetail.h"

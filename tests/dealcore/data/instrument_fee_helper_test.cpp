@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-#include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
-#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/helpers/instruments/StockOptionFeeDataHelper.h"
 #include "support/records/RecordBuilders.h"
 #include "kit/store/StoreFixture.h"
 #include "kit/LogCapture.h"

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
-#include "Dealcore/base/data/helpers/CPriceDataHelper.h"
-#include "Dealcore/base/data/helpers/CZwOrderTagHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CPriceDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/CZwOrderTagHelper.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CDealDetail.h"

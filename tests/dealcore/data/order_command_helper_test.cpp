@@ -4,9 +4,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CDealStaticsHelper.h"
-#include "Dealcore/base/data/helpers/COrderCommandHelper.h"
-#include "Dealcore/base/data/helpers/CTaskHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealStaticsHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderCommandHelper.h"
+#include "Dealcore/base/data/helpers/tasks/CTaskHelper.h"
 #include "recstore/records/CCodeOrderParam.h"
 #include "recstore/records/CDealStatics.h"
 #include "recstore/records/CFutureHedgeLeg.h"

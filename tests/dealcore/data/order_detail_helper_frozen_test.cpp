@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <climits>
 
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/COrderInfo.h"

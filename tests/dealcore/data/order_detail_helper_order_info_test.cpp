@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/TypeManager.h"
 #include "recstore/records/CInstrumentDetail.h"

@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "recstore/records/CCustomHGTExchangeRateLimit.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CStkExchangeRateLimit.h"

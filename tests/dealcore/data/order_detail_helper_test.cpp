@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "recstore/records/CAccountOrderStaticsData.h"
 #include "recstore/records/COrderInfo.h"
 #include "support/records/RecordBuilders.h"

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/COrderParamHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderParamHelper.h"
 #include "recstore/records/CCodeOrderParam.h"
 #include "recstore/records/CFutureHedgeLeg.h"
 #include "recstore/records/CFutureHedgeParam.h"

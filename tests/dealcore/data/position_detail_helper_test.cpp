@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "recstore/RecordCodes.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CCombinePositionDetail.h"

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CPositionStaticsHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionStaticsHelper.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CExchangeRateInfo.h"

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CPriceDataHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CPriceDataHelper.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "kit/store/StoreFixture.h"

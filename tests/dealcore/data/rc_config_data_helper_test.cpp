@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Dealcore/base/data/helpers/RCConfigDataHelper.h"
+#include "Dealcore/base/data/helpers/riskcontrol/RCConfigDataHelper.h"
 #include "recstore/records/CAccountFreqItem.h"
 #include "recstore/records/CAssetsThresholdItem.h"
 #include "recstore/records/CAssetsWeightInfo.h"

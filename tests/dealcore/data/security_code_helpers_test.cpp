@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "Dealcore/base/data/helpers/CStkDataHelper.h"
-#include "Dealcore/base/data/helpers/CStockOptionDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/CStkDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/CStockOptionDataHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
+#include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/records/CAccountInfo.h"
 
 using namespace zavodurez;

@@ -2,8 +2,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
-#include "Dealcore/base/data/helpers/StockOptionFeeDataHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/instruments/StockOptionFeeDataHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/records/CCalcInfo.h"
 #include "recstore/records/COptionRateDetail.h"

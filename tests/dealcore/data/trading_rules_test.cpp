@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Dealcore/base/data/helpers/CAccountDetailHelper.h"
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/accounts/CAccountDetailHelper.h"
+#include "Dealcore/base/data/helpers/credit/CStkCompactsHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/store/TypedRecords.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"

@@ -6,7 +6,7 @@
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/compacts/CompactsRules.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/credit/CStkCompactsHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/center/IPrimitive.h"

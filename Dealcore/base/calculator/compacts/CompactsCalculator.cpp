@@ -7,7 +7,7 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CStkCompactsHelper.h"
+#include "Dealcore/base/data/helpers/credit/CStkCompactsHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"

@@ -10,8 +10,8 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CCombinePositionDetailHelper.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CCombinePositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/RecordCodes.h"

@@ -8,7 +8,7 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/RecordKey.h"

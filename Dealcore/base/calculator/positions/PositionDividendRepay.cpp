@@ -12,7 +12,7 @@
 #include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/IPrimitive.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"

@@ -8,8 +8,8 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
-#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"

@@ -9,7 +9,7 @@
 #include "Dealcore/base/calculator/Calculator.h"
 #include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/RecordCodes.h"

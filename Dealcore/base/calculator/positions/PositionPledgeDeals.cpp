@@ -11,7 +11,7 @@
 #include "Dealcore/base/calculator/positions/PositionStockRules.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/CStkDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/CStkDataHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"

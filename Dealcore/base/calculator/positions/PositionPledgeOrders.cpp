@@ -3,7 +3,7 @@
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/calculator/positions/PositionStockRules.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "recstore/records/COrderDetail.h"

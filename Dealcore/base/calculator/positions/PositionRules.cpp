@@ -10,7 +10,7 @@
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"

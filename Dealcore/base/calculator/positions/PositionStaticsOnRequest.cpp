@@ -13,7 +13,7 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/RecordConstants.h"

@@ -9,8 +9,8 @@
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
-#include "Dealcore/base/data/helpers/CPositionStaticsHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionStaticsHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "recstore/records/CAccountInfo.h"

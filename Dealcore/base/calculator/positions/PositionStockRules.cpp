@@ -7,7 +7,7 @@
 
 #include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"

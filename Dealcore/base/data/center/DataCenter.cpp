@@ -11,7 +11,7 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CInstrumentDetailHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CInstrumentDetailHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/center/IPrimitive.h"

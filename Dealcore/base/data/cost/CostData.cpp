@@ -12,7 +12,7 @@
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CDealDetailHelper.h"
+#include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"

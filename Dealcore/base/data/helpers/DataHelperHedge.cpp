@@ -5,8 +5,8 @@
 
 #include <boost/format.hpp>
 
-#include "Dealcore/base/data/helpers/CPriceDataHelper.h"
-#include "Dealcore/base/data/helpers/COrderParamHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CPriceDataHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderParamHelper.h"
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"

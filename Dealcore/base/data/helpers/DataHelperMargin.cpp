@@ -12,9 +12,9 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
-#include "Dealcore/base/data/helpers/CInstrumentFeeHelper.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
-#include "Dealcore/base/data/helpers/CPositionDetailHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"

@@ -15,7 +15,6 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/TypedRecords.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
-#include "Dealcore/base/plugin/SecurityCodeRules.h"
 #include "keepsake/PersistService.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"

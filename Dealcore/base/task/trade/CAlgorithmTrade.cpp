@@ -11,7 +11,7 @@
 #include <boost/format.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"

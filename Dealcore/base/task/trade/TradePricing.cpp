@@ -8,7 +8,7 @@
 
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "Dealcore/base/data/helpers/CPriceDataHelper.h"
+#include "Dealcore/base/data/helpers/instruments/CPriceDataHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
