@@ -2,7 +2,14 @@
 -- daemon starts it as "Pricewell pricewell.lua getPricewellDaemonConfig <parameter>", where
 -- the daemon's port takes the place of {{Daemonport}}. The upstream (the stand-in in the
 -- demo) listens on 127.0.0.1:17600.
+--
+-- Platform 20010 is served by the option source: its quotes come from an option quote gateway
+-- (the stand-in PricewellOptionGateway --contracts pricewell-options.csv in a demo), whose
+-- address reaches the source through "reloadConfig" {"platform_id": 20010, "infos":
+-- [{"name", "investorId" (the gateway's client tag), "addrs": ["host:port"]}]}; the source
+-- polls it every pollMilliseconds.
 local upstream = "127.0.0.1:17600"
+local optionPlatform = "20010"
 
 local function base()
   return [[
@@ -37,7 +44,11 @@ password=desk-password
 address=]] .. upstream .. [[
 
 [platforms]
-platforms=10000
+platforms=10000,]] .. optionPlatform .. [[
+
+
+[vssFuncs]
+]] .. optionPlatform .. [[=optionvss
 
 [loadconfig]
 usedefaultaddr=1
@@ -56,5 +67,8 @@ function getPricewellDaemonConfig(param)
 end
 
 function getSfitMdquoterConfig(platform)
+  if platform == optionPlatform then
+    return "[mdquoter]\nplatform_id=" .. optionPlatform .. "\n\n[optionvss]\npollMilliseconds=3000\n"
+  end
   return ""
 end

@@ -2,6 +2,7 @@
 // platform's status.
 #include "SourcesKit.h"
 #include "Pricewell/fuvss/FutureVss.h"
+#include "Pricewell/optionvss/OptionVss.h"
 
 namespace {
 
@@ -15,13 +16,16 @@ srctest::RecordingManagerPtr made(const std::string& config, const std::string& 
     return m;
 }
 
-TEST(ModuleKinds, OnlyTheFuturesSourceIsBuilt) {
-    const std::pair<const char*, bool> cases[] = {{"fuvss", true}, {"optionvss", false}, {"v8tfuvss", false},
+TEST(ModuleKinds, TheFuturesAndOptionSourcesAreBuilt) {
+    const std::pair<const char*, bool> cases[] = {{"fuvss", true}, {"optionvss", true}, {"v8tfuvss", false},
                                                   {"nosuch", false}, {"", false}};
     for (const auto& c : cases) {
         srctest::RecordingManagerPtr m = made("[validTimeInterval]\nsleepTime=3600\n", c.first);
         EXPECT_EQ(m->firstModule() != nullptr, c.second) << c.first;
-        if (c.second) EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::fuvss::FutureVss>(m->firstModule()));
+        if (std::string(c.first) == "fuvss")
+            EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::fuvss::FutureVss>(m->firstModule()));
+        if (std::string(c.first) == "optionvss")
+            EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::optionvss::OptionVss>(m->firstModule()));
         EXPECT_EQ(m->subscribeStatus(1, net::NetConnectionPtr())["status"].Int(), 0) << c.first;
         m->stop();
     }
