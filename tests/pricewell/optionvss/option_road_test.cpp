@@ -140,7 +140,13 @@ TEST_F(OptionRoad, PolledQuotesReachTheClientAndTheBookSidesComeFromTheCache) {
     client->subscribe("subscribeByCount", subscription(kCall, 1010), full);
     ASSERT_TRUE(bids.waitFor(1));
     ASSERT_TRUE(asks.waitFor(1));
-    ASSERT_TRUE(full.waitFor(1));
+    // The answer from the cache carries the module's whole message; a live push may come first.
+    const auto cachedAnswer = [&full] {
+        for (const bson::BSONObj& d : full.docs())
+            if (d.hasField("C")) return d;
+        return bson::BSONObj();
+    };
+    ASSERT_TRUE(pwtest::waitUntil([&] { return !cachedAnswer().isEmpty(); }));
     const bson::BSONObj bid = bids.docs()[0]["C"].Obj(), ask = asks.docs()[0]["C"].Obj();
     ASSERT_EQ(5u, bid["0"].Array().size());
     EXPECT_DOUBLE_EQ(0.252, bid["0"].Array()[0].Number());
@@ -151,8 +157,7 @@ TEST_F(OptionRoad, PolledQuotesReachTheClientAndTheBookSidesComeFromTheCache) {
     EXPECT_EQ(25, ask["1"].Array()[0].Int());
     // Levels the gateway does not give stay unset, never a neighbour's figure.
     EXPECT_EQ(zavodurez::INVALID_DOUBLE, ask["0"].Array()[1].Number());
-    const bson::BSONObj cachedFull = full.docs()[0];
-    ASSERT_TRUE(cachedFull.hasField("C")) << cachedFull.jsonString();
+    const bson::BSONObj cachedFull = cachedAnswer();
     EXPECT_EQ(1010, cachedFull["F"]["I"].Int());
     EXPECT_EQ("SHO", cachedFull["F"]["M"].String());
     EXPECT_DOUBLE_EQ(0.253, cachedFull["C"]["data"]["m_dLastPrice"].Number());

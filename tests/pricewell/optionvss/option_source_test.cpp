@@ -287,6 +287,7 @@ TEST_F(OptionSourceFixture, PollsTheGatewayStandIn) {
 
     // Two clients: the second connecting while the first is connected tells the manager nothing.
     reload({{address}, {address}});
+    ASSERT_TRUE(srctest::waitUntil([&] { return statuses() == std::vector<int>{1, 3, 1, 3}; }));
     ASSERT_TRUE(srctest::waitUntil([&] {
         std::vector<OptionClientPtr> c = module->clients();
         return c.size() == 2 && c[0]->isConnected() && c[1]->isConnected();
