@@ -8,6 +8,7 @@
 #include "Pricewell/ModuleMirrors.h"
 #include "Pricewell/fuvss/FutureVss.h"
 #include "Pricewell/ksvss/V8tFutureVss.h"
+#include "Pricewell/optionvss/OptionVss.h"
 #include "feedline/DataCenter.h"
 #include "toolbox/Configuration.h"
 #include "toolbox/LogCenter.h"
@@ -108,8 +109,9 @@ VssModulePtr CVssManager::createFutureVss(const std::string& name) {
 }
 
 VssModulePtr CVssManager::createOptionVss(const std::string& name) {
-    YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_WARN, boost::format("%1%: the option source is not built in") % name);
-    return VssModulePtr();
+    VssModulePtr module(new optionvss::OptionVss(name));
+    startModule(module);
+    return module;
 }
 
 VssModulePtr CVssManager::createV8tFutureVss(const std::string& name) {

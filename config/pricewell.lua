@@ -5,7 +5,14 @@
 -- once a "reloadConfig" from the machine names its fronts, e.g. the simulated front
 -- "MdFront --port 17610 --replay mdfront-replay.txt" with
 -- {"platform_id": 20003, "infos": [{"name": "front", "addrs": ["127.0.0.1:17610"]}]}.
+--
+-- Platform 20010 is served by the option source: its quotes come from an option quote gateway
+-- (the stand-in PricewellOptionGateway --contracts pricewell-options.csv in a demo), whose
+-- address reaches the source through "reloadConfig" {"platform_id": 20010, "infos":
+-- [{"name", "investorId" (the gateway's client tag), "addrs": ["host:port"]}]}; the source
+-- polls it every pollMilliseconds.
 local upstream = "127.0.0.1:17600"
+local optionPlatform = "20010"
 
 local function base()
   return [[
@@ -40,10 +47,12 @@ password=desk-password
 address=]] .. upstream .. [[
 
 [platforms]
-platforms=10000,20003
+platforms=10000,20003,]] .. optionPlatform .. [[
+
 
 [vssFuncs]
 20003=v8tfuvss
+]] .. optionPlatform .. [[=optionvss
 
 [loadconfig]
 usedefaultaddr=1
@@ -63,6 +72,9 @@ end
 
 -- Settings of the data-source module of a platform; its logins take the [v8tfuvss] credentials.
 function getSfitMdquoterConfig(platform)
+  if platform == optionPlatform then
+    return "[mdquoter]\nplatform_id=" .. optionPlatform .. "\n\n[optionvss]\npollMilliseconds=3000\n"
+  end
   if platform ~= "20003" then
     return ""
   end

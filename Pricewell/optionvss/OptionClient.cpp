@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <boost/asio/post.hpp>
 #include <boost/format.hpp>
 
 #include "feedline/DataCenter.h"
@@ -126,8 +127,8 @@ void OptionClient::onConnected(const bson::BSONObj&, const bson::BSONObj& error)
         YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG,
                boost::format("==> connection error: %1%, reconnecting in 3 seconds") % error.toString());
         setStatus(utils::DISCONNECTED);
-        m_pollTimer.cancel();
-        m_reconnectTimer.expires_from_now(boost::posix_time::seconds(kOptionPollSeconds));
+        onPollLoop(&OptionClient::cancelPoll);
+        m_reconnectTimer.expires_from_now(boost::posix_time::milliseconds(m_period.load()));
         const boost::weak_ptr<OptionClient> weak = shared_from_this();
         m_reconnectTimer.async_wait([weak](const boost::system::error_code& ec) {
             const boost::shared_ptr<OptionClient> self = weak.lock();
@@ -138,12 +139,20 @@ void OptionClient::onConnected(const bson::BSONObj&, const bson::BSONObj& error)
     YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG,
            boost::format("==>  connected to gateway: %1%") % m_client->remoteAddress());
     setStatus(utils::CONNECTED);
-    armPoll();
+    onPollLoop(&OptionClient::armPoll);
+}
+
+void OptionClient::onPollLoop(void (OptionClient::*fn)()) {
+    // The poll timer is only ever touched on its own loop.
+    const boost::weak_ptr<OptionClient> weak = shared_from_this();
+    boost::asio::post(m_pollTimer.get_executor(), [weak, fn] {
+        if (const boost::shared_ptr<OptionClient> self = weak.lock()) ((*self).*fn)();
+    });
 }
 
 void OptionClient::armPoll() {
     // A new wait replaces a pending one; the replaced one comes back cancelled.
-    m_pollTimer.expires_from_now(boost::posix_time::seconds(kOptionPollSeconds));
+    m_pollTimer.expires_from_now(boost::posix_time::milliseconds(m_period.load()));
     const boost::weak_ptr<OptionClient> weak = shared_from_this();
     m_pollTimer.async_wait([weak](const boost::system::error_code& ec) {
         if (const boost::shared_ptr<OptionClient> self = weak.lock()) self->onTimer(ec);
@@ -185,6 +194,11 @@ void OptionClient::subscribe(const std::vector<std::string>& codes) {
         }
         if (fresh) subscMktData(code, req);
     }
+}
+
+void OptionClient::watch(const std::vector<std::string>& codes) {
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    for (const std::string& code : codes) ++m_table[code];
 }
 
 void OptionClient::unsubscribe(const std::vector<std::string>& codes) {

@@ -1,13 +1,17 @@
 #pragma once
 // OptionClient: one connection to an option quote gateway. It connects to the first address of
-// its connection entry, polls every contract of its table every 3 s with one "request" each,
-// turns each record of a reply into a depth record and hands it to its owner. It reconnects by
-// itself (3 s after a failed attempt, at once when polling finds it disconnected).
+// its connection entry, polls every contract of its table every period (3 s unless set) with one
+// "request" each, turns each record of a reply into a depth record and hands it to its owner.
+// It reconnects by itself (a period after a failed attempt, at once when polling finds it
+// disconnected).
 //
 // Threads: the connection, its callbacks and the reconnect timer run on the client's own loop;
-// the poll timer, subscribe and unsubscribe on the owner's main loop. The table is locked.
+// the poll timer, subscribe and unsubscribe on the owner's main loop (the callbacks post what
+// they do to the poll timer there). The table is locked.
 // A client does nothing more once its owner no longer counts it as its own (a reload made a
 // new pool) or the owner is gone.
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,11 +61,17 @@ public:
     ~OptionClient() override;
 
     void init(const CTPConnInfo& entry, const boost::weak_ptr<OptionClientOwner>& owner);
+    // Period of the poll and of the reconnect delay (kOptionPollSeconds unless set).
+    void setPeriod(std::chrono::milliseconds period) { m_period.store(period.count()); }
+    std::chrono::milliseconds period() const { return std::chrono::milliseconds(m_period.load()); }
     void connect() override;
     // Nothing to close: a client left out of its owner's pool goes quiet by itself.
     void close() override {}
 
     void subscribe(const std::vector<std::string>& codes);
+    // Enters the codes as subscribe does, without asking now: the first poll after the
+    // connection asks for them (the codes a new client takes over).
+    void watch(const std::vector<std::string>& codes);
     void unsubscribe(const std::vector<std::string>& codes);
 
     // The reply to one "request" (the client's loop).
@@ -81,6 +91,9 @@ private:
     void onConnected(const bson::BSONObj& result, const bson::BSONObj& error);
     void onTimer(const boost::system::error_code& ec);
     void armPoll();
+    // Runs fn on the poll timer's loop (the owner's main loop) for a live client.
+    void onPollLoop(void (OptionClient::*fn)());
+    void cancelPoll() { m_pollTimer.cancel(); }
     void subscMktData(const std::string& code, const OptionReq& req);
     OptionReq request() const { return OptionReq{m_entry.investorId}; }
 
@@ -96,6 +109,7 @@ private:
     std::string m_strHost;
     int m_nPort = 0;
     int m_nAddressIndex = -1;
+    std::atomic<long long> m_period{std::chrono::milliseconds(std::chrono::seconds(kOptionPollSeconds)).count()};
 };
 typedef boost::shared_ptr<OptionClient> OptionClientPtr;
 

@@ -17,6 +17,7 @@
 
 #include "Pricewell/LuaConfig.h"
 #include "Pricewell/QuoterApp.h"
+#include "Pricewell/VssManager.h"
 #include "Pricewell/standin/QuoteReplayServer.h"
 #include "feedline/DataCenter.h"
 #include "support/ScratchDir.h"
@@ -168,6 +169,58 @@ private:
     net::RPCEngine m_engine;
     se::DataCenterPtr m_center;
     pricewell::QuoterApp m_app;
+    std::thread m_thread;
+};
+
+// A quote server in process whose platform `platform` is served by a data-source module of
+// `kind`, configured by `moduleSettings` (what the Lua configuration's module function returns
+// after [mdquoter] platform_id), over the upstream stand-in in process holding `quotes`; the
+// data centre lists `markets` ("SF,DF"); `appSettings` add to [app].
+class ModuleServer {
+public:
+    ModuleServer(int platform, const std::string& kind, const std::vector<pricewell::ReplayQuote>& quotes,
+                 const std::string& markets, const std::string& moduleSettings, const std::string& appSettings = "")
+        : m_platform(platform),
+          m_dir("pricewell-module"),
+          m_upstream(quotes, 0, 0),
+          m_center(new se::DataCenter),
+          m_app(&m_engine, m_center) {
+        m_upstream.start();
+        const std::string id = std::to_string(platform);
+        std::ofstream(m_dir.file("config.lua")) << "function getSfitMdquoterConfig(p)\n  return [[\n[mdquoter]\nplatform_id="
+                                                << id << "\n" << moduleSettings << "]]\nend\n";
+        m_lua.init(m_dir.file("config.lua"));
+        boost::shared_ptr<utils::Configuration> config(new utils::Configuration);
+        config->parse("[app]\nio_threads=2\nmax_connections=100\nislast=1\ndaemon=0\ncompany=test\n" + appSettings +
+                      "[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport=0\n[proxy]\naddress=127.0.0.1:" +
+                      std::to_string(m_upstream.port()) + "\nreconnectSecond=1\n[datacenter]\nmarkets=" + markets +
+                      "\n[platforms]\nplatforms=" + id + "\n[vssFuncs]\n" + id + "=" + kind + "\n");
+        m_app.setVssFactory(mdquoter::makeVssFactory(m_center));
+        m_thread = std::thread([this, config] { m_app.init(config, &m_lua); });
+        EXPECT_TRUE(waitUntil([&] { return m_app.serving(); }, std::chrono::seconds(20)));
+    }
+    ~ModuleServer() {
+        m_engine.stop();
+        if (m_thread.joinable()) m_thread.join();
+        m_upstream.stop();
+    }
+    unsigned short port() { return m_app.server()->port(); }
+    se::DataCenterPtr center() { return m_center; }
+    // The platform's module as a T; empty when there is none of that class.
+    template <class T>
+    boost::shared_ptr<T> module() {
+        auto vss = boost::dynamic_pointer_cast<mdquoter::CVssManager>(m_app.manager()->getVssManager(m_platform));
+        return vss ? boost::dynamic_pointer_cast<T>(vss->firstModule()) : boost::shared_ptr<T>();
+    }
+
+private:
+    int m_platform;
+    testsupport::ScratchDir m_dir;
+    pricewell::QuoteReplayServer m_upstream;
+    net::RPCEngine m_engine;
+    se::DataCenterPtr m_center;
+    pricewell::QuoterApp m_app;
+    pricewell::LuaConfig m_lua;
     std::thread m_thread;
 };
 

@@ -235,19 +235,19 @@ TEST_F(OptionClientTest, PollsTheGatewayAndThePoolIsConnectedWhileAnyClientIs) {
         statuses.push_back(s);
     });
     OptionClientPtr live = client({"tcp://127.0.0.1:" + std::to_string(server.port())});
+    live->setPeriod(std::chrono::milliseconds(50));
     pool->addClient(live);
     onMain([&] { pool->start(); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return live->isConnected(); }));
     EXPECT_EQ(utils::CONNECTED, pool->status());
 
     onMain([&] { live->subscribe({"10005001"}); });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_owner->records().size() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_owner->records().empty(); }));
     EXPECT_DOUBLE_EQ(0.2530, m_owner->records()[0]->LastPrice);
     // The next poll asks again and carries the gateway's change.
     record[3].second = "0.2600";
     server.setRecord("10005001", record);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_owner->records().size() >= 2; }));
-    EXPECT_DOUBLE_EQ(0.2600, m_owner->records()[1]->LastPrice);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_owner->records().back()->LastPrice == 0.26; }));
 
     // A second client that cannot connect leaves the pool connected and quiet.
     OptionClientPtr dead = client({"127.0.0.1:1"});

@@ -3,6 +3,7 @@
 #include "SourcesKit.h"
 #include "Pricewell/fuvss/FutureVss.h"
 #include "Pricewell/ksvss/V8tFutureVss.h"
+#include "Pricewell/optionvss/OptionVss.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ srctest::RecordingManagerPtr made(const std::string& config, const std::string& 
 }
 
 TEST(ModuleKinds, TheBuiltKindsMakeTheirModules) {
-    const std::pair<const char*, bool> cases[] = {{"fuvss", true}, {"optionvss", false}, {"v8tfuvss", true},
+    const std::pair<const char*, bool> cases[] = {{"fuvss", true}, {"optionvss", true}, {"v8tfuvss", true},
                                                   {"nosuch", false}, {"", false}};
     for (const auto& c : cases) {
         srctest::RecordingManagerPtr m = made("[validTimeInterval]\nsleepTime=3600\n", c.first);
@@ -25,6 +26,8 @@ TEST(ModuleKinds, TheBuiltKindsMakeTheirModules) {
         if (c.first == std::string("fuvss")) EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::fuvss::FutureVss>(m->firstModule()));
         if (c.first == std::string("v8tfuvss"))
             EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::v8tfuvss::V8tFutureVss>(m->firstModule()));
+        if (std::string(c.first) == "optionvss")
+            EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::optionvss::OptionVss>(m->firstModule()));
         EXPECT_EQ(m->subscribeStatus(1, net::NetConnectionPtr())["status"].Int(), 0) << c.first;
         m->stop();
     }

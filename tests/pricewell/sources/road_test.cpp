@@ -33,47 +33,18 @@ class SourceServer {
 public:
     explicit SourceServer(const std::string& moduleSettings, const std::string& appSettings = "")
         : m_dir("pricewell-road"),
-          m_upstream(futuresQuotes(), 0, 0),
-          m_center(new se::DataCenter),
-          m_app(&m_engine, m_center) {
-        m_upstream.start();
-        std::ofstream(m_dir.file("config.lua"))
-            << "function getSfitMdquoterConfig(p)\n  return [[\n[mdquoter]\nplatform_id=" << kPlatform
-            << "\n[fuvss]\ndata_source=vde\nuserdata_dir=" << m_dir.path()
-            << "\nl1_data_cache_dir=flow\n[validTimeInterval]\nstartTime=0\nendTime=235959\nsleepTime=3600\n"
-            << moduleSettings << "]]\nend\n";
-        m_lua.init(m_dir.file("config.lua"));
-        const std::string up = "127.0.0.1:" + std::to_string(m_upstream.port());
-        boost::shared_ptr<utils::Configuration> config(new utils::Configuration);
-        config->parse("[app]\nio_threads=2\nmax_connections=100\nislast=1\ndaemon=0\ncompany=test\n" + appSettings +
-                      "[server]\ntag=pw\n[pw]\naddress=127.0.0.1\nport=0\n[proxy]\naddress=" + up +
-                      "\nreconnectSecond=1\n[datacenter]\nmarkets=SF,DF,ZF,IF\n[platforms]\nplatforms=20001\n"
-                      "[vssFuncs]\n20001=fuvss\n");
-        m_app.setVssFactory(mdquoter::makeVssFactory(m_center));
-        m_thread = std::thread([this, config] { m_app.init(config, &m_lua); });
-        EXPECT_TRUE(srctest::waitUntil([&] { return m_app.serving(); }, std::chrono::seconds(20)));
-    }
-    ~SourceServer() {
-        m_engine.stop();
-        if (m_thread.joinable()) m_thread.join();
-        m_upstream.stop();
-    }
-    unsigned short port() { return m_app.server()->port(); }
-    se::DataCenterPtr center() { return m_center; }
-    boost::shared_ptr<mdquoter::fuvss::FutureVss> module() {
-        auto vss = boost::dynamic_pointer_cast<mdquoter::CVssManager>(m_app.manager()->getVssManager(kPlatform));
-        return vss ? boost::dynamic_pointer_cast<mdquoter::fuvss::FutureVss>(vss->firstModule())
-                   : boost::shared_ptr<mdquoter::fuvss::FutureVss>();
-    }
+          m_server(kPlatform, "fuvss", futuresQuotes(), "SF,DF,ZF,IF",
+                   "[fuvss]\ndata_source=vde\nuserdata_dir=" + m_dir.path() +
+                       "\nl1_data_cache_dir=flow\n[validTimeInterval]\nstartTime=0\nendTime=235959\nsleepTime=3600\n" +
+                       moduleSettings,
+                   appSettings) {}
+    unsigned short port() { return m_server.port(); }
+    se::DataCenterPtr center() { return m_server.center(); }
+    boost::shared_ptr<mdquoter::fuvss::FutureVss> module() { return m_server.module<mdquoter::fuvss::FutureVss>(); }
 
 private:
     testsupport::ScratchDir m_dir;
-    pricewell::QuoteReplayServer m_upstream;
-    net::RPCEngine m_engine;
-    se::DataCenterPtr m_center;
-    pricewell::QuoterApp m_app;
-    pricewell::LuaConfig m_lua;
-    std::thread m_thread;
+    pwtest::ModuleServer m_server;
 };
 
 bson::BSONObj connection(const FrontProgram& front) {
