@@ -164,27 +164,34 @@ bool V8tFutureClient::createApi() {
     ::flock(fd, LOCK_UN);
     ::close(fd);
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_api) {
-        m_api = ks::CThostFtdcMdApi::CreateFtdcMdApi(flow.c_str(), false, false);
-        if (!m_api) {
-            YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_WARN,
-                   boost::format("no market-data API object for [%1%]; tried again") % m_connection.name);
-            return false;
-        }
-        ++m_nGeneration;
-        m_api->RegisterSpi(this);
-    }
     std::string address;
-    if (!m_connection.addrs.empty()) {
-        ++m_nFrontIndex;
-        address = m_connection.addrs[static_cast<unsigned>(m_nFrontIndex) % m_connection.addrs.size()];
-        if (address.compare(0, std::strlen(kTcpPrefix), kTcpPrefix) != 0) address = kTcpPrefix + address;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_api) return true;
+        if (!m_connection.addrs.empty()) {
+            ++m_nFrontIndex;
+            address = m_connection.addrs[static_cast<unsigned>(m_nFrontIndex) % m_connection.addrs.size()];
+            if (address.compare(0, std::strlen(kTcpPrefix), kTcpPrefix) != 0) address = kTcpPrefix + address;
+        }
     }
-    m_api->RegisterFront(address.c_str());
-    // Opened before the object connects, so that no answer comes before it.
-    m_extension = m_api->OpenExtension(this, ks::kExtensionMarketData);
-    m_api->Init();
+    ks::CThostFtdcMdApi* api = ks::CThostFtdcMdApi::CreateFtdcMdApi(flow.c_str(), false, false);
+    if (!api) {
+        YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_WARN,
+               boost::format("no market-data API object for [%1%]; tried again") % m_connection.name);
+        return false;
+    }
+    // Set up before it connects and outside m_mutex, which its callbacks take: no answer can
+    // come before the client holds the object and its extension.
+    api->RegisterSpi(this);
+    api->RegisterFront(address.c_str());
+    ks::CKSVocMdApi* extension = api->OpenExtension(this, ks::kExtensionMarketData);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_api = api;
+        m_extension = extension;
+        ++m_nGeneration;
+    }
+    api->Init();
     YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, "connecting to v8t future server [%s|%s]",
               m_connection.name.c_str(), address.c_str());
     return true;

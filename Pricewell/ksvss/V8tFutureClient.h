@@ -12,7 +12,8 @@
 // Threads: start, stop, subscribe, unsubscribe, the timer and the restarts run on the event
 // loop given at construction (the module's main loop); the callbacks on the API object's
 // thread, which posts its restarts to the loop. m_mutex guards the code map and the API and
-// extension pointers; it is never held while the API's callbacks are unregistered. API objects
+// extension pointers; it is never held while an API object's callbacks are registered or
+// unregistered (its callbacks take it under the object's own lock). API objects
 // are released on threads of their own; waitForReleases() waits for them.
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The whole road of the second futures source: the simulated front program, a quote server in
 // process with the source on platform 20003 (whose logins take the [v8tfuvss] credentials),
 // and a client of the quote server.
+#include <algorithm>
 #include <fstream>
 
 #include "PricewellKit.h"
@@ -136,6 +137,24 @@ TEST(KsRoad, ACzceCodeTravelsInTheVendorsFormAndComesBackLocal) {
     ASSERT_TRUE(front.waitFor("unsubscribe SR1405"));
     EXPECT_EQ(front.count("unsubscribe SR1405"), 1);
     EXPECT_EQ(front.count("unsubscribe rb2405"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KsSampleConfiguration, AnInstallationRunsTheSourceOnPlatform20003) {
+    pricewell::LuaConfig lua;
+    ASSERT_TRUE(lua.init(SAMPLE_LUA_CONFIG));
+    const utils::Configuration server(lua.getConfig("getPricewellConfig"));
+    const std::vector<std::string> platforms = server.readVector("platforms", "platforms", ",");
+    EXPECT_NE(std::find(platforms.begin(), platforms.end(), "20003"), platforms.end());
+    EXPECT_EQ(server.read("vssFuncs", "20003"), "v8tfuvss");
+    const utils::Configuration module(lua.getConfig("getSfitMdquoterConfig", "20003"));
+    EXPECT_EQ(module.readInt("mdquoter", "platform_id", 0), 20003);
+    EXPECT_EQ(module.read("fuvss", "data_source"), "vde");
+    EXPECT_FALSE(module.read("v8tfuvss", "user").empty());
+    EXPECT_EQ(lua.getConfig("getSfitMdquoterConfig", "10000"), "");
 }
 
 }  // namespace
