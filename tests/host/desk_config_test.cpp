@@ -43,7 +43,8 @@ const char* const kGood =
     "quotes quotes.csv\n"
     "order 09:31:00 stockA buy SH 600000 3000 10.05\n"
     "cancel 09:40:00 stockA SH 600000\n"
-    "order 09:45:00 futures open-long SHFE cu2702 2 68500\n";
+    "order 09:45:00 futures open-long SHFE cu2702 2 68500\n"
+    "instruction 09:50:00 futures close-long SHFE cu2702 2 down 68400\n";
 
 TEST(DeskConfigTest, ReadsAccountsSubAccountsAndThePlan) {
     const host::DeskConfig config = host::parseDeskConfig("conf/desk.conf", kGood);
@@ -52,10 +53,16 @@ TEST(DeskConfigTest, ReadsAccountsSubAccountsAndThePlan) {
     ASSERT_EQ(1u, config.subAccounts.size());
     EXPECT_EQ("stock", config.tradingAccount("stockA")->name);
     EXPECT_EQ("conf/quotes.csv", config.quoteFile);
-    ASSERT_EQ(3u, config.plan.size());
+    ASSERT_EQ(4u, config.plan.size());
     EXPECT_EQ(9 * 3600 + 31 * 60, config.plan[0].seconds);
     EXPECT_EQ(3000, config.plan[0].volume);
     EXPECT_EQ(host::DeskStep::CANCEL, config.plan[1].kind);
+    const host::DeskStep& instruction = config.plan[3];
+    EXPECT_EQ(host::DeskStep::INSTRUCTION, instruction.kind);
+    EXPECT_EQ("close-long", instruction.action);
+    EXPECT_EQ(2, instruction.volume);
+    EXPECT_FALSE(instruction.triggerUp);
+    EXPECT_EQ(68400, instruction.trigger);
     EXPECT_EQ(5, config.instruments[0].multiple);
 }
 
@@ -94,6 +101,14 @@ TEST(DeskConfigTest, EachFaultNamesTheFileAndLine) {
         {"steps out of order",
          head + "order 09:31:00 stock buy SH 600000 100 10\norder 09:30:00 stock buy SH 600000 100 10\n",
          "desk.conf:4: plan steps out of time order"},
+        {"instruction of a sub-account", head + "subaccount a stock A 10\ninstruction 09:31:00 a buy SH 600000 100 up 10\n",
+         "desk.conf:4: an instruction needs a main account ('a' is none)"},
+        {"instruction trigger neither up nor down", head + "instruction 09:31:00 stock buy SH 600000 100 above 10\n",
+         "desk.conf:3: bad trigger direction 'above' (up or down)"},
+        {"instruction trigger price nan", head + "instruction 09:31:00 stock buy SH 600000 100 up nan\n",
+         "desk.conf:3: bad price 'nan'"},
+        {"instruction without its trigger", head + "instruction 09:31:00 stock buy SH 600000 100\n",
+         "desk.conf:3: instruction needs: HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE"},
         {"no account", "quotes q.csv\n", "desk.conf: no account configured"},
         {"no quote file", "account x 2 1 100 0.001\n", "desk.conf: no quote file named (a 'quotes FILE' line)"},
     }, [](const std::string& text) { host::parseDeskConfig("desk.conf", text); });

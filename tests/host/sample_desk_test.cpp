@@ -207,6 +207,8 @@ Table tableOf(const std::string& out) {
 }
 
 const char* const kMorningDone = "the morning is done";
+// The final table's line of the plan's instruction: its task completed with one order.
+const char* const kInstructionDone = "  3 stock buy SZ 000001 1000 task 2 completed traded 1000 orders 1\n";
 
 class SampleDeskTest : public ::testing::Test {
 protected:
@@ -244,8 +246,15 @@ protected:
 // profit 1,500, commission 68.595, balance 500,000 + 1,500 - 68.595 = 501,431.405, no margin.
 // The sub-accounts: stockA trades the stock plan from its 400,000, futA the futures plan from
 // its 200,000 (201,431.405 at the end), stockB nothing of its 300,000.
-const double kStockCash = 986003.7742;
-const double kStockCommission = 10.2258;
+// The instruction (the stock account itself): the ordinary trade waits below its trigger of
+// 12.50 until the 09:46:30 quote, then buys 1000 at the last price, 12.50 (12,500.00,
+// commission 3.75): cost 12,503.75, at the last quote (12.45) worth 12,450, profit -53.75.
+const double kStockACash = 986003.7742;
+const double kStockACommission = 10.2258;
+const double kInstructionCost = 12503.75;
+const double kInstructionWorth = 12450.0;
+const double kStockCash = kStockACash - kInstructionCost;
+const double kStockCommission = kStockACommission + 3.75;
 const double kStockCost = 13996.2258;
 const double kStockProfit = 283.7742;
 const double kFuturesBalance = 501431.405;
@@ -253,6 +262,16 @@ const double kFuturesCommission = 68.595;
 const double kCent = 0.006;
 // The core revalues the holdings at the quotes itself; its profit is held to two cents.
 const double kTwoCents = 0.02;
+
+void expectInstructionHeld(const Table& t) {
+    const std::string key = "stock SZ 000001 long";
+    ASSERT_EQ(1u, t.positions.count(key));
+    const Position& held = t.positions.at(key);
+    EXPECT_EQ(1000, held.volume);
+    EXPECT_NEAR(kInstructionCost, held.cost, kCent);
+    EXPECT_NEAR(12.50, held.openPrice, kCent);
+    EXPECT_NEAR(kInstructionWorth - kInstructionCost, held.profit, kTwoCents);
+}
 
 void expectHeld(const Table& t, const std::string& account) {
     SCOPED_TRACE(account);
@@ -276,7 +295,8 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     // The main accounts: the broker's money, the positions it pushes, the core's valuation.
     ASSERT_EQ(1u, t.funds.count("stock")) << first.out;
     EXPECT_NEAR(kStockCash, t.funds.at("stock").available, kCent);
-    EXPECT_NEAR(kStockCash + 14280.0, t.funds.at("stock").balance, kTwoCents);
+    // Two holdings, each valued to two cents.
+    EXPECT_NEAR(kStockCash + 14280.0 + kInstructionWorth, t.funds.at("stock").balance, 2 * kTwoCents);
     EXPECT_NEAR(kStockCommission, t.funds.at("stock").commission, kCent);
     EXPECT_NEAR(0.0, t.funds.at("stock").frozen, kCent);
     ASSERT_EQ(1u, t.funds.count("futures")) << first.out;
@@ -285,15 +305,16 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     EXPECT_NEAR(kFuturesCommission, t.funds.at("futures").commission, kCent);
     EXPECT_NEAR(0.0, t.funds.at("futures").margin, kCent);
     expectHeld(t, "stock");
+    expectInstructionHeld(t);
     EXPECT_EQ(0u, t.positions.count("futures SHFE cu2702 long"));
 
     // The sub-accounts.
     expectHeld(t, "stockA");
     EXPECT_EQ(0u, t.positions.count("stockB SH 600000 long"));
     EXPECT_EQ(0u, t.positions.count("futA SHFE cu2702 long"));
-    EXPECT_EQ(2u, t.positions.size());
+    EXPECT_EQ(3u, t.positions.size());
     ASSERT_EQ(1u, t.funds.count("stockA"));
-    EXPECT_NEAR(kStockCommission, t.funds.at("stockA").commission, kCent);
+    EXPECT_NEAR(kStockACommission, t.funds.at("stockA").commission, kCent);
     ASSERT_EQ(1u, t.funds.count("stockB"));
     EXPECT_NEAR(300000.0, t.funds.at("stockB").available, kCent);
     EXPECT_NEAR(0.0, t.funds.at("stockB").commission, kCent);
@@ -303,16 +324,42 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     EXPECT_NEAR(kFuturesCommission, t.funds.at("futA").commission, kCent);
     EXPECT_NEAR(0.0, t.funds.at("futA").margin, kCent);
 
+    // The instruction's progress in order: below its trigger, its order and deal, completed;
+    // the statistics mirrored the task's last message into the instruction.
+    const size_t waiting = first.out.find(
+        "instruction 3 (task 2): running, 0/1000 traded: [880001] [SZ____000001] 最新价12.4900, 向上触价12.5000未达到, "
+        "暂缓报单!\n");
+    const size_t ordered = first.out.find("stock  buy SZ 000001  0/1000 @ 12.50  reported\n");
+    const size_t dealt = first.out.find("stock  buy SZ 000001  1000 @ 12.50  amount 12500.00  commission 3.75\n");
+    const size_t completed = first.out.find("instruction 3 (task 2): completed, 1000/1000 traded: 任务完成\n");
+    ASSERT_NE(std::string::npos, waiting) << first.out;
+    EXPECT_LT(waiting, ordered);
+    EXPECT_LT(ordered, dealt);
+    EXPECT_LT(dealt, completed);
+    EXPECT_NE(std::string::npos, completed) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find(kInstructionDone)) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find("    instruction message: 任务完成\n")) << first.out;
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask statistics: 1 instructions followed, [1-9][0-9]* task "
+                                                        "messages mirrored into them, [1-9][0-9]* task records handed "
+                                                        "out; stop-profit/stop-loss watch off\n")))
+        << first.out;
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask workers: [1-9][0-9]* threads, 0 running, 0 waiting\n")))
+        << first.out;
+
     // A restart: the same positions and costs come back, the task with its orders, and the
     // plan is not traded again.
     const DeskRun second = runDesk(m_dir, "second", args(shipped("desk.conf")));
     ASSERT_EQ(0, second.exitCode) << second.err;
     EXPECT_NE(std::string::npos, second.out.find("continuing from persistence")) << second.out;
     EXPECT_NE(std::string::npos, second.out.find("with 4 orders")) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find("1 instructions with their tasks")) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(kInstructionDone)) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find("    instruction message: 任务完成\n")) << second.out;
     EXPECT_EQ(std::string::npos, second.out.find("plan:")) << second.out;
     const Table u = tableOf(second.out);
-    EXPECT_EQ(2u, u.positions.size()) << second.out;
+    EXPECT_EQ(3u, u.positions.size()) << second.out;
     expectHeld(u, "stock");
+    expectInstructionHeld(u);
     expectHeld(u, "stockA");
     for (const char* account : {"stock", "futures", "stockA", "stockB", "futA"}) {
         SCOPED_TRACE(account);
@@ -326,7 +373,7 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     }
 
     // The money stockA spent on the buy and got from the sale, with the commissions.
-    const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockCommission;
+    const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockACommission;
     EXPECT_NEAR(stockAAvailable, t.funds.at("stockA").available, kCent);
     EXPECT_NEAR(stockAAvailable, u.funds.at("stockA").available, kCent);
 }
@@ -364,7 +411,7 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
     const DeskRun whole = runDesk(m_dir, "whole", argsWith(conf, m_dir.file("whole.db")));
     ASSERT_EQ(0, whole.exitCode) << whole.err;
     const Table want = tableOf(whole.out);
-    ASSERT_EQ(2u, want.positions.size()) << whole.out;
+    ASSERT_EQ(3u, want.positions.size()) << whole.out;
     ASSERT_EQ(5u, want.funds.size()) << whole.out;
 
     struct KillPoint {
@@ -377,9 +424,12 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
         {"the first order placed", "plan: ", 1},
         {"between the first fill and its next quote", "deal ", 1},
         {"the cancel sent", "cancels the rest", 1},
-        {"between the sale's fill and its next quote", "deal ", 3},
+        {"the instruction's task started", "plan: instruction", 1},
+        {"the instruction waiting for its trigger", "向上触价", 2},
+        {"the instruction's fill", "deal ", 3},
+        {"between the sale's fill and its next quote", "deal ", 5},
         {"mid-morning, the futures open", "replaying quotes: 216/", 1},
-        {"the futures closed", "deal ", 5},
+        {"the futures closed", "deal ", 6},
         {"at the end", kMorningDone, 1},
     };
     int n = 0;
@@ -402,8 +452,9 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
             EXPECT_NE(std::string::npos, run.out.find("positions of stock agree with the broker's")) << run.out;
             EXPECT_NE(std::string::npos, run.out.find("positions of futures agree with the broker's")) << run.out;
             expectSameTable(want, tableOf(run.out));
-            // The plan has four orders: none placed twice, none left out.
-            EXPECT_NE(std::string::npos, run.out.find("orders at the broker: 4\n")) << run.out;
+            // Four plan orders and the instruction's one: none placed twice, none left out.
+            EXPECT_NE(std::string::npos, run.out.find("orders at the broker: 5\n")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(kInstructionDone)) << run.out;
         }
     }
 }
@@ -432,7 +483,7 @@ TEST_F(SampleDeskTest, ASecondDeskOnOnePersistenceFileRefusesToStart) {
     // Once the first has ended, the next desk works on the file.
     const DeskRun third = runDesk(m_dir, "third", args(shipped("desk.conf")));
     EXPECT_EQ(0, third.exitCode) << third.err;
-    EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 4\n")) << third.out;
+    EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 5\n")) << third.out;
 }
 
 TEST_F(SampleDeskTest, ADeviceOrAFolderNamedAsItsFilesIsRefusedUnread) {

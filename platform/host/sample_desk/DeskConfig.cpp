@@ -230,6 +230,27 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
             }
             if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
             config.plan.push_back(step);
+        } else if (kind == "instruction") {
+            expect(9, 9, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE");
+            DeskStep step;
+            step.kind = DeskStep::INSTRUCTION;
+            step.line = number;
+            step.seconds = line.time(f[1]);
+            step.account = f[2];
+            const DeskAccount* trading = config.account(step.account);
+            // The task trades the account it names; a sub-account's share is not carved from it.
+            if (!trading) line.fail("an instruction needs a main account ('" + step.account + "' is none)");
+            step.action = f[3];
+            const auto& allowed = isMarginType(trading->brokerType) ? kFuturesActions : kStockActions;
+            if (!allowed.count(step.action)) line.fail("action '" + step.action + "' is not one of this account's");
+            step.market = f[4];
+            step.code = f[5];
+            step.volume = line.volume(f[6], "volume", 1);
+            if (f[7] != "up" && f[7] != "down") line.fail("bad trigger direction '" + f[7] + "' (up or down)");
+            step.triggerUp = f[7] == "up";
+            step.trigger = line.price(f[8]);
+            if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
+            config.plan.push_back(step);
         } else {
             line.fail("unknown line kind '" + kind + "'");
         }

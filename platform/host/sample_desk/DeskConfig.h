@@ -15,8 +15,12 @@
 //   quotes     FILE                       (relative to the configuration's folder)
 //   order      HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE
 //   cancel     HH:MM:SS ACCOUNT MARKET CODE
+//   instruction HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE
 // ACTION is buy, sell (stock accounts), open-long, close-long, open-short or close-short
-// (futures accounts); an order of a sub-account is placed on its parent account.
+// (futures accounts); an order of a sub-account is placed on its parent account. An
+// instruction is an ordinary trade of a main account, run by the task centre: it orders the
+// whole volume at the last price once the last price reaches the trigger upwards or
+// downwards.
 //
 // Quote lines: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME, in time order.
 #include <stdexcept>
@@ -61,7 +65,7 @@ struct DeskInstrument {
 };
 
 struct DeskStep {
-    enum Kind { ORDER, CANCEL };
+    enum Kind { ORDER, CANCEL, INSTRUCTION };
     Kind kind = ORDER;
     int line = 0;
     int seconds = 0;       // seconds of the day
@@ -71,6 +75,8 @@ struct DeskStep {
     std::string code;
     int volume = 0;
     double price = 0;
+    bool triggerUp = true;  // of an instruction
+    double trigger = 0;
 };
 
 struct DeskQuote {
