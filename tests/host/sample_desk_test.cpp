@@ -123,13 +123,15 @@ DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, con
     return endOf(dir, name, spawnDesk(dir, name, args));
 }
 
-// How often `text` stands in the file.
-size_t countIn(const std::string& file, const std::string& text) {
-    const std::string all = readText(file);
+// How often `text` stands in `all`.
+size_t occurrences(const std::string& all, const std::string& text) {
     size_t count = 0;
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
     return count;
 }
+
+// How often `text` stands in the file.
+size_t countIn(const std::string& file, const std::string& text) { return occurrences(readText(file), text); }
 
 std::vector<std::string> fields(const std::string& line) {
     std::istringstream in(line);
@@ -207,8 +209,37 @@ Table tableOf(const std::string& out) {
 }
 
 const char* const kMorningDone = "the morning is done";
-// The final table's line of the plan's instruction: its task completed with one order.
+// The final table's lines of the plan's instructions: their tasks completed with one order each.
 const char* const kInstructionDone = "  3 stock buy SZ 000001 1000 task 2 completed traded 1000 orders 1\n";
+const char* const kScriptDone = "  7 stock sell SZ 000001 400 task 3 completed traded 400 orders 1\n";
+
+// The basket and sliced instructions, on an account of their own, run once the shipped
+// configuration's switch is on: the basket buys 100 of each stock in one order each, the sliced
+// trade 300 SH 600000 in three orders.
+bool basketAndSlicedOn() { return host::readDeskConfig(std::string(TS_SOURCE_DIR) + "/config/desk.conf").basketAndSliced; }
+size_t plannedPositions() { return basketAndSlicedOn() ? 5 : 3; }
+std::string brokerOrdersLine() { return "orders at the broker: " + std::to_string(basketAndSlicedOn() ? 11 : 6) + "\n"; }
+const char* const kBasketDone = "  8 baskets buy SH 600000 200 task 4 completed traded 200 orders 2\n";
+const char* const kSlicedDone = "  9 baskets buy SH 600000 300 task 5 completed traded 300 orders 3\n";
+
+// Each line stands in the output, after the one before it.
+void expectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t at = out.find(line, from);
+        ASSERT_NE(std::string::npos, at) << "missing after the lines before it: " << line << "\n" << out;
+        from = at + line.size();
+    }
+}
+
+void expectSwitchedInstructions(const std::string& out) {
+    if (!basketAndSlicedOn()) {
+        EXPECT_EQ(std::string::npos, out.find("(a basket)")) << out;
+        return;
+    }
+    EXPECT_NE(std::string::npos, out.find(kBasketDone)) << out;
+    EXPECT_NE(std::string::npos, out.find(kSlicedDone)) << out;
+}
 
 class SampleDeskTest : public ::testing::Test {
 protected:
@@ -248,13 +279,16 @@ protected:
 // its 200,000 (201,431.405 at the end), stockB nothing of its 300,000.
 // The instruction (the stock account itself): the ordinary trade waits below its trigger of
 // 12.50 until the 09:46:30 quote, then buys 1000 at the last price, 12.50 (12,500.00,
-// commission 3.75): cost 12,503.75, at the last quote (12.45) worth 12,450, profit -53.75.
+// commission 3.75): cost 12,503.75. The script sells 400 of them at 12.54 (5,016.00, commission
+// 1.5048) at 10:34:30: 600 left at a cost of 12,503.75 - 5,014.4952 = 7,489.2548 (open price
+// 12.4821), at the last quote (12.45) worth 7,470, profit -19.2548.
 const double kStockACash = 986003.7742;
 const double kStockACommission = 10.2258;
-const double kInstructionCost = 12503.75;
-const double kInstructionWorth = 12450.0;
-const double kStockCash = kStockACash - kInstructionCost;
-const double kStockCommission = kStockACommission + 3.75;
+const double kScriptSale = 5016.0 - 1.5048;
+const double kInstructionCost = 12503.75 - kScriptSale;
+const double kInstructionWorth = 7470.0;
+const double kStockCash = kStockACash - 12503.75 + kScriptSale;
+const double kStockCommission = kStockACommission + 3.75 + 1.5048;
 const double kStockCost = 13996.2258;
 const double kStockProfit = 283.7742;
 const double kFuturesBalance = 501431.405;
@@ -267,9 +301,9 @@ void expectInstructionHeld(const Table& t) {
     const std::string key = "stock SZ 000001 long";
     ASSERT_EQ(1u, t.positions.count(key));
     const Position& held = t.positions.at(key);
-    EXPECT_EQ(1000, held.volume);
+    EXPECT_EQ(600, held.volume);
     EXPECT_NEAR(kInstructionCost, held.cost, kCent);
-    EXPECT_NEAR(12.50, held.openPrice, kCent);
+    EXPECT_NEAR(12.4821, held.openPrice, kCent);
     EXPECT_NEAR(kInstructionWorth - kInstructionCost, held.profit, kTwoCents);
 }
 
@@ -312,7 +346,17 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     expectHeld(t, "stockA");
     EXPECT_EQ(0u, t.positions.count("stockB SH 600000 long"));
     EXPECT_EQ(0u, t.positions.count("futA SHFE cu2702 long"));
-    EXPECT_EQ(3u, t.positions.size());
+    EXPECT_EQ(plannedPositions(), t.positions.size());
+    expectSwitchedInstructions(first.out);
+    if (basketAndSlicedOn()) {
+        ASSERT_EQ(1u, t.positions.count("baskets SH 600000 long"));
+        EXPECT_EQ(400, t.positions.at("baskets SH 600000 long").volume);
+        ASSERT_EQ(1u, t.positions.count("baskets SZ 000001 long"));
+        EXPECT_EQ(100, t.positions.at("baskets SZ 000001 long").volume);
+    } else {
+        ASSERT_EQ(1u, t.funds.count("baskets"));
+        EXPECT_NEAR(300000.0, t.funds.at("baskets").available, kCent);
+    }
     ASSERT_EQ(1u, t.funds.count("stockA"));
     EXPECT_NEAR(kStockACommission, t.funds.at("stockA").commission, kCent);
     ASSERT_EQ(1u, t.funds.count("stockB"));
@@ -326,20 +370,22 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
 
     // The instruction's progress in order: below its trigger, its order and deal, completed;
     // the statistics mirrored the task's last message into the instruction.
-    const size_t waiting = first.out.find(
-        "instruction 3 (task 2): running, 0/1000 traded: [880001] [SZ____000001] 最新价12.4900, 向上触价12.5000未达到, "
-        "暂缓报单!\n");
-    const size_t ordered = first.out.find("stock  buy SZ 000001  0/1000 @ 12.50  reported\n");
-    const size_t dealt = first.out.find("stock  buy SZ 000001  1000 @ 12.50  amount 12500.00  commission 3.75\n");
-    const size_t completed = first.out.find("instruction 3 (task 2): completed, 1000/1000 traded: 任务完成\n");
-    ASSERT_NE(std::string::npos, waiting) << first.out;
-    EXPECT_LT(waiting, ordered);
-    EXPECT_LT(ordered, dealt);
-    EXPECT_LT(dealt, completed);
-    EXPECT_NE(std::string::npos, completed) << first.out;
+    expectInOrder(first.out,
+                  {"instruction 3 (task 2): running, 0/1000 traded: [880001] [SZ____000001] 最新价12.4900, "
+                   "向上触价12.5000未达到, 暂缓报单!\n",
+                   "stock  buy SZ 000001  0/1000 @ 12.50  reported\n",
+                   "stock  buy SZ 000001  1000 @ 12.50  amount 12500.00  commission 3.75\n",
+                   "instruction 3 (task 2): completed, 1000/1000 traded: 任务完成\n"});
     EXPECT_NE(std::string::npos, first.out.find(kInstructionDone)) << first.out;
-    EXPECT_NE(std::string::npos, first.out.find("    instruction message: 任务完成\n")) << first.out;
-    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask statistics: 1 instructions followed, [1-9][0-9]* task "
+    EXPECT_EQ(2u, occurrences(first.out, "    instruction message: 任务完成\n")) << first.out;
+    // The script's order: placed once the last price reached its limit, resting below the bid,
+    // then filled; the script completes its task.
+    expectInOrder(first.out, {"plan: instruction 7: stock sell SZ 000001 400 @ 12.54 (the script desk_limit.lua)\n",
+                              "stock  sell SZ 000001  0/400 @ 12.54  reported\n",
+                              "stock  sell SZ 000001  400 @ 12.54  amount 5016.00  commission 1.50\n",
+                              "instruction 7 (task 3): completed, 400/400 traded: 任务完成\n"});
+    EXPECT_NE(std::string::npos, first.out.find(kScriptDone)) << first.out;
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask statistics: 2 instructions followed, [1-9][0-9]* task "
                                                         "messages mirrored into them, [1-9][0-9]* task records handed "
                                                         "out; stop-profit/stop-loss watch off\n")))
         << first.out;
@@ -352,22 +398,24 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     ASSERT_EQ(0, second.exitCode) << second.err;
     EXPECT_NE(std::string::npos, second.out.find("continuing from persistence")) << second.out;
     EXPECT_NE(std::string::npos, second.out.find("with 4 orders")) << second.out;
-    EXPECT_NE(std::string::npos, second.out.find("1 instructions with their tasks")) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find("2 instructions with their tasks")) << second.out;
     EXPECT_NE(std::string::npos, second.out.find(kInstructionDone)) << second.out;
-    EXPECT_NE(std::string::npos, second.out.find("    instruction message: 任务完成\n")) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(kScriptDone)) << second.out;
+    EXPECT_EQ(2u, occurrences(second.out, "    instruction message: 任务完成\n")) << second.out;
     EXPECT_EQ(std::string::npos, second.out.find("plan:")) << second.out;
     const Table u = tableOf(second.out);
-    EXPECT_EQ(3u, u.positions.size()) << second.out;
+    EXPECT_EQ(plannedPositions(), u.positions.size()) << second.out;
+    expectSwitchedInstructions(second.out);
     expectHeld(u, "stock");
     expectInstructionHeld(u);
     expectHeld(u, "stockA");
-    for (const char* account : {"stock", "futures", "stockA", "stockB", "futA"}) {
+    for (const char* account : {"stock", "futures", "stockA", "stockB", "futA", "baskets"}) {
         SCOPED_TRACE(account);
         ASSERT_EQ(1u, u.funds.count(account));
         EXPECT_NEAR(t.funds.at(account).balance, u.funds.at(account).balance, kCent);
         EXPECT_NEAR(t.funds.at(account).commission, u.funds.at(account).commission, kCent);
     }
-    for (const char* account : {"stock", "futures", "stockB", "futA"}) {
+    for (const char* account : {"stock", "futures", "stockB", "futA", "baskets"}) {
         SCOPED_TRACE(account);
         EXPECT_NEAR(t.funds.at(account).available, u.funds.at(account).available, kCent);
     }
@@ -411,8 +459,8 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
     const DeskRun whole = runDesk(m_dir, "whole", argsWith(conf, m_dir.file("whole.db")));
     ASSERT_EQ(0, whole.exitCode) << whole.err;
     const Table want = tableOf(whole.out);
-    ASSERT_EQ(3u, want.positions.size()) << whole.out;
-    ASSERT_EQ(5u, want.funds.size()) << whole.out;
+    ASSERT_EQ(plannedPositions(), want.positions.size()) << whole.out;
+    ASSERT_EQ(6u, want.funds.size()) << whole.out;
 
     struct KillPoint {
         const char* name;
@@ -430,6 +478,9 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
         {"between the sale's fill and its next quote", "deal ", 5},
         {"mid-morning, the futures open", "replaying quotes: 216/", 1},
         {"the futures closed", "deal ", 6},
+        {"the script's task started", "(the script desk_limit.lua)", 1},
+        {"the script's order resting", "sell SZ 000001  0/400", 1},
+        {"the script's fill", "deal ", 7},
         {"at the end", kMorningDone, 1},
     };
     int n = 0;
@@ -452,9 +503,10 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
             EXPECT_NE(std::string::npos, run.out.find("positions of stock agree with the broker's")) << run.out;
             EXPECT_NE(std::string::npos, run.out.find("positions of futures agree with the broker's")) << run.out;
             expectSameTable(want, tableOf(run.out));
-            // Four plan orders and the instruction's one: none placed twice, none left out.
-            EXPECT_NE(std::string::npos, run.out.find("orders at the broker: 5\n")) << run.out;
+            // Four plan orders and one of each instruction: none placed twice, none left out.
+            EXPECT_NE(std::string::npos, run.out.find(brokerOrdersLine())) << run.out;
             EXPECT_NE(std::string::npos, run.out.find(kInstructionDone)) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(kScriptDone)) << run.out;
         }
     }
 }
@@ -483,7 +535,7 @@ TEST_F(SampleDeskTest, ASecondDeskOnOnePersistenceFileRefusesToStart) {
     // Once the first has ended, the next desk works on the file.
     const DeskRun third = runDesk(m_dir, "third", args(shipped("desk.conf")));
     EXPECT_EQ(0, third.exitCode) << third.err;
-    EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 5\n")) << third.out;
+    EXPECT_NE(std::string::npos, third.out.find(brokerOrdersLine())) << third.out;
 }
 
 TEST_F(SampleDeskTest, ADeviceOrAFolderNamedAsItsFilesIsRefusedUnread) {

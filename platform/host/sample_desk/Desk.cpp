@@ -31,6 +31,7 @@
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CCodeOrderParam.h"
+#include "recstore/records/CCodeOrderParamList.h"
 #include "recstore/records/CCommissionRateDetail.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeDetail.h"
@@ -116,6 +117,12 @@ const char* taskStatusText(int status) {
 // messages into their instructions (it ticks every half second).
 const int kMirrorWaitRounds = 200;
 const int kMirrorWaitMs = 25;
+// How long the end of the morning waits for instructions that trade over time (a sliced trade
+// may outlast the quotes), in rounds of kMirrorWaitMs.
+const int kEndWaitRounds = 2400;
+
+// What an instruction trades in all (a basket: its volume of each of its two instruments).
+int plannedVolume(const DeskStep& step) { return step.kind == DeskStep::BASKET ? 2 * step.volume : step.volume; }
 
 // An operation of the desk's user on a task, carried out on the task's strand.
 void dispatchAsDesk(TaskImp& task, int operation) {
@@ -344,6 +351,11 @@ boost::shared_ptr<COrderInfo> orderInfoOf(const COrderDetail& order, int operati
     info->m_nOrderNum = order.m_nVolumeTotalOriginal;
     info->m_nBusinessNum = order.m_nVolumeTraded;
     info->m_strOrderExtra = order.m_orderTag->m_strOrderExtra;
+    // Not complete and no deals counted yet: the task brings both up to date from the store's
+    // order and deals (an unset completion time would read as complete, and the task would not
+    // follow a resting order).
+    info->m_dCompleteTime = 0.0;
+    info->m_nDealNum = 0;
     return info;
 }
 
@@ -359,7 +371,7 @@ void Desk::findPlacedSteps() {
             // the task even when the task was saved before it.
             const int command = order->m_orderTag->m_nCommandID;
             if (command > 0 && static_cast<size_t>(command) <= m_config.plan.size() &&
-                m_config.plan[command - 1].kind == DeskStep::INSTRUCTION) {
+                m_config.plan[command - 1].runsTask()) {
                 m_brokerOrders.push_back(orderInfoOf(*order, operationOf(m_config.plan[command - 1].action).type));
                 continue;
             }
@@ -648,40 +660,93 @@ void Desk::fileCommand(size_t stepIndex, int status, const std::string& message)
     Dealcore::instance()->getDataCenter()->updateData("", command);
 }
 
+bool Desk::runs(const DeskStep& step) const {
+    return m_config.basketAndSliced || (step.kind != DeskStep::BASKET && step.kind != DeskStep::SLICED);
+}
+
+CCodeOrderParamPtr Desk::lastPriceParam(const boost::shared_ptr<CAccountData>& account, int operation,
+                                        const std::string& market, const std::string& code, int volume) {
+    auto stock = boost::make_shared<CStockInfo>();
+    stock->m_strExchangeID = market;
+    stock->m_strInstrumentID = code;
+    auto param = boost::make_shared<CCodeOrderParam>();
+    param->m_account = account->getAccountInfo();
+    param->m_stock = stock;
+    param->m_eOperationType = operation;
+    param->m_nHedgeFlag = HEDGE_SPECULATION;
+    param->m_nNum = volume;
+    param->m_ePriceType = PRICE_TYPE_LATEST;
+    param->m_eOrderType = ORDER_TYPE_ORDINARY;
+    param->m_eUnfilledPriceType = PRICE_TYPE_NONE;
+    return param;
+}
+
 void Desk::startInstruction(size_t stepIndex) {
     const DeskStep& step = m_config.plan[stepIndex];
     boost::shared_ptr<CAccountData> target = store(step.account);
     const Operation op = operationOf(step.action);
-    auto stock = boost::make_shared<CStockInfo>();
-    stock->m_strExchangeID = step.market;
-    stock->m_strInstrumentID = step.code;
-    auto param = boost::make_shared<CCodeOrderParam>();
-    param->m_account = target->getAccountInfo();
-    param->m_stock = stock;
-    param->m_eOperationType = op.type;
-    param->m_nHedgeFlag = HEDGE_SPECULATION;
-    param->m_nNum = step.volume;
-    param->m_ePriceType = PRICE_TYPE_LATEST;
-    param->m_eOrderType = ORDER_TYPE_ORDINARY;
-    param->m_eUnfilledPriceType = PRICE_TYPE_NONE;
-    param->m_eTriggerType = step.triggerUp ? TRIGGER_UP : TRIGGER_DOWN;
-    param->m_dTriggerPrice = step.trigger;
-    m_out << dayTime(step.seconds) << "  plan: instruction " << stepIndex + 1 << ": " << step.account << " "
-          << step.action << " " << step.market << " " << step.code << " " << step.volume << " once the last price is "
-          << (step.triggerUp ? "up at " : "down at ") << money(step.trigger) << " (an ordinary trade)\n";
-    fileCommand(stepIndex, COMMAND_RUNNING, std::string());
-
+    const int commandId = static_cast<int>(stepIndex) + 1;
     CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
     tag->m_strUser = kDeskUser;
     tag->m_strDate = tradeDate();
-    tag->m_nCommandID = static_cast<int>(stepIndex) + 1;
-    tag->m_eOrderType = ORDER_TYPE_ORDINARY;
-    tag->m_eTradePlatform = TRADE_PLATFORM_BUILTIN;  // the task centre's own trade logic
+    tag->m_nCommandID = commandId;
+    std::string script;
+    bson::BSONObj params;
+    m_out << dayTime(step.seconds) << "  plan: instruction " << commandId << ": " << step.account << " " << step.action
+          << " " << step.market << " " << step.code << " " << step.volume;
+    tag->m_eTradePlatform = TRADE_PLATFORM_BUILTIN;  // the task centre's own trade logics
+    if (step.kind == DeskStep::BASKET) {
+        auto legs = boost::make_shared<CCodeOrderParamList>();
+        legs->m_params.push_back(lastPriceParam(target, op.type, step.market, step.code, step.volume));
+        legs->m_params.push_back(lastPriceParam(target, op.type, step.market2, step.code2, step.volume));
+        params = BSON("m_param" << legs->toBson());
+        tag->m_eOrderType = ORDER_TYPE_ORDINARY;
+        tag->m_eTraderType = TRADER_TYPE_BASKET;
+        tag->m_eZwHedgeType = ZW_HEDGE_BASKET;
+        m_out << " and " << step.market2 << " " << step.code2 << " " << step.volume << " (a basket)\n";
+    } else if (step.kind == DeskStep::SLICED) {
+        CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
+        param->m_eOrderType = ORDER_TYPE_TIME_SLICED;
+        param->m_nMaxOrderTimes = step.slices;
+        param->m_dOrderInterval = step.interval;
+        param->m_dTotalTime = static_cast<double>(step.slices) * step.interval;
+        params = BSON("m_param" << param->toBson());
+        tag->m_eOrderType = ORDER_TYPE_TIME_SLICED;
+        tag->m_eTradePlatform = TRADE_PLATFORM_TIME_SLICED;
+        m_out << " in " << step.slices << " slices " << step.interval << " s apart (a time-interval trade)\n";
+    } else if (step.kind == DeskStep::INSTRUCTION) {
+        CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
+        param->m_eTriggerType = step.triggerUp ? TRIGGER_UP : TRIGGER_DOWN;
+        param->m_dTriggerPrice = step.trigger;
+        params = BSON("m_param" << param->toBson());
+        tag->m_eOrderType = ORDER_TYPE_ORDINARY;
+        m_out << " once the last price is " << (step.triggerUp ? "up at " : "down at ") << money(step.trigger)
+              << " (an ordinary trade)\n";
+    } else {
+        script = step.script;
+        bson::BSONObjBuilder b;
+        b.append("account", target->getAccountInfo()->getKey());
+        b.append("market", step.market);
+        b.append("code", step.code);
+        b.append("op", op.type);
+        b.append("direction", op.direction);
+        b.append("buy", static_cast<int>(ENTRUST_BUY));
+        b.append("offset", op.offset);
+        b.append("hedge", static_cast<int>(HEDGE_SPECULATION));
+        b.append("priceType", static_cast<int>(BROKER_PRICE_LIMIT));
+        b.append("price", step.price);
+        b.append("volume", step.volume);
+        params = b.obj();
+        m_out << " @ " << money(step.price) << " (the script " << script << ")\n";
+    }
+    fileCommand(stepIndex, COMMAND_RUNNING, std::string());
+
     boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
     Instruction instruction;
     instruction.step = stepIndex;
-    instruction.commandId = tag->m_nCommandID;
-    instruction.task = center->createTask("", tag, BSON("m_param" << param->toBson()), true, SCRIPT_RUN_CALLBACK);
+    instruction.commandId = commandId;
+    // A built-in trade runs on the server; a script is the installation's, run by the desk's core.
+    instruction.task = center->createTask(script, tag, params, script.empty(), SCRIPT_RUN_CALLBACK);
     m_placed[stepIndex] = true;
     if (!instruction.task) {
         ++m_refused;
@@ -704,7 +769,7 @@ void Desk::findInstructions() {
         if (!detail || !detail->m_zwTag || detail->m_zwTag->m_strUser != kDeskUser) continue;
         const int command = detail->m_zwTag->m_nCommandID;
         if (command <= 0 || static_cast<size_t>(command) > m_config.plan.size() ||
-            m_config.plan[command - 1].kind != DeskStep::INSTRUCTION || m_placed[command - 1])
+            !m_config.plan[command - 1].runsTask() || m_placed[command - 1])
             continue;
         Instruction instruction;
         instruction.step = static_cast<size_t>(command) - 1;
@@ -753,7 +818,7 @@ void Desk::writeInstructionProgress() {
         instruction.shownTraded = traded;
         instruction.shownMsg = message;
         m_out << "instruction " << instruction.commandId << " (task " << detail->m_nTaskId << "): "
-              << taskStatusText(status) << ", " << traded << "/" << m_config.plan[instruction.step].volume << " traded"
+              << taskStatusText(status) << ", " << traded << "/" << plannedVolume(m_config.plan[instruction.step]) << " traded"
               << (message.empty() ? std::string() : ": " + message) << "\n";
         if (ended) {
             std::string mirrored;
@@ -794,7 +859,7 @@ boost::shared_ptr<CPriceData> Desk::quoteRecord(const DeskQuote& q) {
 void Desk::runStep(size_t stepIndex) {
     const DeskStep& step = m_config.plan[stepIndex];
     if (step.kind != DeskStep::CANCEL) {
-        if (m_placed[stepIndex]) return;
+        if (m_placed[stepIndex] || !runs(step)) return;
         if (step.kind == DeskStep::ORDER)
             place(stepIndex);
         else
@@ -857,6 +922,13 @@ void Desk::finish() {
         // The plan is done: the task completes, and is kept with its orders.
         dispatchAsDesk(*m_task, TASK_OP_COMPLETE);
     }
+    for (int round = 0; round < kEndWaitRounds && runningInstructions() > 0; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
+        settle();
+    }
+    for (const Instruction& instruction : m_instructions)
+        if (instruction.task->getTaskDetail()->m_eStatus < TASK_STATUS_COMPLETED)
+            m_out << "instruction " << instruction.commandId << " still runs at the end of the morning\n";
     // The statistics mirror each task's last message into its instruction at their next tick.
     for (int round = 0; round < kMirrorWaitRounds && !instructionsMirrored(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
@@ -900,6 +972,16 @@ void fundsRow(std::ostringstream& table, const std::string& name, const boost::s
 
 }  // namespace
 
+size_t Desk::runningInstructions() const {
+    size_t running = 0;
+    for (const Instruction& instruction : m_instructions) {
+        CTaskDetailPtr detail = instruction.task->getTaskDetail();
+        IData::Lock lock(detail);
+        running += detail->m_eStatus < TASK_STATUS_COMPLETED;
+    }
+    return running;
+}
+
 bool Desk::instructionsMirrored() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const Instruction& instruction : m_instructions) {
@@ -935,7 +1017,7 @@ std::string Desk::instructionTable() {
             if (it != m_mirrored.end()) mirrored = it->second;
         }
         table << "  " << instruction.commandId << " " << step.account << " " << step.action << " " << step.market << " "
-              << step.code << " " << step.volume << " task " << detail->m_nTaskId << " " << taskStatusText(status)
+              << step.code << " " << plannedVolume(step) << " task " << detail->m_nTaskId << " " << taskStatusText(status)
               << " traded " << traded << " orders " << instruction.task->getOrders().size() << "\n";
         if (!mirrored.empty()) table << "    instruction message: " << mirrored << "\n";
     }

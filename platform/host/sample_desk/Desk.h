@@ -42,6 +42,7 @@
 namespace zavodurez {
 
 class CAccountData;
+class CCodeOrderParam;
 class COrderInfo;
 class SubAccount;
 class PortfolioDealFeed;
@@ -118,6 +119,11 @@ private:
     void place(size_t stepIndex);
     void cancelRest(const DeskStep& step);
     void startInstruction(size_t stepIndex);
+    // Whether the plan runs the step (the basket and sliced instructions behind their switch).
+    bool runs(const DeskStep& step) const;
+    static boost::shared_ptr<CCodeOrderParam> lastPriceParam(const boost::shared_ptr<CAccountData>& account,
+                                                             int operation, const std::string& market,
+                                                             const std::string& code, int volume);
     void fileCommand(size_t stepIndex, int status, const std::string& message);
     // After a restart: the instructions whose tasks the task centre brought back.
     void findInstructions();
@@ -126,6 +132,7 @@ private:
     std::string instructionTable();
     // Whether the statistics mirrored each instruction's last task message into it.
     bool instructionsMirrored();
+    size_t runningInstructions() const;
     void watchStatistics();
     void runStep(size_t stepIndex);
     void onPush(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& record);
