@@ -983,7 +983,12 @@ size_t Desk::runningInstructions() const {
 }
 
 bool Desk::instructionsMirrored() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // A copy first: no record lock is taken under m_mutex, which the pushes take.
+    std::map<int, std::string> mirrored;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mirrored = m_mirrored;
+    }
     for (const Instruction& instruction : m_instructions) {
         CTaskDetailPtr detail = instruction.task->getTaskDetail();
         std::string message;
@@ -991,8 +996,8 @@ bool Desk::instructionsMirrored() {
             IData::Lock recordLock(detail);
             message = detail->m_strMsg;
         }
-        auto it = m_mirrored.find(instruction.commandId);
-        if (!message.empty() && (it == m_mirrored.end() || it->second != message)) return false;
+        auto it = mirrored.find(instruction.commandId);
+        if (!message.empty() && (it == mirrored.end() || it->second != message)) return false;
     }
     return true;
 }
