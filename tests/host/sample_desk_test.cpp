@@ -213,14 +213,23 @@ const char* const kMorningDone = "the morning is done";
 const char* const kInstructionDone = "  3 stock buy SZ 000001 1000 task 2 completed traded 1000 orders 1\n";
 const char* const kScriptDone = "  7 stock sell SZ 000001 400 task 3 completed traded 400 orders 1\n";
 
-// The basket and sliced instructions, on an account of their own, run once the shipped
-// configuration's switch is on: the basket buys 100 of each stock in one order each, the sliced
-// trade 300 SH 600000 in three orders.
+// The program account: the algorithmic trade buys 2000 SH 600000 in three orders, 700 at 10.10,
+// 1200 at 10.11 and 100 at 10.12 (20,214.00; commissions 2.12, 3.64 and 0.30, each deal's to
+// the cent): cost 20,220.06, at the last quote (10.20) worth 20,400.
+const double kProgramCost = 20220.06;
+// The basket and sliced instructions, on the same account, run once the shipped configuration's
+// switch is on: the basket buys 100 of each stock in one order each, the sliced trade 300
+// SH 600000 in three orders.
 bool basketAndSlicedOn() { return host::readDeskConfig(std::string(TS_SOURCE_DIR) + "/config/desk.conf").basketAndSliced; }
-size_t plannedPositions() { return basketAndSlicedOn() ? 5 : 3; }
-std::string brokerOrdersLine() { return "orders at the broker: " + std::to_string(basketAndSlicedOn() ? 11 : 6) + "\n"; }
-const char* const kBasketDone = "  8 baskets buy SH 600000 200 task 4 completed traded 200 orders 2\n";
-const char* const kSlicedDone = "  9 baskets buy SH 600000 300 task 5 completed traded 300 orders 3\n";
+size_t plannedPositions() { return basketAndSlicedOn() ? 5 : 4; }
+std::string brokerOrdersLine() { return "orders at the broker: " + std::to_string(basketAndSlicedOn() ? 14 : 9) + "\n"; }
+// Its task is the fourth, after the basket's and the sliced trade's when they run.
+std::string algorithmDone() {
+    return std::string("  10 program buy SH 600000 2000 task ") + (basketAndSlicedOn() ? "6" : "4") +
+           " completed traded 2000 orders 3\n";
+}
+const char* const kBasketDone = "  8 program buy SH 600000 200 task 4 completed traded 200 orders 2\n";
+const char* const kSlicedDone = "  9 program buy SH 600000 300 task 5 completed traded 300 orders 3\n";
 
 // Each line stands in the output, after the one before it.
 void expectInOrder(const std::string& out, const std::vector<std::string>& lines) {
@@ -349,14 +358,33 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     EXPECT_EQ(plannedPositions(), t.positions.size());
     expectSwitchedInstructions(first.out);
     if (basketAndSlicedOn()) {
-        ASSERT_EQ(1u, t.positions.count("baskets SH 600000 long"));
-        EXPECT_EQ(400, t.positions.at("baskets SH 600000 long").volume);
-        ASSERT_EQ(1u, t.positions.count("baskets SZ 000001 long"));
-        EXPECT_EQ(100, t.positions.at("baskets SZ 000001 long").volume);
+        ASSERT_EQ(1u, t.positions.count("program SH 600000 long"));
+        EXPECT_EQ(2400, t.positions.at("program SH 600000 long").volume);
+        ASSERT_EQ(1u, t.positions.count("program SZ 000001 long"));
+        EXPECT_EQ(100, t.positions.at("program SZ 000001 long").volume);
     } else {
-        ASSERT_EQ(1u, t.funds.count("baskets"));
-        EXPECT_NEAR(300000.0, t.funds.at("baskets").available, kCent);
+        ASSERT_EQ(1u, t.positions.count("program SH 600000 long"));
+        const Position& held = t.positions.at("program SH 600000 long");
+        EXPECT_EQ(2000, held.volume);
+        EXPECT_NEAR(kProgramCost, held.cost, kCent);
+        // The core values three deals' holding: to two cents each.
+        EXPECT_NEAR(20400.0 - kProgramCost, held.profit, 3 * kTwoCents);
+        ASSERT_EQ(1u, t.funds.count("program"));
+        EXPECT_NEAR(300000.0 - kProgramCost, t.funds.at("program").available, kCent);
     }
+    // The algorithmic trade: its first order fills in part, the price leaves the rest, which is
+    // cancelled and ordered again at the new price, twice.
+    expectInOrder(first.out, {"plan: instruction 10: program buy SH 600000 2000 once the last price is up at 10.10 "
+                              "(a price-triggered algorithmic trade)\n",
+                              "program  buy SH 600000  700 @ 10.10  amount 7070.00",
+                              "program  buy SH 600000  700/2000 @ 10.10  part cancelled\n",
+                              "program  buy SH 600000  0/1300 @ 10.11  reported\n",
+                              "program  buy SH 600000  1200 @ 10.11  amount 12132.00",
+                              "program  buy SH 600000  1200/1300 @ 10.11  part cancelled\n",
+                              "program  buy SH 600000  0/100 @ 10.12  reported\n",
+                              "program  buy SH 600000  100 @ 10.12  amount 1012.00",
+                              "completed, 2000/2000 traded: 任务完成\n"});
+    EXPECT_NE(std::string::npos, first.out.find(algorithmDone())) << first.out;
     ASSERT_EQ(1u, t.funds.count("stockA"));
     EXPECT_NEAR(kStockACommission, t.funds.at("stockA").commission, kCent);
     ASSERT_EQ(1u, t.funds.count("stockB"));
@@ -377,7 +405,7 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
                    "stock  buy SZ 000001  1000 @ 12.50  amount 12500.00  commission 3.75\n",
                    "instruction 3 (task 2): completed, 1000/1000 traded: 任务完成\n"});
     EXPECT_NE(std::string::npos, first.out.find(kInstructionDone)) << first.out;
-    EXPECT_EQ(2u, occurrences(first.out, "    instruction message: 任务完成\n")) << first.out;
+    EXPECT_EQ(basketAndSlicedOn() ? 5u : 3u, occurrences(first.out, "    instruction message: 任务完成\n")) << first.out;
     // The script's order: placed once the last price reached its limit, resting below the bid,
     // then filled; the script completes its task.
     expectInOrder(first.out, {"plan: instruction 7: stock sell SZ 000001 400 @ 12.54 (the script desk_limit.lua)\n",
@@ -385,7 +413,7 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
                               "stock  sell SZ 000001  400 @ 12.54  amount 5016.00  commission 1.50\n",
                               "instruction 7 (task 3): completed, 400/400 traded: 任务完成\n"});
     EXPECT_NE(std::string::npos, first.out.find(kScriptDone)) << first.out;
-    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask statistics: 2 instructions followed, [1-9][0-9]* task "
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask statistics: [0-9]+ instructions followed, [1-9][0-9]* task "
                                                         "messages mirrored into them, [1-9][0-9]* task records handed "
                                                         "out; stop-profit/stop-loss watch off\n")))
         << first.out;
@@ -398,10 +426,13 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     ASSERT_EQ(0, second.exitCode) << second.err;
     EXPECT_NE(std::string::npos, second.out.find("continuing from persistence")) << second.out;
     EXPECT_NE(std::string::npos, second.out.find("with 4 orders")) << second.out;
-    EXPECT_NE(std::string::npos, second.out.find("2 instructions with their tasks")) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(basketAndSlicedOn() ? "5 instructions with their tasks"
+                                                                      : "3 instructions with their tasks"))
+        << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(algorithmDone())) << second.out;
     EXPECT_NE(std::string::npos, second.out.find(kInstructionDone)) << second.out;
     EXPECT_NE(std::string::npos, second.out.find(kScriptDone)) << second.out;
-    EXPECT_EQ(2u, occurrences(second.out, "    instruction message: 任务完成\n")) << second.out;
+    EXPECT_EQ(basketAndSlicedOn() ? 5u : 3u, occurrences(second.out, "    instruction message: 任务完成\n")) << second.out;
     EXPECT_EQ(std::string::npos, second.out.find("plan:")) << second.out;
     const Table u = tableOf(second.out);
     EXPECT_EQ(plannedPositions(), u.positions.size()) << second.out;
@@ -409,13 +440,13 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     expectHeld(u, "stock");
     expectInstructionHeld(u);
     expectHeld(u, "stockA");
-    for (const char* account : {"stock", "futures", "stockA", "stockB", "futA", "baskets"}) {
+    for (const char* account : {"stock", "futures", "stockA", "stockB", "futA", "program"}) {
         SCOPED_TRACE(account);
         ASSERT_EQ(1u, u.funds.count(account));
         EXPECT_NEAR(t.funds.at(account).balance, u.funds.at(account).balance, kCent);
         EXPECT_NEAR(t.funds.at(account).commission, u.funds.at(account).commission, kCent);
     }
-    for (const char* account : {"stock", "futures", "stockB", "futA", "baskets"}) {
+    for (const char* account : {"stock", "futures", "stockB", "futA", "program"}) {
         SCOPED_TRACE(account);
         EXPECT_NEAR(t.funds.at(account).available, u.funds.at(account).available, kCent);
     }
@@ -481,6 +512,7 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
         {"the script's task started", "(the script desk_limit.lua)", 1},
         {"the script's order resting", "sell SZ 000001  0/400", 1},
         {"the script's fill", "deal ", 7},
+
         {"at the end", kMorningDone, 1},
     };
     int n = 0;
@@ -507,6 +539,7 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
             EXPECT_NE(std::string::npos, run.out.find(brokerOrdersLine())) << run.out;
             EXPECT_NE(std::string::npos, run.out.find(kInstructionDone)) << run.out;
             EXPECT_NE(std::string::npos, run.out.find(kScriptDone)) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(algorithmDone())) << run.out;
         }
     }
 }

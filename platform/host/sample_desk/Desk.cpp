@@ -19,6 +19,7 @@
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/center/PortfolioDealFeed.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
@@ -119,7 +120,13 @@ const int kMirrorWaitRounds = 200;
 const int kMirrorWaitMs = 25;
 // How long the end of the morning waits for instructions that trade over time (a sliced trade
 // may outlast the quotes), in rounds of kMirrorWaitMs.
-const int kEndWaitRounds = 2400;
+const int kEndWaitRounds = 800;
+// The algorithmic trade's cycle and the age at which it checks a live order, in seconds.
+const double kAlgorithmOrderSeconds = 1.0;
+const double kAlgorithmCancelSeconds = 1.0;
+// How long the replay holds a quote for an algorithmic trade to act on it, in rounds of
+// kMirrorWaitMs.
+const int kHoldRounds = 400;
 
 // What an instruction trades in all (a basket: its volume of each of its two instruments).
 int plannedVolume(const DeskStep& step) { return step.kind == DeskStep::BASKET ? 2 * step.volume : step.volume; }
@@ -714,6 +721,19 @@ void Desk::startInstruction(size_t stepIndex) {
         tag->m_eOrderType = ORDER_TYPE_TIME_SLICED;
         tag->m_eTradePlatform = TRADE_PLATFORM_TIME_SLICED;
         m_out << " in " << step.slices << " slices " << step.interval << " s apart (a time-interval trade)\n";
+    } else if (step.kind == DeskStep::ALGORITHM) {
+        CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
+        param->m_eTriggerType = step.triggerUp ? TRIGGER_UP : TRIGGER_DOWN;
+        param->m_dTriggerPrice = step.trigger;
+        param->m_eOrderType = ORDER_TYPE_ALGORITHM;
+        param->m_eVolumeType = VOLUME_TYPE_REMAIN;  // each order takes the whole rest
+        param->m_eUnfilledPriceType = PRICE_TYPE_LATEST;
+        param->m_dOrderInterval = kAlgorithmOrderSeconds;
+        param->m_dCancelInterval = kAlgorithmCancelSeconds;
+        params = BSON("m_param" << param->toBson());
+        tag->m_eOrderType = ORDER_TYPE_ALGORITHM;
+        m_out << " once the last price is " << (step.triggerUp ? "up at " : "down at ") << money(step.trigger)
+              << " (a price-triggered algorithmic trade)\n";
     } else if (step.kind == DeskStep::INSTRUCTION) {
         CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
         param->m_eTriggerType = step.triggerUp ? TRIGGER_UP : TRIGGER_DOWN;
@@ -903,7 +923,9 @@ int Desk::runMorning() {
         m_broker->setNow(m_day + q.seconds);
         m_broker->publishQuote(quoteRecord(q));
         m_quotesReplayed = i + 1;
+        m_lastPrices[q.market + " " + q.code] = q.last;
         settle();
+        holdForAlgorithms();
         if ((i + 1) % progressEvery == 0 || i + 1 == quotes.size())
         {
             m_out << "replaying quotes: " << (i + 1) << "/" << quotes.size() << " (" << dayTime(q.seconds) << ")\n";
@@ -971,6 +993,34 @@ void fundsRow(std::ostringstream& table, const std::string& name, const boost::s
 }
 
 }  // namespace
+
+std::vector<std::string> Desk::ordersLeftBehind() const {
+    std::vector<std::string> behind;
+    for (const Instruction& instruction : m_instructions) {
+        const DeskStep& step = m_config.plan[instruction.step];
+        if (step.kind != DeskStep::ALGORITHM) continue;
+        auto last = m_lastPrices.find(step.market + " " + step.code);
+        if (last == m_lastPrices.end()) continue;
+        for (const COrderInfoPtr& order : instruction.task->getOrders()) {
+            if (!order || order->m_dCompleteTime > 0.0 || order->m_nBusinessNum >= order->m_nOrderNum) continue;
+            if (!isZero(order->m_dPrice - last->second) && !m_heldOut.count(order->getKey()))
+                behind.push_back(order->getKey());
+        }
+    }
+    return behind;
+}
+
+void Desk::holdForAlgorithms() {
+    // The market the desk replays moves faster than it traded: it waits, as the market's pace
+    // would, for an algorithmic trade to cancel a live order the last price has left and to
+    // order its remainder again.
+    for (int round = 0; round < kHoldRounds && !ordersLeftBehind().empty(); ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
+        settle();
+    }
+    // An order the trade did not act on in time is not waited for again.
+    for (const std::string& key : ordersLeftBehind()) m_heldOut.insert(key);
+}
 
 size_t Desk::runningInstructions() const {
     size_t running = 0;

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,6 +134,10 @@ private:
     // Whether the statistics mirrored each instruction's last task message into it.
     bool instructionsMirrored();
     size_t runningInstructions() const;
+    // The keys of the algorithmic trades' live orders away from the last price of their
+    // instrument (those already waited for in vain left out).
+    std::vector<std::string> ordersLeftBehind() const;
+    void holdForAlgorithms();
     void watchStatistics();
     void runStep(size_t stepIndex);
     void onPush(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& record);
@@ -154,6 +159,8 @@ private:
     // Orders of sub-account steps whose broker answer is not yet with the router.
     std::vector<std::pair<const Sub*, boost::shared_ptr<COrderInfo> > > m_unrouted;
     std::map<std::string, double> m_lastSettlements;  // by code
+    std::map<std::string, double> m_lastPrices;       // by "MARKET CODE": the replay's last quote
+    std::set<std::string> m_heldOut;                  // order keys the replay held a quote for in vain
     bool m_continued = false;
     bool m_finished = false;
     boost::signals2::scoped_connection m_pushConnection;

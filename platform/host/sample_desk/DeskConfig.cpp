@@ -272,10 +272,12 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
             }
             if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
             config.plan.push_back(step);
-        } else if (kind == "instruction" || kind == "script") {
+        } else if (kind == "instruction" || kind == "algorithm" || kind == "script") {
             DeskStep step;
-            step.kind = kind == "instruction" ? DeskStep::INSTRUCTION : DeskStep::SCRIPT;
-            if (step.kind == DeskStep::INSTRUCTION)
+            step.kind = kind == "instruction" ? DeskStep::INSTRUCTION
+                        : kind == "algorithm" ? DeskStep::ALGORITHM
+                                              : DeskStep::SCRIPT;
+            if (step.kind != DeskStep::SCRIPT)
                 expect(9, 9, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE");
             else
                 expect(9, 9, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE SCRIPT");

@@ -16,6 +16,7 @@
 //   order      HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE
 //   cancel     HH:MM:SS ACCOUNT MARKET CODE
 //   instruction HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE
+//   algorithm  HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE
 //   script     HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE SCRIPT
 //   basket     HH:MM:SS ACCOUNT ACTION VOLUME MARKET CODE MARKET CODE
 //   sliced     HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME SLICES INTERVAL_SECONDS
@@ -24,7 +25,9 @@
 // (futures accounts); an order of a sub-account is placed on its parent account. An
 // instruction is an ordinary trade of a main account, run by the task centre: it orders the
 // whole volume at the last price once the last price reaches the trigger upwards or
-// downwards. A script line is an instruction run by a task script of the installation's script
+// downwards. An algorithm line is a price-triggered algorithmic trade of the same form: it
+// orders the rest at the last price, and cancels a live order the last price has left and
+// orders its remainder again. A script line is an instruction run by a task script of the installation's script
 // directory (SCRIPT, a name under it), given the order's account, instrument, action, volume
 // and price. A basket line is an instruction of two instruments (VOLUME of each at the last
 // price), a sliced line a time-interval trade of VOLUME in SLICES orders INTERVAL_SECONDS apart;
@@ -74,7 +77,7 @@ struct DeskInstrument {
 };
 
 struct DeskStep {
-    enum Kind { ORDER, CANCEL, INSTRUCTION, SCRIPT, BASKET, SLICED };
+    enum Kind { ORDER, CANCEL, INSTRUCTION, ALGORITHM, SCRIPT, BASKET, SLICED };
     Kind kind = ORDER;
     int line = 0;
     int seconds = 0;       // seconds of the day
@@ -92,7 +95,7 @@ struct DeskStep {
     int slices = 0;         // of a sliced trade
     int interval = 0;       // seconds between two slices
     // Whether the step is run by a task of its own (an instruction of any kind).
-    bool runsTask() const { return kind == INSTRUCTION || kind == SCRIPT || kind == BASKET || kind == SLICED; }
+    bool runsTask() const { return kind != ORDER && kind != CANCEL; }
 };
 
 struct DeskQuote {
