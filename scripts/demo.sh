@@ -172,6 +172,9 @@ do_start() {
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_server"
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_front"
   install -m 755 "$BUILD/platform/host/sample_desk/sample_desk" "$DEMO/bin/sample_desk"
+  # The desk's task scripts: the core runs them only from luaScripts/ beside bin/.
+  mkdir -p "$DEMO/luaScripts"
+  install -m 644 "$BUILD"/platform/host/luaScripts/*.lua "$DEMO/luaScripts/"
   install -m 644 config/wardkeep.xml config/wardkeep-log.properties "$DEMO/config/"
   install -m 644 config/desk.conf config/desk_quotes.csv config/desk-log.properties "$DEMO/config/"
   mkdir -p "$DEMO/userdata/log"

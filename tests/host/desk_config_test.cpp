@@ -43,7 +43,12 @@ const char* const kGood =
     "quotes quotes.csv\n"
     "order 09:31:00 stockA buy SH 600000 3000 10.05\n"
     "cancel 09:40:00 stockA SH 600000\n"
-    "order 09:45:00 futures open-long SHFE cu2702 2 68500\n";
+    "order 09:45:00 futures open-long SHFE cu2702 2 68500\n"
+    "instruction 09:50:00 futures close-long SHFE cu2702 2 down 68400\n"
+    "script 09:55:00 stock sell SH 600000 100 10.5 desk_limit.lua\n"
+    "basket_and_sliced on\n"
+    "basket 10:00:00 stock buy 100 SH 600000 SZ 000001\n"
+    "sliced 10:05:00 stock buy SH 600000 300 3 2\n";
 
 TEST(DeskConfigTest, ReadsAccountsSubAccountsAndThePlan) {
     const host::DeskConfig config = host::parseDeskConfig("conf/desk.conf", kGood);
@@ -52,10 +57,34 @@ TEST(DeskConfigTest, ReadsAccountsSubAccountsAndThePlan) {
     ASSERT_EQ(1u, config.subAccounts.size());
     EXPECT_EQ("stock", config.tradingAccount("stockA")->name);
     EXPECT_EQ("conf/quotes.csv", config.quoteFile);
-    ASSERT_EQ(3u, config.plan.size());
+    ASSERT_EQ(7u, config.plan.size());
+    EXPECT_TRUE(config.basketAndSliced);
+    EXPECT_FALSE(host::parseDeskConfig("desk.conf", "account stock 2 880001 1000000 0.0003\nquotes q.csv\n").basketAndSliced);
+    const host::DeskStep& basket = config.plan[5];
+    EXPECT_EQ(host::DeskStep::BASKET, basket.kind);
+    EXPECT_EQ("SZ", basket.market2);
+    EXPECT_EQ("000001", basket.code2);
+    EXPECT_EQ(100, basket.volume);
+    const host::DeskStep& sliced = config.plan[6];
+    EXPECT_EQ(host::DeskStep::SLICED, sliced.kind);
+    EXPECT_EQ(300, sliced.volume);
+    EXPECT_EQ(3, sliced.slices);
+    EXPECT_EQ(2, sliced.interval);
     EXPECT_EQ(9 * 3600 + 31 * 60, config.plan[0].seconds);
     EXPECT_EQ(3000, config.plan[0].volume);
     EXPECT_EQ(host::DeskStep::CANCEL, config.plan[1].kind);
+    const host::DeskStep& instruction = config.plan[3];
+    EXPECT_EQ(host::DeskStep::INSTRUCTION, instruction.kind);
+    EXPECT_EQ("close-long", instruction.action);
+    EXPECT_EQ(2, instruction.volume);
+    EXPECT_FALSE(instruction.triggerUp);
+    EXPECT_EQ(68400, instruction.trigger);
+    const host::DeskStep& scripted = config.plan[4];
+    EXPECT_EQ(host::DeskStep::SCRIPT, scripted.kind);
+    EXPECT_TRUE(scripted.runsTask());
+    EXPECT_EQ("desk_limit.lua", scripted.script);
+    EXPECT_EQ(10.5, scripted.price);
+    EXPECT_FALSE(config.plan[0].runsTask());
     EXPECT_EQ(5, config.instruments[0].multiple);
 }
 
@@ -94,6 +123,23 @@ TEST(DeskConfigTest, EachFaultNamesTheFileAndLine) {
         {"steps out of order",
          head + "order 09:31:00 stock buy SH 600000 100 10\norder 09:30:00 stock buy SH 600000 100 10\n",
          "desk.conf:4: plan steps out of time order"},
+        {"instruction of a sub-account", head + "subaccount a stock A 10\ninstruction 09:31:00 a buy SH 600000 100 up 10\n",
+         "desk.conf:4: an instruction needs a main account ('a' is none)"},
+        {"instruction trigger neither up nor down", head + "instruction 09:31:00 stock buy SH 600000 100 above 10\n",
+         "desk.conf:3: bad trigger direction 'above' (up or down)"},
+        {"instruction trigger price nan", head + "instruction 09:31:00 stock buy SH 600000 100 up nan\n",
+         "desk.conf:3: bad price 'nan'"},
+        {"instruction without its trigger", head + "instruction 09:31:00 stock buy SH 600000 100\n",
+         "desk.conf:3: instruction needs: HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE"},
+        {"script without its script", head + "script 09:31:00 stock buy SH 600000 100 10\n",
+         "desk.conf:3: script needs: HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE SCRIPT"},
+        {"switch neither on nor off", head + "basket_and_sliced yes\n", "desk.conf:3: bad switch 'yes' (on or off)"},
+        {"basket of one instrument", head + "basket 09:31:00 stock buy 100 SH 600000 SH 600000\n",
+         "desk.conf:3: a basket needs two instruments (SH 600000 twice)"},
+        {"more slices than volume", head + "sliced 09:31:00 stock buy SH 600000 2 3 1\n",
+         "desk.conf:3: more slices than volume (3)"},
+        {"slices no time apart", head + "sliced 09:31:00 stock buy SH 600000 300 3 0\n",
+         "desk.conf:3: bad slice interval '0'"},
         {"no account", "quotes q.csv\n", "desk.conf: no account configured"},
         {"no quote file", "account x 2 1 100 0.001\n", "desk.conf: no quote file named (a 'quotes FILE' line)"},
     }, [](const std::string& text) { host::parseDeskConfig("desk.conf", text); });

@@ -123,13 +123,15 @@ DeskRun runDesk(const testsupport::ScratchDir& dir, const std::string& name, con
     return endOf(dir, name, spawnDesk(dir, name, args));
 }
 
-// How often `text` stands in the file.
-size_t countIn(const std::string& file, const std::string& text) {
-    const std::string all = readText(file);
+// How often `text` stands in `all`.
+size_t occurrences(const std::string& all, const std::string& text) {
     size_t count = 0;
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
     return count;
 }
+
+// How often `text` stands in the file.
+size_t countIn(const std::string& file, const std::string& text) { return occurrences(readText(file), text); }
 
 std::vector<std::string> fields(const std::string& line) {
     std::istringstream in(line);
@@ -207,6 +209,46 @@ Table tableOf(const std::string& out) {
 }
 
 const char* const kMorningDone = "the morning is done";
+// The final table's lines of the plan's instructions: their tasks completed with one order each.
+const char* const kInstructionDone = "  3 stock buy SZ 000001 1000 task 2 completed traded 1000 orders 1\n";
+const char* const kScriptDone = "  7 stock sell SZ 000001 400 task 3 completed traded 400 orders 1\n";
+
+// The program account: the algorithmic trade buys 2000 SH 600000 in three orders, 700 at 10.10,
+// 1200 at 10.11 and 100 at 10.12 (20,214.00; commissions 2.12, 3.64 and 0.30, each deal's to
+// the cent): cost 20,220.06, at the last quote (10.20) worth 20,400.
+const double kProgramCost = 20220.06;
+// The basket and sliced instructions, on the same account, run once the shipped configuration's
+// switch is on: the basket buys 100 of each stock in one order each, the sliced trade 300
+// SH 600000 in three orders.
+bool basketAndSlicedOn() { return host::readDeskConfig(std::string(TS_SOURCE_DIR) + "/config/desk.conf").basketAndSliced; }
+size_t plannedPositions() { return basketAndSlicedOn() ? 5 : 4; }
+std::string brokerOrdersLine() { return "orders at the broker: " + std::to_string(basketAndSlicedOn() ? 14 : 9) + "\n"; }
+// Its task is the fourth, after the basket's and the sliced trade's when they run.
+std::string algorithmDone() {
+    return std::string("  10 program buy SH 600000 2000 task ") + (basketAndSlicedOn() ? "6" : "4") +
+           " completed traded 2000 orders 3\n";
+}
+const char* const kBasketDone = "  8 program buy SH 600000 200 task 4 completed traded 200 orders 2\n";
+const char* const kSlicedDone = "  9 program buy SH 600000 300 task 5 completed traded 300 orders 3\n";
+
+// Each line stands in the output, after the one before it.
+void expectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t at = out.find(line, from);
+        ASSERT_NE(std::string::npos, at) << "missing after the lines before it: " << line << "\n" << out;
+        from = at + line.size();
+    }
+}
+
+void expectSwitchedInstructions(const std::string& out) {
+    if (!basketAndSlicedOn()) {
+        EXPECT_EQ(std::string::npos, out.find("(a basket)")) << out;
+        return;
+    }
+    EXPECT_NE(std::string::npos, out.find(kBasketDone)) << out;
+    EXPECT_NE(std::string::npos, out.find(kSlicedDone)) << out;
+}
 
 class SampleDeskTest : public ::testing::Test {
 protected:
@@ -244,8 +286,18 @@ protected:
 // profit 1,500, commission 68.595, balance 500,000 + 1,500 - 68.595 = 501,431.405, no margin.
 // The sub-accounts: stockA trades the stock plan from its 400,000, futA the futures plan from
 // its 200,000 (201,431.405 at the end), stockB nothing of its 300,000.
-const double kStockCash = 986003.7742;
-const double kStockCommission = 10.2258;
+// The instruction (the stock account itself): the ordinary trade waits below its trigger of
+// 12.50 until the 09:46:30 quote, then buys 1000 at the last price, 12.50 (12,500.00,
+// commission 3.75): cost 12,503.75. The script sells 400 of them at 12.54 (5,016.00, commission
+// 1.5048) at 10:34:30: 600 left at a cost of 12,503.75 - 5,014.4952 = 7,489.2548 (open price
+// 12.4821), at the last quote (12.45) worth 7,470, profit -19.2548.
+const double kStockACash = 986003.7742;
+const double kStockACommission = 10.2258;
+const double kScriptSale = 5016.0 - 1.5048;
+const double kInstructionCost = 12503.75 - kScriptSale;
+const double kInstructionWorth = 7470.0;
+const double kStockCash = kStockACash - 12503.75 + kScriptSale;
+const double kStockCommission = kStockACommission + 3.75 + 1.5048;
 const double kStockCost = 13996.2258;
 const double kStockProfit = 283.7742;
 const double kFuturesBalance = 501431.405;
@@ -253,6 +305,16 @@ const double kFuturesCommission = 68.595;
 const double kCent = 0.006;
 // The core revalues the holdings at the quotes itself; its profit is held to two cents.
 const double kTwoCents = 0.02;
+
+void expectInstructionHeld(const Table& t) {
+    const std::string key = "stock SZ 000001 long";
+    ASSERT_EQ(1u, t.positions.count(key));
+    const Position& held = t.positions.at(key);
+    EXPECT_EQ(600, held.volume);
+    EXPECT_NEAR(kInstructionCost, held.cost, kCent);
+    EXPECT_NEAR(12.4821, held.openPrice, kCent);
+    EXPECT_NEAR(kInstructionWorth - kInstructionCost, held.profit, kTwoCents);
+}
 
 void expectHeld(const Table& t, const std::string& account) {
     SCOPED_TRACE(account);
@@ -276,7 +338,8 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     // The main accounts: the broker's money, the positions it pushes, the core's valuation.
     ASSERT_EQ(1u, t.funds.count("stock")) << first.out;
     EXPECT_NEAR(kStockCash, t.funds.at("stock").available, kCent);
-    EXPECT_NEAR(kStockCash + 14280.0, t.funds.at("stock").balance, kTwoCents);
+    // Two holdings, each valued to two cents.
+    EXPECT_NEAR(kStockCash + 14280.0 + kInstructionWorth, t.funds.at("stock").balance, 2 * kTwoCents);
     EXPECT_NEAR(kStockCommission, t.funds.at("stock").commission, kCent);
     EXPECT_NEAR(0.0, t.funds.at("stock").frozen, kCent);
     ASSERT_EQ(1u, t.funds.count("futures")) << first.out;
@@ -285,15 +348,45 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     EXPECT_NEAR(kFuturesCommission, t.funds.at("futures").commission, kCent);
     EXPECT_NEAR(0.0, t.funds.at("futures").margin, kCent);
     expectHeld(t, "stock");
+    expectInstructionHeld(t);
     EXPECT_EQ(0u, t.positions.count("futures SHFE cu2702 long"));
 
     // The sub-accounts.
     expectHeld(t, "stockA");
     EXPECT_EQ(0u, t.positions.count("stockB SH 600000 long"));
     EXPECT_EQ(0u, t.positions.count("futA SHFE cu2702 long"));
-    EXPECT_EQ(2u, t.positions.size());
+    EXPECT_EQ(plannedPositions(), t.positions.size());
+    expectSwitchedInstructions(first.out);
+    if (basketAndSlicedOn()) {
+        ASSERT_EQ(1u, t.positions.count("program SH 600000 long"));
+        EXPECT_EQ(2400, t.positions.at("program SH 600000 long").volume);
+        ASSERT_EQ(1u, t.positions.count("program SZ 000001 long"));
+        EXPECT_EQ(100, t.positions.at("program SZ 000001 long").volume);
+    } else {
+        ASSERT_EQ(1u, t.positions.count("program SH 600000 long"));
+        const Position& held = t.positions.at("program SH 600000 long");
+        EXPECT_EQ(2000, held.volume);
+        EXPECT_NEAR(kProgramCost, held.cost, kCent);
+        // The core values three deals' holding: to two cents each.
+        EXPECT_NEAR(20400.0 - kProgramCost, held.profit, 3 * kTwoCents);
+        ASSERT_EQ(1u, t.funds.count("program"));
+        EXPECT_NEAR(300000.0 - kProgramCost, t.funds.at("program").available, kCent);
+    }
+    // The algorithmic trade: its first order fills in part, the price leaves the rest, which is
+    // cancelled and ordered again at the new price, twice.
+    expectInOrder(first.out, {"plan: instruction 10: program buy SH 600000 2000 once the last price is up at 10.10 "
+                              "(a price-triggered algorithmic trade)\n",
+                              "program  buy SH 600000  700 @ 10.10  amount 7070.00",
+                              "program  buy SH 600000  700/2000 @ 10.10  part cancelled\n",
+                              "program  buy SH 600000  0/1300 @ 10.11  reported\n",
+                              "program  buy SH 600000  1200 @ 10.11  amount 12132.00",
+                              "program  buy SH 600000  1200/1300 @ 10.11  part cancelled\n",
+                              "program  buy SH 600000  0/100 @ 10.12  reported\n",
+                              "program  buy SH 600000  100 @ 10.12  amount 1012.00",
+                              "completed, 2000/2000 traded: 任务完成\n"});
+    EXPECT_NE(std::string::npos, first.out.find(algorithmDone())) << first.out;
     ASSERT_EQ(1u, t.funds.count("stockA"));
-    EXPECT_NEAR(kStockCommission, t.funds.at("stockA").commission, kCent);
+    EXPECT_NEAR(kStockACommission, t.funds.at("stockA").commission, kCent);
     ASSERT_EQ(1u, t.funds.count("stockB"));
     EXPECT_NEAR(300000.0, t.funds.at("stockB").available, kCent);
     EXPECT_NEAR(0.0, t.funds.at("stockB").commission, kCent);
@@ -303,30 +396,63 @@ TEST_F(SampleDeskTest, TheMorningMatchesTheHandFiguresAndASecondRunContinuesFrom
     EXPECT_NEAR(kFuturesCommission, t.funds.at("futA").commission, kCent);
     EXPECT_NEAR(0.0, t.funds.at("futA").margin, kCent);
 
+    // The instruction's progress in order: below its trigger, its order and deal, completed;
+    // the statistics mirrored the task's last message into the instruction.
+    expectInOrder(first.out,
+                  {"instruction 3 (task 2): running, 0/1000 traded: [880001] [SZ____000001] 最新价12.4900, "
+                   "向上触价12.5000未达到, 暂缓报单!\n",
+                   "stock  buy SZ 000001  0/1000 @ 12.50  reported\n",
+                   "stock  buy SZ 000001  1000 @ 12.50  amount 12500.00  commission 3.75\n",
+                   "instruction 3 (task 2): completed, 1000/1000 traded: 任务完成\n"});
+    EXPECT_NE(std::string::npos, first.out.find(kInstructionDone)) << first.out;
+    EXPECT_EQ(basketAndSlicedOn() ? 5u : 3u, occurrences(first.out, "    instruction message: 任务完成\n")) << first.out;
+    // The script's order: placed once the last price reached its limit, resting below the bid,
+    // then filled; the script completes its task.
+    expectInOrder(first.out, {"plan: instruction 7: stock sell SZ 000001 400 @ 12.54 (the script desk_limit.lua)\n",
+                              "stock  sell SZ 000001  0/400 @ 12.54  reported\n",
+                              "stock  sell SZ 000001  400 @ 12.54  amount 5016.00  commission 1.50\n",
+                              "instruction 7 (task 3): completed, 400/400 traded: 任务完成\n"});
+    EXPECT_NE(std::string::npos, first.out.find(kScriptDone)) << first.out;
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask statistics: [0-9]+ instructions followed, [1-9][0-9]* task "
+                                                        "messages mirrored into them, [1-9][0-9]* task records handed "
+                                                        "out; stop-profit/stop-loss watch off\n")))
+        << first.out;
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("\ntask workers: [1-9][0-9]* threads, 0 running, 0 waiting\n")))
+        << first.out;
+
     // A restart: the same positions and costs come back, the task with its orders, and the
     // plan is not traded again.
     const DeskRun second = runDesk(m_dir, "second", args(shipped("desk.conf")));
     ASSERT_EQ(0, second.exitCode) << second.err;
     EXPECT_NE(std::string::npos, second.out.find("continuing from persistence")) << second.out;
     EXPECT_NE(std::string::npos, second.out.find("with 4 orders")) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(basketAndSlicedOn() ? "5 instructions with their tasks"
+                                                                      : "3 instructions with their tasks"))
+        << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(algorithmDone())) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(kInstructionDone)) << second.out;
+    EXPECT_NE(std::string::npos, second.out.find(kScriptDone)) << second.out;
+    EXPECT_EQ(basketAndSlicedOn() ? 5u : 3u, occurrences(second.out, "    instruction message: 任务完成\n")) << second.out;
     EXPECT_EQ(std::string::npos, second.out.find("plan:")) << second.out;
     const Table u = tableOf(second.out);
-    EXPECT_EQ(2u, u.positions.size()) << second.out;
+    EXPECT_EQ(plannedPositions(), u.positions.size()) << second.out;
+    expectSwitchedInstructions(second.out);
     expectHeld(u, "stock");
+    expectInstructionHeld(u);
     expectHeld(u, "stockA");
-    for (const char* account : {"stock", "futures", "stockA", "stockB", "futA"}) {
+    for (const char* account : {"stock", "futures", "stockA", "stockB", "futA", "program"}) {
         SCOPED_TRACE(account);
         ASSERT_EQ(1u, u.funds.count(account));
         EXPECT_NEAR(t.funds.at(account).balance, u.funds.at(account).balance, kCent);
         EXPECT_NEAR(t.funds.at(account).commission, u.funds.at(account).commission, kCent);
     }
-    for (const char* account : {"stock", "futures", "stockB", "futA"}) {
+    for (const char* account : {"stock", "futures", "stockB", "futA", "program"}) {
         SCOPED_TRACE(account);
         EXPECT_NEAR(t.funds.at(account).available, u.funds.at(account).available, kCent);
     }
 
     // The money stockA spent on the buy and got from the sale, with the commissions.
-    const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockCommission;
+    const double stockAAvailable = 400000.0 - 24036.0 + 10050.0 - kStockACommission;
     EXPECT_NEAR(stockAAvailable, t.funds.at("stockA").available, kCent);
     EXPECT_NEAR(stockAAvailable, u.funds.at("stockA").available, kCent);
 }
@@ -364,8 +490,8 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
     const DeskRun whole = runDesk(m_dir, "whole", argsWith(conf, m_dir.file("whole.db")));
     ASSERT_EQ(0, whole.exitCode) << whole.err;
     const Table want = tableOf(whole.out);
-    ASSERT_EQ(2u, want.positions.size()) << whole.out;
-    ASSERT_EQ(5u, want.funds.size()) << whole.out;
+    ASSERT_EQ(plannedPositions(), want.positions.size()) << whole.out;
+    ASSERT_EQ(6u, want.funds.size()) << whole.out;
 
     struct KillPoint {
         const char* name;
@@ -377,9 +503,16 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
         {"the first order placed", "plan: ", 1},
         {"between the first fill and its next quote", "deal ", 1},
         {"the cancel sent", "cancels the rest", 1},
-        {"between the sale's fill and its next quote", "deal ", 3},
+        {"the instruction's task started", "plan: instruction", 1},
+        {"the instruction waiting for its trigger", "向上触价", 2},
+        {"the instruction's fill", "deal ", 3},
+        {"between the sale's fill and its next quote", "deal ", 5},
         {"mid-morning, the futures open", "replaying quotes: 216/", 1},
-        {"the futures closed", "deal ", 5},
+        {"the futures closed", "deal ", 6},
+        {"the script's task started", "(the script desk_limit.lua)", 1},
+        {"the script's order resting", "sell SZ 000001  0/400", 1},
+        {"the script's fill", "deal ", 7},
+
         {"at the end", kMorningDone, 1},
     };
     int n = 0;
@@ -402,8 +535,11 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
             EXPECT_NE(std::string::npos, run.out.find("positions of stock agree with the broker's")) << run.out;
             EXPECT_NE(std::string::npos, run.out.find("positions of futures agree with the broker's")) << run.out;
             expectSameTable(want, tableOf(run.out));
-            // The plan has four orders: none placed twice, none left out.
-            EXPECT_NE(std::string::npos, run.out.find("orders at the broker: 4\n")) << run.out;
+            // Four plan orders and one of each instruction: none placed twice, none left out.
+            EXPECT_NE(std::string::npos, run.out.find(brokerOrdersLine())) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(kInstructionDone)) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(kScriptDone)) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find(algorithmDone())) << run.out;
         }
     }
 }
@@ -432,7 +568,7 @@ TEST_F(SampleDeskTest, ASecondDeskOnOnePersistenceFileRefusesToStart) {
     // Once the first has ended, the next desk works on the file.
     const DeskRun third = runDesk(m_dir, "third", args(shipped("desk.conf")));
     EXPECT_EQ(0, third.exitCode) << third.err;
-    EXPECT_NE(std::string::npos, third.out.find("orders at the broker: 4\n")) << third.out;
+    EXPECT_NE(std::string::npos, third.out.find(brokerOrdersLine())) << third.out;
 }
 
 TEST_F(SampleDeskTest, ADeviceOrAFolderNamedAsItsFilesIsRefusedUnread) {

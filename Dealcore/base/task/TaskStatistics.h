@@ -81,6 +81,7 @@ public:
     // stop switch is off.
     void initAccount(const CAccountInfoPtr& account);
     void setStopProfitLoss(bool on);
+    bool stopProfitLoss() const;
     // Takes effect at the next re-arming of the tick.
     void setCalcCmdInterval(int milliseconds);
     void setUserName(const std::string& name);
@@ -156,7 +157,6 @@ protected:
     void addPriceWatch(const std::string& instrument, int platformId, const CStockInfoPtr& stock);
 
     // For the subclass and the tests: copies taken under m_mutex.
-    bool stopProfitLoss() const;
     std::map<std::string, AccountStopStates> positionStates() const;
     std::vector<std::string> priceWatchKeys() const;
     bool priceTimerPending() const;

@@ -1,6 +1,7 @@
 #include "host/sample_desk/Desk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -17,15 +19,20 @@
 #include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/data/center/PortfolioDealFeed.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
+#include "Dealcore/base/task/TaskStatistics.h"
+#include "Dealcore/base/task/TaskThreadManager.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CCodeOrderParam.h"
+#include "recstore/records/CCodeOrderParamList.h"
 #include "recstore/records/CCommissionRateDetail.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeDetail.h"
@@ -34,12 +41,15 @@
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CMarginRateDetail.h"
+#include "recstore/records/COrderCommand.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPriceData.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
+#include "recstore/records/CStockInfo.h"
+#include "recstore/records/CTaskDetail.h"
 #include "recstore/records/CTaskOpRecord.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "keepsake/PersistService.h"
@@ -92,6 +102,43 @@ const char* statusText(int status) {
     }
 }
 
+const char* taskStatusText(int status) {
+    switch (status) {
+        case TASK_STATUS_RUNNING: return "running";
+        case TASK_STATUS_PAUSED: return "paused";
+        case TASK_STATUS_COMPLETED: return "completed";
+        case TASK_STATUS_STOPPED: return "stopped";
+        case TASK_STATUS_EXCEPTION_STOPPED: return "stopped on an error";
+        case TASK_STATUS_DROPPED: return "dropped";
+        default: return status < TASK_STATUS_RUNNING ? "waiting" : "ending";
+    }
+}
+
+// How long the end of the morning waits for the statistics' tick to mirror the last task
+// messages into their instructions (it ticks every half second).
+const int kMirrorWaitRounds = 200;
+const int kMirrorWaitMs = 25;
+// How long the end of the morning waits for instructions that trade over time (a sliced trade
+// may outlast the quotes), in rounds of kMirrorWaitMs.
+const int kEndWaitRounds = 800;
+// The algorithmic trade's cycle and the age at which it checks a live order, in seconds.
+const double kAlgorithmOrderSeconds = 1.0;
+const double kAlgorithmCancelSeconds = 1.0;
+// How long the replay holds a quote for an algorithmic trade to act on it, in rounds of
+// kMirrorWaitMs.
+const int kHoldRounds = 400;
+
+// What an instruction trades in all (a basket: its volume of each of its two instruments).
+int plannedVolume(const DeskStep& step) { return step.kind == DeskStep::BASKET ? 2 * step.volume : step.volume; }
+
+// An operation of the desk's user on a task, carried out on the task's strand.
+void dispatchAsDesk(TaskImp& task, int operation) {
+    auto op = boost::make_shared<CTaskOpRecord>();
+    op->m_eOperation = operation;
+    op->m_strOperator = kDeskUser;
+    task.dispatch(op);
+}
+
 struct Operation {
     int type;
     int direction;
@@ -130,6 +177,8 @@ Desk::Desk(const DeskConfig& config, std::ostream& out, const DeskOptions& optio
     : m_config(config), m_options(options), m_out(out), m_broker(boost::make_shared<BrokerSimulator>()) {}
 
 Desk::~Desk() {
+    m_statsMessageConnection.disconnect();
+    m_statsUploadConnection.disconnect();
     m_pushConnection.disconnect();
     m_batchConnection.disconnect();
     m_portfolioFeed.reset();
@@ -231,6 +280,15 @@ void Desk::resumeOrStartTask() {
     // Reads back the day's tasks (and arms the centre's flushes); the broker's orders of the day
     // are offered too, so an order placed but not yet saved with its task is the task's again.
     center->load(m_brokerOrders);
+    // The stores were ready before the tasks came back: each task is told, as a host tells them
+    // at an account's login, and finds its orders' states in them (fills while the desk was down
+    // included).
+    for (const boost::shared_ptr<TaskImp>& task : center->getTasks())
+        for (const auto& entry : m_stores)
+            if (task) task->onAccountInited(entry.second->getAccountInfo());
+    net::RPCEngine::instance()->postAndWait([] {});
+    watchStatistics();
+    findInstructions();
     for (const boost::shared_ptr<TaskImp>& task : center->getTasks()) {
         CTaskDetailPtr detail = task ? task->getTaskDetail() : CTaskDetailPtr();
         if (detail && detail->m_strScript == kPlanScript && detail->m_zwTag && detail->m_zwTag->m_strUser == kDeskUser)
@@ -258,10 +316,12 @@ void Desk::resumeOrStartTask() {
         size_t positions = 0;
         for (const auto& entry : m_stores) positions += heldCount(*entry.second);
         for (const Sub& s : m_subs) positions += heldCount(*s.store);
-        const size_t placed = static_cast<size_t>(std::count(m_placed.begin(), m_placed.end(), true));
+        size_t placed = 0;
+        for (size_t i = 0; i < m_placed.size(); ++i) placed += m_placed[i] && m_config.plan[i].kind == DeskStep::ORDER;
         m_out << "continuing from persistence: the morning of " << tradeDate() << " is back (" << positions
               << " positions held, task " << detail->m_nTaskId << " with " << detail->m_orders.size()
-              << " orders); " << placed << " plan orders are at the broker, the morning goes on after quote "
+              << " orders, " << m_instructions.size() << " instructions with their tasks); " << placed
+              << " plan orders are at the broker, the morning goes on after quote "
               << std::min<int64_t>(m_broker->quoteSequence(), m_config.quotes.size()) << "/"
               << m_config.quotes.size() << "\n";
     }
@@ -270,13 +330,43 @@ void Desk::resumeOrStartTask() {
     // the operation is carried out on the task's strand, and the plan goes on once it has.
     const int status = detail->m_eStatus;
     if (status < TASK_STATUS_RUNNING || status == TASK_STATUS_PAUSED) {
-        auto op = boost::make_shared<CTaskOpRecord>();
-        op->m_eOperation = status == TASK_STATUS_PAUSED ? TASK_OP_RESUME : TASK_OP_RUN;
-        op->m_strOperator = kDeskUser;
-        m_task->dispatch(op);
+        dispatchAsDesk(*m_task, status == TASK_STATUS_PAUSED ? TASK_OP_RESUME : TASK_OP_RUN);
         net::RPCEngine::instance()->postAndWait([] {});
     }
 }
+
+namespace {
+
+// The broker's order as the order information a task keeps of it.
+boost::shared_ptr<COrderInfo> orderInfoOf(const COrderDetail& order, int operationType) {
+    auto info = boost::make_shared<COrderInfo>();
+    info->m_accountInfo = order.m_accountInfo;
+    info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(order.m_orderTag->copy());
+    info->m_orderTag = boost::make_shared<COrderTag>();
+    info->m_orderTag->m_nRespId1 = order.m_nFrontID;
+    info->m_orderTag->m_nRespId2 = order.m_nSessionID;
+    info->m_orderTag->m_strOrderRef = order.m_strOrderRef;
+    info->m_orderTag->m_strOrderSysID = order.m_strOrderSysID;
+    info->m_strExchangeId = order.m_strExchangeID;
+    info->m_strInstrumentId = order.m_strInstrumentID;
+    info->m_eOperationType = operationType;
+    info->m_nDirection = order.m_nDirection;
+    info->m_nOffsetFlag = order.m_nOffsetFlag;
+    info->m_nHedgeFlag = order.m_nHedgeFlag;
+    info->m_eBrokerPriceType = order.m_eBrokerPriceType;
+    info->m_dPrice = order.m_dLimitPrice;
+    info->m_nOrderNum = order.m_nVolumeTotalOriginal;
+    info->m_nBusinessNum = order.m_nVolumeTraded;
+    info->m_strOrderExtra = order.m_orderTag->m_strOrderExtra;
+    // Not complete and no deals counted yet: the task brings both up to date from the store's
+    // order and deals (an unset completion time would read as complete, and the task would not
+    // follow a resting order).
+    info->m_dCompleteTime = 0.0;
+    info->m_nDealNum = 0;
+    return info;
+}
+
+}  // namespace
 
 void Desk::findPlacedSteps() {
     std::vector<std::pair<size_t, boost::shared_ptr<COrderInfo> > > found;
@@ -284,30 +374,18 @@ void Desk::findPlacedSteps() {
         for (const IDataPtr& record : entry.second->getVector(COrderDetail::TYPE_ID)) {
             auto order = boost::dynamic_pointer_cast<COrderDetail>(record);
             if (!order || !order->m_orderTag) continue;
+            // An instruction's order is its task's: offered to the task centre, which hands it to
+            // the task even when the task was saved before it.
+            const int command = order->m_orderTag->m_nCommandID;
+            if (command > 0 && static_cast<size_t>(command) <= m_config.plan.size() &&
+                m_config.plan[command - 1].runsTask()) {
+                m_brokerOrders.push_back(orderInfoOf(*order, operationOf(m_config.plan[command - 1].action).type));
+                continue;
+            }
             const int step = stepOfMark(order->m_orderTag->m_strOrderExtra);
             if (step < 0 || static_cast<size_t>(step) >= m_config.plan.size() || m_placed[step]) continue;
             m_placed[step] = true;
-            const Operation op = operationOf(m_config.plan[step].action);
-            auto info = boost::make_shared<COrderInfo>();
-            info->m_accountInfo = order->m_accountInfo;
-            info->m_zwTag = boost::dynamic_pointer_cast<CZwOrderTag>(order->m_orderTag->copy());
-            info->m_orderTag = boost::make_shared<COrderTag>();
-            info->m_orderTag->m_nRespId1 = order->m_nFrontID;
-            info->m_orderTag->m_nRespId2 = order->m_nSessionID;
-            info->m_orderTag->m_strOrderRef = order->m_strOrderRef;
-            info->m_orderTag->m_strOrderSysID = order->m_strOrderSysID;
-            info->m_strExchangeId = order->m_strExchangeID;
-            info->m_strInstrumentId = order->m_strInstrumentID;
-            info->m_eOperationType = op.type;
-            info->m_nDirection = order->m_nDirection;
-            info->m_nOffsetFlag = order->m_nOffsetFlag;
-            info->m_nHedgeFlag = order->m_nHedgeFlag;
-            info->m_eBrokerPriceType = order->m_eBrokerPriceType;
-            info->m_dPrice = order->m_dLimitPrice;
-            info->m_nOrderNum = order->m_nVolumeTotalOriginal;
-            info->m_nBusinessNum = order->m_nVolumeTraded;
-            info->m_strOrderExtra = order->m_orderTag->m_strOrderExtra;
-            found.emplace_back(step, info);
+            found.emplace_back(step, orderInfoOf(*order, operationOf(m_config.plan[step].action).type));
         }
     }
     std::sort(found.begin(), found.end(),
@@ -504,6 +582,7 @@ void Desk::settle() {
         lines.swap(m_lines);
     }
     for (const std::string& line : lines) m_out << line << "\n";
+    writeInstructionProgress();
     if (!lines.empty()) writeFunds();
 }
 
@@ -575,6 +654,214 @@ void Desk::cancelRest(const DeskStep& step) {
     }
 }
 
+void Desk::fileCommand(size_t stepIndex, int status, const std::string& message) {
+    // The instruction as the host files it in the global store, where the task statistics
+    // follow it and mirror its task's messages into it.
+    auto command = boost::make_shared<COrderCommand>();
+    command->m_nID = static_cast<int>(stepIndex) + 1;
+    command->m_eStatus = status;
+    command->m_strTradingDay = tradeDate();
+    command->m_bServerRun = true;
+    command->m_executer = kDeskUser;
+    command->m_strMsg = message;
+    Dealcore::instance()->getDataCenter()->updateData("", command);
+}
+
+bool Desk::runs(const DeskStep& step) const {
+    return m_config.basketAndSliced || (step.kind != DeskStep::BASKET && step.kind != DeskStep::SLICED);
+}
+
+CCodeOrderParamPtr Desk::lastPriceParam(const boost::shared_ptr<CAccountData>& account, int operation,
+                                        const std::string& market, const std::string& code, int volume) {
+    auto stock = boost::make_shared<CStockInfo>();
+    stock->m_strExchangeID = market;
+    stock->m_strInstrumentID = code;
+    auto param = boost::make_shared<CCodeOrderParam>();
+    param->m_account = account->getAccountInfo();
+    param->m_stock = stock;
+    param->m_eOperationType = operation;
+    param->m_nHedgeFlag = HEDGE_SPECULATION;
+    param->m_nNum = volume;
+    param->m_ePriceType = PRICE_TYPE_LATEST;
+    param->m_eOrderType = ORDER_TYPE_ORDINARY;
+    param->m_eUnfilledPriceType = PRICE_TYPE_NONE;
+    return param;
+}
+
+void Desk::startInstruction(size_t stepIndex) {
+    const DeskStep& step = m_config.plan[stepIndex];
+    boost::shared_ptr<CAccountData> target = store(step.account);
+    const Operation op = operationOf(step.action);
+    const int commandId = static_cast<int>(stepIndex) + 1;
+    CZwOrderTagPtr tag = boost::make_shared<CZwOrderTag>();
+    tag->m_strUser = kDeskUser;
+    tag->m_strDate = tradeDate();
+    tag->m_nCommandID = commandId;
+    std::string script;
+    bson::BSONObj params;
+    m_out << dayTime(step.seconds) << "  plan: instruction " << commandId << ": " << step.account << " " << step.action
+          << " " << step.market << " " << step.code << " " << step.volume;
+    tag->m_eTradePlatform = TRADE_PLATFORM_BUILTIN;  // the task centre's own trade logics
+    if (step.kind == DeskStep::BASKET) {
+        auto legs = boost::make_shared<CCodeOrderParamList>();
+        legs->m_params.push_back(lastPriceParam(target, op.type, step.market, step.code, step.volume));
+        legs->m_params.push_back(lastPriceParam(target, op.type, step.market2, step.code2, step.volume));
+        params = BSON("m_param" << legs->toBson());
+        tag->m_eOrderType = ORDER_TYPE_ORDINARY;
+        tag->m_eTraderType = TRADER_TYPE_BASKET;
+        tag->m_eZwHedgeType = ZW_HEDGE_BASKET;
+        m_out << " and " << step.market2 << " " << step.code2 << " " << step.volume << " (a basket)\n";
+    } else if (step.kind == DeskStep::SLICED) {
+        CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
+        param->m_eOrderType = ORDER_TYPE_TIME_SLICED;
+        param->m_nMaxOrderTimes = step.slices;
+        param->m_dOrderInterval = step.interval;
+        param->m_dTotalTime = static_cast<double>(step.slices) * step.interval;
+        params = BSON("m_param" << param->toBson());
+        tag->m_eOrderType = ORDER_TYPE_TIME_SLICED;
+        tag->m_eTradePlatform = TRADE_PLATFORM_TIME_SLICED;
+        m_out << " in " << step.slices << " slices " << step.interval << " s apart (a time-interval trade)\n";
+    } else if (step.kind == DeskStep::ALGORITHM) {
+        CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
+        param->m_eTriggerType = step.triggerUp ? TRIGGER_UP : TRIGGER_DOWN;
+        param->m_dTriggerPrice = step.trigger;
+        param->m_eOrderType = ORDER_TYPE_ALGORITHM;
+        param->m_eVolumeType = VOLUME_TYPE_REMAIN;  // each order takes the whole rest
+        param->m_eUnfilledPriceType = PRICE_TYPE_LATEST;
+        param->m_dOrderInterval = kAlgorithmOrderSeconds;
+        param->m_dCancelInterval = kAlgorithmCancelSeconds;
+        params = BSON("m_param" << param->toBson());
+        tag->m_eOrderType = ORDER_TYPE_ALGORITHM;
+        m_out << " once the last price is " << (step.triggerUp ? "up at " : "down at ") << money(step.trigger)
+              << " (a price-triggered algorithmic trade)\n";
+    } else if (step.kind == DeskStep::INSTRUCTION) {
+        CCodeOrderParamPtr param = lastPriceParam(target, op.type, step.market, step.code, step.volume);
+        param->m_eTriggerType = step.triggerUp ? TRIGGER_UP : TRIGGER_DOWN;
+        param->m_dTriggerPrice = step.trigger;
+        params = BSON("m_param" << param->toBson());
+        tag->m_eOrderType = ORDER_TYPE_ORDINARY;
+        m_out << " once the last price is " << (step.triggerUp ? "up at " : "down at ") << money(step.trigger)
+              << " (an ordinary trade)\n";
+    } else {
+        script = step.script;
+        bson::BSONObjBuilder b;
+        b.append("account", target->getAccountInfo()->getKey());
+        b.append("market", step.market);
+        b.append("code", step.code);
+        b.append("op", op.type);
+        b.append("direction", op.direction);
+        b.append("buy", static_cast<int>(ENTRUST_BUY));
+        b.append("offset", op.offset);
+        b.append("hedge", static_cast<int>(HEDGE_SPECULATION));
+        b.append("priceType", static_cast<int>(BROKER_PRICE_LIMIT));
+        b.append("price", step.price);
+        b.append("volume", step.volume);
+        params = b.obj();
+        m_out << " @ " << money(step.price) << " (the script " << script << ")\n";
+    }
+    fileCommand(stepIndex, COMMAND_RUNNING, std::string());
+
+    boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
+    Instruction instruction;
+    instruction.step = stepIndex;
+    instruction.commandId = commandId;
+    // A built-in trade runs on the server; a script is the installation's, run by the desk's core.
+    instruction.task = center->createTask(script, tag, params, script.empty(), SCRIPT_RUN_CALLBACK);
+    m_placed[stepIndex] = true;
+    if (!instruction.task) {
+        ++m_refused;
+        m_out << "refused: the task centre took no task for instruction " << instruction.commandId << "\n";
+        return;
+    }
+    // On disk before the logic's first order, so a restart finds the task and not a second one.
+    center->save();
+    net::RPCEngine::instance()->postAndWait([center] { center->flushQueues(); });
+    persist::CPersistService::instance()->flush();
+    dispatchAsDesk(*instruction.task, TASK_OP_RUN);
+    net::RPCEngine::instance()->postAndWait([] {});
+    m_instructions.push_back(instruction);
+}
+
+void Desk::findInstructions() {
+    boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
+    for (const boost::shared_ptr<TaskImp>& task : center->getTasks()) {
+        CTaskDetailPtr detail = task ? task->getTaskDetail() : CTaskDetailPtr();
+        if (!detail || !detail->m_zwTag || detail->m_zwTag->m_strUser != kDeskUser) continue;
+        const int command = detail->m_zwTag->m_nCommandID;
+        if (command <= 0 || static_cast<size_t>(command) > m_config.plan.size() ||
+            !m_config.plan[command - 1].runsTask() || m_placed[command - 1])
+            continue;
+        Instruction instruction;
+        instruction.step = static_cast<size_t>(command) - 1;
+        instruction.commandId = command;
+        instruction.task = task;
+        m_placed[instruction.step] = true;
+        const int status = detail->m_eStatus;
+        // The instruction comes back as the host kept it: with the message mirrored into it last.
+        std::string message;
+        {
+            IData::Lock lock(detail);
+            message = detail->m_strMsg;
+        }
+        fileCommand(instruction.step, status >= TASK_STATUS_COMPLETED ? COMMAND_COMPLETED : COMMAND_RUNNING, message);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_mirrored[command] = message;
+        }
+        // A task a restart paused goes on where it was.
+        if (status == TASK_STATUS_PAUSED || status < TASK_STATUS_RUNNING) {
+            dispatchAsDesk(*task, status == TASK_STATUS_PAUSED ? TASK_OP_RESUME : TASK_OP_RUN);
+        }
+        m_instructions.push_back(instruction);
+    }
+    net::RPCEngine::instance()->postAndWait([] {});
+    std::sort(m_instructions.begin(), m_instructions.end(),
+              [](const Instruction& a, const Instruction& b) { return a.step < b.step; });
+}
+
+void Desk::writeInstructionProgress() {
+    for (Instruction& instruction : m_instructions) {
+        CTaskDetailPtr detail = instruction.task->getTaskDetail();
+        int status = 0;
+        int traded = 0;
+        std::string message;
+        {
+            IData::Lock lock(detail);
+            status = detail->m_eStatus;
+            traded = detail->m_nBusinessNum;
+            message = detail->m_strMsg;
+        }
+        if (status == instruction.shownStatus && traded == instruction.shownTraded && message == instruction.shownMsg)
+            continue;
+        const bool ended = status >= TASK_STATUS_COMPLETED && instruction.shownStatus < TASK_STATUS_COMPLETED;
+        instruction.shownStatus = status;
+        instruction.shownTraded = traded;
+        instruction.shownMsg = message;
+        m_out << "instruction " << instruction.commandId << " (task " << detail->m_nTaskId << "): "
+              << taskStatusText(status) << ", " << traded << "/" << plannedVolume(m_config.plan[instruction.step]) << " traded"
+              << (message.empty() ? std::string() : ": " + message) << "\n";
+        if (ended) {
+            std::string mirrored;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                mirrored = m_mirrored[instruction.commandId];
+            }
+            fileCommand(instruction.step, status == TASK_STATUS_COMPLETED ? COMMAND_COMPLETED : COMMAND_ENDED, mirrored);
+        }
+    }
+}
+
+void Desk::watchStatistics() {
+    TaskStatistics* statistics = TaskStatistics::instance();
+    if (!statistics) return;
+    m_statsMessageConnection = statistics->sigCommandMessage.connect([this](int id, std::string message, bool) {
+        ++m_statsMessages;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_mirrored[id] = message;
+    });
+    m_statsUploadConnection = statistics->sigUploadTask.connect([this](IDataPtr) { ++m_statsUploads; });
+}
+
 boost::shared_ptr<CPriceData> Desk::quoteRecord(const DeskQuote& q) {
     auto price = boost::make_shared<CPriceData>();
     price->m_nPlatformId = 1;
@@ -591,8 +878,12 @@ boost::shared_ptr<CPriceData> Desk::quoteRecord(const DeskQuote& q) {
 
 void Desk::runStep(size_t stepIndex) {
     const DeskStep& step = m_config.plan[stepIndex];
-    if (step.kind == DeskStep::ORDER) {
-        if (!m_placed[stepIndex]) place(stepIndex);
+    if (step.kind != DeskStep::CANCEL) {
+        if (m_placed[stepIndex] || !runs(step)) return;
+        if (step.kind == DeskStep::ORDER)
+            place(stepIndex);
+        else
+            startInstruction(stepIndex);
         return;
     }
     // A cancel already carried out left its order cancelled at the broker.
@@ -632,7 +923,9 @@ int Desk::runMorning() {
         m_broker->setNow(m_day + q.seconds);
         m_broker->publishQuote(quoteRecord(q));
         m_quotesReplayed = i + 1;
+        m_lastPrices[q.market + " " + q.code] = q.last;
         settle();
+        holdForAlgorithms();
         if ((i + 1) % progressEvery == 0 || i + 1 == quotes.size())
         {
             m_out << "replaying quotes: " << (i + 1) << "/" << quotes.size() << " (" << dayTime(q.seconds) << ")\n";
@@ -649,11 +942,18 @@ void Desk::finish() {
     settle();
     if (m_task && m_task->getTaskDetail()->m_eStatus < TASK_STATUS_COMPLETED) {
         // The plan is done: the task completes, and is kept with its orders.
-        auto op = boost::make_shared<CTaskOpRecord>();
-        op->m_eOperation = TASK_OP_COMPLETE;
-        op->m_strOperator = kDeskUser;
-        m_task->dispatch(op);
+        dispatchAsDesk(*m_task, TASK_OP_COMPLETE);
     }
+    for (int round = 0; round < kEndWaitRounds && runningInstructions() > 0; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
+        settle();
+    }
+    for (const Instruction& instruction : m_instructions)
+        if (instruction.task->getTaskDetail()->m_eStatus < TASK_STATUS_COMPLETED)
+            m_out << "instruction " << instruction.commandId << " still runs at the end of the morning\n";
+    // The statistics mirror each task's last message into its instruction at their next tick.
+    for (int round = 0; round < kMirrorWaitRounds && !instructionsMirrored(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
     boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
     net::RPCEngine::instance()->postAndWait([center] { center->flushQueues(); });
     // The sub-accounts save as they are calculated; what the quotes since moved is saved here.
@@ -694,6 +994,101 @@ void fundsRow(std::ostringstream& table, const std::string& name, const boost::s
 
 }  // namespace
 
+std::vector<std::string> Desk::ordersLeftBehind() const {
+    std::vector<std::string> behind;
+    for (const Instruction& instruction : m_instructions) {
+        const DeskStep& step = m_config.plan[instruction.step];
+        if (step.kind != DeskStep::ALGORITHM) continue;
+        auto last = m_lastPrices.find(step.market + " " + step.code);
+        if (last == m_lastPrices.end()) continue;
+        for (const COrderInfoPtr& order : instruction.task->getOrders()) {
+            if (!order || order->m_dCompleteTime > 0.0 || order->m_nBusinessNum >= order->m_nOrderNum) continue;
+            if (!isZero(order->m_dPrice - last->second) && !m_heldOut.count(order->getKey()))
+                behind.push_back(order->getKey());
+        }
+    }
+    return behind;
+}
+
+void Desk::holdForAlgorithms() {
+    // The market the desk replays moves faster than it traded: it waits, as the market's pace
+    // would, for an algorithmic trade to cancel a live order the last price has left and to
+    // order its remainder again.
+    for (int round = 0; round < kHoldRounds && !ordersLeftBehind().empty(); ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
+        settle();
+    }
+    // An order the trade did not act on in time is not waited for again.
+    for (const std::string& key : ordersLeftBehind()) m_heldOut.insert(key);
+}
+
+size_t Desk::runningInstructions() const {
+    size_t running = 0;
+    for (const Instruction& instruction : m_instructions) {
+        CTaskDetailPtr detail = instruction.task->getTaskDetail();
+        IData::Lock lock(detail);
+        running += detail->m_eStatus < TASK_STATUS_COMPLETED;
+    }
+    return running;
+}
+
+bool Desk::instructionsMirrored() {
+    // A copy first: no record lock is taken under m_mutex, which the pushes take.
+    std::map<int, std::string> mirrored;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mirrored = m_mirrored;
+    }
+    for (const Instruction& instruction : m_instructions) {
+        CTaskDetailPtr detail = instruction.task->getTaskDetail();
+        std::string message;
+        {
+            IData::Lock recordLock(detail);
+            message = detail->m_strMsg;
+        }
+        auto it = mirrored.find(instruction.commandId);
+        if (!message.empty() && (it == mirrored.end() || it->second != message)) return false;
+    }
+    return true;
+}
+
+std::string Desk::instructionTable() {
+    std::ostringstream table;
+    table << "instructions\n";
+    for (const Instruction& instruction : m_instructions) {
+        const DeskStep& step = m_config.plan[instruction.step];
+        CTaskDetailPtr detail = instruction.task->getTaskDetail();
+        int status = 0;
+        int traded = 0;
+        {
+            IData::Lock lock(detail);
+            status = detail->m_eStatus;
+            traded = detail->m_nBusinessNum;
+        }
+        std::string mirrored;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_mirrored.find(instruction.commandId);
+            if (it != m_mirrored.end()) mirrored = it->second;
+        }
+        table << "  " << instruction.commandId << " " << step.account << " " << step.action << " " << step.market << " "
+              << step.code << " " << plannedVolume(step) << " task " << detail->m_nTaskId << " " << taskStatusText(status)
+              << " traded " << traded << " orders " << instruction.task->getOrders().size() << "\n";
+        if (!mirrored.empty()) table << "    instruction message: " << mirrored << "\n";
+    }
+    TaskStatistics* statistics = TaskStatistics::instance();
+    table << "task statistics: " << m_instructions.size() << " instructions followed, " << m_statsMessages.load()
+          << " task messages mirrored into them, " << m_statsUploads.load() << " task records handed out; "
+          << "stop-profit/stop-loss watch " << (statistics && statistics->stopProfitLoss() ? "on" : "off") << "\n";
+    boost::shared_ptr<TaskThreadManager> workers = Dealcore::instance()->getTaskCenter()->getThreadManager();
+    if (workers)
+        table << "task workers: " << workers->threadCount() << " threads, " << workers->runningCount() << " running, "
+              << workers->waitingCount() << " waiting\n";
+    else
+        table << "task workers: none started\n";
+    return table.str();
+}
+
 std::string Desk::finalTable() {
     std::ostringstream table;
     char row[256];
@@ -718,6 +1113,7 @@ std::string Desk::finalTable() {
     size_t orders = 0;
     for (const auto& entry : m_stores) orders += entry.second->getVector(COrderDetail::TYPE_ID).size();
     table << "orders at the broker: " << orders << "\n";
+    table << instructionTable();
     return table.str();
 }
 

@@ -5,6 +5,8 @@
 // through the gateway), carves the configured sub-accounts out of them (registered with the data
 // centre's sub-account router under the parent's key, each order of a sub-account's plan step
 // registered there too), places the plan's orders through one task of the task centre,
+// runs the plan's instructions as tasks of the task centre with their trade logics (each
+// with its instruction record in the global store, which the task statistics follow),
 // replays the quotes on a clock of its own, and reports what happens: one line per order and
 // deal as it happens, the funds of every account and sub-account after each and at each
 // progress line as the quotes replay (naming the quote they stand on), the core's position
@@ -23,8 +25,10 @@
 // Threads: the caller's (the replay), the simulator's worker (answers and pushes) and the RPC
 // engine's threads (task strands). Lines are gathered from the pushes and written by the
 // replay after each step, so the output follows the morning's order.
+#include <atomic>
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +43,7 @@
 namespace zavodurez {
 
 class CAccountData;
+class CCodeOrderParam;
 class COrderInfo;
 class SubAccount;
 class PortfolioDealFeed;
@@ -79,6 +84,15 @@ public:
     BrokerSimulator& broker() { return *m_broker; }
 
 private:
+    // An instruction of the plan: an instruction record of the global store and its task.
+    struct Instruction {
+        size_t step = 0;
+        int commandId = 0;
+        boost::shared_ptr<TaskImp> task;
+        int shownStatus = -1;
+        int shownTraded = -1;
+        std::string shownMsg;
+    };
     struct Sub {
         DeskSubAccount config;
         std::string parentKey;
@@ -105,6 +119,26 @@ private:
     void writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store);
     void place(size_t stepIndex);
     void cancelRest(const DeskStep& step);
+    void startInstruction(size_t stepIndex);
+    // Whether the plan runs the step (the basket and sliced instructions behind their switch).
+    bool runs(const DeskStep& step) const;
+    static boost::shared_ptr<CCodeOrderParam> lastPriceParam(const boost::shared_ptr<CAccountData>& account,
+                                                             int operation, const std::string& market,
+                                                             const std::string& code, int volume);
+    void fileCommand(size_t stepIndex, int status, const std::string& message);
+    // After a restart: the instructions whose tasks the task centre brought back.
+    void findInstructions();
+    // One line for each instruction whose task status, message or dealt volume moved.
+    void writeInstructionProgress();
+    std::string instructionTable();
+    // Whether the statistics mirrored each instruction's last task message into it.
+    bool instructionsMirrored();
+    size_t runningInstructions() const;
+    // The keys of the algorithmic trades' live orders away from the last price of their
+    // instrument (those already waited for in vain left out).
+    std::vector<std::string> ordersLeftBehind() const;
+    void holdForAlgorithms();
+    void watchStatistics();
     void runStep(size_t stepIndex);
     void onPush(const boost::shared_ptr<CAccountInfo>& account, const IDataPtr& record);
     void settle();  // waits for the broker and the strands, then writes what came
@@ -125,11 +159,20 @@ private:
     // Orders of sub-account steps whose broker answer is not yet with the router.
     std::vector<std::pair<const Sub*, boost::shared_ptr<COrderInfo> > > m_unrouted;
     std::map<std::string, double> m_lastSettlements;  // by code
+    std::map<std::string, double> m_lastPrices;       // by "MARKET CODE": the replay's last quote
+    std::set<std::string> m_heldOut;                  // order keys the replay held a quote for in vain
     bool m_continued = false;
     bool m_finished = false;
     boost::signals2::scoped_connection m_pushConnection;
     boost::signals2::scoped_connection m_batchConnection;
     std::unique_ptr<PortfolioDealFeed> m_portfolioFeed;  // the pushed deals to the portfolios
+    std::vector<Instruction> m_instructions;
+    // What the task statistics told: instruction messages mirrored and task records handed out.
+    boost::signals2::scoped_connection m_statsMessageConnection;
+    boost::signals2::scoped_connection m_statsUploadConnection;
+    std::atomic<int> m_statsMessages{0};
+    std::map<int, std::string> m_mirrored;  // by instruction id: the last message mirrored into it, under m_mutex
+    std::atomic<int> m_statsUploads{0};
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
     int m_refused = 0;

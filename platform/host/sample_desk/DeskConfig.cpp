@@ -164,6 +164,17 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
         auto expect = [&](size_t least, size_t most, const char* form) {
             if (f.size() < least || f.size() > most) line.fail(kind + " needs: " + form);
         };
+        // An instruction's time, account and action (fields 1 to 3). The task trades the
+        // account it names: a sub-account's share is not carved from it.
+        auto instructionHead = [&](DeskStep& step) {
+            step.seconds = line.time(f[1]);
+            step.account = f[2];
+            const DeskAccount* trading = config.account(step.account);
+            if (!trading) line.fail("an instruction needs a main account ('" + step.account + "' is none)");
+            step.action = f[3];
+            const auto& allowed = isMarginType(trading->brokerType) ? kFuturesActions : kStockActions;
+            if (!allowed.count(step.action)) line.fail("action '" + step.action + "' is not one of this account's");
+        };
         if (kind == "account") {
             expect(6, 7, "NAME BROKER_TYPE ACCOUNT_ID CASH COMMISSION_RATE [MARGIN_RATE]");
             DeskAccount a;
@@ -230,6 +241,61 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
             }
             if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
             config.plan.push_back(step);
+        } else if (kind == "basket_and_sliced") {
+            expect(2, 2, "on|off");
+            if (f[1] != "on" && f[1] != "off") line.fail("bad switch '" + f[1] + "' (on or off)");
+            config.basketAndSliced = f[1] == "on";
+        } else if (kind == "basket" || kind == "sliced") {
+            DeskStep step;
+            step.kind = kind == "basket" ? DeskStep::BASKET : DeskStep::SLICED;
+            step.line = number;
+            if (step.kind == DeskStep::BASKET)
+                expect(9, 9, "HH:MM:SS ACCOUNT ACTION VOLUME MARKET CODE MARKET CODE");
+            else
+                expect(9, 9, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME SLICES INTERVAL_SECONDS");
+            instructionHead(step);
+            if (step.kind == DeskStep::BASKET) {
+                step.volume = line.volume(f[4], "volume", 1);
+                step.market = f[5];
+                step.code = f[6];
+                step.market2 = f[7];
+                step.code2 = f[8];
+                if (step.market == step.market2 && step.code == step.code2)
+                    line.fail("a basket needs two instruments (" + step.market + " " + step.code + " twice)");
+            } else {
+                step.market = f[4];
+                step.code = f[5];
+                step.volume = line.volume(f[6], "volume", 1);
+                step.slices = line.count(f[7], "slice count", 1);
+                if (step.slices > step.volume) line.fail("more slices than volume (" + f[7] + ")");
+                step.interval = line.count(f[8], "slice interval", 1);
+            }
+            if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
+            config.plan.push_back(step);
+        } else if (kind == "instruction" || kind == "algorithm" || kind == "script") {
+            DeskStep step;
+            step.kind = kind == "instruction" ? DeskStep::INSTRUCTION
+                        : kind == "algorithm" ? DeskStep::ALGORITHM
+                                              : DeskStep::SCRIPT;
+            if (step.kind != DeskStep::SCRIPT)
+                expect(9, 9, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE");
+            else
+                expect(9, 9, "HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE SCRIPT");
+            step.line = number;
+            instructionHead(step);
+            step.market = f[4];
+            step.code = f[5];
+            step.volume = line.volume(f[6], "volume", 1);
+            if (step.kind == DeskStep::SCRIPT) {
+                step.price = line.price(f[7]);
+                step.script = f[8];
+            } else {
+                if (f[7] != "up" && f[7] != "down") line.fail("bad trigger direction '" + f[7] + "' (up or down)");
+                step.triggerUp = f[7] == "up";
+                step.trigger = line.price(f[8]);
+            }
+            if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
+            config.plan.push_back(step);
         } else {
             line.fail("unknown line kind '" + kind + "'");
         }
@@ -272,8 +338,13 @@ DeskConfig readDeskConfig(const std::string& path) {
     config.quotes = parseDeskQuotes(config.quoteFile, readFile(config.quoteFile, "quote file", kMaxQuoteBytes));
     for (const DeskStep& step : config.plan) {
         bool quoted = false;
-        for (const DeskQuote& q : config.quotes) quoted = quoted || (q.market == step.market && q.code == step.code);
+        bool quoted2 = step.market2.empty();
+        for (const DeskQuote& q : config.quotes) {
+            quoted = quoted || (q.market == step.market && q.code == step.code);
+            quoted2 = quoted2 || (q.market == step.market2 && q.code == step.code2);
+        }
         if (!quoted) throw DeskConfigError(path, step.line, "no quotes of " + step.market + " " + step.code);
+        if (!quoted2) throw DeskConfigError(path, step.line, "no quotes of " + step.market2 + " " + step.code2);
     }
     return config;
 }

@@ -15,8 +15,24 @@
 //   quotes     FILE                       (relative to the configuration's folder)
 //   order      HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE
 //   cancel     HH:MM:SS ACCOUNT MARKET CODE
+//   instruction HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE
+//   algorithm  HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME up|down TRIGGER_PRICE
+//   script     HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME PRICE SCRIPT
+//   basket     HH:MM:SS ACCOUNT ACTION VOLUME MARKET CODE MARKET CODE
+//   sliced     HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME SLICES INTERVAL_SECONDS
+//   basket_and_sliced on|off
 // ACTION is buy, sell (stock accounts), open-long, close-long, open-short or close-short
-// (futures accounts); an order of a sub-account is placed on its parent account.
+// (futures accounts); an order of a sub-account is placed on its parent account. An
+// instruction is an ordinary trade of a main account, run by the task centre: it orders the
+// whole volume at the last price once the last price reaches the trigger upwards or
+// downwards. An algorithm line is a price-triggered algorithmic trade of the same form: it
+// orders the rest at the last price, and cancels a live order the last price has left and
+// orders its remainder again. A script line is an instruction run by a task script of the installation's script
+// directory (SCRIPT, a name under it), given the order's account, instrument, action, volume
+// and price. A basket line is an instruction of two instruments (VOLUME of each at the last
+// price), a sliced line a time-interval trade of VOLUME in SLICES orders INTERVAL_SECONDS apart;
+// both run only while basket_and_sliced is on (off by default), and are read and checked
+// either way.
 //
 // Quote lines: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME, in time order.
 #include <stdexcept>
@@ -61,7 +77,7 @@ struct DeskInstrument {
 };
 
 struct DeskStep {
-    enum Kind { ORDER, CANCEL };
+    enum Kind { ORDER, CANCEL, INSTRUCTION, ALGORITHM, SCRIPT, BASKET, SLICED };
     Kind kind = ORDER;
     int line = 0;
     int seconds = 0;       // seconds of the day
@@ -71,6 +87,15 @@ struct DeskStep {
     std::string code;
     int volume = 0;
     double price = 0;
+    bool triggerUp = true;  // of an instruction
+    double trigger = 0;
+    std::string script;     // of a script instruction
+    std::string market2;    // the basket's second instrument
+    std::string code2;
+    int slices = 0;         // of a sliced trade
+    int interval = 0;       // seconds between two slices
+    // Whether the step is run by a task of its own (an instruction of any kind).
+    bool runsTask() const { return kind != ORDER && kind != CANCEL; }
 };
 
 struct DeskQuote {
@@ -92,6 +117,7 @@ struct DeskConfig {
     std::string quoteFile;  // as resolved
     std::vector<DeskStep> plan;
     std::vector<DeskQuote> quotes;
+    bool basketAndSliced = false;  // the basket and sliced instructions run
 
     const DeskAccount* account(const std::string& name) const;
     const DeskSubAccount* subAccount(const std::string& name) const;
