@@ -10,6 +10,7 @@
 #include "Dealcore/base/task/trade/TradeLogics.h"
 #include "host/broker_sim/BrokerSimulator.h"
 #include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CCodeOrderParamList.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "task/TaskCenterFixture.h"
 #include "task/trade/TradeKit.h"
@@ -58,6 +59,20 @@ protected:
         settle();
     }
 
+    // A Shanghai quote of the code at `last` offering `askVolume` at `ask` (0: every volume).
+    void quoteAt(const std::string& code, double last, double ask, int askVolume = 0) {
+        CPriceDataPtr q = tradetest::ladderQuote("SH", code, last);
+        q->m_dAskPrice1 = ask;
+        q->m_nAskVolume1 = askVolume;
+        q->m_strUpdateTime = "09:30:45";
+        m_broker->publishQuote(q);
+        settle();
+    }
+    void advance(int ms) {
+        m_clock->advance(ms);
+        settle();
+    }
+
     // A funded stock account of the broker, its store initialised; orders of at most maxOrder.
     CAccountDataPtr fundedStore(const std::string& id, int maxOrder) {
         CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, id);
@@ -65,8 +80,15 @@ protected:
         CAccountDetailPtr detail = testkit::makeAccountDetail(account);
         detail->m_dAvailable = kCash;
         store->setData(detail);
-        CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", "600000", 1);
-        fee->m_accountInfo = account;
+        tradeInstrument(store, "600000", maxOrder);
+        store->setInitialized(true);
+        m_broker->addAccount(account, kCash, 0.0);
+        return store;
+    }
+    // A Shanghai stock the account trades free of fees in lots of 100, orders of at most maxOrder.
+    void tradeInstrument(const CAccountDataPtr& store, const std::string& code, int maxOrder) {
+        CInstrumentFeePtr fee = testkit::makeFeeWithoutRates("SH", code, 1);
+        fee->m_accountInfo = store->getAccountInfo();
         fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
         fee->m_stkRate->m_dCommissionRate = 0.0;
         fee->m_stkRate->m_dTransFee = 0.0;
@@ -74,18 +96,19 @@ protected:
         fee->m_stkRate->m_nTradeUnit = 100;
         fee->m_instrumentDetail->m_nMaxOrderVolume = maxOrder;
         store->setData(fee);
-        store->setInitialized(true);
-        m_broker->addAccount(account, kCash, 0.0);
-        return store;
     }
     // A run-on-server task of the root centre for the parameter, running.
     TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType) {
+        CZwOrderTagPtr tag = dayTag();
+        tag->m_eOrderType = orderType;
+        return runTaskOf(param, tag);
+    }
+    // The same for any parameter record (a basket's list) and order tag.
+    TaskImpPtr runTaskOf(const IDataPtr& param, const CZwOrderTagPtr& tag) {
         if (!m_root) {
             m_root = m_core->getTaskCenter();
             m_root->load({});
         }
-        CZwOrderTagPtr tag = dayTag();
-        tag->m_eOrderType = orderType;
         TaskImpPtr task = m_root->createTask("", tag, BSON("m_param" << param->toBson()), true, SCRIPT_RUN_CALLBACK);
         if (!task) return task;
         tasktest::linkedTasks().push_back(task);
@@ -93,6 +116,16 @@ protected:
         m_clock->advance(0);
         settle();
         return task;
+    }
+    // A basket task of the legs, of the order type (algorithmic, ordinary), running.
+    TaskImpPtr runBasket(const CCodeOrderParamVec& legs, int orderType) {
+        CCodeOrderParamListPtr list = boost::make_shared<CCodeOrderParamList>();
+        list->m_params = legs;
+        CZwOrderTagPtr tag = dayTag();
+        tag->m_eOrderType = orderType;
+        tag->m_eTraderType = TRADER_TYPE_BASKET;
+        tag->m_eZwHedgeType = ZW_HEDGE_BASKET;
+        return runTaskOf(list, tag);
     }
     CTradePtr tradeOf(const TaskImpPtr& task) {
         auto logic = boost::dynamic_pointer_cast<LuaCallbackTaskLogic>(task->getTaskLogic());
