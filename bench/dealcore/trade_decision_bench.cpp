@@ -13,6 +13,7 @@
 
 #include "BenchLog.h"
 #include "BenchTick.h"
+#include "TradeBench.h"
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
 #include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
@@ -28,70 +29,8 @@ namespace {
 
 using namespace zavodurez;
 
-// A gateway whose quotes reach the subscriptions of their instrument only, on the caller's thread.
-class KeyedQuoteGateway : public IPrimitive {
-public:
-    int64_t subscribeQuote(int, std::string market, std::string code, const QuoteCallback& callback) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const int64_t id = m_next++;
-        m_byInstrument[market + "." + code][id] = callback;
-        m_keys[id] = market + "." + code;
-        return id;
-    }
-    void unSubscribeQuote(int, std::string, std::string, int64_t id) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto key = m_keys.find(id);
-        if (key == m_keys.end()) return;
-        m_byInstrument[key->second].erase(id);
-        m_keys.erase(key);
-    }
-    void deliver(const CPriceDataPtr& quote) {
-        std::vector<QuoteCallback> targets;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (const auto& entry : m_byInstrument[quote->m_strExchangeID + "." + quote->m_strInstrumentID])
-                targets.push_back(entry.second);
-        }
-        for (const QuoteCallback& callback : targets) callback(quote);
-    }
-
-private:
-    std::mutex m_mutex;
-    int64_t m_next = 1;
-    std::map<std::string, std::map<int64_t, QuoteCallback> > m_byInstrument;
-    std::map<int64_t, std::string> m_keys;
-};
-
-CPriceDataPtr quoteOf(const std::string& code, double last) {
-    CPriceDataPtr q = boost::make_shared<CPriceData>();
-    q->m_strExchangeID = "SH";
-    q->m_strInstrumentID = code;
-    q->m_dLastPrice = last;
-    q->m_dAskPrice1 = last + 0.01;
-    q->m_dBidPrice1 = last - 0.01;
-    q->m_nAskVolume1 = 50;
-    q->m_nBidVolume1 = 50;
-    q->m_dUpperLimitPrice = last * 1.1;
-    q->m_dLowerLimitPrice = last * 0.9;
-    q->m_strUpdateTime = "09:30:00";
-    return q;
-}
-
-CCodeOrderParamPtr paramOf(const CAccountInfoPtr& account, const std::string& code, int operation) {
-    CCodeOrderParamPtr p = boost::make_shared<CCodeOrderParam>();
-    p->m_account = account;
-    p->m_stock = boost::make_shared<CStockInfo>();
-    p->m_stock->m_strExchangeID = "SH";
-    p->m_stock->m_strInstrumentID = code;
-    p->m_eOperationType = operation;
-    p->m_nHedgeFlag = '1';
-    p->m_nNum = 100;
-    p->m_ePriceType = PRICE_TYPE_LATEST;
-    p->m_eOrderType = ORDER_TYPE_ALGORITHM;
-    p->m_eUnfilledPriceType = PRICE_TYPE_NONE;
-    p->m_eVolumeType = VOLUME_TYPE_TARGET;
-    return p;
-}
+using benchtick::paramOf;
+using benchtick::quoteOf;
 
 // A registered store of `positions` holdings, one per instrument.
 boost::shared_ptr<benchtick::BenchStore> registeredStore(int positions) {
@@ -170,7 +109,7 @@ struct WaitingTasks {
 void quoteToWaitingTrades(benchmark::State& state) {
     DealcorePtr core = Dealcore::instance();
     IPrimitivePtr before = core->getPrimitive();
-    boost::shared_ptr<KeyedQuoteGateway> gateway = boost::make_shared<KeyedQuoteGateway>();
+    boost::shared_ptr<benchtick::QuoteGateway> gateway = boost::make_shared<benchtick::QuoteGateway>();
     core->setPrimitive(gateway);
     boost::shared_ptr<benchtick::BenchStore> store = registeredStore(10);
     const CAccountInfoPtr account = store->getAccountInfo();

@@ -298,7 +298,8 @@ bool CBatchAlgorithmTrade::orderStep(const boost::shared_ptr<TaskImp>& task, dou
 
 void CBatchAlgorithmTrade::finish(const boost::shared_ptr<TaskImp>& task, const char* function,
                                   const std::string& why) {
-    const bool fromRecord = function == kOnOrderInfo;
+    // An order record ends the basket with the reason it found; a cycle has none.
+    const bool fromRecord = !why.empty();
     if (anyFailed()) {
         if (fromRecord) logInfo(function, "task exception, order error : " + why);
         task->setCompleted(true, kPartlyFailed);
