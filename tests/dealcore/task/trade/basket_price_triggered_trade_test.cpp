@@ -192,7 +192,9 @@ TEST_F(BasketPriceTriggeredTradeTest, ABasketWithNothingToTradeEndsAtOnce) {
         }
         ASSERT_TRUE(runBasket(legs)) << c.what;
         EXPECT_EQ(c.status, m_task->getTaskDetail()->m_eStatus) << c.what;
-        if (c.message) EXPECT_EQ(c.message, m_task->getTaskDetail()->m_strMsg) << c.what;
+        if (c.message) {
+            EXPECT_EQ(c.message, m_task->getTaskDetail()->m_strMsg) << c.what;
+        }
     }
     EXPECT_TRUE(m_broker->orders().empty());
 }

@@ -42,13 +42,13 @@ protected:
         m_core->setPrimitive(m_broker);
     }
 
-    // Account A1 trading SH 600000 and 600036 in orders of at most 100.
+    // Account A1 trading SH 600000 and 600036 in orders of at most 200.
     CAccountInfoPtr fund() {
-        CAccountDataPtr store = fundedStore("A1", 100);
-        tradeInstrument(store, "600036", 100);
+        CAccountDataPtr store = fundedStore("A1", 200);
+        tradeInstrument(store, "600036", 200);
         return store->getAccountInfo();
     }
-    // A buy of `num` in orders of 100 every 100 ms, cancelled 300 ms after its order time when
+    // A buy of `num` in orders of 200 every 100 ms, cancelled 300 ms after its order time when
     // the market left it, remainders re-ordered.
     CCodeOrderParamPtr busyBuy(const CAccountInfoPtr& account, const std::string& code, int num) {
         CCodeOrderParamPtr p = tradetest::makeParam(account, "SH", code, OPT_BUY, num);
@@ -59,7 +59,8 @@ protected:
         return p;
     }
     // The gateway's quote of the code at step i: first around 10.00 (short of an upward trigger
-    // there, then past it, partly filling, then leaving the orders), then one that fills all.
+    // there, then past it, filling a lot at a time, then leaving the orders), then one that
+    // fills all. Whole lots only: an odd remainder could never be ordered.
     static CPriceDataPtr wanderingQuote(const std::string& code, int i) {
         const double base = code == "600000" ? 10.0 : 20.0;
         const double lasts[] = {base - 0.01, base + 0.01, base + 0.3, base + 0.02};
@@ -67,7 +68,7 @@ protected:
         const double last = filling ? base + 0.05 : lasts[i % 4];
         CPriceDataPtr q = tradetest::ladderQuote("SH", code, last);
         q->m_dAskPrice1 = filling ? base : last + 0.01;
-        q->m_nAskVolume1 = filling ? 0 : 50;
+        q->m_nAskVolume1 = filling ? 0 : 100;
         q->m_strUpdateTime = "09:30:45";
         return q;
     }
