@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/bind/bind.hpp>
@@ -40,20 +41,6 @@ const int kMsPerSecond = 1000;
 
 std::string timeText(double value) { return utils::formatDoubleNumber(value, utils::FORMAT_NUMBER_COMPACT); }
 
-// "[key] m_dCompleteTime = .., m_dCancelTime = .., m_dOrderTime = .., m_dCancelInterval = .., <what>."
-std::string cancelCheckText(const COrderInfo& order, const char* what) {
-    return (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, m_dOrderTime = %4$.2f, "
-                          "m_dCancelInterval = %5$.2f, %6%.") %
-            order.getKey() % timeText(order.m_dCompleteTime) % timeText(order.m_dCancelTime) % order.m_dOrderTime %
-            order.m_dCancelInterval % what)
-        .str();
-}
-
-double gatewayNow() {
-    boost::shared_ptr<IPrimitive> gateway = coreGateway();
-    return static_cast<double>(gateway ? gateway->getCurrentTime() : utils::currentSeconds());
-}
-
 }  // namespace
 
 int tradeTimerMs(double seconds) {
@@ -75,6 +62,38 @@ bool triggerReached(int type, double trigger, double last) {
     if (type == TRIGGER_UP) return !(trigger - last > PRICE_TOLERANCE);
     if (type == TRIGGER_DOWN) return !(last - trigger > PRICE_TOLERANCE);
     return true;
+}
+
+double tradeGatewayNow() {
+    boost::shared_ptr<IPrimitive> gateway = coreGateway();
+    return static_cast<double>(gateway ? gateway->getCurrentTime() : utils::currentSeconds());
+}
+
+int firstCancelCheckMs(const COrderInfo& order) {
+    return tradeTimerMs(order.m_dCancelInterval + order.m_dOrderTime - tradeGatewayNow());
+}
+
+std::string cancelWatchLine(const COrderInfo& order, const char* what) {
+    return (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, %4%.") % order.getKey() %
+            timeText(order.m_dCompleteTime) % timeText(order.m_dCancelTime) % what)
+        .str();
+}
+
+std::string cancelCheckLine(const COrderInfo& order, const char* what) {
+    return (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, m_dOrderTime = %4$.2f, "
+                          "m_dCancelInterval = %5$.2f, %6%.") %
+            order.getKey() % timeText(order.m_dCompleteTime) % timeText(order.m_dCancelTime) % order.m_dOrderTime %
+            order.m_dCancelInterval % what)
+        .str();
+}
+
+void CancelErrorMemo::note(const std::string& orderKey, int errorId) { m_errors[orderKey] = errorId; }
+
+int CancelErrorMemo::orderError(const COrderInfo& order) const {
+    if (order.m_nErrorID == ORDER_ERROR_NONE) return ORDER_ERROR_NONE;
+    auto it = m_errors.find(order.getKey());
+    return it != m_errors.end() && it->second == order.m_nErrorID ? static_cast<int>(ORDER_ERROR_NONE)
+                                                                    : order.m_nErrorID;
 }
 
 CAlgorithmTrade::CAlgorithmTrade()
@@ -180,6 +199,7 @@ void CAlgorithmTrade::onTimer() {
     if (!checkParam(task, kOnTimer)) return;
     // A paused task keeps its timer; its cycles place nothing until it runs again.
     if (task->isPaused()) return;
+    reorderDeferred(task);
     if (!m_priceData || m_priceData->m_dLastPrice == INVALID_DOUBLE) {
         const std::string text = paramTag() + " 当前价格无效!";
         task->reportRunningStatus(text);
@@ -239,14 +259,14 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
         task->setCompleted(false, "");
         return;
     }
-    if (order->m_nErrorID != ORDER_ERROR_NONE) {
-        logError(kOnOrderInfo, (boost::format("[%1%] error_id = %2%, error_msg = %3%") % key % order->m_nErrorID %
-                                order->m_strErrorMsg)
-                                   .str());
+    const int error = m_cancelErrors.orderError(*order);
+    if (error != ORDER_ERROR_NONE) {
+        logError(kOnOrderInfo,
+                 (boost::format("[%1%] error_id = %2%, error_msg = %3%") % key % error % order->m_strErrorMsg).str());
         if (order->m_strErrorMsg.empty()) return;
         // Without the order's account the error cannot be fatal for a platform: it is reported.
-        const bool fatal = order->m_accountInfo &&
-                           CCommonTradeFunc::isFatalError(order->m_accountInfo->m_nPlatformId, order->m_nErrorID);
+        const bool fatal =
+            order->m_accountInfo && CCommonTradeFunc::isFatalError(order->m_accountInfo->m_nPlatformId, error);
         if (fatal)
             task->setCompleted(false, order->m_strErrorMsg);
         else
@@ -255,20 +275,20 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
     }
     const bool ended = orderCompleted(*order);
     if (!ended && order->m_dCancelTime == INVALID_DOUBLE && m_cancelOrders.find(key) == m_cancelOrders.end()) {
-        logInfo(kOnOrderInfo, (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, about to cancel.") % key %
-                               timeText(order->m_dCompleteTime) % timeText(order->m_dCancelTime))
-                                  .str());
+        logInfo(kOnOrderInfo, cancelWatchLine(*order, "about to cancel"));
         m_cancelOrders[key] = order;
-        armCancelTimer(task, order, tradeTimerMs(order->m_dCancelInterval + order->m_dOrderTime - gatewayNow()));
+        armCancelTimer(task, order, firstCancelCheckMs(*order));
     } else {
-        logInfo(kOnOrderInfo, (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, NOT about to cancel.") %
-                               key % timeText(order->m_dCompleteTime) % timeText(order->m_dCancelTime))
-                                  .str());
+        logInfo(kOnOrderInfo, cancelWatchLine(*order, "NOT about to cancel"));
     }
+    reorderEnded(task, order);
+}
+
+void CAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
     if (m_paramPtr->m_eUnfilledPriceType == PRICE_TYPE_NONE || order->m_bUnfilledHandled ||
-        order->m_nBusinessNum >= order->m_nOrderNum || !ended)
+        order->m_nBusinessNum >= order->m_nOrderNum || !COrderDetailHelper::completed(*order))
         return;
-    // Nothing is placed while the task is paused; the remainder is handled on a later record.
+    // Nothing is placed while the task is paused: the first cycle after it re-orders.
     if (task->isPaused()) return;
     if (m_paramPtr->m_nMaxOrderTimes == INVALID_INT || countSentOrders(m_orderInfos) < m_paramPtr->m_nMaxOrderTimes) {
         int next = TRADE_NEXT_WAIT;
@@ -280,6 +300,14 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
         if (sent && sent->m_zwTag) m_orderInfos[sent->getKey()] = sent;
     }
     order->m_bUnfilledHandled = true;
+}
+
+void CAlgorithmTrade::reorderDeferred(const boost::shared_ptr<TaskImp>& task) {
+    // Taken first: a re-order adds to the map.
+    std::vector<COrderInfoPtr> ended;
+    for (const auto& entry : m_orderInfos)
+        if (entry.second && m_cancelErrors.orderError(*entry.second) == ORDER_ERROR_NONE) ended.push_back(entry.second);
+    for (const COrderInfoPtr& order : ended) reorderEnded(task, order);
 }
 
 void CAlgorithmTrade::armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order,
@@ -316,19 +344,19 @@ void CAlgorithmTrade::onCancelTimer(const COrderInfoPtr& order) {
         return;
     }
     if (orderCompleted(*order)) {
-        logInfo(kOnCancelTimer, cancelCheckText(*order, "already ended"));
+        logInfo(kOnCancelTimer, cancelCheckLine(*order, "already ended"));
         return;
     }
     // The cancel decision prices against the quote; without one the order is only watched.
     const bool cancel = m_paramPtr && m_priceData &&
                         CCommonTradeFunc::shouldCancelOrder(order, *m_paramPtr, m_orderInfos, m_priceData, task);
     if (cancel) {
-        logInfo(kOnCancelTimer, cancelCheckText(*order, "cancel"));
+        logInfo(kOnCancelTimer, cancelCheckLine(*order, "cancel"));
         task->cancel_async(order, boost::bind(&CAlgorithmTrade::onCancelCallback, shared_from_this(), order,
                                               boost::placeholders::_1, boost::placeholders::_2));
         return;
     }
-    logInfo(kOnCancelTimer, cancelCheckText(*order, "NOT cancel"));
+    logInfo(kOnCancelTimer, cancelCheckLine(*order, "NOT cancel"));
     armCancelTimer(task, order, tradeTimerMs(order->m_dCancelInterval));
 }
 
@@ -345,6 +373,7 @@ void CAlgorithmTrade::onCancelCallback(const COrderInfoPtr& sentFor, const IData
         return;
     }
     if (error.isSuccess()) return;
+    m_cancelErrors.note(order->getKey(), error.errorID());
     const int delay = cancelRetrySeconds(order->m_dCancelInterval, order->m_nCancelCount);
     logInfo(kOnCancelCallback, (boost::format("[%1%] cancel error, retry after %2% seconds : %3%.") % order->getKey() %
                                 delay % error.errorMsg())

@@ -29,6 +29,10 @@ private:
     void logInfo(const char* function, const std::string& text) const;
     void logError(const char* function, const std::string& text) const;
     bool checkParam(const boost::shared_ptr<TaskImp>& task, const char* function);
+    // Orders the unfilled rest of an ended order once (not while the task is paused).
+    void reorderEnded(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order);
+    // The remainders a pause left: ended orders not yet dealt with.
+    void reorderDeferred(const boost::shared_ptr<TaskImp>& task);
     void armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds);
 
     mutable utils::RankedMutex m_mutex;
@@ -39,6 +43,7 @@ private:
     OrderMap m_cancelOrders;
     CCodeOrderParamPtr m_paramPtr;
     boost::shared_ptr<CPriceData> m_priceData;
+    CancelErrorMemo m_cancelErrors;
 };
 
 }  // namespace zavodurez

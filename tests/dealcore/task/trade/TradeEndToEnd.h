@@ -10,6 +10,7 @@
 #include "Dealcore/base/task/trade/TradeLogics.h"
 #include "host/broker_sim/BrokerSimulator.h"
 #include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CCodeOrderParamList.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "kit/task/TaskCenterFixture.h"
 #include "task/trade/TradeKit.h"
@@ -58,6 +59,20 @@ protected:
         settle();
     }
 
+    // A Shanghai quote of the code at `last` offering `askVolume` at `ask` (0: every volume).
+    void quoteAt(const std::string& code, double last, double ask, int askVolume = 0) {
+        CPriceDataPtr q = tradetest::ladderQuote("SH", code, last);
+        q->m_dAskPrice1 = ask;
+        q->m_nAskVolume1 = askVolume;
+        q->m_strUpdateTime = "09:30:45";
+        m_broker->publishQuote(q);
+        settle();
+    }
+    void advance(int ms) {
+        m_clock->advance(ms);
+        settle();
+    }
+
     // A funded stock account of the broker, its store initialised; orders of at most maxOrder.
     CAccountDataPtr fundedStore(const std::string& id, int maxOrder) {
         CAccountDataPtr store = makeStore(BROKER_TYPE_STOCK, id);
@@ -101,6 +116,21 @@ protected:
         m_clock->advance(0);
         settle();
         return task;
+    }
+    // The same for any parameter record (a basket's list) and order tag.
+    TaskImpPtr runTaskOf(const IDataPtr& param, const CZwOrderTagPtr& tag) { return runTagged(tag, param->toBson()); }
+    void tradeInstrument(const CAccountDataPtr& store, const std::string& code, int maxOrder) {
+        addStock(store, code, maxOrder);
+    }
+    // A basket task of the legs, of the order type (algorithmic, ordinary), running.
+    TaskImpPtr runBasket(const CCodeOrderParamVec& legs, int orderType) {
+        CCodeOrderParamListPtr list = boost::make_shared<CCodeOrderParamList>();
+        list->m_params = legs;
+        CZwOrderTagPtr tag = dayTag();
+        tag->m_eOrderType = orderType;
+        tag->m_eTraderType = TRADER_TYPE_BASKET;
+        tag->m_eZwHedgeType = ZW_HEDGE_BASKET;
+        return runTaskOf(list, tag);
     }
     CTradePtr tradeOf(const TaskImpPtr& task) {
         auto logic = boost::dynamic_pointer_cast<LuaCallbackTaskLogic>(task->getTaskLogic());

@@ -58,19 +58,7 @@ protected:
         param->m_eVolumeType = VOLUME_TYPE_REMAIN;  // each order takes the whole rest
         return param;
     }
-    // A quote at `last` offering `askVolume` at `ask` (0: every volume).
-    void quote(double last, double ask, int askVolume) {
-        CPriceDataPtr q = tradetest::ladderQuote("SH", "600000", last);
-        q->m_dAskPrice1 = ask;
-        q->m_nAskVolume1 = askVolume;
-        q->m_strUpdateTime = "09:30:45";
-        m_broker->publishQuote(q);
-        settle();
-    }
-    void advance(int ms) {
-        m_clock->advance(ms);
-        settle();
-    }
+    void quote(double last, double ask, int askVolume) { quoteAt("600000", last, ask, askVolume); }
     size_t liveOrders() const {
         size_t live = 0;
         for (const COrderInfoPtr& order : m_task->getOrders())
@@ -124,11 +112,12 @@ TEST_F(PriceTriggeredTradeTest, WaitsForTheTriggerCancelsAndReordersTheRemainder
     EXPECT_EQ(2u, m_broker->orders().size());
 }
 
-TEST_F(PriceTriggeredTradeTest, ARefusedCancelIsRetriedAfterIntervalTimesCancels) {
+TEST_F(PriceTriggeredTradeTest, ARefusedCancelIsRetriedAfterIntervalTimesCancelsAndLeavesTheReorder) {
     m_task = runTask(upwardBuy(), ORDER_TYPE_ALGORITHM);
     ASSERT_TRUE(m_task);
     quote(10.01, 10.05, 0);
     ASSERT_EQ(1u, m_broker->orders().size());
+    quote(10.01, 10.01, 300);
     quote(10.3, 10.31, 0);
     host::BrokerSimulator::ScriptedAnswer refusal;
     refusal.error = utils::YVError(host::BROKER_SIM_CANCEL_FAILED, "cancel refused");
@@ -140,6 +129,39 @@ TEST_F(PriceTriggeredTradeTest, ARefusedCancelIsRetriedAfterIntervalTimesCancels
     EXPECT_EQ(1u, m_broker->cancels().size());
     advance(1);
     EXPECT_EQ(2u, m_broker->cancels().size());
+    // The task filed the refusal in the order record: it is no error of the order, whose ended
+    // remainder is ordered again.
+    ASSERT_EQ(2u, m_broker->orders().size());
+    COrderInfoPtr reorder = boost::dynamic_pointer_cast<COrderInfo>(m_broker->orders().back());
+    ASSERT_TRUE(reorder);
+    EXPECT_EQ(700, reorder->m_nOrderNum);
+    EXPECT_NE("cancel refused", m_task->getTaskDetail()->m_strMsg);
+}
+
+TEST_F(PriceTriggeredTradeTest, ARemainderEndingWhilePausedIsReorderedByTheFirstCycleAfter) {
+    m_task = runTask(upwardBuy(), ORDER_TYPE_ALGORITHM);
+    ASSERT_TRUE(m_task);
+    quote(10.01, 10.05, 0);
+    quote(10.01, 10.01, 300);
+    const COrderInfoVec placed = m_task->getOrders();
+    ASSERT_EQ(1u, placed.size());
+    m_task->dispatch(tasktest::makeOp(TASK_OP_PAUSE));
+    settle();
+    // The host's own cancel goes out while the task is paused; the order ends with 700 unfilled.
+    ASSERT_LT(0, m_task->cancel(placed.front()));
+    settle();
+    ASSERT_TRUE(placed.front()->m_dCompleteTime > PRICE_TOLERANCE);
+    advance(2000);
+    EXPECT_EQ(1u, m_broker->orders().size()) << "nothing placed while paused";
+
+    m_task->dispatch(tasktest::makeOp(TASK_OP_RESUME));
+    m_clock->advance(0);
+    settle();
+    advance(1000);
+    ASSERT_EQ(2u, m_broker->orders().size()) << "the remainder is not left counted as ordered";
+    COrderInfoPtr reorder = boost::dynamic_pointer_cast<COrderInfo>(m_broker->orders().back());
+    ASSERT_TRUE(reorder);
+    EXPECT_EQ(700, reorder->m_nOrderNum);
 }
 
 TEST_F(PriceTriggeredTradeTest, PauseStopsTheCyclesAndResumeKeepsOneCycleAndOneHandler) {
