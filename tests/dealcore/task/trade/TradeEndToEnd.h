@@ -48,11 +48,12 @@ protected:
         m_broker->drain();
         testkit::TestClock::runStrand();
     }
-    // A quote whose best ask is `ask`; the broker fills resting buys at or above it.
-    void publish(double last, const std::string& time, double ask) {
+    // A quote whose best ask is `ask`; the broker fills resting buys at or above it, up to
+    // askVolume (0: no size, the broker's quote offers every volume).
+    void publish(double last, const std::string& time, double ask, int askVolume = 0) {
         CPriceDataPtr q = tradetest::ladderQuote("SH", "600000", last);
         q->m_dAskPrice1 = ask;
-        q->m_nAskVolume1 = 0;  // no size: the broker's quote offers every volume
+        q->m_nAskVolume1 = askVolume;
         q->m_strUpdateTime = time;
         m_broker->publishQuote(q);
         settle();
@@ -79,13 +80,14 @@ protected:
         return store;
     }
     // A run-on-server task of the root centre for the parameter, running.
-    TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType) {
+    TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType, int platform = TRADE_PLATFORM_BUILTIN) {
         if (!m_root) {
             m_root = m_core->getTaskCenter();
             m_root->load({});
         }
         CZwOrderTagPtr tag = dayTag();
         tag->m_eOrderType = orderType;
+        tag->m_eTradePlatform = platform;
         TaskImpPtr task = m_root->createTask("", tag, BSON("m_param" << param->toBson()), true, SCRIPT_RUN_CALLBACK);
         if (!task) return task;
         tasktest::linkedTasks().push_back(task);
