@@ -91,6 +91,17 @@ std::string cmdText(const boost::shared_ptr<TaskImp>& task) {
         .str();
 }
 
+// A copy of the task's order taken under the task's lock: the task updates its orders in place
+// on the gateway's threads.
+COrderInfoPtr snapshotOf(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
+    if (!task || !order) return order;
+    COrderInfoPtr copy;
+    task->readOrder(order, [&copy](const COrderInfoPtr& live) {
+        copy = boost::dynamic_pointer_cast<COrderInfo>(live->copy());
+    });
+    return copy ? copy : order;
+}
+
 bool isRunning(const boost::shared_ptr<TaskImp>& task) {
     const CTaskDetailPtr record = task->getTaskDetail();
     return record && taskStatus(*record) == TASK_STATUS_RUNNING;
@@ -304,8 +315,10 @@ void CTimeIntervalAlgorithmTrade::init(IDataPtr param) {
         // A snapshot taken under the task's lock (the task updates its records in place), handled
         // on the strand, never inside the task's lock.
         TaskStrandPtr strand = task->getStrand();
-        task->subscribe(COrderInfo::TYPE_ID, [self, strand](const IDataPtr& data) {
-            IDataPtr snapshot = data ? data->copy() : data;
+        boost::weak_ptr<TaskImp> weak = task;
+        task->subscribe(COrderInfo::TYPE_ID, [self, strand, weak](const IDataPtr& data) {
+            COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(data);
+            IDataPtr snapshot = order ? IDataPtr(snapshotOf(weak.lock(), order)) : data;
             boost::asio::post(*strand, [self, snapshot]() { self->onOrderInfo(snapshot); });
         });
     }
@@ -315,8 +328,10 @@ void CTimeIntervalAlgorithmTrade::init(IDataPtr param) {
 
 void CTimeIntervalAlgorithmTrade::restore(const boost::shared_ptr<TaskImp>& task) {
     if (m_mapOrders.empty())
-        for (const COrderInfoPtr& order : task->getOrders())
+        for (const COrderInfoPtr& live : task->getOrders()) {
+            const COrderInfoPtr order = snapshotOf(task, live);
             if (order && m_mapOrders.find(order->getKey()) == m_mapOrders.end()) storeOrder(order);
+        }
     // What is dealt stays dealt, what is still working counts as the slice out; only the rest
     // is sliced again.
     int working = 0;
@@ -544,33 +559,31 @@ void CTimeIntervalAlgorithmTrade::armNextSlice() {
 }
 
 void CTimeIntervalAlgorithmTrade::onOrderCallback(const IDataPtr& data, const utils::YVError& error) {
-    COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(data);
+    const COrderInfoPtr live = boost::dynamic_pointer_cast<COrderInfo>(data);
+    const boost::shared_ptr<TaskImp> task = m_taskImp.lock();
     if (!error.isSuccess()) {
         // A slice the task or the broker refused ends here: no push follows it.
         std::lock_guard<utils::RankedMutex> lock(m_mutex);
-        if (!order || order != m_sliceOrder || !COrderDetailHelper::completed(*order)) return;
-        boost::shared_ptr<TaskImp> task = m_taskImp.lock();
-        if (task) followOrder(task, order);
+        if (!task || !live || live != m_sliceOrder) return;
+        const COrderInfoPtr order = snapshotOf(task, live);
+        if (COrderDetailHelper::completed(*order)) followOrder(task, order);
         return;
     }
-    if (!order) {
+    if (!live) {
         logAt(utils::LOG_LEVEL_ERROR, kOnOrderCallback, "order is NULL");
         return;
     }
+    const COrderInfoPtr order = snapshotOf(task, live);
     {
-        // Kept as it is: the snapshot of a later push may already be in the map.
+        // Not replacing what is kept: the snapshot of a later push may be there already.
         std::lock_guard<utils::RankedMutex> lock(m_mutex);
-        if (order->m_zwTag) {
-            const std::string key = order->getKey();
-            if (m_mapOrders.insert(std::make_pair(key, order)).second) m_countedDealt.insert(std::make_pair(key, 0));
-        }
+        if (order->m_zwTag && m_mapOrders.find(order->getKey()) == m_mapOrders.end()) storeOrder(order);
     }
     if (order->m_nErrorID == ORDER_ERROR_NONE) return;
     logAt(utils::LOG_LEVEL_ERROR, kOnOrderCallback,
           (boost::format("[%1%] error_id = %2%, error_msg = %3%") % order->getKey() % order->m_nErrorID %
            order->m_strErrorMsg)
               .str());
-    boost::shared_ptr<TaskImp> task = m_taskImp.lock();
     if (task && !order->m_strErrorMsg.empty()) task->reportRunningStatus(order->m_strErrorMsg);
 }
 
