@@ -63,7 +63,20 @@ public:
     // moved away from the order's on its side. Order and quote must be present.
     static bool shouldCancelOrder(const COrderInfoPtr& order, const CCodeOrderParam& param, const OrderMap& orders,
                                   const boost::shared_ptr<CPriceData>& price, const boost::shared_ptr<TaskImp>& task);
+    // One slice of a time-sliced trade: `volume` at the quote's last price, limit order, no
+    // checks (the caller decided); next is always 3. The quote must be present.
+    static std::string plvtAlgorithmTrade(int volume, const CCodeOrderParam& param, const OrderMap& orders,
+                                          const boost::shared_ptr<CPriceData>& price,
+                                          const boost::shared_ptr<TaskImp>& task, TradeOrderCallback callback,
+                                          int& next, COrderInfoPtr& sentOrder);
 };
+
+// A new order of the parameter's instrument and account with what the parameter carries.
+DEALCORE_EXPORT COrderInfoPtr newTradeOrder(const CCodeOrderParam& param, int direction, int offset, int volume,
+                                            double price, int brokerPrice, double cancelInterval);
+// Debug lines of the orders still live (or that none is); true when none is.
+DEALCORE_EXPORT bool logLiveOrderScan(const char* function, const CCodeOrderParam& param, const OrderMap& orders,
+                                      const boost::shared_ptr<TaskImp>& task);
 
 // Re-orders the unfilled rest of an ended order at the parameter's unfilled price type.
 DEALCORE_EXPORT std::string reorderRemainder(const CCodeOrderParam& param, const COrderInfoPtr& order,

@@ -167,21 +167,7 @@ std::string CCommonTradeFunc::algorithmTrade(const CCodeOrderParam& param, const
                                                .str());
     }
 
-    bool allComplete = true;
-    int counted = 0;
-    for (const auto& entry : orders) {
-        ++counted;
-        if (entry.second && isLive(*entry.second)) {
-            allComplete = false;
-            decisionLine(utils::LOG_LEVEL_DEBUG, function, task,
-                         (boost::format("%1% all complete = false, complete time zero order : %2%") % tag %
-                          entry.second->getKey())
-                             .str());
-        }
-    }
-    if (allComplete)
-        decisionLine(utils::LOG_LEVEL_DEBUG, function, task,
-                     (boost::format("%1% all complete = true, order num = %2%") % tag % counted).str());
+    const bool allComplete = logLiveOrderScan(function, param, orders, task);
 
     const int remaining = param.m_nNum - sumOrderedVolume(orders, param);
     if (remaining <= 0) return refuse(TRADE_NEXT_WAIT, (boost::format("%1% 目标量%2%已全部委托!") % tag % param.m_nNum).str());
@@ -316,6 +302,32 @@ void makeRemainderParam(const CCodeOrderParam& source, const COrderInfoPtr& orde
     target.m_nTailValue = source.m_nTailValue;
     target.m_eUnfilledPriceType = source.m_eUnfilledPriceType;
     target.m_strOrderText1 = source.m_strOrderText1;
+}
+
+COrderInfoPtr newTradeOrder(const CCodeOrderParam& param, int direction, int offset, int volume, double price,
+                            int brokerPrice, double cancelInterval) {
+    return newOrder(param, direction, offset, volume, price, brokerPrice, cancelInterval);
+}
+
+bool logLiveOrderScan(const char* function, const CCodeOrderParam& param, const OrderMap& orders,
+                      const boost::shared_ptr<TaskImp>& task) {
+    const std::string tag = paramLogTag(param);
+    bool allComplete = true;
+    int counted = 0;
+    for (const auto& entry : orders) {
+        ++counted;
+        if (entry.second && isLive(*entry.second)) {
+            allComplete = false;
+            decisionLine(utils::LOG_LEVEL_DEBUG, function, task,
+                         (boost::format("%1% all complete = false, complete time zero order : %2%") % tag %
+                          entry.second->getKey())
+                             .str());
+        }
+    }
+    if (allComplete)
+        decisionLine(utils::LOG_LEVEL_DEBUG, function, task,
+                     (boost::format("%1% all complete = true, order num = %2%") % tag % counted).str());
+    return allComplete;
 }
 
 }  // namespace zavodurez

@@ -49,11 +49,12 @@ protected:
         m_broker->drain();
         testkit::TestClock::runStrand();
     }
-    // A quote whose best ask is `ask`; the broker fills resting buys at or above it.
-    void publish(double last, const std::string& time, double ask) {
+    // A quote whose best ask is `ask`; the broker fills resting buys at or above it, up to
+    // askVolume (0: no size, the broker's quote offers every volume).
+    void publish(double last, const std::string& time, double ask, int askVolume = 0) {
         CPriceDataPtr q = tradetest::ladderQuote("SH", "600000", last);
         q->m_dAskPrice1 = ask;
-        q->m_nAskVolume1 = 0;  // no size: the broker's quote offers every volume
+        q->m_nAskVolume1 = askVolume;
         q->m_strUpdateTime = time;
         m_broker->publishQuote(q);
         settle();
@@ -98,9 +99,10 @@ protected:
         store->setData(fee);
     }
     // A run-on-server task of the root centre for the parameter, running.
-    TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType) {
+    TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType, int platform = TRADE_PLATFORM_BUILTIN) {
         CZwOrderTagPtr tag = dayTag();
         tag->m_eOrderType = orderType;
+        tag->m_eTradePlatform = platform;
         return runTagged(tag, param->toBson());
     }
     // A run-on-server task of the root centre with the tag and the parameter record, running.
