@@ -80,12 +80,16 @@ protected:
     }
     // A run-on-server task of the root centre for the parameter, running.
     TaskImpPtr runTask(const CCodeOrderParamPtr& param, int orderType) {
+        CZwOrderTagPtr tag = dayTag();
+        tag->m_eOrderType = orderType;
+        return runTask(param, tag);
+    }
+    // The same with the task's own tag (platform, basket).
+    TaskImpPtr runTask(const IDataPtr& param, const CZwOrderTagPtr& tag) {
         if (!m_root) {
             m_root = m_core->getTaskCenter();
             m_root->load({});
         }
-        CZwOrderTagPtr tag = dayTag();
-        tag->m_eOrderType = orderType;
         TaskImpPtr task = m_root->createTask("", tag, BSON("m_param" << param->toBson()), true, SCRIPT_RUN_CALLBACK);
         if (!task) return task;
         tasktest::linkedTasks().push_back(task);
