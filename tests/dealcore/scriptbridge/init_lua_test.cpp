@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/StoreFixture.h"
+#include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/COrderInfo.h"
+#include "recstore/records/CStkCompacts.h"
 #include "scriptbridge/ScriptKit.h"
 
 namespace zavodurez {
@@ -134,6 +136,24 @@ TEST_F(InitLuaTest, ARecordsSubObjectAssignedFromLuaIsTheSameObject) {
     )"));
     ASSERT_TRUE(native->m_accountInfo) << "a read hands nothing over";
     EXPECT_EQ("N1", native->m_accountInfo->m_strAccountId);
+}
+
+// The credit records need no registration of their own: they are record classes as any other,
+// and one handed over as a plain record reaches the script as its own class.
+TEST_F(InitLuaTest, CreditRecordsReachScriptsAsTheirOwnClasses) {
+    ScriptState s;
+    auto detail = boost::make_shared<CCreditAccountDetail>();
+    detail->m_dFinEnbuyBalance = 1234.5;
+    luabind::globals(s.get())["credit"] = IDataPtr(detail);
+    EXPECT_EQ("", s.run(R"(
+        assert(credit:getStructDes().m_nId == ZW_CCreditAccountDetail)
+        assert(credit.m_dFinEnbuyBalance == 1234.5, "a member of the derived class")
+        local contract = CStkCompacts()
+        assert(contract:getStructDes().m_nId == ZW_CStkCompacts)
+        local contracts = CStkCompactsVec()
+        contracts:push_back(contract)
+        assert(contracts:size() == 1)
+    )"));
 }
 
 }  // namespace
