@@ -43,6 +43,28 @@ luabind::class_<V> listClass(const char* name) {
 
 namespace detail {
 
+// A member as a read-write property. A record held by a member (shared) is read as a copy of the
+// pointer: the binder's reference to the member would hand its holder over to Lua and leave
+// the record's member empty.
+template <class P, P member>
+struct MemberProperty;
+template <class C, class M, M C::*member>
+struct MemberProperty<M C::*, member> {
+    template <class Class>
+    static void bind(Class& c, const char* name) {
+        c.def_readwrite(name, member);
+    }
+};
+template <class C, class T, boost::shared_ptr<T> C::*member>
+struct MemberProperty<boost::shared_ptr<T> C::*, member> {
+    static boost::shared_ptr<T> get(const C& self) { return self.*member; }
+    static void set(C& self, const boost::shared_ptr<T>& value) { self.*member = value; }
+    template <class Class>
+    static void bind(Class& c, const char* name) {
+        c.property(name, &get, &set);
+    }
+};
+
 // Names stay referenced by the binder: string literals only.
 template <class T, class Parent, class Members>
 void registerRecord(lua_State* L, const char* name, const char* listName, Members members) {
@@ -56,7 +78,8 @@ void registerRecord(lua_State* L, const char* name, const char* listName, Member
 }  // namespace detail
 }  // namespace luakit
 
-#define ZW_LUA_PROPERTY_(type, member, ...) c.def_readwrite(#member, &ZwLuaSelf::member);
+#define ZW_LUA_PROPERTY_(type, member, ...) \
+    ::luakit::detail::MemberProperty<decltype(&ZwLuaSelf::member), &ZwLuaSelf::member>::bind(c, #member);
 #define ZW_LUA_RECORD(Class, Parent)                                                            \
     ::luakit::detail::registerRecord< ::zavodurez::Class, ::zavodurez::Parent>(                 \
         L, #Class, #Class "Vec", [](luabind::class_< ::zavodurez::Class, luabind::bases< ::zavodurez::Parent>, \

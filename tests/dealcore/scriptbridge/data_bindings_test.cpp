@@ -99,6 +99,36 @@ TEST_F(DataBindingsTest, SubIDataDeliversTheStoresRecordsToTheHandler) {
     EXPECT_EQ("", s.run("assert(#seen == 1)")) << "a collected handle ends the subscription";
 }
 
+TEST_F(DataBindingsTest, SubIDataWithARecordKeyDeliversThatRecordOnly) {
+    CAccountDataPtr store = makeStore(0, "D3");
+    auto order = [&](const std::string& ref) {
+        auto o = boost::make_shared<COrderDetail>();
+        o->m_accountInfo = store->getAccountInfo();
+        o->m_strExchangeID = "SH";
+        o->m_strInstrumentID = "600000";
+        o->m_strOrderRef = ref;
+        o->m_strOrderSysID = "sys" + ref;
+        return o;
+    };
+    auto mine = order("1");
+    auto other = order("2");
+    ASSERT_NE(mine->getKey(), other->getKey());
+    ScriptState s;
+    exposeStore(s, store);
+    luabind::globals(s.get())["key"] = mine->getKey();
+    ASSERT_EQ("", s.run(R"(
+        seen = {}
+        sub = data.subIData(store, ZW_COrderDetail, key, function(r) seen[#seen + 1] = r.m_strOrderSysID end)
+    )"));
+    store->updateData(other);
+    store->updateData(mine);
+    auto later = boost::dynamic_pointer_cast<COrderDetail>(mine->copy());
+    later->m_nVolumeTraded = 100;
+    store->updateData(later);
+    store->updateData(other->copy());
+    EXPECT_EQ("", s.run(R"(assert(#seen == 2 and seen[1] == "sys1" and seen[2] == "sys1", #seen))"));
+}
+
 TEST_F(DataBindingsTest, VectorFilterKeepsExactMatchesInOrder) {
     ScriptState s;
     luabind::globals(s.get())["field"] = static_cast<int>(CPriceData::ITEM_m_dLastPrice);

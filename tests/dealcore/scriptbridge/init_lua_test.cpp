@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/store/StoreFixture.h"
+#include "recstore/records/CCreditAccountDetail.h"
+#include "recstore/records/COrderInfo.h"
+#include "recstore/records/CStkCompacts.h"
 #include "scriptbridge/ScriptKit.h"
 
 namespace zavodurez {
@@ -90,6 +93,66 @@ TEST_F(InitLuaTest, RecordTypesComeFromTheRecordLibrary) {
         list:push_back(o)
         assert(list:size() == 1 and list:at(0).m_nOrderNum == 300)
         assert(EOperationType ~= nil)
+    )"));
+}
+
+// A record member that is itself a record is held, not copied: the script and the host see
+// one object, nil empties the member, and reading it leaves it in place.
+TEST_F(InitLuaTest, ARecordsSubObjectAssignedFromLuaIsTheSameObject) {
+    ScriptState s;
+    ASSERT_EQ("", s.run(R"(
+        account = CAccountInfo()
+        account.m_strAccountId = "X1"
+        order = COrderInfo()
+        order.m_accountInfo = account
+        account.m_strAccountId = "X2"
+        assert(order.m_accountInfo.m_strAccountId == "X2", "the member is the assigned object")
+        emptied = COrderInfo()
+        emptied.m_accountInfo = account
+        emptied.m_accountInfo = nil
+        assert(emptied.m_accountInfo == nil)
+    )"));
+    COrderInfoPtr order = luabind::object_cast<COrderInfoPtr>(luabind::globals(s.get())["order"]);
+    CAccountInfoPtr account = luabind::object_cast<CAccountInfoPtr>(luabind::globals(s.get())["account"]);
+    ASSERT_TRUE(order && account);
+    ASSERT_EQ(account, order->m_accountInfo);
+    EXPECT_EQ("X2", order->m_accountInfo->m_strAccountId);
+    EXPECT_FALSE(luabind::object_cast<COrderInfoPtr>(luabind::globals(s.get())["emptied"])->m_accountInfo);
+
+    // A record of another class does not fit the member.
+    const std::string error = s.run("order.m_accountInfo = COrderInfo()");
+    EXPECT_NE("", error);
+    EXPECT_EQ(account, order->m_accountInfo) << "left as it was";
+
+    // A host record read by a script keeps its members.
+    COrderInfoPtr native = boost::make_shared<COrderInfo>();
+    native->m_accountInfo = boost::make_shared<CAccountInfo>();
+    native->m_accountInfo->m_strAccountId = "N1";
+    luabind::globals(s.get())["native"] = native;
+    EXPECT_EQ("", s.run(R"(
+        assert(native.m_accountInfo.m_strAccountId == "N1")
+        local again = native.m_accountInfo
+        assert(again.m_strAccountId == "N1")
+    )"));
+    ASSERT_TRUE(native->m_accountInfo) << "a read hands nothing over";
+    EXPECT_EQ("N1", native->m_accountInfo->m_strAccountId);
+}
+
+// The credit records need no registration of their own: they are record classes as any other,
+// and one handed over as a plain record reaches the script as its own class.
+TEST_F(InitLuaTest, CreditRecordsReachScriptsAsTheirOwnClasses) {
+    ScriptState s;
+    auto detail = boost::make_shared<CCreditAccountDetail>();
+    detail->m_dFinEnbuyBalance = 1234.5;
+    luabind::globals(s.get())["credit"] = IDataPtr(detail);
+    EXPECT_EQ("", s.run(R"(
+        assert(credit:getStructDes().m_nId == ZW_CCreditAccountDetail)
+        assert(credit.m_dFinEnbuyBalance == 1234.5, "a member of the derived class")
+        local contract = CStkCompacts()
+        assert(contract:getStructDes().m_nId == ZW_CStkCompacts)
+        local contracts = CStkCompactsVec()
+        contracts:push_back(contract)
+        assert(contracts:size() == 1)
     )"));
 }
 

@@ -3,6 +3,7 @@
 // and a script is opened only under the installation's script directory.
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,14 +36,21 @@ protected:
     }
     // A running task of the run type with its script logic, as the centre makes it from a record.
     TaskImpPtr start(const std::string& script, ESCRIPT_RUN_TYPE runType) {
+        return startWith(script, runType, [runType](const TaskStrandPtr& strand, const CTaskDetailPtr& detail) {
+            return runType == SCRIPT_RUN_WORKER
+                       ? boost::shared_ptr<LuaTaskLogic>(boost::make_shared<LuaTaskLogic>(strand, detail))
+                       : boost::make_shared<LuaCallbackTaskLogic>(strand, detail);
+        });
+    }
+    // The same with the logic the test makes.
+    typedef std::function<boost::shared_ptr<LuaTaskLogic>(const TaskStrandPtr&, const CTaskDetailPtr&)> LogicMaker;
+    TaskImpPtr startWith(const std::string& script, ESCRIPT_RUN_TYPE runType, const LogicMaker& make) {
         CTaskDetailPtr detail = record(++m_nextId, TASK_STATUS_0);
         detail->m_strScript = script;
         detail->m_eRunType = runType;
         TaskStrandPtr strand = net::RPCEngine::instance()->getDisPatcherStrand();
         TaskImpPtr task = boost::make_shared<TaskImp>(strand, detail);
-        boost::shared_ptr<LuaTaskLogic> logic = runType == SCRIPT_RUN_WORKER
-                                                    ? boost::make_shared<LuaTaskLogic>(strand, detail)
-                                                    : boost::make_shared<LuaCallbackTaskLogic>(strand, detail);
+        boost::shared_ptr<LuaTaskLogic> logic = make(strand, detail);
         logic->setLuaScript(script);
         task->setTaskLogic(logic);
         logic->setTaskImp(task);
@@ -253,6 +261,47 @@ TEST_F(LuaTaskLogicTest, QuotesRecordsAndHostOrdersFromTheirOwnThreadsEnterTheSt
         return counts && counts->m_nOrderNum == kPushes && counts->m_nDealNum == kPushes;
     })) << (counts ? counts->m_nOrderNum : -1) << " quotes, " << (counts ? counts->m_nDealNum : -1) << " records";
     EXPECT_LE(kPushes + 1, counts->m_nBusinessNum);
+}
+
+// The script's "destroy" is reached only through doStop, which no road of the service takes.
+class DestroyingLogic : public LuaCallbackTaskLogic {
+public:
+    using LuaCallbackTaskLogic::LuaCallbackTaskLogic;
+    void destroyNow() { doStop(); }
+};
+
+TEST_F(LuaTaskLogicTest, DoStopCallsTheScriptsDestroyAndAStopDoesNot) {
+    const std::string script = m_install.write("destroy.lua", R"(
+        function init(params) end
+        function destroy() destroyed = (destroyed or 0) + 1; task:reportRunningStatus("destroyed " .. destroyed) end
+    )");
+    boost::shared_ptr<DestroyingLogic> logic;
+    auto make = [&logic](const TaskStrandPtr& strand, const CTaskDetailPtr& detail) {
+        logic = boost::make_shared<DestroyingLogic>(strand, detail);
+        return boost::shared_ptr<LuaTaskLogic>(logic);
+    };
+    TaskImpPtr task = startWith(script, SCRIPT_RUN_CALLBACK, make);
+    testkit::TestClock::runStrand();
+    ASSERT_EQ(TASK_STATUS_RUNNING, task->getTaskDetail()->m_eStatus);
+    EXPECT_EQ(std::string::npos, task->getTaskDetail()->m_strMsg.find("destroyed")) << "started, not destroyed";
+    logic->destroyNow();
+    testkit::TestClock::runStrand();
+    EXPECT_EQ("destroyed 1", task->getTaskDetail()->m_strMsg);
+
+    // A stop closes the state without "destroy"; with no state there is nothing to call.
+    logic->stop();
+    logic->destroyNow();
+    testkit::TestClock::runStrand();
+    EXPECT_EQ("destroyed 1", task->getTaskDetail()->m_strMsg);
+
+    // A script without "destroy": a warning, and the task goes on.
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
+    TaskImpPtr plain = startWith(m_install.write("plain.lua", "function init(params) end"), SCRIPT_RUN_CALLBACK, make);
+    testkit::TestClock::runStrand();
+    logic->destroyNow();
+    testkit::TestClock::runStrand();
+    EXPECT_EQ(1, log.count("zavodurez::LuaCallbackTaskLogic::doStop"));
+    EXPECT_EQ(TASK_STATUS_RUNNING, plain->getTaskDetail()->m_eStatus);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kit/store/StoreFixture.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CStockInfo.h"
+#include "scriptbridge/ScriptKit.h"
 #include "toolbox/DateTime.h"
 
 namespace zavodurez {
@@ -208,6 +209,12 @@ TEST_F(MarketStatusTest, PastDaysCountsWholeDaysOnTheGatewayClock) {
     EXPECT_EQ(29, getPastDays("2026-02-01"));
     EXPECT_EQ(0, getPastDays("20260310"));
     EXPECT_THROW(getPastDays("2026/03/01"), std::invalid_argument);
+
+    // The same from a script; a date it cannot read is the script's error, not the host's.
+    scripttest::ScriptState s;
+    EXPECT_EQ("", s.run(R"(assert(getPastDays("2026-03-01") == 1 and getPastDays("20260201") == 29))"));
+    const std::string error = s.run(R"(local _ = getPastDays("2026/03/01"))");
+    EXPECT_NE(std::string::npos, error.find("not a date")) << error;
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
 
 void CAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
     if (m_paramPtr->m_eUnfilledPriceType == PRICE_TYPE_NONE || order->m_bUnfilledHandled ||
-        order->m_nBusinessNum >= order->m_nOrderNum || !COrderDetailHelper::completed(*order))
+        order->m_nBusinessNum >= order->m_nOrderNum || !orderCompleted(*order))
         return;
     // Nothing is placed while the task is paused: the first cycle after it re-orders.
     if (task->isPaused()) return;

@@ -11,7 +11,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/format.hpp>
 
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/trade/CBatchAlgorithmTrade.h"
@@ -386,7 +386,7 @@ void CBatchAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
 
 void CBatchAlgorithmTrade::watchOrder(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
     const std::string key = order->getKey();
-    if (!COrderDetailHelper::completed(*order) && order->m_dCancelTime == INVALID_DOUBLE &&
+    if (!orderCompleted(*order) && order->m_dCancelTime == INVALID_DOUBLE &&
         m_cancelOrders.find(key) == m_cancelOrders.end()) {
         logInfo(kOnOrderInfo, orderTag(order) + " " + cancelWatchLine(*order, "about to cancel"));
         m_cancelOrders[key] = order;
@@ -401,7 +401,7 @@ void CBatchAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, 
     // A finished or failed instrument is not ordered again.
     if (m_codeStatus[instrumentKey(p)] != BASKET_LEG_PENDING) return;
     if (p.m_eUnfilledPriceType == PRICE_TYPE_NONE || order->m_bUnfilledHandled ||
-        order->m_nBusinessNum >= order->m_nOrderNum || !COrderDetailHelper::completed(*order))
+        order->m_nBusinessNum >= order->m_nOrderNum || !orderCompleted(*order))
         return;
     // Nothing is placed while the task is paused: the first cycle after it re-orders.
     if (task->isPaused()) return;
@@ -476,7 +476,7 @@ void CBatchAlgorithmTrade::onCancelTimer(const COrderInfoPtr& timerOrder) {
     const COrderInfoPtr order = stored->second;
     const boost::shared_ptr<CPriceData> price = priceOf(leg->second);
     const std::string tag = orderTag(order) + " ";
-    if (COrderDetailHelper::completed(*order)) {
+    if (orderCompleted(*order)) {
         logInfo(kOnCancelTimer, tag + cancelCheckLine(*order, "already ended"));
         return;
     }

@@ -15,7 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Dealcore/base/data/center/CoreAccess.h"
-#include "Dealcore/base/data/helpers/COrderDetailHelper.h"
+#include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -337,7 +337,7 @@ void CTimeIntervalAlgorithmTrade::restore(const boost::shared_ptr<TaskImp>& task
     int working = 0;
     for (const auto& entry : m_mapOrders) {
         const COrderInfo& order = *entry.second;
-        if (COrderDetailHelper::completed(order)) continue;
+        if (orderCompleted(order)) continue;
         working += std::max(0, order.m_nOrderNum - std::max(0, order.m_nBusinessNum));
         m_sliceOrder = entry.second;
         m_sliceKey = entry.first;
@@ -515,7 +515,7 @@ void CTimeIntervalAlgorithmTrade::followOrder(const boost::shared_ptr<TaskImp>& 
         const bool filled = order->m_nBusinessNum == order->m_nOrderNum && dealt - m_nLastDealNum == m_nSliceNum;
         // Refused, cancelled or ended part dealt: the slice closes and its rest is sliced again.
         const bool ended = (order == m_sliceOrder || (!key.empty() && key == m_sliceKey)) &&
-                           COrderDetailHelper::completed(*order);
+                           orderCompleted(*order);
         if (filled || ended) closeSlice(task);
     }
     if (order->m_nErrorID == ORDER_ERROR_NONE) return;
@@ -566,7 +566,7 @@ void CTimeIntervalAlgorithmTrade::onOrderCallback(const IDataPtr& data, const ut
         std::lock_guard<utils::RankedMutex> lock(m_mutex);
         if (!task || !live || live != m_sliceOrder) return;
         const COrderInfoPtr order = snapshotOf(task, live);
-        if (COrderDetailHelper::completed(*order)) followOrder(task, order);
+        if (orderCompleted(*order)) followOrder(task, order);
         return;
     }
     if (!live) {

@@ -119,6 +119,8 @@ protected:
         settle();
         return task;
     }
+    // The same with the task's own tag (platform, basket).
+    TaskImpPtr runTask(const IDataPtr& param, const CZwOrderTagPtr& tag) { return runTagged(tag, param->toBson()); }
     // The same for any parameter record (a basket's list) and order tag.
     TaskImpPtr runTaskOf(const IDataPtr& param, const CZwOrderTagPtr& tag) { return runTagged(tag, param->toBson()); }
     void tradeInstrument(const CAccountDataPtr& store, const std::string& code, int maxOrder) {

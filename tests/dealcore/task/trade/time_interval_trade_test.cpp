@@ -14,7 +14,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/trade/CTimeIntervalAlgorithmTrade.h"
 #include "kit/LogCapture.h"
-#include "kit/PersistFile.h"
+#include "kit/store/PersistFile.h"
 #include "task/trade/TradeEndToEnd.h"
 
 namespace zavodurez {
