@@ -114,6 +114,15 @@ const char* taskStatusText(int status) {
     }
 }
 
+// The time-interval trade's plan for even slices: one price band over every price, its volume
+// band the slice, and the same wait whatever the market has moved.
+std::string slicePlan(int slice, int seconds) {
+    const std::string soh(1, '\x01');
+    const std::string volume = std::to_string(slice), wait = std::to_string(seconds);
+    return "6077=0-1000000" + soh + "6081=" + volume + "-" + volume + soh + "6086=0.5-1.5" + soh + "6088=" + wait +
+           soh + "6089=" + wait + soh + "6090=" + wait;
+}
+
 // How long the end of the morning waits for the statistics' tick to mirror the last task
 // messages into their instructions (it ticks every half second).
 const int kMirrorWaitRounds = 200;
@@ -717,6 +726,7 @@ void Desk::startInstruction(size_t stepIndex) {
         param->m_nMaxOrderTimes = step.slices;
         param->m_dOrderInterval = step.interval;
         param->m_dTotalTime = static_cast<double>(step.slices) * step.interval;
+        param->m_strAlgoParam = slicePlan(step.volume / step.slices, step.interval);
         params = BSON("m_param" << param->toBson());
         tag->m_eOrderType = ORDER_TYPE_TIME_SLICED;
         tag->m_eTradePlatform = TRADE_PLATFORM_TIME_SLICED;
