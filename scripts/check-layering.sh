@@ -8,6 +8,8 @@
 #   platform/                    includes no Dealcore and no application (the sample host,
 #                                standing in for the trading client, may include Dealcore)
 #   Dealcore headers             show no keepsake, wirelay or feedline (linked privately)
+#   Dealcore/base/data/rules     the rules, the ground of the data layer, include nothing of
+#                                the core's folders (store, helpers, center, plugin, ...)
 #   Dealcore/base/data/store     the store, at the bottom of the data layer above rules/,
 #                                includes none of cost, filters, helpers, center, subaccount
 # Checks the tree it sits in, or the tree given as $1 (the self-test plants breaks in a copy).
@@ -57,6 +59,9 @@ done
 data=Dealcore/base/data
 forbid "$data/store" "$data/(cost|filters|helpers|center|subaccount)" \
     "the store includes only rules/ and itself in the data layer"
+# The rules are the ground: market and record rules that read no store, centre or category.
+forbid "$data/rules" "$data/(store|cost|filters|helpers|center|subaccount)|Dealcore/base/(calculator|plugin|task|scriptbridge)" \
+    "the rules include nothing of the core above them"
 
 if [ "$failed" -ne 0 ]; then
     echo "layering: FAILED"

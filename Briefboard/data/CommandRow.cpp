@@ -24,6 +24,7 @@
 #include "recstore/records/CTaskDetail.h"
 #include "recstore/records/CZwOrderTag.h"
 #include "toolbox/StringUtil.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace KQ {
 

@@ -8,6 +8,7 @@
 #include "deskclient/ClientServices.h"
 #include "deskclient/NumberFormat.h"
 #include "recstore/RecordEnums.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace KQ {
 namespace fair {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shows that check-layering.sh passes on this tree and fails on a planted upward include of the
-# store: a store source copied to a scratch tree with the include put first, one at a time.
+# store or the rules: a source copied to a scratch tree with the include put first, one at a time.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/plant-kit.bash"
@@ -11,5 +11,13 @@ kit_plant "the store including a helper" '#include "Dealcore/base/data/helpers/D
 kit_plant "the store including the costs" '#include "Dealcore/base/data/cost/CostData.h"' first
 kit_allow '#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/data/store/StoreHost.h"' first
+
+
+kit_switch Dealcore/base/data/rules/ZwTradingRules.cpp
+kit_plant "the rules including the data centre" '#include "Dealcore/base/data/center/CoreAccess.h"' first
+kit_plant "the rules including the store" '#include "Dealcore/base/data/store/AccountData.h"' first
+kit_plant "the rules including the category engine" '#include "Dealcore/base/plugin/TypedStock.h"' first
+kit_allow '#include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "recstore/records/CProduct.h"' first
 
 kit_end

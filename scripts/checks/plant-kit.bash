@@ -3,6 +3,7 @@
 #   kit_start NAME CHECK VICTIM   the check must pass on the tree itself
 #   kit_plant WHAT LINE [first]   the victim with LINE appended (or put first) must fail, naming it
 #   kit_allow LINES [first]       the victim with LINES added must pass
+#   kit_switch VICTIM             the plants and allows after it go into another file
 #   kit_end                       prints "NAME: ok" and exits with the result
 kit_start() {
     kit_name="$1" kit_check="$2" kit_victim="$3"
@@ -47,6 +48,8 @@ kit_allow() {
         kit_failed=1
     fi
 }
+
+kit_switch() { kit_victim="$1"; }
 
 kit_end() {
     [ "$kit_failed" -eq 0 ] && echo "$kit_name: ok"

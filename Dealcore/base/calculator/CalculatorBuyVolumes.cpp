@@ -30,6 +30,7 @@
 #include "recstore/records/StockQueryPledgeResp.h"
 #include "recstore/records/StockQuerySubscribInfoResp.h"
 #include "toolbox/LogCenter.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 

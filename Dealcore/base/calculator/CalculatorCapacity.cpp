@@ -20,6 +20,7 @@
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "toolbox/LogCenter.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 

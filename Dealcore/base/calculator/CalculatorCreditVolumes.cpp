@@ -23,6 +23,7 @@
 #include "recstore/records/CStkCompacts.h"
 #include "recstore/records/CStkExchangeRateLimit.h"
 #include "recstore/records/CStkSubjects.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 

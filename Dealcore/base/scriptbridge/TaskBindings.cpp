@@ -16,6 +16,7 @@
 #include "Dealcore/base/task/TaskImp.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/COrderInfo.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 namespace scriptbridge {

@@ -24,6 +24,7 @@
 #include "kit/LogCapture.h"
 #include "support/records/FeeBuilders.h"
 #include "toolbox/Singleton.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 using namespace zavodurez;
 using namespace zavodurez::testkit;

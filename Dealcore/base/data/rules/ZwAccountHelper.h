@@ -1,7 +1,6 @@
 #pragma once
 // Account keys, small market rules and the plausibility and value of an account's funds
-// record: free functions of the trading service. No state; any thread. The only shared state
-// read is the data centre's instrument table, under the data centre's own lock.
+// record: free functions of the trading service. No state, no centre read; any thread.
 #include <string>
 #include <vector>
 
@@ -79,13 +78,6 @@ DEALCORE_EXPORT double getProfit(double profit, const boost::shared_ptr<CCalcInf
 
 // --- market rules ---
 
-// Smallest tradable lot of a code on a market.
-DEALCORE_EXPORT int getTradeMinUnit(const std::string& market, const std::string& code);
-// As getTradeMinUnit; without the unit flag the bond, SH/SZ and NEEQ lots do not apply.
-DEALCORE_EXPORT int getUiMinUnit(const std::string& market, const std::string& code, bool unitFlag);
-// Decimal places of the instrument's price step; 2 for an instrument the data centre lacks.
-DEALCORE_EXPORT int getValuePrecision(double value, const std::string& market, const std::string& product,
-                                      const std::string& code);
 DEALCORE_EXPORT bool isBrokerTypeMatchExchange(int brokerType, const std::string& market);
 // Appends the markets that the broker type trades; the list is not cleared.
 DEALCORE_EXPORT void getMarketsByBrokerType(std::vector<std::string>& markets, EZWBrokerType brokerType);

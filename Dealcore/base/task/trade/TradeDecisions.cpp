@@ -21,6 +21,7 @@
 #include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
 #include "toolbox/LogCenter.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 

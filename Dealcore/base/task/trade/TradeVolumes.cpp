@@ -26,6 +26,7 @@
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/CPositionDetail.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 
