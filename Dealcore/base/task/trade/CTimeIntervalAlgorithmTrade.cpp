@@ -30,6 +30,7 @@
 #include "toolbox/DecimalText.h"
 #include "toolbox/LogCenter.h"
 #include "wirelay/RPCEngine.h"
+#include "Dealcore/base/data/helpers/instruments/TradingUnits.h"
 
 namespace zavodurez {
 
