@@ -76,11 +76,12 @@ protected:
     // Runs the task under the threads until it has ended (or the steps run out), then stops
     // every thread. At each step of the clock the gateway sends wanderingQuote of each code; the
     // host pauses the task at step `pauseAtStep` and resumes it a hundred steps later; the clock
-    // moves on once both I/O threads have found the strand idle after the step.
+    // moves on once the step's quotes are matched and both I/O threads found the strand idle.
     void runThreaded(const TaskImpPtr& task, const std::vector<std::string>& codes, int pauseAtStep) {
         std::atomic<bool> stop(false);
         std::atomic<int> step(0);
         std::atomic<long> idlePasses(0);
+        std::atomic<int> quotedStep(-1);
         std::vector<std::thread> io;
         for (int i = 0; i < 2; ++i)
             io.emplace_back([&]() {
@@ -101,6 +102,7 @@ protected:
                 sent = now;
                 for (const std::string& code : codes) m_broker->publishQuote(wanderingQuote(code, now));
                 m_broker->drain();
+                quotedStep = now;
             }
         });
         std::thread host([&]() {
@@ -125,7 +127,8 @@ protected:
         // The clock thread: the test's own, until the task has ended.
         while (step.load() < kMaxSteps && !task->isFinished()) {
             utils::advanceTestTime(kStepMs);
-            ++step;
+            const int now = ++step;
+            while (quotedStep.load() < now) std::this_thread::yield();
             const long seen = idlePasses.load();
             while (idlePasses.load() < seen + 2) std::this_thread::yield();
         }
