@@ -554,9 +554,13 @@ void CTimeIntervalAlgorithmTrade::closeSlice(const boost::shared_ptr<TaskImp>& t
 void CTimeIntervalAlgorithmTrade::armNextSlice() {
     // Whole seconds, truncated.
     const int seconds = saturateToInt32(std::trunc(m_dWaitTime), 0);
-    m_nextOrderTimer = utils::async_wait_milSeconds(
-        m_timerStrand, seconds * kMsPerSecond,
-        boost::bind(&CTimeIntervalAlgorithmTrade::onHandleNextOrder, shared_from_this(), boost::placeholders::_1));
+    // The wait holds the trade weakly: the trade holds the wait, and a wait dropped unfired
+    // (its task gone, the test time cleared) must not keep the two alive.
+    boost::weak_ptr<CTimeIntervalAlgorithmTrade> weak = shared_from_this();
+    m_nextOrderTimer = utils::async_wait_milSeconds(m_timerStrand, seconds * kMsPerSecond,
+                                                    [weak](const boost::system::error_code& error) {
+                                                        if (auto self = weak.lock()) self->onHandleNextOrder(error);
+                                                    });
 }
 
 void CTimeIntervalAlgorithmTrade::onOrderCallback(const IDataPtr& data, const utils::YVError& error) {
