@@ -1,14 +1,10 @@
 #include "Pricewell/fuvss/FutureClient.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstring>
 
-#include <boost/filesystem.hpp>
-
 #include "Pricewell/fuvss/FutureVss.h"
+#include "Pricewell/futuresbase/FrontKit.h"
 #include "mdapi/DepthText.h"
 #include "toolbox/Clock.h"
 #include "toolbox/Configuration.h"
@@ -18,30 +14,16 @@
 namespace mdquoter {
 namespace fuvss {
 
-const char* const FutureClient::kDefaultUserData = "../userdata";
+using futures::resultText;
+
+const char* const FutureClient::kDefaultUserData = futures::kDefaultUserData;
 
 namespace {
 std::atomic<int> g_apiCount{0};
 
-const char* const kTcpPrefix = "tcp://";
-const char* const kLockFile = "sfit.lock";
 const char* const kCombinationMark = "&";
 const int kLoginRequestId = 1;
 const double kSubscribePause = 0.005;
-
-struct Reason {
-    int code;
-    const char* text;
-};
-const Reason kReasons[] = {
-    {mdapi::kReasonReadFailed, "Failed to read from future server"},
-    {mdapi::kReasonWriteFailed, "Failed to write to future server"},
-    {mdapi::kReasonHeartbeatLost, "Failed to receive heartbeat message from future server"},
-    {mdapi::kReasonHeartbeatNotSent, "Failed to send heartbeat message to future server"},
-    {mdapi::kReasonBadMessage, "Wrong message received"},
-};
-
-const char* resultText(int r) { return r == 0 ? "success" : "failed"; }
 
 void engineLog(const char* category, int level, const std::string& text) {
     if (net::RPCEngine* e = net::RPCEngine::instance()) e->writeLogFormat(category, level, text);
@@ -93,34 +75,16 @@ void FutureClient::stop() {
 }
 
 bool FutureClient::createApi() {
-    const std::string userData =
-        m_config && m_config->hasKey("fuvss", "userdata_dir") ? m_config->read("fuvss", "userdata_dir") : kDefaultUserData;
-    const std::string base = userData + "/" + (m_config ? m_config->read("fuvss", "l1_data_cache_dir") : std::string());
-    const int n = g_apiCount.fetch_add(1);
-    std::string flow = base + "/" + m_connection.brokerId + "_" + m_connection.name + "_" + std::to_string(n) + "/";
-    YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, "Data path : %s", flow.c_str());
-    const std::string lockPath = userData + "/" + kLockFile;
-    const int fd = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        warnBoth("cannot open the lock file " + lockPath + ": " + std::strerror(errno) + "; the connection [" +
-                 m_connection.name + "] is not started and is tried again");
+    std::string flow, lockPath, reason;
+    const futures::FlowState state =
+        futures::makeFlowDirectory(m_config.get(), m_connection, g_apiCount.fetch_add(1), m_logger, flow, lockPath, reason);
+    if (state == futures::FlowState::LOCK_FAILED) {
+        warnBoth("cannot open the lock file " + lockPath + ": " + reason + "; the connection [" + m_connection.name +
+                 "] is not started and is tried again");
         return false;
     }
-    // Other processes make their flow directories under the same lock.
-    ::flock(fd, LOCK_EX);
-    boost::system::error_code ec;
-    boost::filesystem::path dir = boost::filesystem::absolute(flow);
-    flow = dir.string();
-    if (boost::filesystem::is_directory(dir, ec)) {
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, "Directory already exists : %s", flow.c_str());
-    } else if (boost::filesystem::create_directories(dir, ec) && !ec) {
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, "Create directory : %s", flow.c_str());
-    } else {
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_WARN, "Failed to create directory : %s", flow.c_str());
+    if (state == futures::FlowState::DIRECTORY_FAILED)
         engineLog("quoter", utils::LLV_ERROR, (boost::format("初始化ctp时创建目录失败，路径：%1%") % flow).str());
-    }
-    ::flock(fd, LOCK_UN);
-    ::close(fd);
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_api) {
@@ -131,12 +95,7 @@ bool FutureClient::createApi() {
         }
         m_api->RegisterSpi(this);
     }
-    std::string address;
-    if (!m_connection.addrs.empty()) {
-        ++m_nFrontIndex;
-        address = m_connection.addrs[static_cast<unsigned>(m_nFrontIndex) % m_connection.addrs.size()];
-        if (address.compare(0, std::strlen(kTcpPrefix), kTcpPrefix) != 0) address = kTcpPrefix + address;
-    }
+    const std::string address = futures::nextFrontAddress(m_connection, m_nFrontIndex);
     YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, "CTP address : %s", address.c_str());
     m_api->RegisterFront(address.c_str());
     m_api->Init();
@@ -158,9 +117,7 @@ void FutureClient::OnFrontConnected() {
 
 void FutureClient::OnFrontDisconnected(int reason) {
     m_bLoggedIn.store(false);
-    const char* text = "unknown error";
-    for (const Reason& r : kReasons)
-        if (r.code == reason) text = r.text;
+    const std::string text = futures::dropReasonText(reason, "future server");
     const std::string line =
         (boost::format(">>> disconnected to future server [%1%], %2%, auto reconnecting...") % m_connection.name % text).str();
     YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, boost::format("%1%") % line);
@@ -188,10 +145,9 @@ void FutureClient::OnRspUserLogin(MdUserLoginReply*, CThostFtdcRspInfoField* inf
         const std::vector<std::string> wanted = m_module ? expand(m_module->getSubscribedCodes()) : std::vector<std::string>();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            std::map<std::string, int> missing;
-            for (const std::string& code : wanted)
-                if (!m_subscriptions.count(code)) ++missing[code];
-            m_subscriptions.insert(missing.begin(), missing.end());
+            std::vector<std::pair<std::string, NoExtra>> codes;
+            for (const std::string& code : wanted) codes.emplace_back(code, NoExtra());
+            m_subscriptions.addMissing(codes);
             m_bLoggedIn.store(true);
         }
         subscribeCached();
@@ -277,14 +233,12 @@ void FutureClient::subscribeArbitrage(const std::string& code) {
 void FutureClient::subscribeOne(const std::string& code) {
     const int pid = m_nPlatformId.load();
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_subscriptions.find(code);
-    if (it != m_subscriptions.end()) {
-        ++it->second;
+    int count = 0;
+    if (!m_subscriptions.add(code, NoExtra(), count)) {
         YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, "[sub]subscribe repeatedly, vendor: %s, contract: %s, subcount: %d, pid: %d",
-                  m_connection.name.c_str(), code.c_str(), it->second, pid);
+                  m_connection.name.c_str(), code.c_str(), count, pid);
         return;
     }
-    m_subscriptions[code] = 1;
     if (m_bLoggedIn.load()) {
         SubscribeMarketData(code);
     } else {
@@ -309,7 +263,7 @@ void FutureClient::subscribeCached() {
     std::vector<std::string> codes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& kv : m_subscriptions) codes.push_back(kv.first);
+        for (const auto& kv : m_subscriptions.all()) codes.push_back(kv.first);
     }
     if (!codes.empty())
         YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, "subscribe cached request to vendor %s, cnt: %d",
@@ -319,7 +273,7 @@ void FutureClient::subscribeCached() {
             std::lock_guard<std::mutex> lock(m_mutex);
             // Stopped or dropped meanwhile: the next login sends the rest.
             if (!m_api || !m_bLoggedIn.load()) return;
-            if (m_subscriptions.count(code)) SubscribeMarketData(code);
+            if (m_subscriptions.has(code)) SubscribeMarketData(code);
         }
         utils::sleep(kSubscribePause);
     }
@@ -329,16 +283,15 @@ void FutureClient::unsubscribe(const std::vector<std::string>& codes) {
     const int pid = m_nPlatformId.load();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const std::string& code : expand(codes)) {
-        auto it = m_subscriptions.find(code);
-        if (it == m_subscriptions.end()) continue;
-        if (--it->second >= 1) {
+        Codes::Entry left;
+        if (!m_subscriptions.release(code, left)) continue;
+        const int count = left.count;
+        if (count >= 1) {
             YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
                    boost::format("[sub]unsubscribe, vendor: %1%, contract: %2%, subcount: %3%, pid: %4%") %
-                       m_connection.name % code % it->second % pid);
+                       m_connection.name % code % count % pid);
             continue;
         }
-        const int count = it->second;
-        m_subscriptions.erase(it);
         if (!m_bLoggedIn.load()) {
             YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
                    boost::format("ignore unsubscribe request for disconnected, vendor: %1%, contract: %2%, pid: %3%") %
@@ -359,8 +312,7 @@ void FutureClient::unsubscribe(const std::vector<std::string>& codes) {
 
 int FutureClient::subscriptionCount(const std::string& code) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_subscriptions.find(code);
-    return it == m_subscriptions.end() ? 0 : it->second;
+    return m_subscriptions.count(code);
 }
 
 }  // namespace fuvss

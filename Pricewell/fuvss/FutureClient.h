@@ -18,6 +18,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Pricewell/CTPConnInfo.h"
+#include "Pricewell/futuresbase/FrontKit.h"
 #include "mdapi/MdApi.h"
 
 namespace utils {
@@ -68,6 +69,9 @@ public:
     void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* record) override;
 
 private:
+    struct NoExtra {};
+    typedef futures::CodeCounts<NoExtra> Codes;
+
     // False when no API object could be made (the client stays stopped and is started again).
     bool createApi();
     void subscribeArbitrage(const std::string& code);
@@ -82,7 +86,7 @@ private:
     boost::shared_ptr<utils::Configuration> m_config;
     std::string m_logger;
     CThostFtdcMdApi* m_api = nullptr;
-    std::map<std::string, int> m_subscriptions;
+    Codes m_subscriptions;
     int m_nFrontIndex = -1;
     DataCallback m_callback;
     FutureVss* m_module = nullptr;

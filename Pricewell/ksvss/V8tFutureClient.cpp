@@ -1,16 +1,12 @@
 #include "Pricewell/ksvss/V8tFutureClient.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstring>
 #include <thread>
 
 #include <boost/asio/post.hpp>
-#include <boost/filesystem.hpp>
 
+#include "Pricewell/futuresbase/FrontKit.h"
 #include "Pricewell/ksvss/V8tFutureVss.h"
 #include "mdapi/DepthText.h"
 #include "toolbox/Configuration.h"
@@ -20,8 +16,9 @@ namespace mdquoter {
 namespace v8tfuvss {
 
 namespace ks = KingstarAPI;
+using futures::resultText;
 
-const char* const V8tFutureClient::kDefaultUserData = "../userdata";
+const char* const V8tFutureClient::kDefaultUserData = futures::kDefaultUserData;
 
 namespace {
 std::atomic<int> g_apiCount{0};
@@ -31,24 +28,8 @@ std::mutex g_releaseMutex;
 std::condition_variable g_releaseDone;
 int g_releasing = 0;
 
-const char* const kTcpPrefix = "tcp://";
-const char* const kLockFile = "sfit.lock";
 const char* const kSection = "v8tfuvss";
 const int kLoginRequestId = 1;
-
-struct Reason {
-    int code;
-    const char* text;
-};
-const Reason kReasons[] = {
-    {mdapi::kReasonReadFailed, "Failed to read from v8t future server"},
-    {mdapi::kReasonWriteFailed, "Failed to write to v8t future server"},
-    {mdapi::kReasonHeartbeatLost, "Failed to receive heartbeat message from v8t future server"},
-    {mdapi::kReasonHeartbeatNotSent, "Failed to send heartbeat message to v8t future server"},
-    {mdapi::kReasonBadMessage, "Wrong message received"},
-};
-
-const char* resultText(int r) { return r == 0 ? "success" : "failed"; }
 
 void releaseApi(ks::CThostFtdcMdApi* api) {
     api->RegisterSpi(nullptr);
@@ -136,43 +117,20 @@ void V8tFutureClient::onTimer(const boost::system::error_code& ec) {
 }
 
 bool V8tFutureClient::createApi() {
-    const std::string userData =
-        m_config && m_config->hasKey("fuvss", "userdata_dir") ? m_config->read("fuvss", "userdata_dir") : kDefaultUserData;
-    const std::string base = userData + "/" + (m_config ? m_config->read("fuvss", "l1_data_cache_dir") : std::string());
-    const int n = g_apiCount.fetch_add(1);
-    std::string flow = base + "/" + m_connection.brokerId + "_" + m_connection.name + "_" + std::to_string(n) + "/";
-    YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, "Data path : %s", flow.c_str());
-    const std::string lockPath = userData + "/" + kLockFile;
-    const int fd = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    std::string flow, lockPath, reason;
+    if (futures::makeFlowDirectory(m_config.get(), m_connection, g_apiCount.fetch_add(1), m_logger, flow, lockPath,
+                                   reason) == futures::FlowState::LOCK_FAILED) {
         YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_WARN,
                boost::format("cannot open the lock file %1%: %2%; the connection [%3%] is tried again") % lockPath %
-                   std::strerror(errno) % m_connection.name);
+                   reason % m_connection.name);
         return false;
     }
-    // Other processes make their flow directories under the same lock.
-    ::flock(fd, LOCK_EX);
-    boost::system::error_code ec;
-    const boost::filesystem::path dir = boost::filesystem::absolute(flow);
-    flow = dir.string();
-    if (boost::filesystem::is_directory(dir, ec))
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, "Directory already exists : %s", flow.c_str());
-    else if (boost::filesystem::create_directories(dir, ec) && !ec)
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, "Create directory : %s", flow.c_str());
-    else
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_WARN, "Failed to create directory : %s", flow.c_str());
-    ::flock(fd, LOCK_UN);
-    ::close(fd);
 
     std::string address;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_api) return true;
-        if (!m_connection.addrs.empty()) {
-            ++m_nFrontIndex;
-            address = m_connection.addrs[static_cast<unsigned>(m_nFrontIndex) % m_connection.addrs.size()];
-            if (address.compare(0, std::strlen(kTcpPrefix), kTcpPrefix) != 0) address = kTcpPrefix + address;
-        }
+        address = futures::nextFrontAddress(m_connection, m_nFrontIndex);
     }
     ks::CThostFtdcMdApi* api = ks::CThostFtdcMdApi::CreateFtdcMdApi(flow.c_str(), false, false);
     if (!api) {
@@ -218,11 +176,9 @@ void V8tFutureClient::OnFrontConnected() {
 
 void V8tFutureClient::OnFrontDisconnected(int reason) {
     m_bLoggedIn.store(false);
-    const char* text = "unknown error";
-    for (const Reason& r : kReasons)
-        if (r.code == reason) text = r.text;
+    const std::string text = futures::dropReasonText(reason, "v8t future server");
     YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, ">>> disconnected to v8t future server [%s], %s, auto reconnecting...",
-              m_connection.name.c_str(), text);
+              m_connection.name.c_str(), text.c_str());
     if (m_module) m_module->onClientDisconnected(m_connection);
     postRestart("mdquoter::v8tfuvss::V8tFutureClient::OnFrontDisconnected");
 }
@@ -255,20 +211,12 @@ void V8tFutureClient::OnRspUserLogin(ks::MdUserLoginReply*, ks::CThostFtdcRspInf
         {
             // The map keeps its counts over a restart; only codes it lacks (a client made after
             // they were subscribed) come from the module, with as many counts as subscriptions.
+            std::vector<std::pair<std::string, std::string>> codes;
+            for (const auto& kv : wanted)
+                for (const std::string& code : kv.second)
+                    codes.emplace_back(V8tFutureVss::vendorCodeOf(kv.first, code), kv.first);
             std::lock_guard<std::mutex> lock(m_mutex);
-            std::map<std::string, Subscription> missing;
-            for (const auto& kv : wanted) {
-                for (const std::string& code : kv.second) {
-                    const std::string vendor = V8tFutureVss::vendorCodeOf(kv.first, code);
-                    if (m_subscriptions.count(vendor)) continue;
-                    auto it = missing.find(vendor);
-                    if (it == missing.end())
-                        missing[vendor] = Subscription{kv.first, 1};
-                    else
-                        ++it->second.count;
-                }
-            }
-            m_subscriptions.insert(missing.begin(), missing.end());
+            m_subscriptions.addMissing(codes);
             m_bLoggedIn.store(true);
             subscribeCached();
         }
@@ -337,13 +285,11 @@ void V8tFutureClient::subscribe(const std::vector<MarketCode>& pairs) {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<MarketCode> fresh;
     for (const MarketCode& p : pairs) {
-        auto it = m_subscriptions.find(p.second);
-        if (it == m_subscriptions.end()) {
-            m_subscriptions[p.second] = Subscription{p.first, 1};
+        int count = 0;
+        // The market it came with first stays.
+        if (m_subscriptions.add(p.second, p.first, count)) {
             fresh.push_back(p);
         } else {
-            // The market it came with first stays.
-            ++it->second.count;
             YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, "subscribe repeatedly, vendor: %s, contract: %s",
                       m_connection.name.c_str(), p.second.c_str());
         }
@@ -387,25 +333,23 @@ void V8tFutureClient::SubscribeKSMarketData(const std::vector<MarketCode>& pairs
 }
 
 void V8tFutureClient::subscribeCached() {
-    if (m_subscriptions.empty()) return;
+    if (m_subscriptions.all().empty()) return;
     YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, "subscribe cached request to vendor %s, cnt: %d",
-              m_connection.name.c_str(), static_cast<int>(m_subscriptions.size()));
+              m_connection.name.c_str(), static_cast<int>(m_subscriptions.all().size()));
     std::vector<MarketCode> pairs;
-    for (const auto& kv : m_subscriptions) pairs.emplace_back(kv.second.market, kv.first);
+    for (const auto& kv : m_subscriptions.all()) pairs.emplace_back(kv.second.extra, kv.first);
     SubscribeKSMarketData(pairs);
 }
 
 void V8tFutureClient::unsubscribe(const std::vector<MarketCode>& pairs) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const MarketCode& p : pairs) {
-        auto it = m_subscriptions.find(p.second);
-        if (it == m_subscriptions.end()) continue;
-        if (--it->second.count > 0) continue;
+        Codes::Entry left;
+        if (!m_subscriptions.release(p.second, left) || left.count > 0) continue;
         ks::CKSSpecificInstrumentField record;
         std::memset(&record, 0, sizeof record);
-        mdapi::copyField(record.InstrumentID, it->first);
-        mdapi::copyField(record.ExchangeID, it->second.market);
-        m_subscriptions.erase(it);
+        mdapi::copyField(record.InstrumentID, p.second);
+        mdapi::copyField(record.ExchangeID, left.extra);
         if (!m_bLoggedIn.load()) {
             YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
                       "ignore unsubscribe request for disconnected, vendor: %s, contract: %s", m_connection.name.c_str(),
@@ -423,14 +367,13 @@ void V8tFutureClient::unsubscribe(const std::vector<MarketCode>& pairs) {
 
 int V8tFutureClient::subscriptionCount(const std::string& code) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_subscriptions.find(code);
-    return it == m_subscriptions.end() ? 0 : it->second.count;
+    return m_subscriptions.count(code);
 }
 
 std::string V8tFutureClient::subscriptionMarket(const std::string& code) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_subscriptions.find(code);
-    return it == m_subscriptions.end() ? std::string() : it->second.market;
+    auto it = m_subscriptions.all().find(code);
+    return it == m_subscriptions.all().end() ? std::string() : it->second.extra;
 }
 
 }  // namespace v8tfuvss

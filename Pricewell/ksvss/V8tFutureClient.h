@@ -30,6 +30,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Pricewell/CTPConnInfo.h"
+#include "Pricewell/futuresbase/FrontKit.h"
 #include "mdapi/KingstarMdApi.h"
 
 namespace utils {
@@ -98,10 +99,8 @@ public:
                                 KingstarAPI::CThostFtdcRspInfoField* info, int requestId, bool last) override;
 
 private:
-    struct Subscription {
-        std::string market;
-        int count;
-    };
+    // Each vendor code with the market it first came with.
+    typedef futures::CodeCounts<std::string> Codes;
     bool createApi();
     void onTimer(const boost::system::error_code& ec);
     // On the loop, unless the API object that asked for it was replaced meanwhile.
@@ -117,7 +116,7 @@ private:
     std::string m_logger;
     KingstarAPI::CThostFtdcMdApi* m_api = nullptr;
     KingstarAPI::CKSVocMdApi* m_extension = nullptr;
-    std::map<std::string, Subscription> m_subscriptions;
+    Codes m_subscriptions;
     boost::asio::io_context& m_loop;
     boost::asio::steady_timer m_timer;
     int m_nFrontIndex = -1;

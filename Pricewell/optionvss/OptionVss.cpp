@@ -24,7 +24,7 @@ const char* const OptionVss::kPoolName = "optionVss-client-pool";
 
 namespace {
 const char* const kBrokerLogger = "broker";
-using fuvss::FutureVss;
+using futures::FuturesMeta;
 
 template <std::size_t N>
 std::string text(const char (&field)[N]) {
@@ -34,7 +34,7 @@ std::string text(const char (&field)[N]) {
 bson::BSONObj quoteMessage(const std::string& market, const std::string& code, int64_t timestamp, long long seq,
                            const zavodurez::CPriceData& quote) {
     bson::BSONObjBuilder b;
-    b.append("F", BSON("M" << market << "S" << code << "I" << static_cast<int>(FutureVss::META_FULL) << "P" << 0LL));
+    b.append("F", BSON("M" << market << "S" << code << "I" << static_cast<int>(FuturesMeta::META_FULL) << "P" << 0LL));
     bson::BSONObjBuilder c(b.subobjStart("C"));
     c.append("G", static_cast<long long>(timestamp));
     c.append("Q", seq);
@@ -70,7 +70,7 @@ private:
 };
 
 OptionVss::OptionVss(const std::string& name)
-    : VssModule(name), m_link(new Link(this)), m_futures(name), m_live(std::make_shared<LiveClients>()) {
+    : VssModule(name), m_link(new Link(this)), m_live(std::make_shared<LiveClients>()) {
     m_markets = {kOptionMarket};
 }
 
@@ -80,9 +80,6 @@ bool OptionVss::onInit() {
     YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_DEBUG, boost::format("init OptionVss"));
     try {
         VssModule::onInit();
-        m_futures.setManager(m_manager.lock());
-        m_futures.setLogger(m_logger);
-        m_futures.setDataCenter(dataCenter());
         const int poll = m_config ? m_config->readInt(kSection, kPollSetting, 0) : 0;
         if (poll > 0) m_pollPeriod = std::chrono::milliseconds(poll);
         std::lock_guard<std::mutex> lock(m_poolMutex);
@@ -230,10 +227,14 @@ void OptionVss::answerFromCache(const CacheEntry& entry, int metaId, const std::
     const CThostFtdcDepthMarketDataField& r = *entry.record;
     std::lock_guard<std::mutex> lock(m_counterMutex);
     switch (metaId) {
-        case FutureVss::META_COMPACT: m_futures.replyCompactQuote(r, entry.timestamp, market, seq, conn); break;
-        case FutureVss::META_BID_SIDE:
-        case FutureVss::META_ASK_SIDE: fuvss::replyOrderBookSide(r, *this, market, entry.timestamp, seq, conn, metaId); break;
-        case FutureVss::META_FULL: replyFullQuote(r, market, entry.timestamp, seq, conn); break;
+        case FuturesMeta::META_COMPACT:
+            futures::replyCompactQuote(r, text(r.InstrumentID), *this, market, entry.timestamp, seq, conn);
+            break;
+        case FuturesMeta::META_BID_SIDE:
+        case FuturesMeta::META_ASK_SIDE:
+            futures::replyOrderBookSide(r, text(r.InstrumentID), *this, market, entry.timestamp, seq, conn, metaId);
+            break;
+        case FuturesMeta::META_FULL: replyFullQuote(r, market, entry.timestamp, seq, conn); break;
         default: break;
     }
 }
@@ -243,7 +244,7 @@ void OptionVss::replyFullQuote(const CThostFtdcDepthMarketDataField& record, con
     zavodurez::CPriceData q;
     fillPriceData(record, q);
     const std::string code = text(record.InstrumentID);
-    const bson::BSONObj message = quoteMessage(market, code, timestamp, countSubscription(FutureVss::META_FULL, code), q);
+    const bson::BSONObj message = quoteMessage(market, code, timestamp, countSubscription(FuturesMeta::META_FULL, code), q);
     if (boost::shared_ptr<CVssManager> m = m_manager.lock()) m->sendReply(message, seq, conn);
 }
 
@@ -320,7 +321,7 @@ void OptionVss::publishData(const DepthPtr& record, int64_t timestamp) {
     long long seq = 0;
     {
         std::lock_guard<std::mutex> lock(m_counterMutex);
-        seq = countSubscription(FutureVss::META_FULL, code);
+        seq = countSubscription(FuturesMeta::META_FULL, code);
     }
     zavodurez::CPriceData q;
     fillPriceData(*record, q);
@@ -331,7 +332,7 @@ void OptionVss::publishData(const DepthPtr& record, int64_t timestamp) {
 }
 
 void OptionVss::fillPriceData(const CThostFtdcDepthMarketDataField& record, zavodurez::CPriceData& out) const {
-    m_futures.fillPriceData(record, out);
+    futures::fillPriceData(record, text(record.InstrumentID), *dataCenter(), out);
 }
 
 void OptionVss::onPoolStatus(int status) {

@@ -32,7 +32,7 @@
 #include <boost/thread/shared_mutex.hpp>
 
 #include "Pricewell/VssModule.h"
-#include "Pricewell/fuvss/FutureVss.h"
+#include "Pricewell/futuresbase/FuturesQuotes.h"
 #include "Pricewell/optionvss/OptionClient.h"
 #include "toolbox/ClientPool.h"
 
@@ -74,7 +74,7 @@ public:
     void onPoolStatus(int status);
     void reportPoolStatus(int status);
 
-    // The quote record of a depth record, as the futures source makes it.
+    // The quote record of a depth record, as the futures sources make it.
     void fillPriceData(const CThostFtdcDepthMarketDataField& record, zavodurez::CPriceData& out) const;
 
     int tradeDate() const;
@@ -107,9 +107,6 @@ private:
     int m_nTradeDate = 0;
     std::mutex m_counterMutex;
     boost::shared_ptr<Link> m_link;
-    // The futures source's quote forms (full and compact quotes), over this module's manager
-    // and data centre.
-    fuvss::FutureVss m_futures;
     std::chrono::milliseconds m_pollPeriod{std::chrono::seconds(kOptionPollSeconds)};
     // Clients made and not yet destroyed (their poll timers run on the main loop); shared with
     // the clients' deleters, which may run after the module.
