@@ -63,6 +63,17 @@ std::string nextFrontAddress(const CTPConnInfo& connection, int& index) {
     return address;
 }
 
+void logLoginFailed(const std::string& logger, const CTPConnInfo& c, int errorId, const char* errorMsg) {
+    YV_STDLOG(logger.c_str(), utils::LOG_LEVEL_INFO,
+              "login failed, err_id: %d, err_msg: %s, vendor: %s, broker_id: %s, user_id: %s", errorId, errorMsg,
+              c.name.c_str(), c.brokerId.c_str(), c.investorId.c_str());
+}
+
+void logLoginSucceeded(const std::string& logger, const CTPConnInfo& c) {
+    YV_STDLOG(logger.c_str(), utils::LOG_LEVEL_INFO, ">>> login succeed, vendor: %s, broker_id: %s, user_id: %s",
+              c.name.c_str(), c.brokerId.c_str(), c.investorId.c_str());
+}
+
 std::string dropReasonText(int reason, const std::string& server) {
     switch (reason) {
         case mdapi::kReasonReadFailed: return "Failed to read from " + server;

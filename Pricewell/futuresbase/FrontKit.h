@@ -33,6 +33,10 @@ std::string nextFrontAddress(const CTPConnInfo& connection, int& index);
 // The text of a front's drop reason; `server` names the far side ("future server").
 std::string dropReasonText(int reason, const std::string& server);
 
+// The INFO lines of a login's answer.
+void logLoginFailed(const std::string& logger, const CTPConnInfo& connection, int errorId, const char* errorMsg);
+void logLoginSucceeded(const std::string& logger, const CTPConnInfo& connection);
+
 inline const char* resultText(int r) { return r == 0 ? "success" : "failed"; }
 
 // Codes with the number of their subscriptions and what came with the first (Extra).

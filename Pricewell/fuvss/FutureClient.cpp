@@ -131,14 +131,10 @@ void FutureClient::OnHeartBeatWarning(int seconds) {
 
 void FutureClient::OnRspUserLogin(MdUserLoginReply*, CThostFtdcRspInfoField* info, int, bool last) {
     if (info && info->ErrorID != 0) {
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
-                  "login failed, err_id: %d, err_msg: %s, vendor: %s, broker_id: %s, user_id: %s", info->ErrorID,
-                  info->ErrorMsg, m_connection.name.c_str(), m_connection.brokerId.c_str(),
-                  m_connection.investorId.c_str());
+        futures::logLoginFailed(m_logger, m_connection, info->ErrorID, info->ErrorMsg);
         return;
     }
-    YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, ">>> login succeed, vendor: %s, broker_id: %s, user_id: %s",
-              m_connection.name.c_str(), m_connection.brokerId.c_str(), m_connection.investorId.c_str());
+    futures::logLoginSucceeded(m_logger, m_connection);
     if (last) {
         // The map keeps its counts over a reconnection; only codes it lacks (a client made after
         // they were subscribed) are taken from the module, with as many counts as subscriptions.

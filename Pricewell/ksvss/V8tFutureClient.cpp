@@ -190,10 +190,7 @@ void V8tFutureClient::OnHeartBeatWarning(int seconds) {
 void V8tFutureClient::OnRspUserLogin(ks::MdUserLoginReply*, ks::CThostFtdcRspInfoField* info, int, bool last) {
     if (info && info->ErrorID != 0) {
         // The timer restarts the connection.
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
-                  "login failed, err_id: %d, err_msg: %s, vendor: %s, broker_id: %s, user_id: %s", info->ErrorID,
-                  info->ErrorMsg, m_connection.name.c_str(), m_connection.brokerId.c_str(),
-                  m_connection.investorId.c_str());
+        futures::logLoginFailed(m_logger, m_connection, info->ErrorID, info->ErrorMsg);
         return;
     }
     m_nLoginGeneration.store(m_nGeneration.load());
@@ -203,8 +200,7 @@ void V8tFutureClient::OnRspUserLogin(ks::MdUserLoginReply*, ks::CThostFtdcRspInf
         if (self->m_nGeneration.load() == generation) self->m_timer.cancel();
     });
     for (int i = last ? 2 : 1; i > 0; --i)
-        YV_STDLOG(m_logger.c_str(), utils::LOG_LEVEL_INFO, ">>> login succeed, vendor: %s, broker_id: %s, user_id: %s",
-                  m_connection.name.c_str(), m_connection.brokerId.c_str(), m_connection.investorId.c_str());
+        futures::logLoginSucceeded(m_logger, m_connection);
     if (last) {
         std::map<std::string, std::vector<std::string>> wanted;
         if (m_module) wanted = m_module->getSubscribedCodes();
