@@ -1,19 +1,46 @@
 #include "host/panel_host/PanelPicture.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPixmap>
 
 namespace zavodurez {
 namespace host {
 
-bool savePanelPicture(QWidget* widget, const QString& path) {
-    if (!widget) return false;
+QPixmap grabPanel(QWidget* widget) {
+    if (!widget) return QPixmap();
     widget->ensurePolished();
     QApplication::processEvents();
-    const QPixmap picture = widget->grab();
+    return widget->grab();
+}
+
+bool savePanelPicture(QWidget* widget, const QString& path) {
+    const QPixmap picture = grabPanel(widget);
     return !picture.isNull() && picture.save(path, "PNG");
+}
+
+bool saveSideBySide(const std::vector<QPixmap>& parts, const QString& path) {
+    if (parts.empty()) return false;
+    int width = 0;
+    int height = 0;
+    for (const QPixmap& part : parts) {
+        if (part.isNull()) return false;
+        width += part.width();
+        height = std::max(height, part.height());
+    }
+    QImage whole(width, height, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter painter(&whole);
+    int x = 0;
+    for (const QPixmap& part : parts) {
+        painter.drawPixmap(x, 0, part);
+        x += part.width();
+    }
+    painter.end();
+    return whole.save(path, "PNG");
 }
 
 bool isBlankPicture(const QImage& image, int minColours) {
