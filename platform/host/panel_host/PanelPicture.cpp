@@ -22,26 +22,33 @@ bool savePanelPicture(QWidget* widget, const QString& path) {
     return !picture.isNull() && picture.save(path, "PNG");
 }
 
-bool saveSideBySide(const std::vector<QPixmap>& parts, const QString& path) {
-    if (parts.empty()) return false;
+namespace {
+
+QPixmap composed(const std::vector<QPixmap>& parts, bool across) {
+    if (parts.empty()) return QPixmap();
     int width = 0;
     int height = 0;
     for (const QPixmap& part : parts) {
-        if (part.isNull()) return false;
-        width += part.width();
-        height = std::max(height, part.height());
+        if (part.isNull()) return QPixmap();
+        width = across ? width + part.width() : std::max(width, part.width());
+        height = across ? std::max(height, part.height()) : height + part.height();
     }
-    QImage whole(width, height, QImage::Format_RGB32);
+    QPixmap whole(width, height);
     whole.fill(Qt::white);
     QPainter painter(&whole);
-    int x = 0;
+    QPoint at(0, 0);
     for (const QPixmap& part : parts) {
-        painter.drawPixmap(x, 0, part);
-        x += part.width();
+        painter.drawPixmap(at, part);
+        at += across ? QPoint(part.width(), 0) : QPoint(0, part.height());
     }
-    painter.end();
-    return whole.save(path, "PNG");
+    return whole;
 }
+
+}  // namespace
+
+QPixmap sideBySide(const std::vector<QPixmap>& parts) { return composed(parts, true); }
+
+QPixmap oneAboveTheOther(const std::vector<QPixmap>& parts) { return composed(parts, false); }
 
 bool isBlankPicture(const QImage& image, int minColours) {
     if (image.isNull()) return true;

@@ -14,9 +14,11 @@ namespace host {
 QPixmap grabPanel(QWidget* widget);
 // Lays the widget out at its size, grabs it and writes the PNG; false when it cannot be written.
 bool savePanelPicture(QWidget* widget, const QString& path);
-// One PNG of several grabs side by side, left to right, on white; false when one is empty or
-// the file cannot be written.
-bool saveSideBySide(const std::vector<QPixmap>& parts, const QString& path);
+// Grabs put together on white: side by side, left to right and top-aligned, or one above the
+// other; null when a grab is null or there is none.
+QPixmap sideBySide(const std::vector<QPixmap>& parts);
+QPixmap oneAboveTheOther(const std::vector<QPixmap>& parts);
+
 // A picture of one colour (or nearly: fewer than `minColours` distinct colours) shows nothing.
 bool isBlankPicture(const QImage& image, int minColours = 8);
 

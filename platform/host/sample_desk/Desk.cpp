@@ -787,6 +787,7 @@ void Desk::startInstruction(size_t stepIndex) {
     tag->m_strUser = kDeskUser;
     tag->m_strDate = tradeDate();
     tag->m_nCommandID = commandId;
+    tag->m_nGroupID = 0;  // in no task group
     std::string script;
     bson::BSONObj params;
     m_out << dayTime(step.seconds) << "  plan: instruction " << commandId << ": " << step.account << " " << step.action

@@ -22,6 +22,7 @@
 #include "host/panel_host/PluginLoader.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CAccountInfo.h"
+#include "toolbox/LogCenter.h"
 
 namespace zavodurez {
 namespace host {
@@ -35,7 +36,7 @@ const char* const kOrdersTab = "委托反馈";
 // The one-instruction card beside the instruction table.
 const char* const kCardName = "vobl_merravin_commandsonecommandpanel";
 const QSize kPanelSize(1700, 420);
-const QSize kDetailSize(1000, 360);
+const QSize kDetailSize(1400, 300);
 const QSize kFairPanelSize(1200, 360);
 
 void fail(const std::string& what) { throw std::runtime_error("pictures: " + what); }
@@ -84,6 +85,28 @@ void addClientInstruments() {
     }
 }
 
+// Qt's own messages (the offscreen platform's notices among them) go to the desk's log: its
+// standard error tells only what went wrong with the pictures.
+void logQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const std::string line = "Qt: " + text.toStdString();
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        YV_LOG_DEBUG(boost::format("%1%") % line);
+    else
+        YV_LOG_WARN(boost::format("%1%") % line);
+}
+
+// Qt's messages to the log while it lives.
+class QtMessagesToLog {
+public:
+    QtMessagesToLog() : m_before(qInstallMessageHandler(logQtMessage)) {}
+    ~QtMessagesToLog() { qInstallMessageHandler(m_before); }
+    QtMessagesToLog(const QtMessagesToLog&) = delete;
+    QtMessagesToLog& operator=(const QtMessagesToLog&) = delete;
+
+private:
+    QtMessageHandler m_before;
+};
+
 struct Folder {
     explicit Folder(const std::string& path) : path(path) {}
     std::string file(const char* name) const { return (boost::filesystem::path(path) / name).string(); }
@@ -121,20 +144,23 @@ void instructionPictures(const DeskPictureRequest& request, const Folder& folder
     if (!tabs) fail("the instruction's detail did not open");
     QWidget* detail = tabs->window();
     detail->setFixedSize(kDetailSize);
-    std::vector<QPixmap> parts;
-    if (QWidget* card = panel->findChild<QWidget*>(QString::fromUtf8(kCardName))) parts.push_back(grabPanel(card));
+    std::vector<QPixmap> tabsShown;
     tabs->setCurrentIndex(0);
     refresh(detail, "slotTimeOut");
-    parts.push_back(grabPanel(detail));
+    tabsShown.push_back(grabPanel(detail));
     for (int t = 0; t < tabs->count(); ++t)
         if (tabs->tabText(t) == QString::fromUtf8(kOrdersTab)) tabs->setCurrentIndex(t);
     refresh(detail, "slotTimeOut");
-    parts.push_back(grabPanel(detail));
+    tabsShown.push_back(grabPanel(detail));
     detail->hide();
+    std::vector<QPixmap> parts;
+    if (QWidget* card = panel->findChild<QWidget*>(QString::fromUtf8(kCardName))) parts.push_back(grabPanel(card));
+    parts.push_back(oneAboveTheOther(tabsShown));
     paths.push_back(folder.file("instruction-detail.png"));
-    const QString file = QString::fromStdString(paths.back());
-    if (!saveSideBySide(parts, file)) fail(paths.back() + ": cannot be written");
-    if (isBlankPicture(QImage(file))) fail(paths.back() + ": the picture is blank");
+    const QPixmap picture = sideBySide(parts);
+    if (picture.isNull() || !picture.save(QString::fromStdString(paths.back()), "PNG"))
+        fail(paths.back() + ": cannot be written");
+    if (isBlankPicture(QImage(QString::fromStdString(paths.back())))) fail(paths.back() + ": the picture is blank");
 }
 
 void fairTradePicture(const DeskPictureRequest& request, const Folder& folder, std::vector<std::string>& paths) {
@@ -154,6 +180,7 @@ std::vector<std::string> saveDeskPictures(const DeskPictureRequest& request) {
     boost::filesystem::create_directories(request.folder, ec);
     if (ec) fail(request.folder + ": cannot make the folder: " + ec.message());
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const QtMessagesToLog toLog;
     static int argc = 1;
     static char name[] = "sample_desk";
     static char* argv[] = {name, nullptr};
