@@ -710,6 +710,7 @@ void Desk::fileCommand(size_t stepIndex, int status, const std::string& message,
     command->m_bServerRun = true;
     command->m_executer = kDeskUser;
     command->m_strMsg = message;
+    if (tradesOnMargin(m_config.account(step.account)->brokerType)) command->m_eTradeType = TRADER_TYPE_FUTURE;
     if (step.kind == DeskStep::BASKET) {
         command->m_eTradeType = TRADER_TYPE_BASKET;
         command->m_eZwHedgeType = ZW_HEDGE_BASKET;
