@@ -4,7 +4,8 @@
 #                                daemon and a front client, waits until the guarded sample
 #                                server has registered, shows the guarded sample desk's trading
 #                                morning on the core as it runs (or, after a stop, what it
-#                                continues with from demo/userdata/desk.db), and leaves them
+#                                continues with from demo/userdata/desk.db) with the pictures
+#                                of its panels (demo/userdata/pictures/), and leaves them
 #                                running
 #   bash scripts/demo.sh stop    stops the front client and the daemon (which stops the
 #                                programs it guards); guarded programs left by a daemon that
@@ -172,6 +173,8 @@ do_start() {
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_server"
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_front"
   install -m 755 "$BUILD/platform/host/sample_desk/sample_desk" "$DEMO/bin/sample_desk"
+  # The panel plug-ins the desk takes its pictures with, beside it, where it looks for them.
+  install -m 755 "$BUILD/Briefboard/libBriefboard.so" "$BUILD/Evenhand/libEvenhand.so" "$DEMO/bin/"
   # The desk's task scripts: the core runs them only from luaScripts/ beside bin/.
   mkdir -p "$DEMO/luaScripts"
   install -m 644 "$BUILD"/platform/host/luaScripts/*.lua "$DEMO/luaScripts/"
@@ -179,6 +182,7 @@ do_start() {
   install -m 644 config/desk.conf config/desk_quotes.csv config/desk-log.properties "$DEMO/config/"
   mkdir -p "$DEMO/userdata/log"
   rm -f "$DEMO/userdata/addr.xml" "$DEMO/userdata/daemon.lua" "$DEMO/userdata/desk-morning.txt"
+  rm -f "$DEMO"/userdata/pictures/*.png
 
   # ../userdata and ../log are relative to the working directory, bin/.
   launch "$RUN/wardkeep.pid" "$DEMO/log/wardkeep.out" ./Wardkeep ../config/wardkeep.xml
@@ -208,6 +212,7 @@ do_start() {
   echo "  sample server:  registered under \"sample\" at $(sample_registered)"
   echo "  sample desk:    its morning in $DEMO/userdata/desk-morning.txt, the core's log in $DEMO/userdata/log/desk.log"
   echo "                  persistence in $DEMO/userdata/desk.db: started again after a stop, the desk continues from it"
+  sed -n 's/^pictures: /  panel picture:  /p' "$DEMO/userdata/desk-morning.txt"
   echo "  logs:           $DEMO/log/wardkeep.log (daemon), $DEMO/log/*.out (program output)"
   echo "  look up a tag:  (cd $DEMO/bin && ./sample_front --query sample)"
   echo "  stop it:        bash scripts/demo.sh stop"

@@ -40,7 +40,9 @@ const char* const kGood =
     "account futures 1 990001 500000 0.00005 0.1\n"
     "subaccount stockA stock A01 300000   # a trailing comment\n"
     "instrument SHFE cu2702 copper 5\n"
+    "instrument SH 600000 PFYH 1\n"
     "quotes quotes.csv\n"
+    "fair_trade stock sell SH 600000 1500 10.40\n"
     "order 09:31:00 stockA buy SH 600000 3000 10.05\n"
     "cancel 09:40:00 stockA SH 600000\n"
     "order 09:45:00 futures open-long SHFE cu2702 2 68500\n"
@@ -86,6 +88,11 @@ TEST(DeskConfigTest, ReadsAccountsSubAccountsAndThePlan) {
     EXPECT_EQ(10.5, scripted.price);
     EXPECT_FALSE(config.plan[0].runsTask());
     EXPECT_EQ(5, config.instruments[0].multiple);
+    // The fair-trade instruction is no step of the plan.
+    ASSERT_EQ(1u, config.fairTrades.size());
+    EXPECT_EQ("sell", config.fairTrades[0].action);
+    EXPECT_EQ(1500, config.fairTrades[0].volume);
+    EXPECT_EQ(10.40, config.fairTrades[0].price);
 }
 
 TEST(DeskConfigTest, EachFaultNamesTheFileAndLine) {
@@ -140,6 +147,15 @@ TEST(DeskConfigTest, EachFaultNamesTheFileAndLine) {
          "desk.conf:3: more slices than volume (3)"},
         {"slices no time apart", head + "sliced 09:31:00 stock buy SH 600000 300 3 0\n",
          "desk.conf:3: bad slice interval '0'"},
+        {"fair-trade instruction of a futures account",
+         head + "account f 1 9 100 0.001 0.1\nfair_trade f buy SH 600000 100 10\n",
+         "desk.conf:4: a fair-trade instruction needs a main stock account ('f' is none)"},
+        {"fair-trade instruction of a sub-account", head + "subaccount a stock A 10\nfair_trade a buy SH 600000 100 10\n",
+         "desk.conf:4: a fair-trade instruction needs a main stock account ('a' is none)"},
+        {"fair-trade instruction without its price", head + "fair_trade stock buy SH 600000 100\n",
+         "desk.conf:3: fair_trade needs: ACCOUNT ACTION MARKET CODE VOLUME PRICE"},
+        {"fair-trade instruction of no instrument line", head + "fair_trade stock buy SH 600000 100 10\n",
+         "desk.conf:3: no instrument line of SH 600000"},
         {"no account", "quotes q.csv\n", "desk.conf: no account configured"},
         {"no quote file", "account x 2 1 100 0.001\n", "desk.conf: no quote file named (a 'quotes FILE' line)"},
     }, [](const std::string& text) { host::parseDeskConfig("desk.conf", text); });

@@ -21,6 +21,9 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "host/panel_host/PanelPicture.h"
 #include "host/sample_desk/DeskConfig.h"
 #include "support/ScratchDir.h"
 #include "support/Wait.h"
@@ -272,6 +275,16 @@ protected:
 
     testsupport::ScratchDir m_dir;
 };
+
+// The lines of the output that begin with `head`, without it.
+std::vector<std::string> linesAfter(const std::string& out, const std::string& head) {
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, head.size(), head) == 0) found.push_back(line.substr(head.size()));
+    return found;
+}
 
 // Figures worked by hand from config/desk.conf and config/desk_quotes.csv.
 // Stock (commission 0.0003): the buy of 3000 at 10.02 is placed at 09:31:00 against the
@@ -541,6 +554,81 @@ TEST_F(SampleDeskTest, KilledAnywhereInItsMorningTheDeskEndsItAsAnUninterruptedO
             EXPECT_NE(std::string::npos, run.out.find(kScriptDone)) << run.out;
             EXPECT_NE(std::string::npos, run.out.find(algorithmDone())) << run.out;
         }
+    }
+}
+
+// A shortened morning: the shipped accounts and instruments, the algorithmic trade (the plan's
+// one step) and the fair-trade instruction, on the shipped quotes of 11:20 to 11:25.
+std::string shortMorning(const testsupport::ScratchDir& dir, const std::string& name, bool fairTrade) {
+    std::istringstream conf(readText(std::string(TS_SOURCE_DIR) + "/config/desk.conf"));
+    std::string text = "quotes short_quotes.csv\n";
+    std::string line;
+    while (std::getline(conf, line)) {
+        const std::string kind = line.substr(0, line.find(' '));
+        if (kind == "account" || kind == "subaccount" || kind == "instrument" || kind == "algorithm" ||
+            (fairTrade && kind == "fair_trade"))
+            text += line + "\n";
+    }
+    writeText(dir.file(name), text);
+    std::istringstream quotes(readText(std::string(TS_SOURCE_DIR) + "/config/desk_quotes.csv"));
+    std::string shortQuotes;
+    while (std::getline(quotes, line))
+        if (line.compare(0, 8, "11:20:00") >= 0 && line.compare(0, 8, "11:25:00") <= 0) shortQuotes += line + "\n";
+    writeText(dir.file("short_quotes.csv"), shortQuotes);
+    return dir.file(name);
+}
+
+TEST_F(SampleDeskTest, AShortMorningEndsWithPicturesOfItsPanels) {
+    std::vector<std::string> pictured = args(shortMorning(m_dir, "short.conf", true));
+    pictured.insert(pictured.end(), {"--pictures", m_dir.file("pictures")});
+    const DeskRun run = runDesk(m_dir, "pictured", pictured);
+    ASSERT_EQ(0, run.exitCode) << run.err << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("  1 program buy SH 600000 2000 task 2 completed traded 2000 orders 3\n"))
+        << run.out;
+    // One line a picture, before the morning's last line: each picture shows something.
+    const std::vector<std::string> paths = linesAfter(run.out, "pictures: ");
+    const std::vector<std::string> names = {"instructions.png", "instruction-detail.png", "fair-trade.png"};
+    ASSERT_EQ(names.size(), paths.size()) << run.out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(m_dir.file("pictures/" + names[i]), paths[i]);
+        const QImage image(QString::fromStdString(paths[i]));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_FALSE(host::isBlankPicture(image));
+    }
+    EXPECT_LT(run.out.find("pictures: "), run.out.find(kMorningDone)) << run.out;
+}
+
+TEST_F(SampleDeskTest, PicturesThatCannotBeTakenAreToldAndTheMorningStillEnds) {
+    writeText(m_dir.file("plain"), "a file, no folder");
+    boost::filesystem::create_directories(m_dir.file("empty"));
+    struct Case {
+        const char* name;
+        std::string config;
+        std::vector<std::string> options;
+        std::string line;  // in the one line on standard error
+    };
+    const std::vector<Case> cases = {
+        {"no plug-ins in the folder", shortMorning(m_dir, "short.conf", true),
+         {"--pictures", m_dir.file("pictures"), "--plugins", m_dir.file("empty")},
+         m_dir.file("empty") + "/libBriefboard.so"},
+        {"a folder that cannot be made", shortMorning(m_dir, "short.conf", true), {"--pictures", m_dir.file("plain/pictures")},
+         "pictures: " + m_dir.file("plain/pictures") + ": cannot make the folder"},
+        {"no fair-trade instruction to show", shortMorning(m_dir, "unfair.conf", false),
+         {"--pictures", m_dir.file("pictures")}, "pictures: the fair-trade panel shows no instruction"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "unpictured" + std::to_string(++n);
+        std::vector<std::string> options = argsWith(c.config, m_dir.file(name + ".db"));
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const DeskRun run = runDesk(m_dir, name, options);
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.line)) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find(kMorningDone)) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("completed traded 2000 orders 3\n")) << run.out;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QLibrary>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +25,10 @@ private:
     Create m_create = nullptr;
     QString m_error;
 };
+
+// The plug-in's panel for the trader type, given its setting `param` (none when empty), loaded
+// with the user's settings, at `size` and shown; null when the plug-in did not load.
+QWidget* showPanel(const PanelPlugin& plugin, int traderType, const QString& param, const QSize& size);
 
 }  // namespace host
 }  // namespace zavodurez

@@ -15,7 +15,6 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/data/center/DataCenter.h"
-#include "deskclient/DockPanel.h"
 #include "host/panel_host/Application.h"
 #include "host/panel_host/DemoDay.h"
 #include "host/panel_host/HostServices.h"
@@ -77,16 +76,9 @@ int main(int argc, char** argv) {
             std::cerr << "panel_host: " << plugin << ": " << loaded.errorString().toStdString() << "\n";
             rc = 1;
         } else {
-            QWidget* panel = loaded.createPanel(1, nullptr);
-            WQ::IDockableWidget* dock = dynamic_cast<WQ::IDockableWidget*>(panel);
-            if (dock) {
-                dock->setTradeType(TRADER_TYPE_STOCK);
-                // The status filter is the instruction panel's setting.
-                if (!fair) dock->setParam(QString("|%1").arg(filter));
-                dock->loadAccountGroupSettings();
-            }
-            panel->resize(1400, 420);
-            panel->show();
+            // The status filter is the instruction panel's setting.
+            QWidget* panel = host::showPanel(loaded, TRADER_TYPE_STOCK, fair ? QString() : QString("|%1").arg(filter),
+                                             QSize(1400, 420));
             // After the panel's first ticks: pushes applied, columns fitted once shown.
             QTimer::singleShot(1200, &app, [&] {
                 const QString out = QString::fromStdString(picture);

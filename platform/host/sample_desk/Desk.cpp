@@ -42,6 +42,7 @@
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CMarginRateDetail.h"
 #include "recstore/records/COrderCommand.h"
+#include "recstore/records/COrderCommandOpRecord.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/COrderTag.h"
@@ -52,6 +53,7 @@
 #include "recstore/records/CTaskDetail.h"
 #include "recstore/records/CTaskOpRecord.h"
 #include "recstore/records/CZwOrderTag.h"
+#include "host/panel_host/DemoDay.h"
 #include "keepsake/PersistService.h"
 #include "toolbox/Bson.h"
 #include "toolbox/Clock.h"
@@ -67,6 +69,9 @@ namespace {
 // The script name the plan's task is filed under (a callback task: the desk drives it).
 const char* const kPlanScript = "desk_plan.lua";
 const char* const kDeskUser = "desk";
+// Who handed the plan's instructions to the desk, in the user's work flow.
+const char* const kFundManager = "fm2";
+const char* const kRiskControl = "risk1";
 // Each plan order carries its step in the order's extra text, which the broker keeps with it.
 const char* const kStepMark = "desk plan step ";
 
@@ -267,11 +272,14 @@ void Desk::start() {
     recalcSubAccounts();
     reconcile();
     resumeOrStartTask();
+    fileFairTrades();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.clear();
     }
 }
+
+const char* Desk::user() { return kDeskUser; }
 
 std::string Desk::tradeDate() const { return std::to_string(utils::d8_secondToDate(m_day)); }
 
@@ -663,17 +671,91 @@ void Desk::cancelRest(const DeskStep& step) {
     }
 }
 
-void Desk::fileCommand(size_t stepIndex, int status, const std::string& message) {
+COrderCommandPtr Desk::commandRecord(int id, int status, int seconds) const {
     // The instruction as the host files it in the global store, where the task statistics
-    // follow it and mirror its task's messages into it.
+    // follow it and mirror its task's messages into it, and the panels show it: handed from the
+    // fund manager through risk control to the desk, which carries it out.
     auto command = boost::make_shared<COrderCommand>();
-    command->m_nID = static_cast<int>(stepIndex) + 1;
+    command->m_nID = id;
     command->m_eStatus = status;
     command->m_strTradingDay = tradeDate();
+    command->m_nProductID = DemoDay::PRODUCT;
+    command->m_nWorkFlowID = DemoDay::WORK_FLOW;
+    command->m_eTradeType = TRADER_TYPE_STOCK;
+    command->m_eZwHedgeType = ZW_HEDGE_NONE;
+    command->m_eStopLossType = STOP_LOSS_NONE;
+    command->m_startTime = static_cast<int>(m_day + seconds);
+    command->m_vUsers = {kFundManager, kRiskControl, kDeskUser};
+    auto placed = boost::make_shared<COrderCommandOpRecord>();
+    placed->m_strTime = dayTime(seconds);
+    placed->m_strUserName = kFundManager;
+    placed->m_nOperation = COMMAND_OP_ORDER;
+    command->m_opHistory.push_back(placed);
+    return command;
+}
+
+CCodeOrderParamPtr Desk::shownParam(const std::string& account, const std::string& action, const std::string& market,
+                                    const std::string& code, int volume) const {
+    CCodeOrderParamPtr param = lastPriceParam(store(account), operationOf(action).type, market, code, volume);
+    for (const DeskInstrument& i : m_config.instruments)
+        if (i.market == market && i.code == code) param->m_stock->m_strInstrumentName = i.name;
+    param->m_nDealNum = 0;
+    param->m_dFrozenNum = 0;
+    return param;
+}
+
+void Desk::fileCommand(size_t stepIndex, int status, const std::string& message, const boost::shared_ptr<TaskImp>& task) {
+    const DeskStep& step = m_config.plan[stepIndex];
+    COrderCommandPtr command = commandRecord(static_cast<int>(stepIndex) + 1, status, step.seconds);
     command->m_bServerRun = true;
     command->m_executer = kDeskUser;
     command->m_strMsg = message;
+    if (tradesOnMargin(m_config.account(step.account)->brokerType)) command->m_eTradeType = TRADER_TYPE_FUTURE;
+    if (step.kind == DeskStep::BASKET) {
+        command->m_eTradeType = TRADER_TYPE_BASKET;
+        command->m_eZwHedgeType = ZW_HEDGE_BASKET;
+    }
+    command->m_stockParams.push_back(shownParam(step.account, step.action, step.market, step.code, step.volume));
+    if (step.kind == DeskStep::BASKET)
+        command->m_stockParams.push_back(shownParam(step.account, step.action, step.market2, step.code2, step.volume));
+    // The volume handed to the task, and what it has dealt of each instrument.
+    const COrderInfoVec orders = task ? task->getOrders() : COrderInfoVec();
+    command->m_dDeltNum = 0;
+    for (const CCodeOrderParamPtr& param : command->m_stockParams) {
+        if (task) param->m_dFrozenNum = param->m_nNum;
+        for (const COrderInfoPtr& order : orders)
+            if (order && order->m_nBusinessNum > 0 && order->m_strExchangeId == param->exchangeId() &&
+                order->m_strInstrumentId == param->instrumentId())
+                param->m_nDealNum += order->m_nBusinessNum;
+        command->m_dDeltNum += param->m_nDealNum;
+    }
     Dealcore::instance()->getDataCenter()->updateData("", command);
+}
+
+void Desk::fileFairTrades() {
+    // Waiting for the fair-trade panel's split: ids after the plan's steps.
+    int id = static_cast<int>(m_config.plan.size());
+    const int seconds = m_config.quotes.empty() ? 0 : m_config.quotes.front().seconds;
+    for (const DeskFairTrade& fair : m_config.fairTrades) {
+        COrderCommandPtr command = commandRecord(++id, COMMAND_WAITING, seconds);
+        CCodeOrderParamPtr param = shownParam(fair.account, fair.action, fair.market, fair.code, fair.volume);
+        param->m_ePriceType = PRICE_TYPE_FIX;
+        param->m_dFixPrice = fair.price;
+        command->m_stockParams.push_back(param);
+        command->m_dDeltNum = 0;
+        command->m_bServerRun = false;
+        Dealcore::instance()->getDataCenter()->updateData("", command);
+    }
+}
+
+int Desk::richestInstruction() const {
+    int richest = 0;
+    for (const Instruction& instruction : m_instructions) {
+        const DeskStep::Kind kind = m_config.plan[instruction.step].kind;
+        if (kind == DeskStep::ALGORITHM) return instruction.commandId;
+        if (richest == 0) richest = instruction.commandId;
+    }
+    return richest;
 }
 
 bool Desk::runs(const DeskStep& step) const {
@@ -706,6 +788,7 @@ void Desk::startInstruction(size_t stepIndex) {
     tag->m_strUser = kDeskUser;
     tag->m_strDate = tradeDate();
     tag->m_nCommandID = commandId;
+    tag->m_nGroupID = 0;  // in no task group
     std::string script;
     bson::BSONObj params;
     m_out << dayTime(step.seconds) << "  plan: instruction " << commandId << ": " << step.account << " " << step.action
@@ -813,7 +896,8 @@ void Desk::findInstructions() {
             IData::Lock lock(detail);
             message = detail->m_strMsg;
         }
-        fileCommand(instruction.step, status >= TASK_STATUS_COMPLETED ? COMMAND_COMPLETED : COMMAND_RUNNING, message);
+        fileCommand(instruction.step, status >= TASK_STATUS_COMPLETED ? COMMAND_COMPLETED : COMMAND_RUNNING, message,
+                    task);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_mirrored[command] = message;
@@ -856,7 +940,8 @@ void Desk::writeInstructionProgress() {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 mirrored = m_mirrored[instruction.commandId];
             }
-            fileCommand(instruction.step, status == TASK_STATUS_COMPLETED ? COMMAND_COMPLETED : COMMAND_ENDED, mirrored);
+            fileCommand(instruction.step, status == TASK_STATUS_COMPLETED ? COMMAND_COMPLETED : COMMAND_ENDED, mirrored,
+                        instruction.task);
         }
     }
 }

@@ -44,6 +44,7 @@ namespace zavodurez {
 
 class CAccountData;
 class CCodeOrderParam;
+class COrderCommand;
 class COrderInfo;
 class SubAccount;
 class PortfolioDealFeed;
@@ -78,6 +79,11 @@ public:
     std::string finalTable();
     // Whether start found an earlier run of today.
     bool continued() const { return m_continued; }
+    // The user the desk carries out the instructions as.
+    static const char* user();
+    // The instruction whose detail shows the most: the price-triggered algorithmic trade's,
+    // else the first that ran; 0 when none ran.
+    int richestInstruction() const;
 
     // A store by account or sub-account name.
     boost::shared_ptr<CAccountData> store(const std::string& accountName) const;
@@ -125,7 +131,15 @@ private:
     static boost::shared_ptr<CCodeOrderParam> lastPriceParam(const boost::shared_ptr<CAccountData>& account,
                                                              int operation, const std::string& market,
                                                              const std::string& code, int volume);
-    void fileCommand(size_t stepIndex, int status, const std::string& message);
+    boost::shared_ptr<COrderCommand> commandRecord(int id, int status, int seconds) const;
+    // A parameter of an instruction as the panels show it: its instrument named, nothing dealt.
+    boost::shared_ptr<CCodeOrderParam> shownParam(const std::string& account, const std::string& action,
+                                                  const std::string& market, const std::string& code, int volume) const;
+    // `task` (may be empty) tells what the instruction has dealt.
+    void fileCommand(size_t stepIndex, int status, const std::string& message,
+                     const boost::shared_ptr<TaskImp>& task = boost::shared_ptr<TaskImp>());
+    // The configuration's fair-trade instructions, waiting in the global store.
+    void fileFairTrades();
     // After a restart: the instructions whose tasks the task centre brought back.
     void findInstructions();
     // One line for each instruction whose task status, message or dealt volume moved.

@@ -296,9 +296,30 @@ DeskConfig parseDeskConfig(const std::string& file, const std::string& text) {
             }
             if (!config.plan.empty() && step.seconds < config.plan.back().seconds) line.fail("plan steps out of time order");
             config.plan.push_back(step);
+        } else if (kind == "fair_trade") {
+            expect(7, 7, "ACCOUNT ACTION MARKET CODE VOLUME PRICE");
+            DeskFairTrade fair;
+            fair.line = number;
+            fair.account = f[1];
+            const DeskAccount* trading = config.account(fair.account);
+            // The fair-trade panel splits stock instructions only.
+            if (!trading || isMarginType(trading->brokerType))
+                line.fail("a fair-trade instruction needs a main stock account ('" + fair.account + "' is none)");
+            fair.action = f[2];
+            if (!kStockActions.count(fair.action)) line.fail("action '" + fair.action + "' is not one of this account's");
+            fair.market = f[3];
+            fair.code = f[4];
+            fair.volume = line.volume(f[5], "volume", 1);
+            fair.price = line.price(f[6]);
+            config.fairTrades.push_back(fair);
         } else {
             line.fail("unknown line kind '" + kind + "'");
         }
+    }
+    for (const DeskFairTrade& fair : config.fairTrades) {
+        bool known = false;
+        for (const DeskInstrument& i : config.instruments) known = known || (i.market == fair.market && i.code == fair.code);
+        if (!known) throw DeskConfigError(file, fair.line, "no instrument line of " + fair.market + " " + fair.code);
     }
     if (config.accounts.empty()) throw DeskConfigError(file, 0, "no account configured");
     if (config.quoteFile.empty()) throw DeskConfigError(file, 0, "no quote file named (a 'quotes FILE' line)");

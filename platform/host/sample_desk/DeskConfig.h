@@ -21,6 +21,7 @@
 //   basket     HH:MM:SS ACCOUNT ACTION VOLUME MARKET CODE MARKET CODE
 //   sliced     HH:MM:SS ACCOUNT ACTION MARKET CODE VOLUME SLICES INTERVAL_SECONDS
 //   basket_and_sliced on|off
+//   fair_trade ACCOUNT ACTION MARKET CODE VOLUME PRICE
 // ACTION is buy, sell (stock accounts), open-long, close-long, open-short or close-short
 // (futures accounts); an order of a sub-account is placed on its parent account. An
 // instruction is an ordinary trade of a main account, run by the task centre: it orders the
@@ -32,7 +33,9 @@
 // and price. A basket line is an instruction of two instruments (VOLUME of each at the last
 // price), a sliced line a time-interval trade of VOLUME in SLICES orders INTERVAL_SECONDS apart;
 // both run only while basket_and_sliced is on (off by default), and are read and checked
-// either way.
+// either way. A fair_trade line is an instruction of the day on a stock account that waits for
+// the fair-trade panel to split it into orders at PRICE; the desk files it at its start and runs
+// no task for it.
 //
 // Quote lines: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME, in time order.
 #include <stdexcept>
@@ -98,6 +101,16 @@ struct DeskStep {
     bool runsTask() const { return kind != ORDER && kind != CANCEL; }
 };
 
+struct DeskFairTrade {
+    int line = 0;
+    std::string account;
+    std::string action;
+    std::string market;
+    std::string code;
+    int volume = 0;
+    double price = 0;
+};
+
 struct DeskQuote {
     int seconds = 0;
     std::string market;
@@ -118,6 +131,7 @@ struct DeskConfig {
     std::vector<DeskStep> plan;
     std::vector<DeskQuote> quotes;
     bool basketAndSliced = false;  // the basket and sliced instructions run
+    std::vector<DeskFairTrade> fairTrades;
 
     const DeskAccount* account(const std::string& name) const;
     const DeskSubAccount* subAccount(const std::string& name) const;

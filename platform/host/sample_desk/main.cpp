@@ -3,7 +3,7 @@
 // after each, and a final table of positions and funds.
 //
 //   sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] [--stay]
-//               [--trading-day YYYYMMDD]
+//               [--trading-day YYYYMMDD] [--pictures FOLDER [--plugins FOLDER]]
 // The configuration defaults to ../config/desk.conf, the log configuration to
 // ../config/desk-log.properties, the persistence file to ../userdata/desk.db (relative to
 // the working directory, the program's folder). A second run of the same day continues from
@@ -13,7 +13,11 @@
 // exchanges' day of the clock).
 // --report writes every line to the file too, as it is printed (a guarded program's output is
 // not seen); --stay keeps the desk up after the morning, as a host stays up, until SIGINT or
-// SIGTERM. The last line of a morning is kMorningDone. A bad configuration or
+// SIGTERM. --pictures saves pictures of the instruction panel, one instruction's detail and the
+// fair-trade panel at the end of the morning into the folder, one "pictures: PATH" line each,
+// with the panel plug-ins of --plugins (by default the program's folder); pictures that cannot
+// be taken are told in one line and end the program with exit code 1 after its morning.
+// The last line of a morning is kMorningDone. A bad configuration or
 // quote file ends it with one line naming the file and the line, and exit code 2, before
 // anything starts (the persistence file is neither created nor opened).
 #include <signal.h>
@@ -25,9 +29,11 @@
 #include <streambuf>
 #include <string>
 
+#include "Dealcore/base/data/store/AccountData.h"
 #include "host/sample_desk/Desk.h"
 #include "host/sample_desk/DeskConfig.h"
 #include "host/sample_desk/DeskLock.h"
+#include "host/sample_desk/DeskPictures.h"
 #include "keepsake/PersistService.h"
 #include "toolbox/DateTime.h"
 #include "toolbox/DecimalText.h"
@@ -42,7 +48,7 @@ const char* const kDefaultPersist = "../userdata/desk.db";
 const char* const kMorningDone = "the morning is done";
 const char* const kUsage =
     "usage: sample_desk [--config FILE] [--log-config FILE] [--persist FILE] [--report FILE] [--stay] "
-    "[--trading-day YYYYMMDD]\n";
+    "[--trading-day YYYYMMDD] [--pictures FOLDER [--plugins FOLDER]]\n";
 
 // A day YYYYMMDD that the calendar has, or 0.
 int tradingDayOf(const std::string& text) {
@@ -95,6 +101,13 @@ std::string logFilesOf(const std::string& path) {
     return files.empty() ? path : files;
 }
 
+// The folder of the running program.
+std::string programFolder() {
+    boost::system::error_code ec;
+    const boost::filesystem::path self = boost::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +116,8 @@ int main(int argc, char** argv) {
     std::string reportPath;
     std::string persistPath = kDefaultPersist;
     bool stay = false;
+    std::string pictures;
+    std::string plugins = programFolder();
     zavodurez::host::DeskOptions options;
     // Blocked before any thread starts, so that only the wait below takes them.
     sigset_t stopSignals;
@@ -120,6 +135,10 @@ int main(int argc, char** argv) {
             persistPath = argv[++i];
         } else if (a == "--report" && i + 1 < argc) {
             reportPath = argv[++i];
+        } else if (a == "--pictures" && i + 1 < argc) {
+            pictures = argv[++i];
+        } else if (a == "--plugins" && i + 1 < argc) {
+            plugins = argv[++i];
         } else if (a == "--stay") {
             stay = true;
         } else if (a == "--trading-day" && i + 1 < argc) {
@@ -166,12 +185,30 @@ int main(int argc, char** argv) {
     }
     net::RPCEngine::instance()->init("[app]\nio_threads=2\n");
     int refused = 0;
+    bool picturesTaken = true;
     try {
         zavodurez::host::Desk desk(config, out, options);
         desk.start();
         refused = desk.runMorning();
         desk.finish();
         out << desk.finalTable();
+        if (!pictures.empty()) {
+            zavodurez::host::DeskPictureRequest request;
+            request.folder = pictures;
+            request.pluginFolder = plugins;
+            request.user = zavodurez::host::Desk::user();
+            request.detailCommand = desk.richestInstruction();
+            for (const zavodurez::host::DeskAccount& account : config.accounts)
+                request.accounts.push_back(desk.store(account.name)->getAccountInfo());
+            try {
+                for (const std::string& picture : zavodurez::host::saveDeskPictures(request))
+                    out << "pictures: " << shown(picture) << "\n";
+            } catch (const std::runtime_error& e) {
+                picturesTaken = false;
+                out << e.what() << "\n";
+                std::cerr << "sample_desk: " << e.what() << "\n";
+            }
+        }
         out << "logs: " << logFilesOf(logConfig) << "; persistence: " << shown(persistPath) << "\n";
         out << "plan steps refused: " << refused << "\n" << kMorningDone << std::endl;
         if (stay) {
@@ -186,5 +223,5 @@ int main(int argc, char** argv) {
     }
     net::RPCEngine::instance()->stop();
     persistence->shutdown();
-    return 0;
+    return picturesTaken ? 0 : 1;
 }
