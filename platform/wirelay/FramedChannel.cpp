@@ -399,10 +399,21 @@ bool FramedChannel::watchOnOwn() {
 
 void FramedChannel::armWatchLocked() {
     if (m_bClosed || !m_watch || m_nOwnFd < 0) return;
-    const std::uint32_t want = (m_nCallerHolds > 0 ? 0u : static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP)) |
-                               (m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
-    // Nothing wanted and nothing armed (its one event reported): left so, and not even a
-    // hang-up wakes the strand while a caller reads.
+    const std::uint32_t out = m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u;
+    const bool armedReads = m_bWatchArmed && (m_nArmedEvents & EPOLLIN) != 0;
+    std::uint32_t want;
+    if (m_nCallerHolds > 0) {
+        // A caller reads: nothing armed for reading. A hang-up watch armed before stays (the
+        // answer cannot fire it); once reported it is not armed again until the caller lets go,
+        // which sees the hang-up itself.
+        want = (m_bWatchArmed ? static_cast<std::uint32_t>(EPOLLRDHUP) : 0u) | out;
+    } else if (m_nAwaited > 0 || armedReads) {
+        // Reading stays armed where nothing is awaited any more: an unasked frame is read now.
+        want = static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP) | out;
+    } else {
+        want = static_cast<std::uint32_t>(EPOLLRDHUP) | out;
+    }
+    // Nothing wanted and nothing armed (its one event reported): left so.
     if (want == 0 && !m_bWatchArmed) return;
     if (!m_bWatchPending) {
         // Queued whenever anything is armed, and before the set is armed: the wake-up of the
@@ -469,6 +480,12 @@ void FramedChannel::holdReadWatch() {
 void FramedChannel::releaseReadWatch() {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     --m_nCallerHolds;
+    armWatchLocked();
+}
+
+void FramedChannel::setAwaited(int frames) {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_nAwaited = frames;
     armWatchLocked();
 }
 

@@ -153,6 +153,12 @@ public:
     // sends, so the answer wakes no other thread.
     void holdReadWatch();
     void releaseReadWatch();
+    // Any thread, where callers read: how many frames may come that no caller reads (answers
+    // to requests, pushes, notifications; the client counts them). While none, the strand's
+    // watch waits for a hang-up alone, so a caller's hold and its end change nothing in the
+    // kernel; a frame that comes unasked is read by the next caller or at the hang-up.
+    // Unless told, frames may come at any time.
+    void setAwaited(int frames);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // Memory the frames queued on this channel hold.
@@ -335,10 +341,11 @@ private:
     // channel's own epoll set of it.
     int m_nOwnFd = -1;
     std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
-    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the six below
+    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the seven below
     bool m_bWatchPending = false;  // a wait on m_watch is queued
     bool m_bWatchWrite = false;    // the rest of a write waits for room
     int m_nCallerHolds = 0;        // callers read or are about to: not watched for reading
+    int m_nAwaited = 1;            // frames that may come for the strand (setAwaited)
     bool m_bInWatchSet = false;
     bool m_bWatchArmed = false;        // armed in the set and not yet reported
     std::uint32_t m_nArmedEvents = 0;  // what it was armed for
