@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -560,7 +559,7 @@ void FramedChannel::readOnStrand() {
         failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
         break;
     }
-    m_bReadBusy = false;
+    letReadGo();
     if (!failure.empty()) {
         closeNow(failure);
         return;
@@ -652,14 +651,29 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
 }
 
 bool FramedChannel::takeReadFromStrand() {
-    // Most often the strand only takes the wake-up of the last answer (nothing to read): a
-    // short wait for it beats handing this answer over through the strand.
+    // Most often the strand only reads what has just come (a push): a short wait for it beats
+    // handing this answer over through the strand. Asleep, not yielding in a loop.
     const auto giveUp = std::chrono::steady_clock::now() + CALLER_TAKE_WAIT;
-    do {
-        std::this_thread::yield();
-        if (!m_bReadBusy.load(std::memory_order_relaxed) && !m_bReadBusy.exchange(true)) return true;
-    } while (std::chrono::steady_clock::now() < giveUp);
-    return false;
+    std::unique_lock<std::mutex> lock(m_readFreeMutex);
+    ++m_nReadWaiters;
+    bool got = false;
+    while (!(got = !m_bReadBusy.exchange(true)))
+        if (m_readFree.wait_until(lock, giveUp) == std::cv_status::timeout) {
+            got = !m_bReadBusy.exchange(true);
+            break;
+        }
+    --m_nReadWaiters;
+    return got;
+}
+
+void FramedChannel::letReadGo() {
+    m_bReadBusy = false;
+    // A caller that counted itself in before this looks at the flag under the mutex, or is
+    // woken here.
+    if (m_nReadWaiters.load() > 0) {
+        std::lock_guard<std::mutex> lock(m_readFreeMutex);
+        m_readFree.notify_all();
+    }
 }
 
 bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -275,6 +276,8 @@ private:
     void onWatch(const boost::system::error_code& ec);
     // A caller that found the strand reading: waits a little for the socket; whether it got it.
     bool takeReadFromStrand();
+    // The strand: lets go of the socket, waking a caller that waits for it.
+    void letReadGo();
     // A caller's wait for the socket to be readable (true); false past the deadline, once
     // `waiting` says false, or on a failure (then set).
     static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline,
@@ -336,6 +339,10 @@ private:
     std::atomic<bool> m_bReadyWanted{false};  // a caller asked for it: the strand switches at its next read
     // Taken by whoever reads the socket into m_in (the strand or one caller) where callers read.
     std::atomic<bool> m_bReadBusy{false};
+    // Where a caller waits for the strand to let go of it.
+    std::mutex m_readFreeMutex;
+    std::condition_variable m_readFree;
+    std::atomic<int> m_nReadWaiters{0};
     // Out of the reactor (where callers read): the socket's descriptor, owned (set and closed on
     // the strand under m_handOverMutex and m_watchMutex, set before m_bReadyWaits), and the
     // channel's own epoll set of it.
