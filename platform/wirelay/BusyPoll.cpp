@@ -50,8 +50,8 @@ void setBusyPollMicros(int micros) { g_busyPollMicros = std::max(0, micros); }
 
 int busyPollMicros() { return g_busyPollMicros.load(std::memory_order_relaxed); }
 
-void SpinGovernor::ended(Clock::time_point now, bool found, bool lostCore) {
-    if (found) {
+void SpinGovernor::ended(Clock::time_point now, bool found, bool lostCore, bool atFirstLook) {
+    if (found && !atFirstLook) {
         m_nFailed = 0;
         m_nPauses = 0;
         return;

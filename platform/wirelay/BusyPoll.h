@@ -6,7 +6,10 @@
 // threads at least its cores), for a while after the thread lost its core during a spin, and
 // for a while after a streak of spins that found nothing came close together (each further
 // streak doubles the pause; a spin that finds work, or a quiet while, starts again from the
-// first). Spins that find nothing now and then cost next to nothing and change nothing.
+// first). Spins that find nothing now and then cost next to nothing and change nothing. A spin
+// whose first look finds work saved no wake-up (the work was there): a streak of those pauses
+// spinning too, since a thread fed that fast by many peers gathers more per wake-up asleep
+// than it does taking each piece as it comes.
 #include <chrono>
 #include <cstdint>
 
@@ -35,8 +38,9 @@ public:
     static constexpr auto LOST_CORE_GAP = std::chrono::microseconds(500);
 
     bool allowed(Clock::time_point now, bool idleCore) const { return idleCore && now >= m_pausedUntil; }
-    // After a spin: whether it found work, and whether the thread lost its core meanwhile.
-    void ended(Clock::time_point now, bool found, bool lostCore);
+    // After a spin: whether it found work, whether the thread lost its core meanwhile, and
+    // whether the work was there at the first look (counted as a spin that won nothing).
+    void ended(Clock::time_point now, bool found, bool lostCore, bool atFirstLook = false);
     Clock::time_point pausedUntil() const { return m_pausedUntil; }
 
 private:
@@ -70,9 +74,9 @@ bool busyPoll(Ready ready) {
     Clock::time_point prev = Clock::now();
     if (!gov.allowed(prev, machineHasIdleCore(prev))) return false;
     const Clock::time_point end = prev + std::chrono::microseconds(micros);
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (ready()) {
-            gov.ended(Clock::now(), true, false);
+            gov.ended(Clock::now(), true, false, first);
             return true;
         }
         const Clock::time_point now = Clock::now();

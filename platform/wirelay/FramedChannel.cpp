@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -399,10 +398,21 @@ bool FramedChannel::watchOnOwn() {
 
 void FramedChannel::armWatchLocked() {
     if (m_bClosed || !m_watch || m_nOwnFd < 0) return;
-    const std::uint32_t want = (m_nCallerHolds > 0 ? 0u : static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP)) |
-                               (m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
-    // Nothing wanted and nothing armed (its one event reported): left so, and not even a
-    // hang-up wakes the strand while a caller reads.
+    const std::uint32_t out = m_bWatchWrite ? static_cast<std::uint32_t>(EPOLLOUT) : 0u;
+    const bool armedReads = m_bWatchArmed && (m_nArmedEvents & EPOLLIN) != 0;
+    std::uint32_t want;
+    if (m_nCallerHolds > 0) {
+        // A caller reads: nothing armed for reading. A hang-up watch armed before stays (the
+        // answer cannot fire it); once reported it is not armed again until the caller lets go,
+        // which sees the hang-up itself.
+        want = (m_bWatchArmed ? static_cast<std::uint32_t>(EPOLLRDHUP) : 0u) | out;
+    } else if (m_nAwaited > 0 || armedReads) {
+        // Reading stays armed where nothing is awaited any more: an unasked frame is read now.
+        want = static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP) | out;
+    } else {
+        want = static_cast<std::uint32_t>(EPOLLRDHUP) | out;
+    }
+    // Nothing wanted and nothing armed (its one event reported): left so.
     if (want == 0 && !m_bWatchArmed) return;
     if (!m_bWatchPending) {
         // Queued whenever anything is armed, and before the set is armed: the wake-up of the
@@ -469,6 +479,12 @@ void FramedChannel::holdReadWatch() {
 void FramedChannel::releaseReadWatch() {
     std::lock_guard<std::mutex> lock(m_watchMutex);
     --m_nCallerHolds;
+    armWatchLocked();
+}
+
+void FramedChannel::setAwaited(int frames) {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_nAwaited = frames;
     armWatchLocked();
 }
 
@@ -543,7 +559,7 @@ void FramedChannel::readOnStrand() {
         failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
         break;
     }
-    m_bReadBusy = false;
+    letReadGo();
     if (!failure.empty()) {
         closeNow(failure);
         return;
@@ -635,14 +651,29 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
 }
 
 bool FramedChannel::takeReadFromStrand() {
-    // Most often the strand only takes the wake-up of the last answer (nothing to read): a
-    // short wait for it beats handing this answer over through the strand.
+    // Most often the strand only reads what has just come (a push): a short wait for it beats
+    // handing this answer over through the strand. Asleep, not yielding in a loop.
     const auto giveUp = std::chrono::steady_clock::now() + CALLER_TAKE_WAIT;
-    do {
-        std::this_thread::yield();
-        if (!m_bReadBusy.load(std::memory_order_relaxed) && !m_bReadBusy.exchange(true)) return true;
-    } while (std::chrono::steady_clock::now() < giveUp);
-    return false;
+    std::unique_lock<std::mutex> lock(m_readFreeMutex);
+    ++m_nReadWaiters;
+    bool got = false;
+    while (!(got = !m_bReadBusy.exchange(true)))
+        if (m_readFree.wait_until(lock, giveUp) == std::cv_status::timeout) {
+            got = !m_bReadBusy.exchange(true);
+            break;
+        }
+    --m_nReadWaiters;
+    return got;
+}
+
+void FramedChannel::letReadGo() {
+    m_bReadBusy = false;
+    // A caller that counted itself in before this looks at the flag under the mutex, or is
+    // woken here.
+    if (m_nReadWaiters.load() > 0) {
+        std::lock_guard<std::mutex> lock(m_readFreeMutex);
+        m_readFree.notify_all();
+    }
 }
 
 bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -153,6 +154,12 @@ public:
     // sends, so the answer wakes no other thread.
     void holdReadWatch();
     void releaseReadWatch();
+    // Any thread, where callers read: how many frames may come that no caller reads (answers
+    // to requests, pushes, notifications; the client counts them). While none, the strand's
+    // watch waits for a hang-up alone, so a caller's hold and its end change nothing in the
+    // kernel; a frame that comes unasked is read by the next caller or at the hang-up.
+    // Unless told, frames may come at any time.
+    void setAwaited(int frames);
     // Bytes handed to send() and not yet written to the socket.
     std::size_t queuedBytes() const { return m_nQueuedBytes.load(); }
     // Memory the frames queued on this channel hold.
@@ -269,6 +276,8 @@ private:
     void onWatch(const boost::system::error_code& ec);
     // A caller that found the strand reading: waits a little for the socket; whether it got it.
     bool takeReadFromStrand();
+    // The strand: lets go of the socket, waking a caller that waits for it.
+    void letReadGo();
     // A caller's wait for the socket to be readable (true); false past the deadline, once
     // `waiting` says false, or on a failure (then set).
     static bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline,
@@ -330,15 +339,20 @@ private:
     std::atomic<bool> m_bReadyWanted{false};  // a caller asked for it: the strand switches at its next read
     // Taken by whoever reads the socket into m_in (the strand or one caller) where callers read.
     std::atomic<bool> m_bReadBusy{false};
+    // Where a caller waits for the strand to let go of it.
+    std::mutex m_readFreeMutex;
+    std::condition_variable m_readFree;
+    std::atomic<int> m_nReadWaiters{0};
     // Out of the reactor (where callers read): the socket's descriptor, owned (set and closed on
     // the strand under m_handOverMutex and m_watchMutex, set before m_bReadyWaits), and the
     // channel's own epoll set of it.
     int m_nOwnFd = -1;
     std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
-    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the six below
+    std::mutex m_watchMutex;  // guards m_watch's waits and close, and the seven below
     bool m_bWatchPending = false;  // a wait on m_watch is queued
     bool m_bWatchWrite = false;    // the rest of a write waits for room
     int m_nCallerHolds = 0;        // callers read or are about to: not watched for reading
+    int m_nAwaited = 1;            // frames that may come for the strand (setAwaited)
     bool m_bInWatchSet = false;
     bool m_bWatchArmed = false;        // armed in the set and not yet reported
     std::uint32_t m_nArmedEvents = 0;  // what it was armed for

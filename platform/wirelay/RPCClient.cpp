@@ -81,11 +81,20 @@ public:
     std::atomic<bool> m_bClosing{false};  // close() asked: no request goes out any more
     std::atomic<long long> m_nextSeq{1};
 
-    std::mutex m_callMutex;  // guards the four below
+    std::mutex m_callMutex;  // guards the six below
     boost::shared_ptr<FramedChannel> m_callChannel;  // where requests go; null when not connected
     std::map<long long, Pending> m_pending;
     bool m_bSweepArmed = false;
     std::size_t m_nTimed = 0;  // pending requests with a time-out
+    bool m_bNotified = false;  // a notification handler is set
+    bool m_bPingOut = false;   // a keep-alive check waits for its answer
+
+    // Under m_callMutex: tells the channel how many frames may come that its strand reads
+    // (none: a caller reading its answer leaves the channel's watch as it is).
+    void tellAwaitedLocked() {
+        if (m_callChannel)
+            m_callChannel->setAwaited(static_cast<int>(m_pending.size()) + (m_bNotified ? 1 : 0) + (m_bPingOut ? 1 : 0));
+    }
 
     State m_state = IDLE;
     bool m_bAutoReconnect = false;
@@ -223,6 +232,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_callMutex);
             m_callChannel = m_channel;
+            m_bPingOut = false;
+            tellAwaitedLocked();
         }
         // Only once calls are taken: a caller that sees the connection must be able to use it.
         m_bConnected = true;
@@ -309,8 +320,14 @@ public:
                 c->m_channel->closeNow("no answer to the keep-alive check");
                 return;
             }
-            if (idle >= std::chrono::seconds(secs))
+            if (idle >= std::chrono::seconds(secs)) {
+                {
+                    std::lock_guard<std::mutex> lock(c->m_callMutex);
+                    c->m_bPingOut = true;
+                    c->tellAwaitedLocked();
+                }
                 c->m_channel->send(boost::make_shared<NetPackage>(c->m_nextSeq++, PACKAGE_PING));
+            }
             c->armKeepAlive();
         }));
     }
@@ -346,6 +363,7 @@ public:
                     arm = !m_bSweepArmed;
                     m_bSweepArmed = true;
                 }
+                tellAwaitedLocked();
             }
         }
         auto self = shared_from_this();
@@ -383,6 +401,7 @@ public:
             handler.swap(it->second.handler);
         if (it->second.timed) --m_nTimed;
         m_pending.erase(it);
+        tellAwaitedLocked();
     }
 
     // Strand: the time-out timer waits for the earliest deadline of the requests waiting;
@@ -422,6 +441,7 @@ public:
                 --m_nTimed;
                 it = m_pending.erase(it);
             }
+            tellAwaitedLocked();
         }
         for (const auto& e : expired) {
             YV_LOG_WARN(boost::format("wirelay: request %1% (seq %2%) to %3% timed out") % e.second.name % e.first %
@@ -460,8 +480,14 @@ public:
                             m_refusal["error_msg"].str());
                 m_channel->closeNow("refused by the server");
                 break;
+            case PACKAGE_PONG: {
+                std::lock_guard<std::mutex> lock(m_callMutex);
+                m_bPingOut = false;
+                tellAwaitedLocked();
+                break;
+            }
             default:
-                break;  // pong and the like: only the arrival time matters
+                break;  // only the arrival time matters
         }
     }
 
@@ -493,15 +519,22 @@ public:
             // Past its time-out the strand tells the request.
             if (it->second.timed) deadline = it->second.deadline;
         }
+        RPCResultFunc handler;
+        bool taken = false;
         const NetPackagePtr reply = channel->readOnCaller(
-            [seq](const NetPackage& p) { return p.kind() == PACKAGE_REPLY && p.seq() == seq; },
+            [&, seq](const NetPackage& p) {
+                if (p.kind() != PACKAGE_REPLY || p.seq() != seq) return false;
+                // Taken before the caller lets the socket go: where nothing else is awaited,
+                // the channel's watch stays as it is.
+                taken = takePending(seq, handler);
+                return true;
+            },
             [this, seq]() {
                 std::lock_guard<std::mutex> lock(m_callMutex);
                 return m_pending.count(seq) > 0;
             },
             deadline);
-        RPCResultFunc handler;
-        if (reply && takePending(seq, handler)) answer(handler, *reply);
+        if (reply && taken) answer(handler, *reply);
     }
 
     // Any thread, before a request whose answer this thread will read: the channel it goes
@@ -549,6 +582,8 @@ public:
         }
         endConnection(wireError(WIRE_ERR_CLOSED, "client closed"), WIRE_ERR_CLOSED);
         m_notify.clear();
+        std::lock_guard<std::mutex> lock(m_callMutex);
+        m_bNotified = false;
     }
 
     std::string remoteAddress() const {
@@ -588,7 +623,11 @@ RPCClientConfig RPCClient::config() const { return m_core->config(); }
 void RPCClient::setNotificationFunc(const RPCNotificationFunc& func) {
     auto core = m_core;
     core->post([core, func]() {
-        if (core->m_state != ClientCore::CLOSED) core->m_notify = func;
+        if (core->m_state == ClientCore::CLOSED) return;
+        core->m_notify = func;
+        std::lock_guard<std::mutex> lock(core->m_callMutex);
+        core->m_bNotified = static_cast<bool>(func);
+        core->tellAwaitedLocked();
     });
 }
 

@@ -51,6 +51,23 @@ TEST(SpinGovernor, ASpinThatFindsWorkEndsTheStreakAndThePausesGrowth) {
     EXPECT_EQ(g.pausedUntil(), at + SpinGovernor::FIRST_PAUSE);
 }
 
+TEST(SpinGovernor, SpinsThatFindWorkAtTheFirstLookPauseLikeEmptyOnes) {
+    // Work always there at once (many peers feeding the thread): spinning saves no wake-up.
+    SpinGovernor g;
+    for (int i = 0; i < SpinGovernor::FAILED_STREAK - 1; ++i) g.ended(T0, true, false, true);
+    EXPECT_TRUE(g.allowed(T0, true));
+    g.ended(T0, true, false, true);
+    EXPECT_FALSE(g.allowed(T0, true));
+    EXPECT_EQ(g.pausedUntil(), T0 + SpinGovernor::FIRST_PAUSE);
+
+    // A spin that waited for its work and got it starts the count again.
+    const Clock::time_point at = g.pausedUntil();
+    for (int i = 0; i < SpinGovernor::FAILED_STREAK - 1; ++i) g.ended(at, true, false, true);
+    g.ended(at, true, false, false);
+    g.ended(at, true, false, true);
+    EXPECT_TRUE(g.allowed(at, true));
+}
+
 TEST(SpinGovernor, EmptySpinsFarApartNeverPause) {
     // A thread that works now and then: its spins cost next to nothing.
     SpinGovernor g;

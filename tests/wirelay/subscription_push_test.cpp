@@ -359,6 +359,58 @@ TEST_F(SubscriptionPush, LargeFramesAndLatePushesAfterSynchronousCalls) {
     EXPECT_EQ(pushes.calls()[0].result["late"].numberInt(), 1);
 }
 
+// A client with nothing subscribed whose callers read their answers keeps its watch for a
+// hang-up only: callers that give their read up to another still get their answers, and an
+// asynchronous answer, a notification and the server's close still reach the client's strand
+// with no call made.
+TEST_F(SubscriptionPush, AClientWithNothingSubscribedStillHearsWhatComesUnasked) {
+    RPCFuncTable t;
+    std::mutex connMutex;
+    NetConnectionPtr conn;
+    t["echo"] = [&](const bson::BSONObj& p, long long, const NetConnectionPtr& c) {
+        std::lock_guard<std::mutex> lock(connMutex);
+        conn = c;
+        return p;
+    };
+    startServer(t);
+    auto client = connectedClient();
+    ASSERT_EQ(client->requestByAlloc("echo", BSON("n" << 0))["n"].numberInt(), 0);
+    std::vector<std::thread> callers;
+    for (int k = 0; k < 4; ++k)
+        callers.emplace_back([&, k] {
+            for (int n = 0; n < 200; ++n)
+                ASSERT_EQ(client->requestByAlloc("echo", BSON("k" << k << "n" << n))["n"].numberInt(), n);
+        });
+    for (auto& c : callers) c.join();
+
+    std::mutex noteMutex;
+    std::vector<std::string> notes;
+    client->setNotificationFunc([&](const std::string& name, const bson::BSONObj&) {
+        std::lock_guard<std::mutex> lock(noteMutex);
+        notes.push_back(name);
+    });
+    // Answered on the strand after the handler is set there.
+    Collector async;
+    client->emitRequest("echo", BSON("n" << 1), async.handler(), 0);
+    ASSERT_TRUE(async.waitFor(1));
+    EXPECT_EQ(async.calls()[0].result["n"].numberInt(), 1);
+    NetConnectionPtr server;
+    {
+        std::lock_guard<std::mutex> lock(connMutex);
+        server = conn;
+    }
+    ASSERT_TRUE(RPCServer::sendNotification(BSON("x" << 1), "note", server, 0));
+    ASSERT_TRUE(wiretest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(noteMutex);
+        return notes.size() == 1;
+    }));
+
+    client->setNotificationFunc(RPCNotificationFunc());
+    ASSERT_EQ(client->requestByAlloc("echo", BSON("n" << 2))["n"].numberInt(), 2);
+    server->close();
+    EXPECT_TRUE(wiretest::waitUntil([&] { return !client->isConnected(); }));
+}
+
 }  // namespace
 
 namespace {
