@@ -41,7 +41,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
 // Cache lines of a record fetched ahead of its reading.
-const size_t PREFETCH_LINES = 8;
+const size_t PREFETCH_LINES = 16;
 
 }  // namespace
 
