@@ -1,5 +1,8 @@
 // Account store update path: records per second of updateData with two subscribers against a
-// plain map insert of the same records, and the cost of one cached push batch of 100 records.
+// bare map insert of the same records under keys made beforehand (time and CPU per record of
+// both), and the cost of one cached push batch of 100 records.
+#include <time.h>
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -65,6 +68,13 @@ void unregister(const CAccountDataPtr& store) {
     store->clear();
 }
 
+// This thread's CPU time in seconds: the store's part and the map's part of one iteration apart.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_UpdateOrdersWithTwoSubscribers(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     CAccountDataPtr store = registeredStore("bench-update");
@@ -78,24 +88,34 @@ void BM_UpdateOrdersWithTwoSubscribers(benchmark::State& state) {
     keys.reserve(orders.size());
     for (const IDataPtr& order : orders) keys.push_back(order->getKey());
 
-    double storeSeconds = 0, mapSeconds = 0;
+    double storeSeconds = 0, mapSeconds = 0, storeCpu = 0, mapCpu = 0;
     for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         for (const IDataPtr& order : orders) store->updateData(order);
         auto t1 = std::chrono::steady_clock::now();
+        const double c1 = threadCpuSeconds();
         std::map<int, std::map<std::string, IDataPtr> > plain;
         std::map<std::string, IDataPtr>& typed = plain[542];
         for (size_t i = 0; i < orders.size(); ++i) typed[keys[i]] = orders[i];
         benchmark::DoNotOptimize(plain);
         auto t2 = std::chrono::steady_clock::now();
+        const double c2 = threadCpuSeconds();
         const double s = std::chrono::duration<double>(t1 - t0).count();
         storeSeconds += s;
         mapSeconds += std::chrono::duration<double>(t2 - t1).count();
+        storeCpu += c1 - c0;
+        mapCpu += c2 - c1;
         state.SetIterationTime(s);
     }
     benchmark::DoNotOptimize(seen);
     state.SetItemsProcessed(state.iterations() * count);
+    const double records = static_cast<double>(state.iterations()) * count;
     state.counters["store_vs_map"] = mapSeconds > 0 ? storeSeconds / mapSeconds : 0;
+    // CPU per record of each side, and their ratio.
+    state.counters["store_cpu_ns"] = records > 0 ? storeCpu * 1e9 / records : 0;
+    state.counters["map_cpu_ns"] = records > 0 ? mapCpu * 1e9 / records : 0;
+    state.counters["store_vs_map_cpu"] = mapCpu > 0 ? storeCpu / mapCpu : 0;
     unregister(store);
 }
 BENCHMARK(BM_UpdateOrdersWithTwoSubscribers)->Arg(1000)->Arg(10000)->UseManualTime();

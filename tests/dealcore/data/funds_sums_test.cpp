@@ -158,5 +158,45 @@ TEST_F(FundsSumsTest, ASeededRunOfFilingsAndRemovalsKeepsTheSumsInStepWithTheMap
     }
 }
 
+// A whole-type change in place is read again from the kept slots, not rebuilt: every record's
+// figures changed, some records moved to another instrument in place, one removed and one filed
+// since the sums were last asked. The sums, the sets and the records by instrument still equal
+// the map's, and a fresh build's.
+TEST_F(FundsSumsTest, AWholeTypeChangeInPlaceIsReadAgainFromTheKeptSlots) {
+    std::mt19937 random(20261229);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    int next = 0;
+    for (; next < 200; ++next) {
+        CPositionDetailPtr p = position(next % 3, next);
+        p->m_nVolume = static_cast<int>(pick(50));
+        p->m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
+        m_store->updateData(p);
+    }
+    expectInStepWithTheMap();
+    for (int round = 0; round < 20; ++round) {
+        {
+            CAccountData::Lock lock(m_store);
+            std::vector<IDataPtr> records;
+            for (const auto& e : m_store->viewMapData(POSITIONS)) records.push_back(e.second);
+            m_store->removeData(records[pick(records.size())]);
+            for (const IDataPtr& r : records) {
+                CPositionDetail& p = static_cast<CPositionDetail&>(*r);
+                p.m_nVolume = static_cast<int>(pick(50));
+                p.m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
+                if (pick(10) == 0) {
+                    const auto& to = INSTRUMENTS[pick(3)];
+                    p.m_strExchangeID = to.first;
+                    p.m_strInstrumentID = to.second;
+                }
+            }
+        }
+        m_store->noteChangedInPlace(round % 2 ? RecordNotices::ANY_TYPE : POSITIONS);
+        m_store->updateData(position(static_cast<int>(pick(3)), ++next));
+        expectInStepWithTheMap();
+        if (HasFailure()) FAIL() << "round " << round;
+        ASSERT_EQ("", m_store->verifyIndexes()) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace zavodurez

@@ -63,8 +63,16 @@ void PositionCalculator::updatePositionStaticsByOrder(AccountPtr account, boost:
     positions::applyOrderFigures(account, *statics, order, previous);
     positions::copyHoldingVolumes(account, *statics, market, code, true);
     account->updateData(statics, false);
-    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "[position updatePositionStaticsByOrder]: %s",
-              statics->toString().c_str());
+    // The record by its key and the members an order moves: the whole record's text (its nested
+    // account record and every member) would cost more than the order's road itself.
+    YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO,
+              "[position updatePositionStaticsByOrder]: CPositionStatics[ key=%s, m_nPosition=%d, "
+              "m_dFrozenMargin=%g, m_dFrozenCommission=%g, m_nCancelTimes=%d, m_nOpenTimes=%d, "
+              "m_nCanCloseVolume=%d, m_nFrozenVolume=%d, m_nCanUseVolume=%d, m_nStructFundVolume=%d, "
+              "m_nStructFundVolume2=%d ]",
+              statics->getKey().c_str(), statics->m_nPosition, statics->m_dFrozenMargin, statics->m_dFrozenCommission,
+              statics->m_nCancelTimes, statics->m_nOpenTimes, statics->m_nCanCloseVolume, statics->m_nFrozenVolume,
+              statics->m_nCanUseVolume, statics->m_nStructFundVolume, statics->m_nStructFundVolume2);
 }
 
 void PositionCalculator::updatePositionStaticsByFundMergeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,

@@ -68,20 +68,41 @@ std::string DataHelper::getNextTradeId(const std::string& id) {
     return id.substr(0, pos + 1) + std::to_string(counter + 1);
 }
 
+namespace {
+
+// The fields of the terminal text that name the machine, not the route: they cannot change while
+// the process runs, and reading them (disk and firmware files, processor ids) costs far more
+// than the order they go with. Read once, on the first call; the two route fields stay per call.
+struct MachineFields {
+    std::string guid, cpuIdEx, biosId, diskId, diskName, cpuId, user, diskInfo;
+};
+
+const MachineFields& machineFields() {
+    static const MachineFields fields = [] {
+        const char sep = LOCAL_INFO_SEPARATOR.empty() ? '|' : LOCAL_INFO_SEPARATOR[0];
+        MachineFields f;
+        // The hardware ids are cleaned of the separator right away.
+        f.diskInfo = utils::getDiskInfo();
+        f.user = utils::getUserName();
+        f.cpuId = utils::getCpuId(true);
+        f.diskName = utils::convKeyword(utils::getDiskName(), sep);
+        f.diskId = utils::convKeyword(utils::getSimpleDiskId(), sep);
+        f.biosId = utils::convKeyword(utils::getBiosId(false), sep);
+        f.cpuIdEx = utils::convKeyword(utils::getCpuIdEx(), sep);
+        f.guid = utils::getGuid();
+        return f;
+    }();
+    return fields;
+}
+
+}  // namespace
+
 std::string DataHelper::genLocalInfo(const std::string& first, const std::string& address) {
-    const char sep = LOCAL_INFO_SEPARATOR.empty() ? '|' : LOCAL_INFO_SEPARATOR[0];
-    // Queried in this order; the hardware ids are cleaned of the separator right away.
+    const MachineFields& m = machineFields();
     const std::string ip = utils::getLocalIpTool(address);
-    const std::string diskInfo = utils::getDiskInfo();
-    const std::string user = utils::getUserName();
-    const std::string cpuId = utils::getCpuId(true);
-    const std::string diskName = utils::convKeyword(utils::getDiskName(), sep);
-    const std::string diskId = utils::convKeyword(utils::getSimpleDiskId(), sep);
-    const std::string biosId = utils::convKeyword(utils::getBiosId(false), sep);
-    const std::string cpuIdEx = utils::convKeyword(utils::getCpuIdEx(), sep);
-    const std::string guid = utils::getGuid();
     const std::string mac = utils::getLocalMacTool(address);
-    return utils::joinString({first, mac, guid, cpuIdEx, biosId, diskId, diskName, cpuId, user, diskInfo, ip},
+    return utils::joinString({first, mac, m.guid, m.cpuIdEx, m.biosId, m.diskId, m.diskName, m.cpuId, m.user,
+                              m.diskInfo, ip},
                              LOCAL_INFO_SEPARATOR);
 }
 

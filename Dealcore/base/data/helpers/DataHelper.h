@@ -72,7 +72,8 @@ public:
 
     // Eleven machine facts joined with "|": the first field, the MAC address, the GUID, four
     // cleaned hardware ids, the CPU id, the user, the disk information and the local IP;
-    // address facts are those of the interface that reaches `address`. Never fails.
+    // address facts are those of the interface that reaches `address`, read at each call; the
+    // machine's own facts are read once per process. Never fails; callable from any thread.
     static std::string genLocalInfo(const std::string& first, const std::string& address);
 
     // A real (parent) account, not a sub-account. The pointer must not be null.

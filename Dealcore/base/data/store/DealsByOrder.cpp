@@ -49,11 +49,21 @@ void DealsByOrder::erase(const std::string& key) {
     m_orderOfKey.erase(known);
 }
 
+// The table hands its deals in key order, each key once: each goes to the end of its order's
+// map with no look-up of a key placed before, into tables sized once.
 void DealsByOrder::rebuild() {
+    const RecordTable::RecordMap& deals = m_table.map(CDealDetail::TYPE_ID);
     m_dealsOfOrder.clear();
     m_orderOfKey.clear();
+    m_orderOfKey.reserve(deals.size());
     m_built = true;
-    for (const auto& entry : m_table.map(CDealDetail::TYPE_ID)) place(entry.first, entry.second);
+    for (const auto& entry : deals) {
+        const CDealDetail* deal = dynamic_cast<const CDealDetail*>(entry.second.get());
+        if (!deal) continue;
+        m_orderOfKey.emplace(entry.first, deal->m_strOrderSysID);
+        DealMap& ofOrder = m_dealsOfOrder[deal->m_strOrderSysID];
+        ofOrder.emplace_hint(ofOrder.end(), entry.first, entry.second);
+    }
 }
 
 void DealsByOrder::prepare() {

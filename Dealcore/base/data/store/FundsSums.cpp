@@ -40,6 +40,8 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
+// Cache lines of a record fetched ahead of its reading.
+const size_t PREFETCH_LINES = 16;
 
 }  // namespace
 
@@ -78,6 +80,17 @@ FundsSums::Slot* FundsSums::SlotPool::take() {
 void FundsSums::SlotPool::give(Slot* s) {
     *s = Slot();
     m_free.push_back(s);
+}
+
+// Slots given back hold no key; the last block is used up to its next slot, the others whole.
+template <class F>
+void FundsSums::SlotPool::forEachTaken(F f) {
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        Slot* slots = m_blocks[b].get();
+        const size_t used = b + 1 == m_blocks.size() ? m_next : m_sizes[b];
+        for (size_t i = 0; i < used; ++i)
+            if (slots[i].key) f(slots, i, used);
+    }
 }
 
 void FundsSums::KeyTable::reset(size_t count) {
@@ -278,19 +291,62 @@ void FundsSums::rebuild(Kind& k) {
         }
         run->push_back(&slot);
         slot.instrument = runKey;
-        Reading& r = slot.reading;
-        std::memset(&r, 0, sizeof r);
-        k.reader(m_account, *entry.second, r);
-        add(k, r, 1);
-        slot.counted = true;
-        ++k.counted;
-        if (r.apart) k.apart.insert(entry.first);
-        if (r.marked) k.marked.insert(entry.first);
+        readInto(k, slot, *entry.second);
     }
     for (auto it = k.keysOf.begin(); it != k.keysOf.end();)
         it = it->second.empty() ? k.keysOf.erase(it) : std::next(it);
     ++k.shapes;
     k.built = true;
+    k.stale = false;
+}
+
+// Reads the slot's record afresh into sums that do not hold it.
+void FundsSums::readInto(Kind& k, Slot& s, const IData& record) {
+    Reading& r = s.reading;
+    std::memset(&r, 0, sizeof r);
+    k.reader(m_account, record, r);
+    add(k, r, 1);
+    s.counted = true;
+    ++k.counted;
+    if (r.apart) k.apart.insert(*s.key);
+    if (r.marked) k.marked.insert(*s.key);
+}
+
+// Every filed record read again in place of a rebuild: the slots follow every filing and
+// removal, so the key table, the pool and the instrument runs are current and only the readings
+// are taken again. The slots are walked in pool order, not key order (exact sums and the sets do
+// not depend on it); the records a few slots ahead are fetched early, as they lie anywhere on
+// the heap.
+void FundsSums::reread(Kind& k) {
+    for (Slot* s : k.dirty) {
+        s->dirty = false;
+        if (!s->key) k.pool.give(s);
+    }
+    k.dirty.clear();
+    k.apart.clear();
+    k.marked.clear();
+    k.counted = 0;
+    k.sums.assign(WIDTH, utils::ExactSum());
+    const size_t AHEAD = 8;
+    k.pool.forEachTaken([&](Slot* slots, size_t i, size_t used) {
+        if (i + AHEAD < used) {
+            if (const IData* next = slots[i + AHEAD].record.get()) {
+                const char* bytes = reinterpret_cast<const char*>(next);
+                for (size_t line = 0; line < PREFETCH_LINES; ++line) __builtin_prefetch(bytes + 64 * line);
+            }
+        }
+        Slot& s = slots[i];
+        Fields fields;
+        if (!fieldsOf(k.typeId, s.record.get(), fields)) {
+            s.counted = false;
+            unindex(k, s);
+            return;
+        }
+        index(k, s, &fields);
+        readInto(k, s, *s.record);
+    });
+    ++k.shapes;
+    k.stale = false;
 }
 
 // Reads the slot's record again: takes out what it added before and adds what it adds now. A
@@ -336,10 +392,16 @@ void FundsSums::refresh(Kind& k, Slot& s) {
 }
 
 void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
-    if (!k.built || k.reader != reader || k.context != context || m_table.isOpen(k.typeId)) {
+    if (!k.built || m_table.isOpen(k.typeId)) {
         k.reader = reader;
         k.context = context;
         rebuild(k);
+        return;
+    }
+    if (k.stale || k.reader != reader || k.context != context) {
+        k.reader = reader;
+        k.context = context;
+        reread(k);
         return;
     }
     if (k.dirty.empty()) return;
@@ -372,14 +434,14 @@ void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out
 
 const std::string* FundsSums::lastMarked(int typeId) {
     Kind* k = kindOf(typeId);
-    if (!k || !k->built || k->marked.empty()) return nullptr;
+    if (!k || !k->built || k->stale || k->marked.empty()) return nullptr;
     return &*k->marked.rbegin();
 }
 
 // The total less what the records after the key add: a walk over those records only.
 double FundsSums::totalThrough(int typeId, const std::string& key, int figure) {
     Kind* k = kindOf(typeId);
-    if (!k || !k->built || figure < 0 || figure >= WIDTH) return 0.0;
+    if (!k || !k->built || k->stale || figure < 0 || figure >= WIDTH) return 0.0;
     utils::ExactSum sum = k->sums[figure];
     const RecordTable::RecordMap& records = m_table.map(typeId);
     for (auto it = records.upper_bound(key); it != records.end(); ++it) {
@@ -394,8 +456,8 @@ double FundsSums::totalThrough(int typeId, const std::string& key, int figure) {
 void FundsSums::find(int typeId, const std::string& market, const std::string& code, std::vector<IDataPtr>& out) {
     Kind* k = kindOf(typeId);
     if (!k) return;
-    if (!k->built || m_table.isOpen(typeId)) {
-        // Not read yet: the instrument index comes from a walk of the map.
+    if (!k->built || k->stale || m_table.isOpen(typeId)) {
+        // Not read yet (or changed in place since): the instrument index comes from a walk of the map.
         for (const auto& entry : m_table.map(typeId)) {
             Fields fields;
             if (fieldsOf(typeId, entry.second.get(), fields) && *fields.second == code &&
@@ -442,7 +504,8 @@ void FundsSums::filed(int typeId, const std::string& key, const IData* /*previou
             }
         }
     } else if (typeId == CStkSubjects::TYPE_ID) {
-        m_positions.built = m_contracts.built = false;
+        readAgain(m_positions);
+        readAgain(m_contracts);
     }
     if (!readsPricesOnly(typeId)) otherChanged();
 }
@@ -465,7 +528,8 @@ void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& reco
             }
         }
     } else if (typeId == CStkSubjects::TYPE_ID) {
-        m_positions.built = m_contracts.built = false;
+        readAgain(m_positions);
+        readAgain(m_contracts);
     }
     if (!readsPricesOnly(typeId)) otherChanged();
 }
@@ -475,11 +539,14 @@ void FundsSums::changedInPlace(int typeId, const std::string& market, const std:
     for (Kind* k : {&m_positions, &m_contracts}) {
         if (typeId != k->typeId && typeId != ANY_TYPE && typeId != QUOTED) continue;
         if (wholeType)
-            k->built = false;
+            readAgain(*k);
         else
             markInstrument(*k, market, code);
     }
-    if (typeId == CStkSubjects::TYPE_ID || typeId == ANY_TYPE) m_positions.built = m_contracts.built = false;
+    if (typeId == CStkSubjects::TYPE_ID || typeId == ANY_TYPE) {
+        readAgain(m_positions);
+        readAgain(m_contracts);
+    }
     if (!readsPricesOnly(typeId)) otherChanged();
 }
 

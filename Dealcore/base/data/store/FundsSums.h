@@ -115,6 +115,9 @@ private:
         void reset(size_t count);
         Slot* take();
         void give(Slot* s);
+        // Every slot taken and not given back, in pool order.
+        template <class F>
+        void forEachTaken(F f);
 
     private:
         std::vector<std::unique_ptr<Slot[]>> m_blocks;
@@ -155,6 +158,9 @@ private:
         Reader reader = nullptr;
         uint64_t context = 0;
         bool built = false;
+        // Built, its keys the table's, but every reading to be taken again (a whole-type change
+        // in place, another reader or context): the slots and the instrument runs stay.
+        bool stale = false;
         SlotPool pool;
         KeyTable slots;
         std::vector<Slot*> dirty;
@@ -175,6 +181,11 @@ private:
     void unindex(Kind& k, Slot& s);
     void markInstrument(Kind& k, const std::string& market, const std::string& code);
     void rebuild(Kind& k);
+    void reread(Kind& k);
+    static void readAgain(Kind& k) {
+        if (k.built) k.stale = true;
+    }
+    void readInto(Kind& k, Slot& s, const IData& record);
     void refresh(Kind& k, Slot& s);
     void add(Kind& k, const Reading& r, int sign);
     void bringUp(Kind& k, Reader reader, uint64_t context);
