@@ -3,8 +3,10 @@
 #   bash scripts/demo.sh         installs the packages, builds, lays out demo/, starts the
 #                                daemon and a front client, waits until the guarded sample
 #                                server has registered, shows the guarded sample desk's trading
-#                                morning on the core as it runs (or, after a stop, what it
-#                                continues with from demo/userdata/desk.db), and leaves them
+#                                morning on the core as it runs (its quotes by subscription from
+#                                the guarded quote server, fed by the guarded simulated front's
+#                                replay of the morning; after a stop, what it continues with from
+#                                demo/userdata/desk.db and the front's position), and leaves them
 #                                running
 #   bash scripts/demo.sh stop    stops the front client and the daemon (which stops the
 #                                programs it guards); guarded programs left by a daemon that
@@ -163,7 +165,7 @@ do_start() {
     return 0
   fi
   bash scripts/install-deps.sh
-  BUILD_TARGETS="Wardkeep sample_server sample_desk" bash scripts/build.sh "$BUILD"
+  BUILD_TARGETS="Wardkeep sample_server sample_desk MdFront Pricewell PricewellUpstream" bash scripts/build.sh "$BUILD"
 
   mkdir -p "$DEMO/bin" "$DEMO/config" "$DEMO/userdata" "$DEMO/log" "$RUN"
   install -m 755 "$BUILD/Wardkeep/Wardkeep" "$DEMO/bin/Wardkeep"
@@ -172,6 +174,12 @@ do_start() {
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_server"
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_front"
   install -m 755 "$BUILD/platform/host/sample_desk/sample_desk" "$DEMO/bin/sample_desk"
+  # The quote road: the lists' upstream, the front replaying the morning, the quote server.
+  install -m 755 "$BUILD/Pricewell/standin/PricewellUpstream" "$DEMO/bin/PricewellUpstream"
+  install -m 755 "$BUILD/platform/mdapi/front/MdFront" "$DEMO/bin/MdFront"
+  install -m 755 "$BUILD/Pricewell/Pricewell" "$DEMO/bin/Pricewell"
+  install -m 644 config/pricewell-desk.lua config/pricewell-log.properties config/desk-lists.csv \
+    config/mdfront-morning.txt "$DEMO/config/"
   # The desk's task scripts: the core runs them only from luaScripts/ beside bin/.
   mkdir -p "$DEMO/luaScripts"
   install -m 644 "$BUILD"/platform/host/luaScripts/*.lua "$DEMO/luaScripts/"
@@ -206,6 +214,8 @@ do_start() {
   echo "  address file:   $DEMO/userdata/addr.xml"
   sed 's/^/                  /' "$DEMO/userdata/addr.xml"
   echo "  sample server:  registered under \"sample\" at $(sample_registered)"
+  echo "  quote road:     simulated front 127.0.0.1:17610 (replays the morning, position in $DEMO/userdata/mdfront.state),"
+  echo "                  quote server $(grep -ho 'listening on [0-9.:]*' "$DEMO/log/wardkeep.out" | tail -n 1 | sed 's/listening on //') (platform 20001 on the front; log $DEMO/log/pricewell.log)"
   echo "  sample desk:    its morning in $DEMO/userdata/desk-morning.txt, the core's log in $DEMO/userdata/log/desk.log"
   echo "                  persistence in $DEMO/userdata/desk.db: started again after a stop, the desk continues from it"
   echo "  logs:           $DEMO/log/wardkeep.log (daemon), $DEMO/log/*.out (program output)"
