@@ -1132,7 +1132,8 @@ void Desk::holdForAlgorithms() {
     // The market the desk replays moves faster than it traded: it waits, as the market's pace
     // would, for an algorithmic trade to cancel a live order the last price has left and to
     // order its remainder again.
-    for (int round = 0; round < kHoldRounds && !ordersLeftBehind().empty(); ++round) {
+    // A stop does not wait: the daemon's grace before its kill is shorter than a full hold.
+    for (int round = 0; round < kHoldRounds && !m_stopRequested && !ordersLeftBehind().empty(); ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
         settle();
     }
