@@ -70,7 +70,8 @@ show_morning() {
         sed -n "$((shown + 1)),${total}p" "$report"
         shown=$total
       fi
-      tail -n 1 "$report" | grep -qx "the morning is done" && return 0
+      # The last line shown, not the file's: lines written since are shown in the next round.
+      [ "$shown" -gt 0 ] && sed -n "${shown}p" "$report" | grep -qx "the morning is done" && return 0
     fi
     sleep 0.1
   done
@@ -175,8 +176,8 @@ do_start() {
   install -m 755 "$BUILD/platform/host/sample_server/sample_server" "$DEMO/bin/sample_front"
   install -m 755 "$BUILD/platform/host/sample_desk/sample_desk" "$DEMO/bin/sample_desk"
   # The quote road: the lists' upstream, the front replaying the morning, the quote server.
-  install -m 755 "$BUILD/Pricewell/standin/PricewellUpstream" "$DEMO/bin/PricewellUpstream"
-  install -m 755 "$BUILD/platform/mdapi/front/MdFront" "$DEMO/bin/MdFront"
+  install -m 755 "$BUILD/Pricewell/PricewellUpstream" "$DEMO/bin/PricewellUpstream"
+  install -m 755 "$BUILD/platform/mdapi/MdFront" "$DEMO/bin/MdFront"
   install -m 755 "$BUILD/Pricewell/Pricewell" "$DEMO/bin/Pricewell"
   install -m 644 config/pricewell-desk.lua config/pricewell-log.properties config/desk-lists.csv \
     config/mdfront-morning.txt "$DEMO/config/"
@@ -210,7 +211,7 @@ do_start() {
   fi
 
   echo
-  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server and the sample desk."
+  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server, the quote road and the sample desk."
   echo "  address file:   $DEMO/userdata/addr.xml"
   sed 's/^/                  /' "$DEMO/userdata/addr.xml"
   echo "  sample server:  registered under \"sample\" at $(sample_registered)"
