@@ -204,9 +204,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!options.quoteServer.empty() && (options.quotePlatform <= 0 || options.morningEnd < 0)) {
-        std::cerr << "sample_desk: --quote-server needs --platform and --until\n";
-        return 2;
+    if (!options.quoteServer.empty()) {
+        const std::string::size_type colon = options.quoteServer.rfind(':');
+        int port = 0;
+        if (colon == std::string::npos || colon == 0 ||
+            !utils::parseDecimalInt(options.quoteServer.substr(colon + 1), port) || port <= 0 || port > 65535) {
+            std::cerr << "sample_desk: bad quote server address '" << options.quoteServer << "' (HOST:PORT)\n";
+            return 2;
+        }
+        if (options.quotePlatform <= 0 || options.morningEnd < 0) {
+            std::cerr << "sample_desk: --quote-server needs --platform and --until\n";
+            return 2;
+        }
     }
     zavodurez::host::DeskConfig config;
     try {
