@@ -36,7 +36,16 @@ double numberOr(const bson::BSONObj& o, const char* name, double otherwise) {
 }
 }  // namespace
 
+// What the client's handlers reach: held by the object and weakly by them, so that a handler
+// running as the object goes finds nothing rather than a half-destroyed object.
 struct SubscribedQuotes::Shared {
+    Shared(boost::asio::io_context& io, const std::vector<DeskInstrument>& instruments, int platform)
+        : io(io), instruments(instruments), platform(platform) {}
+    boost::asio::io_context& io;
+    const std::vector<DeskInstrument> instruments;
+    const int platform;
+    boost::weak_ptr<net::RPCClient> client;
+    boost::shared_ptr<se::QSDataImp> engine;
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopped = false;
@@ -48,18 +57,16 @@ struct SubscribedQuotes::Shared {
 
 SubscribedQuotes::SubscribedQuotes(boost::asio::io_context& io, const std::string& host, unsigned short port,
                                    int platform, const std::vector<DeskInstrument>& instruments)
-    : m_shared(std::make_shared<Shared>()),
+    : m_shared(std::make_shared<Shared>(io, instruments, platform)),
       m_client(new net::RPCClient(io, host, port)),
-      m_helper(new se::DataHelper),
-      m_io(io),
-      m_instruments(instruments),
-      m_platform(platform) {
+      m_helper(new se::DataHelper) {
     net::RPCClientConfig config = m_client->config();
     config.reconnectSecond = kReconnectSeconds;
     m_client->setConfig(config);
     m_helper->addClient(m_client->remoteAddress(), m_client);
-    m_engine.reset(new se::QSDataImp(m_helper, boost::shared_ptr<utils::Configuration>(new utils::Configuration)));
-    m_engine->setPlatformId(platform);
+    m_shared->engine.reset(new se::QSDataImp(m_helper, boost::shared_ptr<utils::Configuration>(new utils::Configuration)));
+    m_shared->engine->setPlatformId(platform);
+    m_shared->client = m_client;
 }
 
 SubscribedQuotes::~SubscribedQuotes() {
@@ -68,48 +75,46 @@ SubscribedQuotes::~SubscribedQuotes() {
 }
 
 void SubscribedQuotes::start() {
-    watchConnection();
+    watchConnection(m_shared);
     m_client->connect();
 }
 
-void SubscribedQuotes::watchConnection() {
-    std::weak_ptr<Shared> weak = m_shared;
-    m_client->emitSubscribe(net::FUNC_CONNECT, bson::BSONObj(), [this, weak](const bson::BSONObj&, const bson::BSONObj& e, int) {
+void SubscribedQuotes::watchConnection(const std::shared_ptr<Shared>& shared) {
+    boost::shared_ptr<net::RPCClient> client = shared->client.lock();
+    if (!client) return;
+    std::weak_ptr<Shared> weak = shared;
+    client->emitSubscribe(net::FUNC_CONNECT, bson::BSONObj(), [weak](const bson::BSONObj&, const bson::BSONObj& e, int) {
         std::shared_ptr<Shared> shared = weak.lock();
         if (!shared) return;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             if (shared->stopped) return;
+            if (net::isEmptyDoc(e)) ++shared->connections;
         }
-        if (net::isEmptyDoc(e)) {
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                ++shared->connections;
-            }
-            subscribeAll();
-            return;
-        }
+        if (net::isEmptyDoc(e)) return subscribeAll(shared);
         if (e["error_id"].isNumber() && e["error_id"].numberInt() == net::WIRE_ERR_CLOSED) return;
         // The "connect" subscription ended with the connection: another one hears of the next.
-        auto timer = std::make_shared<boost::asio::steady_timer>(m_io);
+        auto timer = std::make_shared<boost::asio::steady_timer>(shared->io);
         timer->expires_after(std::chrono::seconds(kReconnectSeconds));
-        timer->async_wait([this, weak, timer](const boost::system::error_code& ec) {
-            if (!ec && weak.lock()) watchConnection();
+        timer->async_wait([weak, timer](const boost::system::error_code& ec) {
+            std::shared_ptr<Shared> shared = weak.lock();
+            if (!ec && shared) watchConnection(shared);
         });
     });
 }
 
-void SubscribedQuotes::subscribeAll() {
+void SubscribedQuotes::subscribeAll(const std::shared_ptr<Shared>& shared) {
     // The requests of the last connection ended with it: the quote client asks again.
-    m_engine->unrequestAllData();
-    std::weak_ptr<Shared> weak = m_shared;
-    for (size_t i = 0; i < m_instruments.size(); ++i) {
-        const DeskInstrument& in = m_instruments[i];
-        m_engine->subscribeChain(BSON("platform_id" << m_platform << "market" << in.market << "stock" << in.code
-                                                    << "metaId" << kFullQuote << "period" << 0LL),
-                                 [this, weak, i](const bson::BSONObj& r, const bson::BSONObj& e, int) {
-                                     if (weak.lock() && net::isEmptyDoc(e)) onPush(i, r);
-                                 });
+    shared->engine->unrequestAllData();
+    std::weak_ptr<Shared> weak = shared;
+    for (size_t i = 0; i < shared->instruments.size(); ++i) {
+        const DeskInstrument& in = shared->instruments[i];
+        shared->engine->subscribeChain(BSON("platform_id" << shared->platform << "market" << in.market << "stock"
+                                                          << in.code << "metaId" << kFullQuote << "period" << 0LL),
+                                       [weak, i](const bson::BSONObj& r, const bson::BSONObj& e, int) {
+                                           std::shared_ptr<Shared> shared = weak.lock();
+                                           if (shared && net::isEmptyDoc(e)) onPush(*shared, i, r);
+                                       });
     }
 }
 
@@ -137,15 +142,15 @@ bool SubscribedQuotes::quoteOf(const bson::BSONObj& push, const DeskInstrument& 
     return true;
 }
 
-void SubscribedQuotes::onPush(size_t instrument, const bson::BSONObj& push) {
+void SubscribedQuotes::onPush(Shared& shared, size_t instrument, const bson::BSONObj& push) {
     DeskQuote q;
-    if (!quoteOf(push, m_instruments[instrument], q)) return;
+    if (!quoteOf(push, shared.instruments[instrument], q)) return;
     {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        m_shared->first.insert(std::make_pair(keyOf(q.market, q.code), q));
-        m_shared->queue.push_back(q);
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.first.insert(std::make_pair(keyOf(q.market, q.code), q));
+        shared.queue.push_back(q);
     }
-    m_shared->wake.notify_all();
+    shared.wake.notify_all();
 }
 
 void SubscribedQuotes::stop() {
@@ -173,7 +178,7 @@ bool SubscribedQuotes::next(DeskQuote& quote) {
 
 bool SubscribedQuotes::waitForEveryInstrument() {
     std::unique_lock<std::mutex> lock(m_shared->mutex);
-    m_shared->wake.wait(lock, [&] { return m_shared->stopped || m_shared->first.size() >= m_instruments.size(); });
+    m_shared->wake.wait(lock, [&] { return m_shared->stopped || m_shared->first.size() >= m_shared->instruments.size(); });
     return !m_shared->stopped;
 }
 

@@ -57,16 +57,12 @@ public:
 
 private:
     struct Shared;
-    void watchConnection();
-    void subscribeAll();
-    void onPush(size_t instrument, const bson::BSONObj& push);
+    static void watchConnection(const std::shared_ptr<Shared>& shared);
+    static void subscribeAll(const std::shared_ptr<Shared>& shared);
+    static void onPush(Shared& shared, size_t instrument, const bson::BSONObj& push);
     std::shared_ptr<Shared> m_shared;
     boost::shared_ptr<net::RPCClient> m_client;
     boost::shared_ptr<se::DataHelper> m_helper;
-    boost::shared_ptr<se::QSDataImp> m_engine;
-    boost::asio::io_context& m_io;
-    std::vector<DeskInstrument> m_instruments;
-    int m_platform;
 };
 
 }  // namespace host
