@@ -131,9 +131,10 @@ void QuoterApp::init(const boost::shared_ptr<utils::Configuration>& config, LuaC
         const std::string address = m_server->listenAddress() + ":" + std::to_string(m_server->port());
         zavodurez::CDaemonClient::instance()->emit_registerServer(kServerTag, address, Daemon::SuccessCallback());
     }
-    YV_LOG_INFO(boost::format("************server started*************"));
+    const std::string listening = m_server->listenAddress() + ":" + std::to_string(m_server->port());
+    YV_LOG_INFO(boost::format("************server started*************, listening on %1%") % listening);
     m_engine->writeLogFormat("initlialize", utils::LLV_INFO, "程序初始化完毕，开始监听端口");
-    std::cout << "**************server started************\n" << std::flush;
+    std::cout << "**************server started************\nlistening on " << listening << "\n" << std::flush;
     m_engine->join();
     m_bServing = false;
     m_server->setFuncTable(net::RPCFuncTable());

@@ -11,6 +11,7 @@
 #include "Pricewell/optionvss/OptionVss.h"
 #include "feedline/DataCenter.h"
 #include "toolbox/Configuration.h"
+#include "toolbox/StringUtil.h"
 #include "toolbox/LogCenter.h"
 #include "wirelay/NetConnection.h"
 #include "wirelay/RPCServer.h"
@@ -83,6 +84,26 @@ void CVssManager::init(const std::string& platform, const std::map<std::string, 
     auto factory = m_factories.find(kind->second);
     if (factory == m_factories.end()) return;
     factory->second(platform);
+    connectConfiguredFronts();
+}
+
+void CVssManager::connectConfiguredFronts() {
+    // Fronts named in the settings connect at the start, as a "reload" naming them would: a
+    // server started again (by its guard) needs nobody to tell it where its quotes come from.
+    const std::string fronts = utils::trim(m_config->read("mdquoter", "fronts"));
+    if (fronts.empty()) return;
+    quoter::ConnectionInfo info;
+    info.platformId = m_config->readInt("mdquoter", "platform_id", -1);
+    info.name = m_config->read("mdquoter", "front_name");
+    if (info.name.empty()) info.name = "front";
+    info.brokerId = m_config->read("mdquoter", "front_broker");
+    info.investorId = m_config->read("mdquoter", "front_user");
+    info.password = m_config->read("mdquoter", "front_password");
+    for (const std::string& addr : utils::splitString(fronts, ","))
+        if (!utils::trim(addr).empty()) info.addrs.push_back(utils::trim(addr));
+    YV_LOG(m_logger.c_str(), utils::LOG_LEVEL_INFO,
+           boost::format("platform %1% connects to its fronts %2%") % info.platformId % fronts);
+    reloadInfos({info});
 }
 
 void CVssManager::registerFactories() {

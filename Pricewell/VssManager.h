@@ -65,6 +65,9 @@ public:
     bson::BSONObj reloadWithAnswer(const std::vector<quoter::ConnectionInfo>& infos) override { return reloadInfos(infos); }
     // {"success": bool}; a refusal of an entry also says why in "error".
     bson::BSONObj reloadInfos(const std::vector<quoter::ConnectionInfo>& infos);
+    // [mdquoter] fronts (addresses separated by ","; front_name, front_broker, front_user,
+    // front_password): the platform's connection from the settings, made at init.
+    void connectConfiguredFronts();
     void initMirrors() override;
     void onMarketInit(const std::string& market) override;
 

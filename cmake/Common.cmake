@@ -77,8 +77,9 @@ endfunction()
 
 # ts_add_test(NAME SOURCES src... LIBS lib...) : one GoogleTest executable registered with CTest;
 # one of TS_PCH_MIN_SOURCES sources or more is precompiled (ts_precompile).
+# LOCK names a resource: tests of targets that name the same one never run at the same time.
 function(ts_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   add_dependencies(ts_tests ${name})
@@ -89,8 +90,12 @@ function(ts_add_test name)
   if(count GREATER_EQUAL TS_PCH_MIN_SOURCES)
     ts_precompile(${name} TEST)
   endif()
+  set(lock)
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

@@ -3,8 +3,10 @@
 #   bash scripts/demo.sh         installs the packages, builds, lays out demo/, starts the
 #                                daemon and a front client, waits until the guarded sample
 #                                server has registered, shows the guarded sample desk's trading
-#                                morning on the core as it runs (or, after a stop, what it
-#                                continues with from demo/userdata/desk.db) with the pictures
+#                                morning on the core as it runs (its quotes by subscription from
+#                                the guarded quote server, fed by the guarded simulated front's
+#                                replay of the morning; after a stop, what it continues with from
+#                                demo/userdata/desk.db and the front's position) with the pictures
 #                                of its panels (demo/userdata/pictures/), and leaves them
 #                                running
 #   bash scripts/demo.sh stop    stops the front client and the daemon (which stops the
@@ -69,7 +71,8 @@ show_morning() {
         sed -n "$((shown + 1)),${total}p" "$report"
         shown=$total
       fi
-      tail -n 1 "$report" | grep -qx "the morning is done" && return 0
+      # The last line shown, not the file's: lines written since are shown in the next round.
+      [ "$shown" -gt 0 ] && sed -n "${shown}p" "$report" | grep -qx "the morning is done" && return 0
     fi
     sleep 0.1
   done
@@ -164,7 +167,7 @@ do_start() {
     return 0
   fi
   bash scripts/install-deps.sh
-  BUILD_TARGETS="Wardkeep sample_server sample_desk" bash scripts/build.sh "$BUILD"
+  BUILD_TARGETS="Wardkeep sample_server sample_desk MdFront Pricewell PricewellUpstream" bash scripts/build.sh "$BUILD"
 
   mkdir -p "$DEMO/bin" "$DEMO/config" "$DEMO/userdata" "$DEMO/log" "$RUN"
   install -m 755 "$BUILD/Wardkeep/Wardkeep" "$DEMO/bin/Wardkeep"
@@ -175,6 +178,12 @@ do_start() {
   install -m 755 "$BUILD/platform/host/sample_desk/sample_desk" "$DEMO/bin/sample_desk"
   # The panel plug-ins the desk takes its pictures with, beside it, where it looks for them.
   install -m 755 "$BUILD/Briefboard/libBriefboard.so" "$BUILD/Evenhand/libEvenhand.so" "$DEMO/bin/"
+  # The quote road: the lists' upstream, the front replaying the morning, the quote server.
+  install -m 755 "$BUILD/Pricewell/PricewellUpstream" "$DEMO/bin/PricewellUpstream"
+  install -m 755 "$BUILD/platform/mdapi/MdFront" "$DEMO/bin/MdFront"
+  install -m 755 "$BUILD/Pricewell/Pricewell" "$DEMO/bin/Pricewell"
+  install -m 644 config/pricewell-desk.lua config/pricewell-log.properties config/desk-lists.csv \
+    config/mdfront-morning.txt "$DEMO/config/"
   # The desk's task scripts: the core runs them only from luaScripts/ beside bin/.
   mkdir -p "$DEMO/luaScripts"
   install -m 644 "$BUILD"/platform/host/luaScripts/*.lua "$DEMO/luaScripts/"
@@ -206,10 +215,12 @@ do_start() {
   fi
 
   echo
-  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server and the sample desk."
+  echo "Wardkeep runs (pid $(cat "$RUN/wardkeep.pid")) and guards the sample server, the quote road and the sample desk."
   echo "  address file:   $DEMO/userdata/addr.xml"
   sed 's/^/                  /' "$DEMO/userdata/addr.xml"
   echo "  sample server:  registered under \"sample\" at $(sample_registered)"
+  echo "  quote road:     simulated front 127.0.0.1:17610 (replays the morning, position in $DEMO/userdata/mdfront.state),"
+  echo "                  quote server $(grep -ho 'listening on [0-9.:]*' "$DEMO/log/wardkeep.out" | tail -n 1 | sed 's/listening on //') (platform 20001 on the front; log $DEMO/log/pricewell.log)"
   echo "  sample desk:    its morning in $DEMO/userdata/desk-morning.txt, the core's log in $DEMO/userdata/log/desk.log"
   echo "                  persistence in $DEMO/userdata/desk.db: started again after a stop, the desk continues from it"
   sed -n 's/^pictures: /  panel picture:  /p' "$DEMO/userdata/desk-morning.txt"

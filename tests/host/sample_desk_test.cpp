@@ -870,6 +870,7 @@ TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {
         const char* name;
         std::string config;
         std::string line;  // the one line on standard error
+        std::vector<std::string> extra = {};  // arguments after the usual ones
     };
     const std::vector<Case> cases = {
         {"missing configuration", m_dir.file("absent.conf"), m_dir.file("absent.conf") + ": cannot open the configuration"},
@@ -877,10 +878,18 @@ TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {
          m_dir.file("unknown_broker.conf") + ":4: unknown broker type '7'"},
         {"bad quote line", m_dir.file("bad_quote_line.conf"), m_dir.file("bad_quotes.csv") + ":2: bad price 'ten'"},
         {"missing quote file", m_dir.file("missing_quotes.conf"), m_dir.file("none.csv") + ": cannot open the quote file"},
+        {"quote server without its platform", shipped("desk.conf"), "--quote-server needs --platform and --until",
+         {"--quote-server", "127.0.0.1:17601", "--until", "11:30:00"}},
+        {"quote server address without a port", shipped("desk.conf"), "bad quote server address '127.0.0.1'",
+         {"--quote-server", "127.0.0.1", "--platform", "20001", "--until", "11:30:00"}},
+        {"morning end out of the day", shipped("desk.conf"), "bad time '24:00:00'",
+         {"--quote-server", "127.0.0.1:17601", "--platform", "20001", "--until", "24:00:00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DeskRun run = runDesk(m_dir, "bad", args(c.config));
+        std::vector<std::string> all = args(c.config);
+        all.insert(all.end(), c.extra.begin(), c.extra.end());
+        const DeskRun run = runDesk(m_dir, "bad", all);
         EXPECT_NE(0, run.exitCode);
         EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
         EXPECT_NE(std::string::npos, run.err.find(c.line)) << run.err;
@@ -891,7 +900,9 @@ TEST_F(SampleDeskTest, BadConfigurationsEndWithOneLineAndWriteNothing) {
     writeText(persistFile(), "kept as it is");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(0, runDesk(m_dir, "bad", args(c.config)).exitCode);
+        std::vector<std::string> all = args(c.config);
+        all.insert(all.end(), c.extra.begin(), c.extra.end());
+        EXPECT_NE(0, runDesk(m_dir, "bad", all).exitCode);
         EXPECT_EQ("kept as it is", readText(persistFile()));
     }
 }

@@ -1,7 +1,9 @@
 #include "host/sample_desk/Desk.h"
+#include "host/sample_desk/SubscribedQuotes.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -213,10 +215,34 @@ void Desk::start() {
     if (!core) throw std::runtime_error("the trading core is not available");
     const int day = m_options.tradingDay > 0 ? m_options.tradingDay : utils::d8_secondToDate(utils::currentSeconds());
     m_day = utils::d8_datetimeToSecond(day, 0);
-    m_broker->setNow(m_day + (m_config.quotes.empty() ? 0 : m_config.quotes.front().seconds));
-
-    // The morning opens at yesterday's settlement: the first quote of each instrument stands in.
-    for (const DeskQuote& q : m_config.quotes) m_lastSettlements.insert(std::make_pair(q.code, q.last));
+    if (subscribed()) {
+        // The morning opens at yesterday's settlement, which each instrument's quotes carry.
+        const std::string::size_type colon = m_options.quoteServer.rfind(':');
+        int port = 0;
+        if (colon == std::string::npos || !utils::parseDecimalInt(m_options.quoteServer.substr(colon + 1), port) ||
+            port <= 0 || port > 65535)
+            throw std::runtime_error("bad quote server address '" + m_options.quoteServer + "' (HOST:PORT)");
+        m_subscription.reset(new SubscribedQuotes(net::RPCEngine::instance()->getIOService(),
+                                                  m_options.quoteServer.substr(0, colon),
+                                                  static_cast<unsigned short>(port), m_options.quotePlatform,
+                                                  m_config.instruments));
+        m_subscription->start();
+        m_out << "quotes by subscription from the quote server at " << m_options.quoteServer << ", platform "
+              << m_options.quotePlatform << std::endl;
+        if (!m_subscription->waitForEveryInstrument()) return;
+        int opening = -1;
+        for (const DeskInstrument& i : m_config.instruments) {
+            DeskQuote q;
+            m_subscription->firstOf(i.market, i.code, q);
+            m_lastSettlements[i.code] = q.preSettlement != INVALID_DOUBLE ? q.preSettlement : q.last;
+            if (opening < 0 || q.seconds < opening) opening = q.seconds;
+        }
+        m_broker->setNow(m_day + opening);
+    } else {
+        m_broker->setNow(m_day + (m_config.quotes.empty() ? 0 : m_config.quotes.front().seconds));
+        // The morning opens at yesterday's settlement: the first quote of each instrument stands in.
+        for (const DeskQuote& q : m_config.quotes) m_lastSettlements.insert(std::make_pair(q.code, q.last));
+    }
     std::vector<std::string> markets;
     std::vector<boost::shared_ptr<CInstrumentDetail> > details;
     for (const DeskInstrument& i : m_config.instruments) {
@@ -338,9 +364,12 @@ void Desk::resumeOrStartTask() {
         m_out << "continuing from persistence: the morning of " << tradeDate() << " is back (" << positions
               << " positions held, task " << detail->m_nTaskId << " with " << detail->m_orders.size()
               << " orders, " << m_instructions.size() << " instructions with their tasks); " << placed
-              << " plan orders are at the broker, the morning goes on after quote "
-              << std::min<int64_t>(m_broker->quoteSequence(), m_config.quotes.size()) << "/"
-              << m_config.quotes.size() << "\n";
+              << " plan orders are at the broker, the morning goes on after quote ";
+        if (subscribed())
+            m_out << m_broker->quoteSequence() << "\n";
+        else
+            m_out << std::min<int64_t>(m_broker->quoteSequence(), m_config.quotes.size()) << "/"
+                  << m_config.quotes.size() << "\n";
     }
     m_out << "task " << detail->m_nTaskId << " of the plan is kept\n";
     // The desk's user runs the task, as a trader does, or resumes it where a restart paused it;
@@ -605,8 +634,9 @@ void Desk::settle() {
 
 void Desk::writeFunds() {
     // The quotes the figures stand on: the replay's last one.
-    m_out << "    after quote " << m_quotesReplayed << "/" << m_config.quotes.size();
-    if (m_quotesReplayed > 0) m_out << " (" << dayTime(m_config.quotes[m_quotesReplayed - 1].seconds) << ")";
+    m_out << "    after quote " << m_quotesReplayed;
+    if (!subscribed()) m_out << "/" << m_config.quotes.size();
+    if (m_lastQuoteSeconds >= 0) m_out << " (" << dayTime(m_lastQuoteSeconds) << ")";
     m_out << "\n";
     for (const auto& entry : m_stores) {
         writeFundsLine(entry.first, entry.second);
@@ -968,6 +998,8 @@ boost::shared_ptr<CPriceData> Desk::quoteRecord(const DeskQuote& q) {
     price->m_dAskPrice1 = q.ask;
     price->m_nAskVolume1 = q.askVolume;
     price->m_strUpdateTime = dayTime(q.seconds);
+    price->m_dUpperLimitPrice = q.upperLimit;
+    price->m_dLowerLimitPrice = q.lowerLimit;
     return price;
 }
 
@@ -996,39 +1028,124 @@ void Desk::runStep(size_t stepIndex) {
     cancelRest(step);
 }
 
+void Desk::takeQuote(const DeskQuote& q, size_t& nextStep, size_t progressEvery) {
+    while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= q.seconds) {
+        const size_t step = nextStep++;
+        m_broker->setNow(m_day + m_config.plan[step].seconds);
+        runStep(step);
+        settle();
+    }
+    m_broker->setNow(m_day + q.seconds);
+    m_broker->publishQuote(quoteRecord(q));
+    ++m_quotesReplayed;
+    m_lastQuoteSeconds = q.seconds;
+    m_lastPrices[q.market + " " + q.code] = q.last;
+    settle();
+    holdForAlgorithms();
+    const bool last = !subscribed() && m_quotesReplayed == m_config.quotes.size();
+    if (m_quotesReplayed % progressEvery == 0 || last) {
+        m_out << "replaying quotes: " << m_quotesReplayed;
+        if (!subscribed()) m_out << "/" << m_config.quotes.size();
+        m_out << " (" << dayTime(q.seconds) << ")\n";
+        writeFunds();
+    }
+}
+
 int Desk::runMorning() {
+    if (subscribed()) return runSubscribedMorning();
     const std::vector<DeskQuote>& quotes = m_config.quotes;
     // The quotes the broker matched before a restart are history, and so are the steps due
     // before the last of them: placed then (the broker has them) or refused then.
     const size_t first = static_cast<size_t>(std::min<int64_t>(m_broker->quoteSequence(), quotes.size()));
     size_t nextStep = 0;
     m_quotesReplayed = first;
-    if (first > 0)
+    if (first > 0) {
+        m_lastQuoteSeconds = quotes[first - 1].seconds;
         while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= quotes[first - 1].seconds)
             ++nextStep;
+    }
     const size_t progressEvery = quotes.size() >= 10 ? quotes.size() / 10 : 1;
-    for (size_t i = first; i < quotes.size(); ++i) {
-        const DeskQuote& q = quotes[i];
-        while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= q.seconds) {
-            const size_t step = nextStep++;
-            m_broker->setNow(m_day + m_config.plan[step].seconds);
-            runStep(step);
-            settle();
+    for (size_t i = first; i < quotes.size() && !m_stopRequested; ++i) {
+        DeskQuote q = quotes[i];
+        // The file has no limits: the exchange's 10% either side of yesterday's settlement.
+        const double settlement = lastSettlement(q.code);
+        if (settlement != INVALID_DOUBLE) {
+            q.upperLimit = std::round(settlement * 110) / 100;
+            q.lowerLimit = std::round(settlement * 90) / 100;
         }
-        m_broker->setNow(m_day + q.seconds);
-        m_broker->publishQuote(quoteRecord(q));
-        m_quotesReplayed = i + 1;
-        m_lastPrices[q.market + " " + q.code] = q.last;
-        settle();
-        holdForAlgorithms();
-        if ((i + 1) % progressEvery == 0 || i + 1 == quotes.size())
-        {
-            m_out << "replaying quotes: " << (i + 1) << "/" << quotes.size() << " (" << dayTime(q.seconds) << ")\n";
-            writeFunds();
-        }
+        takeQuote(q, nextStep, progressEvery);
     }
     settle();
     return m_refused;
+}
+
+namespace {
+// Quotes between progress lines when the morning's length is not known beforehand.
+const size_t kSubscribedProgressEvery = 60;
+
+int secondsOfDayTime(const std::string& t) {
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &s) != 3) return -1;
+    return h * 3600 + m * 60 + s;
+}
+}  // namespace
+
+int Desk::runSubscribedMorning() {
+    if (m_stopRequested) return m_refused;
+    // After a restart the broker's last quote of each instrument tells what was matched: those
+    // quotes, and the steps due before the latest of them, are history.
+    m_quotesReplayed = static_cast<size_t>(m_broker->quoteSequence());
+    int matchedUpTo = -1;
+    std::set<std::string> ended;
+    for (const DeskInstrument& i : m_config.instruments) {
+        boost::shared_ptr<CPriceData> last = m_broker->queryQuote(0, i.market, i.code);
+        const int seconds = last ? secondsOfDayTime(last->m_strUpdateTime) : -1;
+        if (seconds < 0) continue;
+        m_subscription->takenUpTo(i.market, i.code, seconds);
+        matchedUpTo = std::max(matchedUpTo, seconds);
+        if (seconds >= m_options.morningEnd) ended.insert(i.market + " " + i.code);
+    }
+    size_t nextStep = 0;
+    if (m_quotesReplayed > 0) {
+        m_lastQuoteSeconds = matchedUpTo;
+        while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= matchedUpTo) ++nextStep;
+    }
+    DeskQuote q;
+    while (ended.size() < m_config.instruments.size() && !m_stopRequested && m_subscription->next(q)) {
+        takeQuote(q, nextStep, kSubscribedProgressEvery);
+        if (q.seconds >= m_options.morningEnd) ended.insert(q.market + " " + q.code);
+    }
+    if (!m_stopRequested) {
+        m_out << "replaying quotes: " << m_quotesReplayed << " (" << dayTime(m_lastQuoteSeconds) << ")\n";
+        writeFunds();
+    }
+    settle();
+    return m_refused;
+}
+
+void Desk::requestStop() {
+    m_stopRequested = true;
+    if (m_subscription) m_subscription->stop();
+}
+
+void Desk::persistNow() {
+    boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
+    net::RPCEngine::instance()->postAndWait([center] { center->flushQueues(); });
+    // The sub-accounts save as they are calculated; what the quotes since moved is saved here.
+    net::RPCEngine::instance()->postAndWait([this] {
+        for (const Sub& s : m_subs) {
+            CAccountData::Lock parentLock(store(s.config.parent));
+            s.sub->save();
+        }
+    });
+    persist::CPersistService::instance()->flush();
+}
+
+void Desk::suspend() {
+    if (m_finished) return;
+    m_finished = true;
+    settle();
+    persistNow();
 }
 
 void Desk::finish() {
@@ -1049,16 +1166,7 @@ void Desk::finish() {
     // The statistics mirror each task's last message into its instruction at their next tick.
     for (int round = 0; round < kMirrorWaitRounds && !instructionsMirrored(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
-    boost::shared_ptr<TaskCenter> center = Dealcore::instance()->getTaskCenter();
-    net::RPCEngine::instance()->postAndWait([center] { center->flushQueues(); });
-    // The sub-accounts save as they are calculated; what the quotes since moved is saved here.
-    net::RPCEngine::instance()->postAndWait([this] {
-        for (const Sub& s : m_subs) {
-            CAccountData::Lock parentLock(store(s.config.parent));
-            s.sub->save();
-        }
-    });
-    persist::CPersistService::instance()->flush();
+    persistNow();
 }
 
 namespace {
@@ -1109,7 +1217,8 @@ void Desk::holdForAlgorithms() {
     // The market the desk replays moves faster than it traded: it waits, as the market's pace
     // would, for an algorithmic trade to cancel a live order the last price has left and to
     // order its remainder again.
-    for (int round = 0; round < kHoldRounds && !ordersLeftBehind().empty(); ++round) {
+    // A stop does not wait: the daemon's grace before its kill is shorter than a full hold.
+    for (int round = 0; round < kHoldRounds && !m_stopRequested && !ordersLeftBehind().empty(); ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
         settle();
     }

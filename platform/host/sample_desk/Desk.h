@@ -53,9 +53,17 @@ class TaskImp;
 
 namespace host {
 
+class SubscribedQuotes;
+
 struct DeskOptions {
     int tradingDay = 0;       // YYYYMMDD; 0: the exchanges' day of the clock
     std::string brokerBooks;  // the broker's books file; empty: not kept
+    // Set: the quotes come by subscription from the quote server at this address (host:port)
+    // on this platform, and the morning ends once every instrument has quoted at or after
+    // morningEnd (seconds of the day); the configuration's quote file is not replayed.
+    std::string quoteServer;
+    int quotePlatform = 0;
+    int morningEnd = -1;
 };
 
 class Desk {
@@ -72,6 +80,7 @@ public:
     // steps the broker or the task refused. After a continued start it replays from the quote
     // after the broker's last matched one, and places only the steps the broker does not have.
     int runMorning();
+    int runSubscribedMorning();
     // Ends the plan's task and hands the task records, the sub-accounts and the broker's books
     // to the persistence service, committed when this returns.
     void finish();
@@ -84,6 +93,12 @@ public:
     // The instruction whose detail shows the most: the price-triggered algorithmic trade's,
     // else the first that ran; 0 when none ran.
     int richestInstruction() const;
+    // Ends the morning at its next quote (from any thread): what it did is kept and a restart
+    // continues. start and runMorning return early after it.
+    void requestStop();
+    bool stopRequested() const { return m_stopRequested; }
+    // Saves what the morning has done so far, for a restart to continue (a stopped morning).
+    void suspend();
 
     // A store by account or sub-account name.
     boost::shared_ptr<CAccountData> store(const std::string& accountName) const;
@@ -122,6 +137,11 @@ private:
     static boost::shared_ptr<CPriceData> quoteRecord(const DeskQuote& q);
     double lastSettlement(const std::string& code) const;
     std::string tradeDate() const;
+    bool subscribed() const { return !m_options.quoteServer.empty(); }
+    // Takes the quote: the plan steps due before it, the broker's match, the holds and the
+    // progress lines.
+    void takeQuote(const DeskQuote& q, size_t& nextStep, size_t progressEvery);
+    void persistNow();
     void writeFundsLine(const std::string& name, const boost::shared_ptr<CAccountData>& store);
     void place(size_t stepIndex);
     void cancelRest(const DeskStep& step);
@@ -191,6 +211,9 @@ private:
     std::vector<std::string> m_lines;
     int m_refused = 0;
     size_t m_quotesReplayed = 0;
+    int m_lastQuoteSeconds = -1;
+    std::atomic<bool> m_stopRequested{false};
+    std::unique_ptr<SubscribedQuotes> m_subscription;
     int64_t m_day = 0;
 };
 

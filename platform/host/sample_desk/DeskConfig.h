@@ -38,6 +38,7 @@
 // no task for it.
 //
 // Quote lines: HH:MM:SS,MARKET,CODE,LAST,BID,BID_VOLUME,ASK,ASK_VOLUME, in time order.
+#include "recstore/RecordConstants.h"
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +121,10 @@ struct DeskQuote {
     int bidVolume = 0;
     double ask = 0;
     int askVolume = 0;
+    // Set where the quote carries them (a subscribed quote); unset otherwise.
+    double upperLimit = INVALID_DOUBLE;
+    double lowerLimit = INVALID_DOUBLE;
+    double preSettlement = INVALID_DOUBLE;
 };
 
 struct DeskConfig {

@@ -100,20 +100,49 @@ void FrontServer::handle(const std::shared_ptr<Session>& s, const std::vector<st
     } else if (kind == wire::SUB && w.size() == 2) {
         if (!s->loggedIn)
             return write(s, wire::line({wire::SUB_ERR, w[1], std::to_string(kNotLoggedIn), kNotLoggedInText}));
-        s->codes.insert(w[1]);
+        std::string last;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (s->codes.insert(w[1]).second) ++m_wanted[w[1]];
+            auto it = m_last.find(w[1]);
+            if (it != m_last.end()) last = it->second;
+        }
         tell("subscribe " + w[1]);
         write(s, wire::line({wire::SUB_OK, w[1]}));
+        write(s, last);
     } else if (kind == wire::UNSUB && w.size() == 2) {
-        s->codes.erase(w[1]);
+        forget(s, w[1]);
         tell("unsubscribe " + w[1]);
         write(s, wire::line({wire::UNSUB_OK, w[1]}));
     }
+}
+
+void FrontServer::forget(const std::shared_ptr<Session>& s, const std::string& code) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (s->codes.erase(code) && --m_wanted[code] == 0) m_wanted.erase(code);
+}
+
+bool FrontServer::wanted(const std::string& code) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wanted.count(code) > 0;
+}
+
+void FrontServer::remember(const CThostFtdcDepthMarketDataField& record) {
+    const std::string code(record.InstrumentID, strnlen(record.InstrumentID, sizeof record.InstrumentID));
+    const std::string line = wire::line({wire::DEPTH, depthToText(record)});
+    if (line.empty()) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_last[code] = line;
 }
 
 void FrontServer::send(const CThostFtdcDepthMarketDataField& record) {
     const std::string code(record.InstrumentID, strnlen(record.InstrumentID, sizeof record.InstrumentID));
     const std::string line = wire::line({wire::DEPTH, depthToText(record)});
     if (line.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_last[code] = line;
+    }
     asio::post(m_io, [this, code, line] {
         for (const auto& s : m_sessions)
             if (s->loggedIn && s->codes.count(code)) write(s, line);
@@ -143,6 +172,7 @@ void FrontServer::writeNext(const std::shared_ptr<Session>& s) {
 
 void FrontServer::close(const std::shared_ptr<Session>& s) {
     if (!m_sessions.erase(s)) return;
+    for (const std::string& code : std::set<std::string>(s->codes)) forget(s, code);
     boost::system::error_code ignored;
     s->socket.shutdown(tcp::socket::shutdown_both, ignored);
     s->socket.close(ignored);

@@ -4,9 +4,12 @@
 // sends each depth record handed to it to the logged-in sessions that subscribe its
 // instrument. It can drop every session at once. What its sessions do is told to an event
 // function ("login broker user ok|refused", "subscribe code", "unsubscribe code", "closed").
-// The sessions run on one I/O thread of its own, joined by stop(); send, dropAll and stop may
-// be called from any thread.
+// The sessions run on one I/O thread of its own, joined by stop(); send, dropAll, stop and
+// wanted may be called from any thread.
+// It keeps the last record sent of each instrument and sends it to a session that subscribes
+// the instrument, so a client that comes late (or again) starts from the last prices.
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,7 +43,12 @@ public:
     unsigned short port() const { return m_nPort; }
 
     void send(const CThostFtdcDepthMarketDataField& record);
+    // Takes the record as the last one of its instrument without sending it (a replay position
+    // taken up again).
+    void remember(const CThostFtdcDepthMarketDataField& record);
     void dropAll();
+    // Whether a logged-in session subscribes the instrument.
+    bool wanted(const std::string& code) const;
 
 private:
     struct Session;
@@ -50,6 +58,8 @@ private:
     void write(const std::shared_ptr<Session>& s, const std::string& line);
     void writeNext(const std::shared_ptr<Session>& s);
     void close(const std::shared_ptr<Session>& s);
+    // The session no longer subscribes the instrument (I/O thread).
+    void forget(const std::shared_ptr<Session>& s, const std::string& code);
     void tell(const std::string& event);
 
     Options m_options;
@@ -60,6 +70,9 @@ private:
     unsigned short m_nPort = 0;
     std::thread m_thread;
     std::set<std::shared_ptr<Session>> m_sessions;  // I/O thread only
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_last;  // by instrument: its last record as a wire line
+    std::map<std::string, int> m_wanted;        // by instrument: the sessions that subscribe it
 };
 
 }  // namespace mdapi
