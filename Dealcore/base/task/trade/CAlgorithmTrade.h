@@ -8,6 +8,8 @@ namespace zavodurez {
 // One instrument in order cycles on one repeating timer, once the last price reaches the
 // trigger: each cycle lets algorithmTrade send at most one order; live orders are watched and
 // cancelled when the market leaves them, failed cancels retried, ended remainders re-ordered.
+// Restarted, it takes up its task's orders as they are: a live one is watched, an ended one's
+// remainder goes out with the first cycle (unless it was re-ordered before the restart).
 class DEALCORE_EXPORT CAlgorithmTrade : public CTrade,
                                         public boost::enable_shared_from_this<CAlgorithmTrade>,
                                         private CancelWatch::Owner {

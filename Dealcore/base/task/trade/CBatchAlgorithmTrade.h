@@ -23,7 +23,8 @@ enum EBasketLegState {
 // lets algorithmTrade send at most one order per pending instrument; live orders are watched
 // and cancelled when the market leaves them, failed cancels retried, ended remainders
 // re-ordered. An instrument is finished by its own target or failed for good; the task ends
-// when none is pending.
+// when none is pending. Restarted, it takes up its task's orders as the single trade does (its
+// basket waits for its market-if-touched prices again before a cycle orders).
 class DEALCORE_EXPORT CBatchAlgorithmTrade : public CTrade,
                                              public boost::enable_shared_from_this<CBatchAlgorithmTrade>,
                                              private CancelWatch::Owner {

@@ -92,14 +92,6 @@ protected:
         if (GetParam().basket) return runBasket({buy()}, ORDER_TYPE_ALGORITHM);
         return runTask(buy(), ORDER_TYPE_ALGORITHM);
     }
-    std::vector<int> orderedVolumes() const {
-        std::vector<int> volumes;
-        for (const IDataPtr& request : m_broker->orders()) {
-            COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(request);
-            volumes.push_back(order ? order->m_nOrderNum : -1);
-        }
-        return volumes;
-    }
     COrderInfoPtr firstOrder() const {
         const COrderInfoVec orders = m_task->getOrders();
         return orders.empty() ? COrderInfoPtr() : orders.front();
@@ -113,10 +105,7 @@ protected:
         m_root->flushQueues();
         m_root->stopFlushing();
         for (const TaskImpPtr& task : m_root->getTasks()) {
-            BaseTaskLogicPtr logic = task->getTaskLogic();
-            if (!logic) continue;
-            logic->sigOrder.disconnect_all_slots();
-            logic->sigLogicComplete.disconnect_all_slots();
+            tasktest::unlinkTask(task);
             task->setTaskLogic(BaseTaskLogicPtr());
         }
         file.restart();
