@@ -108,7 +108,7 @@ TEST_F(CommonTradeFuncTest, ABrokenOrMissingScriptIsLoggedAndLeavesNoFatalError)
     }
 }
 
-TEST_F(CommonTradeFuncTest, TheShippedTablesStopATaskOnTheBrokerSimulatorsRefusal) {
+TEST_F(CommonTradeFuncTest, TheShippedTablesHoldTheBrokerSimulatorsRefusalAsFatal) {
     // The sample desk's program directory of the build: its installation holds the shipped script.
     EXPECT_EXIT(
         {
