@@ -187,6 +187,7 @@ do_start() {
   # The desk's task scripts: the core runs them only from luaScripts/ beside bin/.
   mkdir -p "$DEMO/luaScripts"
   install -m 644 "$BUILD"/platform/host/luaScripts/*.lua "$DEMO/luaScripts/"
+  install -D -m 644 "$BUILD"/platform/host/luaScripts/task/Error.lua "$DEMO/luaScripts/task/Error.lua"
   install -m 644 config/wardkeep.xml config/wardkeep-log.properties "$DEMO/config/"
   install -m 644 config/desk.conf config/desk_quotes.csv config/desk-log.properties "$DEMO/config/"
   mkdir -p "$DEMO/userdata/log"

@@ -12,6 +12,7 @@
 
 #include "Dealcore/base/scriptbridge/LuaScripts.h"
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
+#include "host/broker_sim/BrokerSimulator.h"
 #include "kit/LogCapture.h"
 #include "support/ScratchDir.h"
 
@@ -105,6 +106,22 @@ TEST_F(CommonTradeFuncTest, ABrokenOrMissingScriptIsLoggedAndLeavesNoFatalError)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+TEST_F(CommonTradeFuncTest, TheShippedTablesHoldTheBrokerSimulatorsRefusalAsFatal) {
+    // The sample desk's program directory of the build: its installation holds the shipped script.
+    EXPECT_EXIT(
+        {
+            setProgramDirectory(TS_SAMPLE_DESK_DIR);
+            testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
+            CCommonTradeFunc::initErrors();
+            const bool loaded = log.count("luaL_dofile error") == 0;
+            const bool fatal = CCommonTradeFunc::isFatalError(1, host::BROKER_SIM_REFUSED);
+            const bool otherPlatform = CCommonTradeFunc::isFatalError(2, host::BROKER_SIM_REFUSED);
+            const bool cancelRefusal = CCommonTradeFunc::isFatalError(1, host::BROKER_SIM_CANCEL_FAILED);
+            std::exit(loaded && fatal && !otherPlatform && !cancelRefusal ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <boost/bind/bind.hpp>
 #include <boost/format.hpp>
 
-#include "Dealcore/base/data/center/CoreAccess.h"
 #include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/task/TaskImp.h"
@@ -20,8 +19,6 @@
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "toolbox/LogCenter.h"
-#include "toolbox/NumberFormat.h"
-#include "toolbox/Clock.h"
 
 namespace zavodurez {
 
@@ -38,8 +35,6 @@ const char* const kOnCancelCallback = "zavodurez::CAlgorithmTrade::onCancelCallb
 const int kInitQuoteWaitMs = 5;
 const int kMaxCancelRetrySeconds = 30;
 const int kMsPerSecond = 1000;
-
-std::string timeText(double value) { return utils::formatDoubleNumber(value, utils::FORMAT_NUMBER_COMPACT); }
 
 }  // namespace
 
@@ -64,43 +59,12 @@ bool triggerReached(int type, double trigger, double last) {
     return true;
 }
 
-double tradeGatewayNow() {
-    boost::shared_ptr<IPrimitive> gateway = coreGateway();
-    return static_cast<double>(gateway ? gateway->getCurrentTime() : utils::currentSeconds());
-}
-
-int firstCancelCheckMs(const COrderInfo& order) {
-    return tradeTimerMs(order.m_dCancelInterval + order.m_dOrderTime - tradeGatewayNow());
-}
-
-std::string cancelWatchLine(const COrderInfo& order, const char* what) {
-    return (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, %4%.") % order.getKey() %
-            timeText(order.m_dCompleteTime) % timeText(order.m_dCancelTime) % what)
-        .str();
-}
-
-std::string cancelCheckLine(const COrderInfo& order, const char* what) {
-    return (boost::format("[%1%] m_dCompleteTime = %2%, m_dCancelTime = %3%, m_dOrderTime = %4$.2f, "
-                          "m_dCancelInterval = %5$.2f, %6%.") %
-            order.getKey() % timeText(order.m_dCompleteTime) % timeText(order.m_dCancelTime) % order.m_dOrderTime %
-            order.m_dCancelInterval % what)
-        .str();
-}
-
-void CancelErrorMemo::note(const std::string& orderKey, int errorId) { m_errors[orderKey] = errorId; }
-
-int CancelErrorMemo::orderError(const COrderInfo& order) const {
-    if (order.m_nErrorID == ORDER_ERROR_NONE) return ORDER_ERROR_NONE;
-    auto it = m_errors.find(order.getKey());
-    return it != m_errors.end() && it->second == order.m_nErrorID ? static_cast<int>(ORDER_ERROR_NONE)
-                                                                    : order.m_nErrorID;
-}
-
 CAlgorithmTrade::CAlgorithmTrade()
     : CTrade(TRADE_KIND_ALGORITHM, CCodeOrderParam::TYPE_ID),
       m_mutex(kTradeLogicLockRank, "CAlgorithmTrade::m_mutex"),
       m_bTriggered(false),
-      m_bStarted(false) {}
+      m_bStarted(false),
+      m_cancelWatch(*this) {}
 
 std::string CAlgorithmTrade::paramTag() const {
     if (!m_paramPtr) return "[] []";
@@ -139,11 +103,14 @@ void CAlgorithmTrade::init(IDataPtr param) {
     std::lock_guard<utils::RankedMutex> lock(m_mutex);
     m_paramPtr = boost::dynamic_pointer_cast<CCodeOrderParam>(param);
     if (!checkParam(task, kInit)) return;
+    // The task's orders of an earlier run (a restart): taken up as they are, below.
+    bool restoring = false;
     if (m_orderInfos.empty()) {
         const COrderInfoVec restored = task->getOrders();
         for (const COrderInfoPtr& order : restored)
             if (order) m_orderInfos.insert(std::make_pair(order->getKey(), order));
         m_bTriggered = !restored.empty();
+        restoring = m_bTriggered;
     }
     if (sumBusinessNum(m_orderInfos) >= m_paramPtr->m_nNum) {
         task->setCompleted(false, "");
@@ -167,6 +134,11 @@ void CAlgorithmTrade::init(IDataPtr param) {
             boost::asio::post(*strand, [self, data]() { self->onOrderInfo(data); });
         });
     }
+    // A live order is watched as one placed in this run; an ended one's remainder goes out
+    // with the cycle below.
+    if (restoring)
+        for (const auto& entry : m_orderInfos)
+            if (entry.second->m_zwTag) m_cancelWatch.takeUp(task, entry.second, kInit);
     onTimer();
     if (!m_bStarted) task->startTimer(tradeTimerMs(m_paramPtr->m_dOrderInterval), false,
                                       boost::bind(&CAlgorithmTrade::onTimer, self));
@@ -259,7 +231,7 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
         task->setCompleted(false, "");
         return;
     }
-    const int error = m_cancelErrors.orderError(*order);
+    const int error = m_cancelWatch.orderError(*order);
     if (error != ORDER_ERROR_NONE) {
         logError(kOnOrderInfo,
                  (boost::format("[%1%] error_id = %2%, error_msg = %3%") % key % error % order->m_strErrorMsg).str());
@@ -273,14 +245,7 @@ void CAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
             task->reportRunningStatus(order->m_strErrorMsg);
         return;
     }
-    const bool ended = orderCompleted(*order);
-    if (!ended && order->m_dCancelTime == INVALID_DOUBLE && m_cancelOrders.find(key) == m_cancelOrders.end()) {
-        logInfo(kOnOrderInfo, cancelWatchLine(*order, "about to cancel"));
-        m_cancelOrders[key] = order;
-        armCancelTimer(task, order, firstCancelCheckMs(*order));
-    } else {
-        logInfo(kOnOrderInfo, cancelWatchLine(*order, "NOT about to cancel"));
-    }
+    m_cancelWatch.watch(task, order, kOnOrderInfo);
     reorderEnded(task, order);
 }
 
@@ -290,6 +255,7 @@ void CAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, const
         return;
     // Nothing is placed while the task is paused: the first cycle after it re-orders.
     if (task->isPaused()) return;
+    markRemainderHandled(task, order);
     if (m_paramPtr->m_nMaxOrderTimes == INVALID_INT || countSentOrders(m_orderInfos) < m_paramPtr->m_nMaxOrderTimes) {
         int next = TRADE_NEXT_WAIT;
         COrderInfoPtr sent;
@@ -299,20 +265,33 @@ void CAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, const
                          next, sent);
         if (sent && sent->m_zwTag) m_orderInfos[sent->getKey()] = sent;
     }
-    order->m_bUnfilledHandled = true;
 }
 
 void CAlgorithmTrade::reorderDeferred(const boost::shared_ptr<TaskImp>& task) {
     // Taken first: a re-order adds to the map.
     std::vector<COrderInfoPtr> ended;
     for (const auto& entry : m_orderInfos)
-        if (entry.second && m_cancelErrors.orderError(*entry.second) == ORDER_ERROR_NONE) ended.push_back(entry.second);
+        if (entry.second && m_cancelWatch.orderError(*entry.second) == ORDER_ERROR_NONE) ended.push_back(entry.second);
     for (const COrderInfoPtr& order : ended) reorderEnded(task, order);
 }
 
-void CAlgorithmTrade::armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order,
+void CAlgorithmTrade::logCancelWatch(int level, const char* function, const COrderInfoPtr& order,
+                                     const std::string& line) const {
+    (void)order;  // the trade's own prefix names its one instrument
+    if (level == utils::LOG_LEVEL_ERROR)
+        logError(function, line);
+    else
+        logInfo(function, line);
+}
+
+void CAlgorithmTrade::armCancelCheck(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order,
                                      int milliseconds) {
     task->startTimer(milliseconds, true, boost::bind(&CAlgorithmTrade::onCancelTimer, shared_from_this(), order));
+}
+
+void CAlgorithmTrade::sendCancel(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
+    task->cancel_async(order, boost::bind(&CAlgorithmTrade::onCancelCallback, shared_from_this(), order,
+                                          boost::placeholders::_1, boost::placeholders::_2));
 }
 
 void CAlgorithmTrade::onOrderCallback(const IDataPtr& data, const utils::YVError& error) {
@@ -343,21 +322,7 @@ void CAlgorithmTrade::onCancelTimer(const COrderInfoPtr& order) {
         logError(kOnCancelTimer, "task param is NULL");
         return;
     }
-    if (orderCompleted(*order)) {
-        logInfo(kOnCancelTimer, cancelCheckLine(*order, "already ended"));
-        return;
-    }
-    // The cancel decision prices against the quote; without one the order is only watched.
-    const bool cancel = m_paramPtr && m_priceData &&
-                        CCommonTradeFunc::shouldCancelOrder(order, *m_paramPtr, m_orderInfos, m_priceData, task);
-    if (cancel) {
-        logInfo(kOnCancelTimer, cancelCheckLine(*order, "cancel"));
-        task->cancel_async(order, boost::bind(&CAlgorithmTrade::onCancelCallback, shared_from_this(), order,
-                                              boost::placeholders::_1, boost::placeholders::_2));
-        return;
-    }
-    logInfo(kOnCancelTimer, cancelCheckLine(*order, "NOT cancel"));
-    armCancelTimer(task, order, tradeTimerMs(order->m_dCancelInterval));
+    m_cancelWatch.check(task, order, m_paramPtr.get(), m_orderInfos, m_priceData, kOnCancelTimer);
 }
 
 void CAlgorithmTrade::onCancelCallback(const COrderInfoPtr& sentFor, const IDataPtr& data,
@@ -365,20 +330,7 @@ void CAlgorithmTrade::onCancelCallback(const COrderInfoPtr& sentFor, const IData
     std::lock_guard<utils::RankedMutex> lock(m_mutex);
     boost::shared_ptr<TaskImp> task = lockTask(kOnCancelCallback);
     if (!task) return;
-    COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(data);
-    // Without the order a refused cancel would end the order's watch instead of retrying.
-    if (!order) order = sentFor;
-    if (!order || !order->m_zwTag) {
-        logError(kOnCancelCallback, "order is NULL");
-        return;
-    }
-    if (error.isSuccess()) return;
-    m_cancelErrors.note(order->getKey(), error.errorID());
-    const int delay = cancelRetrySeconds(order->m_dCancelInterval, order->m_nCancelCount);
-    logInfo(kOnCancelCallback, (boost::format("[%1%] cancel error, retry after %2% seconds : %3%.") % order->getKey() %
-                                delay % error.errorMsg())
-                                   .str());
-    armCancelTimer(task, order, delay * kMsPerSecond);
+    m_cancelWatch.answered(task, sentFor, data, error, kOnCancelCallback);
 }
 
 }  // namespace zavodurez

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/CancelWatch.h"
 
 namespace zavodurez {
 
 // One instrument in order cycles on one repeating timer, once the last price reaches the
 // trigger: each cycle lets algorithmTrade send at most one order; live orders are watched and
 // cancelled when the market leaves them, failed cancels retried, ended remainders re-ordered.
-class DEALCORE_EXPORT CAlgorithmTrade : public CTrade, public boost::enable_shared_from_this<CAlgorithmTrade> {
+// Restarted, it takes up its task's orders as they are: a live one is watched, an ended one's
+// remainder goes out with the first cycle (unless it was re-ordered before the restart).
+class DEALCORE_EXPORT CAlgorithmTrade : public CTrade,
+                                        public boost::enable_shared_from_this<CAlgorithmTrade>,
+                                        private CancelWatch::Owner {
 public:
     CAlgorithmTrade();
     void init(IDataPtr param) override;
@@ -33,17 +38,19 @@ private:
     void reorderEnded(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order);
     // The remainders a pause left: ended orders not yet dealt with.
     void reorderDeferred(const boost::shared_ptr<TaskImp>& task);
-    void armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds);
+    void logCancelWatch(int level, const char* function, const COrderInfoPtr& order,
+                        const std::string& line) const override;
+    void armCancelCheck(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds) override;
+    void sendCancel(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) override;
 
     mutable utils::RankedMutex m_mutex;
     bool m_bTriggered;
     // The handlers and the cycle's timer are set up once; a resume's init finds them in place.
     bool m_bStarted;
     OrderMap m_orderInfos;
-    OrderMap m_cancelOrders;
     CCodeOrderParamPtr m_paramPtr;
     boost::shared_ptr<CPriceData> m_priceData;
-    CancelErrorMemo m_cancelErrors;
+    CancelWatch m_cancelWatch;
 };
 
 }  // namespace zavodurez

@@ -34,7 +34,6 @@ const char* const kOnCancelCallback = "zavodurez::CBatchAlgorithmTrade::onCancel
 const int kInitQuoteWaitMs = 5;
 // A cycle's spacing when no instrument gives one, in seconds.
 const double kDefaultCycleSeconds = 1.0;
-const int kMsPerSecond = 1000;
 const char* const kPartlyFailed = "任务结束, 部分委托异常";
 
 // A quote of a pending instrument to subscribe and ask for outside the logic's lock.
@@ -56,7 +55,8 @@ CBatchAlgorithmTrade::CBatchAlgorithmTrade()
       m_nTotalNum(0),
       m_bIsMIT(false),
       m_bSubscribed(false),
-      m_bCycleArmed(false) {}
+      m_bCycleArmed(false),
+      m_cancelWatch(*this) {}
 
 CBatchAlgorithmTrade::~CBatchAlgorithmTrade() {}
 
@@ -165,6 +165,10 @@ void CBatchAlgorithmTrade::init(IDataPtr param) {
             for (const COrderInfoPtr& order : task->getOrders())
                 if (order && order->m_accountInfo && order->m_zwTag)
                     m_orderInfos[instrumentKey(*order)].insert(std::make_pair(order->getKey(), order));
+            // The orders of an earlier run (a restart): a live one is watched as one placed in
+            // this run; an ended one's remainder goes out with its instrument's next cycle.
+            for (const auto& leg : m_orderInfos)
+                for (const auto& entry : leg.second) m_cancelWatch.takeUp(task, entry.second, kInit);
         }
         for (const CCodeOrderParamPtr& entry : m_paramListPtr->m_params) {
             m_codeParams.insert(std::make_pair(instrumentKey(*entry), *entry));
@@ -362,7 +366,7 @@ void CBatchAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
         leavePending(legKey, BASKET_LEG_FINISHED);
         ended = true;
     }
-    const int error = m_cancelErrors.orderError(*order);
+    const int error = m_cancelWatch.orderError(*order);
     if (error != ORDER_ERROR_NONE) {
         if (!order->m_strErrorMsg.empty()) task->appendParamInfo(order->m_strErrorMsg, p.getKey());
         logError(kOnOrderInfo, (boost::format("%1% [%2%] error_id = %3%, error_msg = %4%") % orderTag(order) % key %
@@ -380,20 +384,8 @@ void CBatchAlgorithmTrade::onOrderInfo(const IDataPtr& data) {
         if (m_nPendingCount <= 0) finish(task, kOnOrderInfo, why);
         return;
     }
-    watchOrder(task, order);
+    m_cancelWatch.watch(task, order, kOnOrderInfo);
     reorderEnded(task, p, orders, order);
-}
-
-void CBatchAlgorithmTrade::watchOrder(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
-    const std::string key = order->getKey();
-    if (!orderCompleted(*order) && order->m_dCancelTime == INVALID_DOUBLE &&
-        m_cancelOrders.find(key) == m_cancelOrders.end()) {
-        logInfo(kOnOrderInfo, orderTag(order) + " " + cancelWatchLine(*order, "about to cancel"));
-        m_cancelOrders[key] = order;
-        armCancelTimer(task, order, firstCancelCheckMs(*order));
-        return;
-    }
-    logInfo(kOnOrderInfo, orderTag(order) + " " + cancelWatchLine(*order, "NOT about to cancel"));
 }
 
 void CBatchAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, const CCodeOrderParam& p,
@@ -405,6 +397,7 @@ void CBatchAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, 
         return;
     // Nothing is placed while the task is paused: the first cycle after it re-orders.
     if (task->isPaused()) return;
+    markRemainderHandled(task, order);
     // The basket re-orders at a count equal to its limit.
     if (p.m_nMaxOrderTimes == INVALID_INT || countSentOrders(orders) <= p.m_nMaxOrderTimes) {
         int next = TRADE_NEXT_WAIT;
@@ -412,7 +405,6 @@ void CBatchAlgorithmTrade::reorderEnded(const boost::shared_ptr<TaskImp>& task, 
         reorderRemainder(p, order, priceOf(p), task, orderCallback(), next, sent);
         if (sent && sent->m_zwTag) orders[sent->getKey()] = sent;
     }
-    order->m_bUnfilledHandled = true;
 }
 
 void CBatchAlgorithmTrade::reorderDeferred(const boost::shared_ptr<TaskImp>& task, const CCodeOrderParam& p,
@@ -424,10 +416,25 @@ void CBatchAlgorithmTrade::reorderDeferred(const boost::shared_ptr<TaskImp>& tas
     for (const COrderInfoPtr& order : ended) reorderEnded(task, p, orders, order);
 }
 
-void CBatchAlgorithmTrade::armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order,
+void CBatchAlgorithmTrade::logCancelWatch(int level, const char* function, const COrderInfoPtr& order,
+                                          const std::string& line) const {
+    // The basket's lines name the order's instrument.
+    const std::string text = order ? orderTag(order) + " " + line : line;
+    if (level == utils::LOG_LEVEL_ERROR)
+        logError(function, text);
+    else
+        logInfo(function, text);
+}
+
+void CBatchAlgorithmTrade::armCancelCheck(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order,
                                           int milliseconds) {
     task->startTimer(milliseconds, true,
                      boost::bind(&CBatchAlgorithmTrade::onCancelTimer, shared_from_this(), order));
+}
+
+void CBatchAlgorithmTrade::sendCancel(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
+    task->cancel_async(order, boost::bind(&CBatchAlgorithmTrade::onCancelCallback, shared_from_this(), order,
+                                          boost::placeholders::_1, boost::placeholders::_2));
 }
 
 void CBatchAlgorithmTrade::onOrderCallBack(const IDataPtr& data, utils::YVError error) {
@@ -473,22 +480,7 @@ void CBatchAlgorithmTrade::onCancelTimer(const COrderInfoPtr& timerOrder) {
         logError(kOnCancelTimer, "order 2 is NULL");
         return;
     }
-    const COrderInfoPtr order = stored->second;
-    const boost::shared_ptr<CPriceData> price = priceOf(leg->second);
-    const std::string tag = orderTag(order) + " ";
-    if (orderCompleted(*order)) {
-        logInfo(kOnCancelTimer, tag + cancelCheckLine(*order, "already ended"));
-        return;
-    }
-    // The cancel decision prices against the quote; without one the order is only watched.
-    if (price && CCommonTradeFunc::shouldCancelOrder(order, leg->second, orders, price, task)) {
-        logInfo(kOnCancelTimer, tag + cancelCheckLine(*order, "cancel"));
-        task->cancel_async(order, boost::bind(&CBatchAlgorithmTrade::onCancelCallback, shared_from_this(), order,
-                                              boost::placeholders::_1, boost::placeholders::_2));
-        return;
-    }
-    logInfo(kOnCancelTimer, tag + cancelCheckLine(*order, "NOT cancel"));
-    armCancelTimer(task, order, tradeTimerMs(order->m_dCancelInterval));
+    m_cancelWatch.check(task, stored->second, &leg->second, orders, priceOf(leg->second), kOnCancelTimer);
 }
 
 void CBatchAlgorithmTrade::onCancelCallback(const COrderInfoPtr& sentFor, const IDataPtr& data,
@@ -496,20 +488,7 @@ void CBatchAlgorithmTrade::onCancelCallback(const COrderInfoPtr& sentFor, const 
     std::lock_guard<utils::RankedMutex> lock(m_mutex);
     boost::shared_ptr<TaskImp> task = lockTask(kOnCancelCallback);
     if (!task) return;
-    COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(data);
-    // A refused cancel hands back no record: the order it was sent for is retried.
-    if (!order) order = sentFor;
-    if (!order || !order->m_zwTag) {
-        logError(kOnCancelCallback, "order is NULL");
-        return;
-    }
-    if (error.isSuccess()) return;
-    m_cancelErrors.note(order->getKey(), error.errorID());
-    const int delay = cancelRetrySeconds(order->m_dCancelInterval, order->m_nCancelCount);
-    logInfo(kOnCancelCallback, (boost::format("%1% [%2%] cancel error, retry after %3% seconds : %4%.") %
-                                orderTag(order) % order->getKey() % delay % error.errorMsg())
-                                   .str());
-    armCancelTimer(task, order, delay * kMsPerSecond);
+    m_cancelWatch.answered(task, sentFor, data, error, kOnCancelCallback);
 }
 
 }  // namespace zavodurez

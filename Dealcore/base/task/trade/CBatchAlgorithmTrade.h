@@ -6,6 +6,7 @@
 
 #include "Dealcore/base/task/trade/CCommonTradeFunc.h"
 #include "Dealcore/base/task/trade/CTrade.h"
+#include "Dealcore/base/task/trade/CancelWatch.h"
 #include "recstore/records/CCodeOrderParamList.h"
 
 namespace zavodurez {
@@ -22,9 +23,11 @@ enum EBasketLegState {
 // lets algorithmTrade send at most one order per pending instrument; live orders are watched
 // and cancelled when the market leaves them, failed cancels retried, ended remainders
 // re-ordered. An instrument is finished by its own target or failed for good; the task ends
-// when none is pending.
+// when none is pending. Restarted, it takes up its task's orders as the single trade does (its
+// basket waits for its market-if-touched prices again before a cycle orders).
 class DEALCORE_EXPORT CBatchAlgorithmTrade : public CTrade,
-                                             public boost::enable_shared_from_this<CBatchAlgorithmTrade> {
+                                             public boost::enable_shared_from_this<CBatchAlgorithmTrade>,
+                                             private CancelWatch::Owner {
 public:
     CBatchAlgorithmTrade();
     ~CBatchAlgorithmTrade() override;
@@ -70,12 +73,14 @@ private:
     bool orderStep(const boost::shared_ptr<TaskImp>& task, double& intervalSeconds);
     void armCycle(const boost::shared_ptr<TaskImp>& task, double intervalSeconds);
     void onCycleTimer();
-    void watchOrder(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order);
     void reorderEnded(const boost::shared_ptr<TaskImp>& task, const CCodeOrderParam& param, OrderMap& orders,
                       const COrderInfoPtr& order);
     // The remainders a pause left: ended orders of the instrument not yet dealt with.
     void reorderDeferred(const boost::shared_ptr<TaskImp>& task, const CCodeOrderParam& param, OrderMap& orders);
-    void armCancelTimer(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds);
+    void logCancelWatch(int level, const char* function, const COrderInfoPtr& order,
+                        const std::string& line) const override;
+    void armCancelCheck(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order, int milliseconds) override;
+    void sendCancel(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) override;
     TradeOrderCallback orderCallback();
     boost::shared_ptr<CPriceData> priceOf(const CCodeOrderParam& param) const;
 
@@ -83,7 +88,6 @@ private:
     bool m_bTriggered;
     CCodeOrderParamListPtr m_paramListPtr;
     std::map<std::string, OrderMap> m_orderInfos;
-    OrderMap m_cancelOrders;
     std::map<std::string, CCodeOrderParam> m_codeParams;
     std::map<std::string, int> m_codeStatus;
     int m_nPendingCount;
@@ -96,7 +100,7 @@ private:
     std::set<std::string> m_subscribedQuotes;
     // The one cycle timer in flight: a cycle run by init or a quote arms none beside it.
     bool m_bCycleArmed;
-    CancelErrorMemo m_cancelErrors;
+    CancelWatch m_cancelWatch;
 };
 
 }  // namespace zavodurez

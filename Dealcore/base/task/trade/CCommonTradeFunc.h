@@ -83,6 +83,9 @@ DEALCORE_EXPORT std::string reorderRemainder(const CCodeOrderParam& param, const
                                              const boost::shared_ptr<CPriceData>& price,
                                              const boost::shared_ptr<TaskImp>& task, TradeOrderCallback callback,
                                              int& next, COrderInfoPtr& sentOrder);
+// Marks the ended order's remainder as dealt with and files the order again, before its
+// re-order goes out: a restarted task must not order that remainder a second time.
+DEALCORE_EXPORT void markRemainderHandled(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order);
 // The parameters of one re-order of the order's unfilled rest.
 DEALCORE_EXPORT void makeRemainderParam(const CCodeOrderParam& source, const COrderInfoPtr& order,
                                         CCodeOrderParam& target);

@@ -132,28 +132,4 @@ DEALCORE_EXPORT int cancelRetrySeconds(double cancelInterval, int cancelCount);
 // Whether the last price has reached the trigger (type 1 up, 2 down, others: no trigger).
 DEALCORE_EXPORT bool triggerReached(int type, double trigger, double last);
 
-// --- the cancel watch of the price-triggered logics (CAlgorithmTrade.cpp) ---
-// The gateway's current seconds (the toolbox clock without a gateway).
-DEALCORE_EXPORT double tradeGatewayNow();
-// Milliseconds to an order's first cancel check: its interval after its order time, at least
-// kMinTradeTimerMs.
-DEALCORE_EXPORT int firstCancelCheckMs(const COrderInfo& order);
-// "[key] m_dCompleteTime = .., m_dCancelTime = .., <what>." of arming the first check.
-DEALCORE_EXPORT std::string cancelWatchLine(const COrderInfo& order, const char* what);
-// The same with the order and cancel interval, of a check.
-DEALCORE_EXPORT std::string cancelCheckLine(const COrderInfo& order, const char* what);
-
-// The error ids refused cancels wrote into a logic's orders: the task files a failed cancel's
-// error in the order record, which is no error of the order itself (it still trades, ends and
-// may leave a remainder to re-order). The caller holds its logic's mutex.
-class DEALCORE_EXPORT CancelErrorMemo {
-public:
-    void note(const std::string& orderKey, int errorId);
-    // The order's own error id: ORDER_ERROR_NONE when it is the one its refused cancel wrote.
-    int orderError(const COrderInfo& order) const;
-
-private:
-    std::map<std::string, int> m_errors;
-};
-
 }  // namespace zavodurez

@@ -272,6 +272,11 @@ std::string reorderRemainder(const CCodeOrderParam& param, const COrderInfoPtr& 
     return CCommonTradeFunc::algorithmTrade(remainder, OrderMap(), price, task, callback, next, sentOrder);
 }
 
+void markRemainderHandled(const boost::shared_ptr<TaskImp>& task, const COrderInfoPtr& order) {
+    order->m_bUnfilledHandled = true;
+    if (task) task->saveOrder(order);
+}
+
 void makeRemainderParam(const CCodeOrderParam& source, const COrderInfoPtr& order, CCodeOrderParam& target) {
     target = CCodeOrderParam();
     target.m_account = source.m_account;

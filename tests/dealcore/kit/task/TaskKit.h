@@ -84,13 +84,16 @@ inline std::vector<TaskImpPtr>& linkedTasks() {
     return tasks;
 }
 
+// Ends the hold of the task's logic on the task.
+inline void unlinkTask(const TaskImpPtr& task) {
+    BaseTaskLogicPtr logic = task->getTaskLogic();
+    if (!logic) return;
+    logic->sigOrder.disconnect_all_slots();
+    logic->sigLogicComplete.disconnect_all_slots();
+}
+
 inline void unlinkTasks() {
-    for (const TaskImpPtr& task : linkedTasks()) {
-        BaseTaskLogicPtr logic = task->getTaskLogic();
-        if (!logic) continue;
-        logic->sigOrder.disconnect_all_slots();
-        logic->sigLogicComplete.disconnect_all_slots();
-    }
+    for (const TaskImpPtr& task : linkedTasks()) unlinkTask(task);
     linkedTasks().clear();
 }
 

@@ -2,6 +2,8 @@
 // The trade logics end to end: the root object's task centre on a scripted clock, with the
 // broker simulator as the gateway (its pushes reach the core's data centre, as a gateway's do)
 // and a funded stock account trading SH 600000 in lots of 100.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Dealcore/Dealcore.h"
@@ -135,6 +137,15 @@ protected:
         tag->m_eTraderType = TRADER_TYPE_BASKET;
         tag->m_eZwHedgeType = ZW_HEDGE_BASKET;
         return runTaskOf(list, tag);
+    }
+    // The volume of every order the broker received, in order (-1 for a request of no order).
+    std::vector<int> orderedVolumes() const {
+        std::vector<int> volumes;
+        for (const IDataPtr& request : m_broker->orders()) {
+            COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(request);
+            volumes.push_back(order ? order->m_nOrderNum : -1);
+        }
+        return volumes;
     }
     CTradePtr tradeOf(const TaskImpPtr& task) {
         auto logic = boost::dynamic_pointer_cast<LuaCallbackTaskLogic>(task->getTaskLogic());

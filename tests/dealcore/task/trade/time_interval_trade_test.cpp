@@ -222,14 +222,6 @@ protected:
         m_clock->advance(ms);
         settle();
     }
-    std::vector<int> orderedVolumes() const {
-        std::vector<int> volumes;
-        for (const IDataPtr& request : m_broker->orders()) {
-            COrderInfoPtr order = boost::dynamic_pointer_cast<COrderInfo>(request);
-            volumes.push_back(order ? order->m_nOrderNum : -1);
-        }
-        return volumes;
-    }
     boost::shared_ptr<CTimeIntervalAlgorithmTrade> sliced(const TaskImpPtr& task) {
         return boost::dynamic_pointer_cast<CTimeIntervalAlgorithmTrade>(tradeOf(task));
     }
