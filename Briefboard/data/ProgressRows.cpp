@@ -166,7 +166,7 @@ void updateDealAmount(const std::string& accountKey, const COrderCommandPtr& com
     CAccountDataPtr store = storeOf(accountKey);
     if (!store) return;
     row.tradedAmount = 0;
-    const RecordSnapshot deals = store->getInstrumentDealSnapshot(row.stock.m_strExchangeID, row.stock.m_strInstrumentID);
+    const RecordSnapshot deals = store->instruments().deals(row.stock.m_strExchangeID, row.stock.m_strInstrumentID);
     for (const auto& entry : deals) {
         const CDealDetail* deal = dynamic_cast<const CDealDetail*>(entry.second.get());
         if (!deal || !tagMatches(deal->m_orderTag, *command, row.operation)) continue;
@@ -180,7 +180,7 @@ void updateOrderCount(const std::string& accountKey, const COrderCommandPtr& com
     if (!store) return;
     row.orderCount = 0;
     const RecordSnapshot orders =
-        store->getInstrumentOrderSnapshot(row.stock.m_strExchangeID, row.stock.m_strInstrumentID);
+        store->instruments().orders(row.stock.m_strExchangeID, row.stock.m_strInstrumentID);
     for (const auto& entry : orders) {
         const COrderDetail* order = dynamic_cast<const COrderDetail*>(entry.second.get());
         if (!order || !tagMatches(order->m_orderTag, *command, row.operation)) continue;

@@ -77,7 +77,8 @@ public:
     // stock-like accounts push each record at once. Nothing on a store not initialised.
     void updateOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order);
     // Volume that working closing orders hold against one position, by offset kind ('4', '3',
-    // '1'); volumes[0] is the position's older volume. Out is left alone for another kind.
+    // '1'); volumes[0] is the position's older volume. Out is left alone for another kind. The
+    // caller holds the lock.
     void getFrozen(AccountPtr account, std::string market, std::string code, int direction, int hedgeFlag,
                    int offsetKind, const std::vector<int>& volumes, int* out);
 
@@ -90,6 +91,7 @@ public:
     virtual void updatePositionStatics(AccountPtr account, std::string market, std::string code, bool apply);
     boost::shared_ptr<CPositionStatics> updatePositionStatics(AccountPtr account, StaticsMap& statics,
                                                               boost::shared_ptr<CPositionDetail> position);
+    // The position engine's freeze of a stock order; the caller holds the lock.
     int updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order, bool flag);
     void updatePositionByDelivery(AccountPtr account);
 
@@ -121,6 +123,7 @@ public:
     // --- contracts ---
     // Stores the contract, recomputes and publishes the funds. Nothing on a store not initialised.
     void updateCompact(AccountPtr account, boost::shared_ptr<CStkCompacts> compact);
+    // The contract engine's answer to the deal; the caller holds the lock.
     void updateCompactsByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
     void calcInterest(AccountPtr account, int days);
 

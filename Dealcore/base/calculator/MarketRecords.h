@@ -13,14 +13,16 @@ namespace calc {
 
 inline void instrumentPositions(CAccountData& account, const std::string& market, const std::string& code,
                                 std::vector<IDataPtr>& out) {
-    account.getInstrumentPositions(market, code, out);
-    if (const char* other = otherMarketSpelling(market)) account.getInstrumentPositions(other, code, out);
+    account.assertHeld();
+    account.instruments().positions(market, code, out);
+    if (const char* other = otherMarketSpelling(market)) account.instruments().positions(other, code, out);
 }
 
 inline void instrumentOrders(CAccountData& account, const std::string& market, const std::string& code,
                              std::vector<IDataPtr>& out) {
-    account.getInstrumentOrders(market, code, out);
-    if (const char* other = otherMarketSpelling(market)) account.getInstrumentOrders(other, code, out);
+    account.assertHeld();
+    account.instruments().orders(market, code, out);
+    if (const char* other = otherMarketSpelling(market)) account.instruments().orders(other, code, out);
 }
 
 }  // namespace calc

@@ -52,6 +52,7 @@ inline int64_t nonNegative(int64_t v) { return v == UNKNOWN ? v : std::max<int64
 // pointers. The caller holds the store lock.
 template <class T, class Fn>
 void forEachRecord(CAccountData& account, Fn fn) {
+    account.assertHeld();
     for (const auto& entry : account.viewMapData(T::TYPE_ID))
         if (const T* record = dynamic_cast<const T*>(entry.second.get())) fn(*record);
 }

@@ -8,7 +8,7 @@
 
 #include "kit/calculator/AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/subaccount/SubAccountFixture.h"
+#include "kit/subaccount/SubAccountRoad.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CPositionDetail.h"
@@ -16,7 +16,7 @@
 namespace zavodurez {
 namespace {
 
-class ChildPositionsFromParent : public testkit::SubAccountFixture {
+class ChildPositionsFromParent : public testkit::SubAccountKit {
 protected:
     static void hold(const CAccountDataPtr& s, const std::string& market, const std::string& code, int volume,
                      bool today) {

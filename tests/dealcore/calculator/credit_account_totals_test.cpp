@@ -316,6 +316,7 @@ TEST_F(CreditAccountTotalsTest, InterestAndCancelledOrdersChangingContractsInPla
     EXPECT_DOUBLE_EQ(0.0, figures(store)->m_dFinCompactInterest);
     EXPECT_DOUBLE_EQ(5000.0, creditOf(store)->m_dFinUsedBail);
 
+    CAccountData::Lock lock(store);
     compacts()->calcInterest(store, 3);  // 10000 × 0.072 × 3 / 360
     EXPECT_DOUBLE_EQ(6.0, figures(store)->m_dFinCompactInterest);
     compacts()->calcInterest(store, 1);

@@ -29,6 +29,7 @@ protected:
 TEST_F(CreditContractsTest, FinancingBuyFromOrderToRepaymentAsANewUserSeesIt) {
     m_gateway->setNow(DEC_13_2015);
     CAccountDataPtr store = creditStore("walk-fin");
+    CAccountData::Lock lock(store);
     CAccountInfoPtr info = store->getAccountInfo();
     subject(store, "SH", "600000", 1.0, 0.0002, 0.5, 0.0003);
     COrderDetailPtr order = creditOrder(info, "E1", '6', '0', 1000, 10.0);
@@ -89,6 +90,7 @@ TEST_F(CreditContractsTest, FinancingBuyFromOrderToRepaymentAsANewUserSeesIt) {
 TEST_F(CreditContractsTest, ShortSellFromOrderToReturnAsANewUserSeesIt) {
     m_gateway->setNow(DEC_13_2015);
     CAccountDataPtr store = creditStore("walk-slo");
+    CAccountData::Lock lock(store);
     CAccountInfoPtr info = store->getAccountInfo();
     subject(store, "SH", "600000", 1.0, 0.0002, 0.5, 0.0003);
 
@@ -144,6 +146,7 @@ TEST_F(CreditContractsTest, OrdersThatOpenNoContract) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         CAccountDataPtr store = creditStore("filter-" + std::to_string(n++), k.platform);
+        CAccountData::Lock lock(store);
         COrderDetailPtr order = creditOrder(store->getAccountInfo(), "E1", k.entrustType, k.offset, 100, 10.0);
         order->m_nOrderStatus = k.status;
         order->m_strInstrumentName = k.name;
@@ -160,6 +163,7 @@ TEST_F(CreditContractsTest, OrdersThatOpenNoContract) {
 TEST_F(CreditContractsTest, WithoutSubjectTheContractKeepsTheRecordDefaults) {
     m_gateway->setNow(JAN_1_2040);
     CAccountDataPtr store = creditStore("no-subject");
+    CAccountData::Lock lock(store);
     CStkCompactsPtr c = m_calculator->getCompactByOrder(store, creditOrder(store->getAccountInfo(), "E1", '6', '0', 100, 10.0));
     ASSERT_TRUE(c);
     const CStkCompacts fresh;
@@ -174,6 +178,7 @@ TEST_F(CreditContractsTest, WithoutSubjectTheContractKeepsTheRecordDefaults) {
 TEST_F(CreditContractsTest, EachNewContractDrawsTheNextId) {
     m_gateway->setNow(DEC_13_2015);
     CAccountDataPtr store = creditStore("ids");
+    CAccountData::Lock lock(store);
     const int64_t before = compacts()->lastSequence();
     CStkCompactsPtr a = m_calculator->getCompactByOrder(store, creditOrder(store->getAccountInfo(), "E1", '6', '0', 100, 10.0));
     CStkCompactsPtr b = m_calculator->getCompactByOrder(store, creditOrder(store->getAccountInfo(), "E2", '6', '0', 100, 10.0));
@@ -183,6 +188,7 @@ TEST_F(CreditContractsTest, EachNewContractDrawsTheNextId) {
 
 TEST_F(CreditContractsTest, CancelWritesTheCancelledVolumeOfAFinishedOrderOnly) {
     CAccountDataPtr store = creditStore("cancel");
+    CAccountData::Lock lock(store);
     CAccountInfoPtr info = store->getAccountInfo();
     subject(store, "SH", "600000", 1.0, 0.0002, 0.5, 0.0003);
     COrderDetailPtr order = creditOrder(info, "E1", '6', '0', 1000, 10.0);
@@ -205,6 +211,7 @@ TEST_F(CreditContractsTest, CancelWritesTheCancelledVolumeOfAFinishedOrderOnly) 
 
 TEST_F(CreditContractsTest, SubAccountDealKinds) {
     CAccountDataPtr store = creditStore("sub-kinds");
+    CAccountData::Lock lock(store);
     CAccountInfoPtr info = store->getAccountInfo();
     CStkCompactsPtr fin = contract(store, "F1", '0', '0');
     fin->m_dRealCompactBalance = 1000.0;
@@ -232,6 +239,7 @@ TEST_F(CreditContractsTest, BrokerAccountsOfListedPlatformsFollowTheirDeals) {
     for (bool initialised : {true, false}) {
         SCOPED_TRACE(initialised);
         CAccountDataPtr store = creditStore(initialised ? "b3-on" : "b3-off", 10003, true, initialised);
+        CAccountData::Lock lock(store);
         CStkCompactsPtr c = contract(store, "E1", '0', '5');
         CDealDetailPtr deal = creditDeal(store->getAccountInfo(), "T1", "E1", '6', '0', 1000, 10000.0);
         deal->m_dComssion = 5.0;
@@ -248,6 +256,7 @@ TEST_F(CreditContractsTest, BrokerAccountsOfListedPlatformsFollowTheirDeals) {
     for (int platform : {10003, 10018, 10102}) {
         SCOPED_TRACE(platform);
         CAccountDataPtr store = creditStore("bs-" + std::to_string(platform), platform, true);
+        CAccountData::Lock lock(store);
         CStkCompactsPtr c = contract(store, "E1", '1', '5');
         compacts()->updateCompactsByDeal(store, creditDeal(store->getAccountInfo(), "T1", "E1", '7', '1', 500, 10000.0));
         EXPECT_EQ(500, c->m_nRealCompactVol);
@@ -257,6 +266,7 @@ TEST_F(CreditContractsTest, BrokerAccountsOfListedPlatformsFollowTheirDeals) {
 
 TEST_F(CreditContractsTest, BrokerAccountsElsewhereOnlyLog) {
     CAccountDataPtr store = creditStore("b19", 10019, true);
+    CAccountData::Lock lock(store);
     CStkCompactsPtr c = contract(store, "E1", '0', '5');
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
     compacts()->updateCompactsByDeal(store, creditDeal(store->getAccountInfo(), "T1", "E1", '6', '0', 1000, 10000.0));
@@ -266,6 +276,7 @@ TEST_F(CreditContractsTest, BrokerAccountsElsewhereOnlyLog) {
 
     // On a listed platform an ordinary sale of the broker account changes nothing, silently.
     CAccountDataPtr listed = creditStore("b18", 10018, true);
+    CAccountData::Lock listedLock(listed);
     CStkCompactsPtr fin = contract(listed, "F1", '0', '0');
     fin->m_dRealCompactBalance = 1000.0;
     testkit::ScopedLogCapture quiet(utils::LOG_LEVEL_INFO);

@@ -51,6 +51,7 @@ TEST_F(CreditSettlementTest, ReturnedSecuritiesGoToTheOldestLendingContractsFirs
     for (const Case& k : {Case{400, 400, 0, 100, '2', '1'}, Case{600, 500, 0, 0, '2', '2'}}) {
         SCOPED_TRACE(k.volume);
         CAccountDataPtr store = creditStore("return-" + std::to_string(k.volume));
+        CAccountData::Lock lock(store);
         // Key order puts the later contract first; the open time decides.
         CStkCompactsPtr late = lending(store, "A-late", 100000, 300);
         CStkCompactsPtr early = lending(store, "B-early", 93000, 200);
@@ -69,6 +70,7 @@ TEST_F(CreditSettlementTest, ReturnedSecuritiesGoToTheOldestLendingContractsFirs
 TEST_F(CreditSettlementTest, SameDayContractsArePassedOverOnTheListedPlatforms) {
     sameDayReturnsOn({10001});
     CAccountDataPtr store = creditStore("same-day");
+    CAccountData::Lock lock(store);
     store->setTradeDate("20151213");
     CStkCompactsPtr today = lending(store, "A-today", 93000, 300, "SH", 20151213);
     EXPECT_EQ(0, returnVolume(store, 100));
@@ -102,6 +104,7 @@ TEST_F(CreditSettlementTest, MoneyRepaysBalanceThenInterest) {
                           Case{1005.0, 1005.0, 0.0, 7.5, '2'}}) {
         SCOPED_TRACE(k.pay);
         CAccountDataPtr store = creditStore("money-" + std::to_string(k.pay));
+        CAccountData::Lock lock(store);
         CStkCompactsPtr c = financing(store, "F1", 1000.0, 0.0, 12.5);
         EXPECT_DOUBLE_EQ(k.used, compacts()->updateCompactsByMoney(k.pay, store));
         EXPECT_DOUBLE_EQ(k.balance, c->m_dRealCompactBalance);
@@ -123,6 +126,7 @@ TEST_F(CreditSettlementTest, FeesAreRepaidOnlyOnTheirPlatforms) {
                           Case{10008, 3.0, 2.5, 1000.0, 10.0}}) {
         SCOPED_TRACE(k.platform);
         CAccountDataPtr store = creditStore("fees-" + std::to_string(k.platform), k.platform);
+        CAccountData::Lock lock(store);
         CStkCompactsPtr c = financing(store, "F1", 1000.0, 3.0, 12.5);
         EXPECT_DOUBLE_EQ(1010.0, compacts()->updateCompactsByMoney(1010.0, store));
         EXPECT_DOUBLE_EQ(0.0, c->m_dRealCompactBalance);
@@ -134,6 +138,7 @@ TEST_F(CreditSettlementTest, FeesAreRepaidOnlyOnTheirPlatforms) {
     }
     // Broker accounts never repay fees.
     CAccountDataPtr store = creditStore("fees-broker", 10068, true);
+    CAccountData::Lock lock(store);
     CStkCompactsPtr c = financing(store, "F1", 1000.0, 3.0, 12.5);
     EXPECT_DOUBLE_EQ(1010.0, BrokerRules::updateCompactsByMoney(1010.0, store));
     EXPECT_DOUBLE_EQ(3.0, c->m_dRealCompactFare);
@@ -142,6 +147,7 @@ TEST_F(CreditSettlementTest, FeesAreRepaidOnlyOnTheirPlatforms) {
 
 TEST_F(CreditSettlementTest, MoneyOrderAndWhatTakesNone) {
     CAccountDataPtr store = creditStore("money-order");
+    CAccountData::Lock lock(store);
     CStkCompactsPtr pending = contract(store, "A-pending", '0', '5', 80000);
     pending->m_dRealCompactBalance = 500.0;
     CStkCompactsPtr returned = lending(store, "B-returned", 90000, 0);
@@ -159,6 +165,7 @@ TEST_F(CreditSettlementTest, MoneyOrderAndWhatTakesNone) {
 
 TEST_F(CreditSettlementTest, APaymentOfNothingChangesNothing) {
     CAccountDataPtr store = creditStore("money-zero");
+    CAccountData::Lock lock(store);
     CStkCompactsPtr c = financing(store, "F1", 1000.0, 0.0, 12.5);
     testkit::PushRecorder pushes(m_dataCenter);
     EXPECT_DOUBLE_EQ(0.0, compacts()->updateCompactsByMoney(0.0, store));
@@ -171,6 +178,7 @@ TEST_F(CreditSettlementTest, APaymentOfNothingChangesNothing) {
 
 TEST_F(CreditSettlementTest, FinancedVolumeAndRealFare) {
     CAccountDataPtr store = creditStore("com-volume");
+    CAccountData::Lock lock(store);
     contract(store, "F1", '0', '3')->m_nBusinessVol = 300;
     contract(store, "F2", '0', '0')->m_nBusinessVol = 200;
     contract(store, "L1", '1', '0')->m_nBusinessVol = 900;

@@ -1,5 +1,8 @@
-// The check of the debug and sanitizer builds: a calculator entry that leaves a record changed
-// in place and untold fails where it ends, naming itself. Release builds do not check.
+// The checks of the debug and sanitizer builds: a calculator entry that leaves a record changed
+// in place and untold fails where it ends, naming itself; a position-engine entry called without
+// the store's lock fails at the call, naming itself, before it touches a holding. Release builds
+// do not check.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +41,11 @@ protected:
     std::string m_style;
 };
 
+class PositionEngineLock : public EntryChecks {};
+
 #ifdef NDEBUG
 TEST_F(EntryChecks, AreDebugBuildsOnly) { GTEST_SKIP() << "entries are checked in debug builds"; }
+TEST_F(PositionEngineLock, IsCheckedInDebugBuildsOnly) { GTEST_SKIP() << "the store's lock is checked in debug builds"; }
 #else
 
 TEST_F(EntryChecks, AnUntoldChangeFailsAtTheEntryThatMadeIt) {
@@ -49,7 +55,7 @@ TEST_F(EntryChecks, AnUntoldChangeFailsAtTheEntryThatMadeIt) {
     engine->victim = hold("SH", "600000", 100, 100);
     // The holdings' index is kept once read: the planted change leaves it behind.
     std::vector<IDataPtr> held;
-    m_store->getInstrumentPositions("SH", "600000", held);
+    m_store->instruments().positions("SH", "600000", held);
     COrderDetailPtr sell = order("SH", "600000", OFFSET_CLOSE, 10);
     sell->m_nVolumeTotal = 10;
 
@@ -58,6 +64,33 @@ TEST_F(EntryChecks, AnUntoldChangeFailsAtTheEntryThatMadeIt) {
     engine->victim.reset();
     calculator->updateOrder(m_store, sell);
     EXPECT_EQ("", m_store->verifyIndexes()) << "the same entry without the fault passes";
+}
+
+TEST_F(PositionEngineLock, AnEntryCalledWithoutTheStoreLockFailsAtTheCall) {
+    CPositionDetailPtr held = hold("SH", "600000", 100, 100);
+    struct Case {
+        const char* entry;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"calcPositionByDeal", [&] { m_positions->calcPositionByDeal(m_store, deal("SH", "600000", OFFSET_CLOSE, 10), 10); }},
+        {"updatePositionByStkOrder",
+         [&] { m_positions->updatePositionByStkOrder(m_store, order("SH", "600000", OFFSET_CLOSE, 10), false); }},
+        {"updatePositionByStkGradedOrder",
+         [&] { m_positions->updatePositionByStkGradedOrder(m_store, order("SH", "600000", OFFSET_CLOSE, 10), false); }},
+        {"updateCombinePositions", [&] { m_positions->updateCombinePositions(m_store, held); }},
+        {"updatePledge", [&] { m_positions->updatePledge(m_store, "SH", "010107", 10, OFFSET_PLEDGE_IN); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_DEATH(c.call(), std::string(c.entry) + ": called without the account store's lock");
+    }
+    // The same deal under the lock goes through and closes what it names.
+    {
+        CAccountData::Lock lock(m_store);
+        EXPECT_EQ(10, m_positions->calcPositionByDeal(m_store, deal("SH", "600000", OFFSET_CLOSE, 10), 10));
+    }
+    EXPECT_EQ(90, stored("SH", "600000")->m_nVolume);
 }
 
 #endif

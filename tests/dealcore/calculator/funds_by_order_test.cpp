@@ -150,6 +150,7 @@ TEST_F(FundsByOrderTest, FrozenCloseVolumeLaysPlainClosesOnTheOlderVolumeFirst) 
     opening->m_nOffsetFlag = '0';
     store->setData(opening);
     const std::vector<int> volumes = {5, 3};
+    CAccountData::Lock lock(store);
     struct Case {
         int kind;
         int frozen;
@@ -171,6 +172,7 @@ TEST_F(FundsByOrderTest, FrozenCloseVolumeLaysPlainClosesOnTheOlderVolumeFirst) 
     other->setData(today);
     other->setData(yesterday);
     int all = 0;
+    CAccountData::Lock otherLock(other);
     m_calculator->getFrozen(other, "SF", "cu2606", '1', '1', '1', volumes, &all);
     EXPECT_EQ(5, all);
 }

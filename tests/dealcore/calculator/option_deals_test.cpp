@@ -56,6 +56,7 @@ protected:
         PositionMap map;
         for (const CPositionDetailPtr& h : holdings) map[h->getKey()] = h;
         double first = 0.0, closeProfit = 0.0;
+        CAccountData::Lock lock(m_store);
         const int applied = m_positions.updatePositionByDeal_StockOption(map, d, price, m_fee,
                                                                          PositionCalculator::CalcInfoPtr(), first,
                                                                          closeProfit, changed, m_store);

@@ -63,6 +63,12 @@ protected:
         for (const CPositionDetailPtr& h : holdings(s)) v += h->m_nVolume;
         return v;
     }
+    // One move up under both locks, parent first, as adjustPosition takes them.
+    bool addUp(const CAccountDataPtr& parent, const CAccountDataPtr& child, const PositionAdjustItem& move) {
+        CAccountData::Lock parentLock(parent);
+        CAccountData::Lock childLock(child);
+        return m_positions.adjustAddPosition(parent, child, move);
+    }
 
     Engine m_positions;
 };
@@ -148,7 +154,7 @@ TEST_F(ParentChildAdjust, StockMovesUpAtTheLastPrice) {
         // A today move takes from on-road holdings only, up to their whole volume.
         hold(parent, c.market, "600000", "A", 5, false, 0, 5);
         hold(parent, c.market, "600000", "B", 5, false, 1, 4);
-        ASSERT_TRUE(m_positions.adjustAddPosition(parent, child, item(c.market, "600000", 3, c.today)));
+        ASSERT_TRUE(addUp(parent, child, item(c.market, "600000", 3, c.today)));
         const std::vector<CPositionDetailPtr> held = holdings(child);
         ASSERT_EQ(1u, held.size());
         EXPECT_EQ(c.today ? "B" : "A", held[0]->m_strTradeID);
@@ -167,7 +173,7 @@ TEST_F(ParentChildAdjust, StockMovesUpAtTheLastPrice) {
     CAccountDataPtr child = startedStore(BROKER_TYPE_HGT, "pca-hgt-c");
     hold(parent, "HGT", "00700", "A", 5, false, 0, 5);
     hold(child, "HGT", "00700", "Z", 2, false, 0, 2);
-    ASSERT_TRUE(m_positions.adjustAddPosition(parent, child, item("HGT", "00700", 3, false)));
+    ASSERT_TRUE(addUp(parent, child, item("HGT", "00700", 3, false)));
     ASSERT_EQ(1u, holdings(child).size());
     EXPECT_EQ(5, holdings(child)[0]->m_nVolume);
     EXPECT_EQ(2, holdings(child)[0]->m_nCanUseVolume);

@@ -18,7 +18,10 @@ protected:
         StockRoadFixture::SetUp();
         installPledgeLookups({{"090001", "010107"}}, {{"SH010107", 0.7}, {"SH888880", 0.7}});
     }
-    void updatePledgeVolume(int volume) { m_positions->updatePledge(m_store, "SH", "010107", volume, OFFSET_PLEDGE_IN); }
+    void updatePledgeVolume(int volume) {
+        CAccountData::Lock lock(m_store);
+        m_positions->updatePledge(m_store, "SH", "010107", volume, OFFSET_PLEDGE_IN);
+    }
 };
 
 TEST_F(PledgeDeals, PledgeInCreditsTheStandardBondAndRecordsThePledge) {
@@ -79,7 +82,7 @@ TEST_F(PledgeDeals, PledgeOutReleasesWhatItsOrderFrozeOnce) {
     hold("SH", "010107", 1000, 0, 1000);
     updatePledgeVolume(1000);
     COrderDetailPtr out = order("SH", "090001", OFFSET_PLEDGE_OUT, 1000);
-    m_real->updatePositionByStkOrder(m_store, out, false);
+    stockOrder(out, false);
     EXPECT_EQ(500, stored("SH", "888880")->m_nCanUseVolume);
     EXPECT_EQ(700, stored("SH", "888880")->m_nFrozenVolume);
 

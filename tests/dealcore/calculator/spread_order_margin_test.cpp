@@ -47,6 +47,7 @@ protected:
     }
     double frozenMargin(const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders) {
         double frozen = -1.0, current = -1.0;
+        CAccountData::Lock lock(m_store);
         DataHelper::calcSingleMargin(positions, orders, {}, frozen, current, PLATFORM_RELIEF, m_store);
         return frozen;
     }
@@ -64,6 +65,7 @@ TEST_F(SpreadOrderMarginTest, ASpreadCloseSearchesTodaysVolumeOfEachLegOnItsOwnS
         today("DCE", "m2609", ENTRUST_SELL, 3), today("DCE", "m2609", ENTRUST_BUY, 5),
         today("DCE", "m2701", ENTRUST_BUY, 2), today("DCE", "m2701", ENTRUST_SELL, 4)};
     double out = -1.0;
+    CAccountData::Lock lock(m_store);
     DataHelper::calcFrozenCommission(m_store, positions,
                                      {order("DCE", "SP m2609&m2701", ENTRUST_BUY, OFFSET_CLOSE, 0.0)}, {}, out);
     // First leg 3 x 3 + 2 x 2, second leg 2 x 3 + 3 x 2.

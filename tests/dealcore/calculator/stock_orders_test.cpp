@@ -17,12 +17,12 @@ class StockOrders : public testkit::StockRoadFixture {};
 TEST_F(StockOrders, SellFreezesAndItsEndGivesTheWithdrawnPartBack) {
     hold("SH", "600000", 5000, 5000);
     COrderDetailPtr sell = order("SH", "600000", OFFSET_CLOSE, 1000);
-    m_real->updatePositionByStkOrder(m_store, sell, false);
+    stockOrder(sell, false);
     EXPECT_EQ(4000, stored("SH", "600000")->m_nCanUseVolume);
     EXPECT_EQ(1000, stored("SH", "600000")->m_nFrozenVolume);
 
     sell->m_dCancelVolume = 400;
-    m_real->updatePositionByStkOrder(m_store, sell, true);
+    stockOrder(sell, true);
     EXPECT_EQ(4400, stored("SH", "600000")->m_nCanUseVolume);
     EXPECT_EQ(600, stored("SH", "600000")->m_nFrozenVolume);
 }
@@ -48,7 +48,7 @@ TEST_F(StockOrders, WhichOrdersFreezeWhat) {
         m_store->clear();
         hold("SH", "600000", 500, 500);
         hold("SZ", "131990", 500, 500);
-        m_real->updatePositionByStkOrder(m_store, order(c.market, c.code, c.offset, 100, 0.0, c.entrust), false);
+        stockOrder(order(c.market, c.code, c.offset, 100, 0.0, c.entrust), false);
         for (const char* code : {"600000", "131990"}) {
             const std::string market = std::string(code) == "600000" ? "SH" : "SZ";
             const bool frozen = c.frozenCode && std::string(c.frozenCode) == code;
@@ -62,11 +62,11 @@ TEST_F(StockOrders, FractionalWithdrawalsCutTowardZero) {
     hold("SH", "600000", 5000, 5000);
     // 100 entered, 0.5 withdrawn: 99.5 frozen is 99.
     COrderDetailPtr sell = order("SH", "600000", OFFSET_CLOSE, 100, 0.5);
-    m_real->updatePositionByStkOrder(m_store, sell, false);
+    stockOrder(sell, false);
     EXPECT_EQ(4901, stored("SH", "600000")->m_nCanUseVolume);
     EXPECT_EQ(99, stored("SH", "600000")->m_nFrozenVolume);
     // Given back: 4901.5 and 98.5, both cut.
-    m_real->updatePositionByStkOrder(m_store, sell, true);
+    stockOrder(sell, true);
     EXPECT_EQ(4901, stored("SH", "600000")->m_nCanUseVolume);
     EXPECT_EQ(98, stored("SH", "600000")->m_nFrozenVolume);
 }
@@ -74,7 +74,7 @@ TEST_F(StockOrders, FractionalWithdrawalsCutTowardZero) {
 TEST_F(StockOrders, AnOrderWithoutHoldingIsLoggedAndChangesNothing) {
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_FATAL);
     COrderDetailPtr sell = order("SH", "600036", OFFSET_CLOSE, 100);
-    EXPECT_EQ(0, m_real->updatePositionByStkOrder(m_store, sell, false));
+    EXPECT_EQ(0, stockOrder(sell, false));
     EXPECT_EQ(1, log.count("updatePositionByStkOrder error, SH, 600036,entrustNo " + sell->m_strOrderSysID +
                            ", entrustType 48"));
     EXPECT_TRUE(m_store->getVector(CPositionDetail::TYPE_ID).empty());
@@ -97,8 +97,7 @@ protected:
 TEST_F(StructuredFundOrders, MergeFreezesTheMainTableAndEachSonsShare) {
     hold("SZ", "150002", 200, 200);
     hold("SZ", "150003", 200, 200);
-    m_real->updatePositionByStkOrder(
-        m_store, order("SZ", "150001", OFFSET_OPEN, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT), false);
+    stockOrder(order("SZ", "150001", OFFSET_OPEN, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT), false);
     ASSERT_TRUE(table("SZ", "150001"));
     EXPECT_TRUE(table("SZ", "150001")->m_bIsMainCode);
     EXPECT_EQ(100, table("SZ", "150001")->m_nMergeFrozenVolume);
@@ -115,8 +114,7 @@ TEST_F(StructuredFundOrders, MergeFreezesTheMainTableAndEachSonsShare) {
 TEST_F(StructuredFundOrders, AMergeSonWithoutHoldingIsLoggedAndTheOthersStillMove) {
     hold("SZ", "150003", 200, 200);
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
-    m_real->updatePositionByStkOrder(
-        m_store, order("SZ", "150001", OFFSET_OPEN, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT), false);
+    stockOrder(order("SZ", "150001", OFFSET_OPEN, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT), false);
     EXPECT_EQ(1, log.count("updatePositionFundMergeOrder speCode error, SZ, 150001"));
     EXPECT_FALSE(table("SZ", "150002"));
     EXPECT_EQ(50, table("SZ", "150003")->m_nMergeFrozenVolume);
@@ -125,8 +123,7 @@ TEST_F(StructuredFundOrders, AMergeSonWithoutHoldingIsLoggedAndTheOthersStillMov
 TEST_F(StructuredFundOrders, SplitMovesTablesAndTheMainHoldingOnly) {
     hold("SZ", "150001", 1000, 1000);
     CPositionDetailPtr son = hold("SZ", "150002", 200, 200);
-    m_real->updatePositionByStkOrder(
-        m_store, order("SZ", "150001", OFFSET_CLOSE, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT), false);
+    stockOrder(order("SZ", "150001", OFFSET_CLOSE, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT), false);
     EXPECT_EQ(100, table("SZ", "150001")->m_nSplitFrozenVolume);
     EXPECT_EQ(50, table("SZ", "150002")->m_nSplitFrozenVolume);
     EXPECT_EQ(50, table("SZ", "150003")->m_nSplitFrozenVolume);
@@ -139,9 +136,8 @@ TEST_F(StructuredFundOrders, SplitMovesTablesAndTheMainHoldingOnly) {
 TEST_F(StructuredFundOrders, WithoutTheHostsLookUpAMergeChangesNothing) {
     m_store->m_fnStructFundFamily = nullptr;
     hold("SZ", "150002", 200, 200);
-    EXPECT_EQ(0, m_real->updatePositionByStkOrder(
-                     m_store, order("SZ", "150001", OFFSET_OPEN, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT),
-                     false));
+    EXPECT_EQ(0, stockOrder(order("SZ", "150001", OFFSET_OPEN, 100, 0.0, ENTRUST_BUY_SELL, BROKER_PRICE_FUND_MERGE_SPLIT),
+                            false));
     EXPECT_FALSE(table("SZ", "150001"));
 }
 
@@ -151,11 +147,11 @@ TEST_F(PledgeOrders, PledgeInFreezesTheBondAndItsEndGivesBack) {
     installPledgeLookups({{"090001", "010107"}}, {});
     hold("SH", "010107", 500, 500);
     COrderDetailPtr in = order("SH", "090001", OFFSET_PLEDGE_IN, 100);
-    m_real->updatePositionByStkOrder(m_store, in, false);
+    stockOrder(in, false);
     EXPECT_EQ(400, stored("SH", "010107")->m_nCanUseVolume);
     EXPECT_EQ(100, stored("SH", "010107")->m_nFrozenVolume);
     in->m_dCancelVolume = 30;
-    m_real->updatePositionByStkOrder(m_store, in, true);
+    stockOrder(in, true);
     EXPECT_EQ(430, stored("SH", "010107")->m_nCanUseVolume);
     EXPECT_EQ(70, stored("SH", "010107")->m_nFrozenVolume);
 }
@@ -181,7 +177,7 @@ TEST_F(PledgeOrders, PledgeOutFreezesStandardBondsAtTheRate) {
         hold("SH", "888880", 500, 500);
         std::vector<int> published;
         SubRequestPtr sub = m_store->subscribe(CPositionDetail::TYPE_ID, "", [&](const IDataPtr&) { published.push_back(1); });
-        m_real->updatePositionByStkOrder(m_store, order("SH", "010107", OFFSET_PLEDGE_OUT, 10), false);
+        stockOrder(order("SH", "010107", OFFSET_PLEDGE_OUT, 10), false);
         EXPECT_EQ(500 - c.frozen, stored("SH", "888880")->m_nCanUseVolume);
         EXPECT_EQ(c.frozen, stored("SH", "888880")->m_nFrozenVolume);
         // Written back even when nothing moved.
@@ -191,17 +187,17 @@ TEST_F(PledgeOrders, PledgeOutFreezesStandardBondsAtTheRate) {
 
 TEST_F(PledgeOrders, ShenzhenPledgeInFindsTheOrdersOwnCode) {
     hold("SZ", "101234", 500, 500);
-    m_real->updatePositionByStkOrder(m_store, order("SZ", "101234", OFFSET_PLEDGE_IN, 100), false);
+    stockOrder(order("SZ", "101234", OFFSET_PLEDGE_IN, 100), false);
     EXPECT_EQ(100, stored("SZ", "101234")->m_nFrozenVolume);
 }
 
 TEST_F(PledgeOrders, OtherEntrustTypesAndMissingHoldingsAreLogged) {
     hold("SZ", "101234", 500, 500);
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_WARN);
-    m_real->updatePositionByStkOrder(m_store, order("SZ", "101234", OFFSET_PLEDGE_IN, 100, 0.0, ENTRUST_FINANCING), false);
+    stockOrder(order("SZ", "101234", OFFSET_PLEDGE_IN, 100, 0.0, ENTRUST_FINANCING), false);
     EXPECT_EQ(1, log.count("entrustType is 54 not ENTRUST_BUY_SELL"));
     EXPECT_EQ(500, stored("SZ", "101234")->m_nCanUseVolume);
-    m_real->updatePositionByStkOrder(m_store, order("SZ", "101299", OFFSET_PLEDGE_IN, 100), false);
+    stockOrder(order("SZ", "101299", OFFSET_PLEDGE_IN, 100), false);
     EXPECT_EQ(1, log.count("updatePositionByStkPledgeOrder error, SZ, 101299"));
 }
 

@@ -32,7 +32,7 @@ protected:
     }
     // An order as the host reports it: the position freeze, then the calculator's statistics.
     void report(const COrderDetailPtr& o, bool ended) {
-        m_real->updatePositionByStkOrder(m_store, o, ended);
+        stockOrder(o, ended);
         m_real->updateOrder(m_store, o);
     }
 };

@@ -9,7 +9,7 @@
 
 #include "kit/calculator/AdjustItems.h"
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
-#include "kit/subaccount/SubAccountFixture.h"
+#include "kit/subaccount/SubAccountRoad.h"
 #include "Dealcore/base/data/cost/CostData.h"
 #include "kit/LogCapture.h"
 #include "recstore/RecordCodes.h"
@@ -20,7 +20,7 @@
 namespace zavodurez {
 namespace {
 
-class SubAccountHoldings : public testkit::SubAccountFixture {
+class SubAccountHoldings : public testkit::SubAccountKit {
 protected:
     static CPositionDetailPtr hold(const CAccountDataPtr& s, const std::string& market, const std::string& tradeId,
                                    int volume, int yesterday, int canUse, int onRoad = 0) {

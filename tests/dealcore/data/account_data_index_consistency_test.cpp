@@ -58,9 +58,9 @@ Answers answersOf(const CAccountDataPtr& store) {
     Answers a;
     for (const Instrument& in : INSTRUMENTS) {
         a.positions.emplace_back();
-        store->getInstrumentPositions(in.market, in.code, a.positions.back());
+        store->instruments().positions(in.market, in.code, a.positions.back());
         a.orders.emplace_back();
-        store->getInstrumentOrders(in.market, in.code, a.orders.back());
+        store->instruments().orders(in.market, in.code, a.orders.back());
         double longSum = 0.0, shortSum = 0.0;
         store->getBigSideMarginSums(in.market, in.product, longSum, shortSum);
         a.sums.emplace_back(longSum, shortSum);

@@ -275,6 +275,7 @@ TEST_F(BigSideMarginIndexTest, ASpreadOrderMarginSetByTheFundsPassCounts) {
     ASSERT_EQ(Sums(0.0, INVALID_DOUBLE), indexed(store, "SHFE", "cu")) << "an unset margin counts as it stands";
 
     double frozen = 0.0, current = 0.0;
+    CAccountData::Lock lock(store);
     DataHelper::calcSingleMargin(store->getVector(CPositionDetail::TYPE_ID), store->getVector(COrderDetail::TYPE_ID),
                                  std::vector<IDataPtr>(), frozen, current, 0, store);
     ASSERT_NE(INVALID_DOUBLE, spread->m_dFrozenMargin) << "the pass sets the margin in place";

@@ -87,6 +87,7 @@ protected:
 };
 
 TEST_F(CombineStoreTest, OnEqualMarginsLegOneCarriesWhicheverLegIsPassed) {
+    CAccountData::Lock lock(m_store);
     for (bool legZeroFirst : {true, false}) {
         CCombinePositionDetailPtr a = leg("C1", 0, 2);
         CCombinePositionDetailPtr b = leg("C1", 1, 2);
@@ -107,6 +108,7 @@ TEST_F(CombineStoreTest, OnEqualMarginsLegOneCarriesWhicheverLegIsPassed) {
 }
 
 TEST_F(CombineStoreTest, LegWithTheLargerMarginCarriesIt) {
+    CAccountData::Lock lock(m_store);
     CCombinePositionDetailPtr a = leg("C2", 0, 2, 3500.0);
     CCombinePositionDetailPtr b = leg("C2", 1, 2, 3000.0);
     bool aChanged = false, bChanged = false;
@@ -118,6 +120,7 @@ TEST_F(CombineStoreTest, LegWithTheLargerMarginCarriesIt) {
 }
 
 TEST_F(CombineStoreTest, CarryingLegIsNotRecomputed) {
+    CAccountData::Lock lock(m_store);
     CCombinePositionDetailPtr a = leg("C3", 0, 2);
     CCombinePositionDetailPtr b = leg("C3", 1, 2);
     b->m_dMargin = 77.0;
@@ -137,6 +140,7 @@ TEST_F(CombineStoreTest, OtherLegIsFoundUnderTheSameCombination) {
 }
 
 TEST_F(CombineStoreTest, SplitAtOrAboveTheVolumeChangesNothing) {
+    CAccountData::Lock lock(m_store);
     CCombinePositionDetailPtr l = leg("C6", 0, 5);
     CCombinePositionDetailHelper::split(l, m_store, 5);
     CCombinePositionDetailHelper::split(l, m_store, 9);
@@ -145,6 +149,7 @@ TEST_F(CombineStoreTest, SplitAtOrAboveTheVolumeChangesNothing) {
 }
 
 TEST_F(CombineStoreTest, SplitTakesTheNextFreeIdAndSplitsTheLegsEntry) {
+    CAccountData::Lock lock(m_store);
     m_store->setData(leg("X_4", 0, 1));
     m_store->setData(leg("X_5", 0, 1));
     CCombinePositionDetailPtr l = leg("X_3", 0, 10);
@@ -165,6 +170,7 @@ TEST_F(CombineStoreTest, SplitTakesTheNextFreeIdAndSplitsTheLegsEntry) {
 }
 
 TEST_F(CombineStoreTest, SplitWithoutTheLegsEntryIsLogged) {
+    CAccountData::Lock lock(m_store);
     testkit::ScopedLogCapture log(utils::LOG_LEVEL_ERROR);
     CCombinePositionDetailPtr l = leg("Y", 0, 10);
     CCombinePositionDetailHelper::split(l, m_store, 4);
@@ -189,6 +195,7 @@ protected:
     }
     std::vector<CCombinePositionDetailPtr> run(int volume) {
         std::vector<CCombinePositionDetailPtr> out;
+        CAccountData::Lock lock(m_store);
         CDealDetailHelper::genCombinePositionDetail(deal(volume), CInstrumentFeePtr(), m_store, out);
         return out;
     }

@@ -94,6 +94,7 @@ protected:
     Totals margin(const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
                   const std::vector<IDataPtr>& infos = {}, int platform = PLATFORM_RELIEF) {
         Totals t{-1, -1};
+        CAccountData::Lock lock(m_store);
         DataHelper::calcSingleMargin(positions, orders, infos, t.frozen, t.current, platform, m_store);
         return t;
     }
@@ -286,6 +287,7 @@ TEST_F(FuturesSumsTest, SpreadCloseOnDcePricesLegsAgainstTodaysVolume) {
     COrderDetailPtr first = order("DCE", "m", "SP m2605&m2609", LONG, OFFSET_CLOSE, 0);
     first->m_dFrozenCommission = 99.0;  // not used for a spread close
     double out = -1;
+    CAccountData::Lock lock(m_store);
     DataHelper::calcFrozenCommission(m_store, {today}, {first}, {}, out);
     EXPECT_DOUBLE_EQ(13.0, out);
     // A second such order finds no volume of today left: that leg adds nothing.
@@ -303,6 +305,7 @@ TEST_F(FuturesSumsTest, OpeningAndShfeOrdersAddTheirOwnFrozenCommission) {
     done->m_dFrozenCommission = 100.0;
     done->m_nOrderStatus = '5';
     double out = -1;
+    CAccountData::Lock lock(m_store);
     DataHelper::calcFrozenCommission(m_store, {}, {shfeSpread, open, done}, {}, out);
     EXPECT_DOUBLE_EQ(16.5, out);
 }
@@ -318,6 +321,7 @@ TEST_F(FuturesSumsTest, LossesCountAndPairsCountTheirJointLossOnce) {
     leg1->m_dFloatProfit = 100;
     fileCombination(leg0, leg1, "C2");
     double out = -1;
+    CAccountData::Lock lock(m_store);
     DataHelper::calcProfitLoss(m_store, {loss, gain, leg0, leg1}, 0.0, out);
     EXPECT_DOUBLE_EQ(-400.0, out);
 }

@@ -8,9 +8,9 @@
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountKeys.h"
-#include "kit/calculator/CalculatorFixture.h"
 #include "kit/LogCapture.h"
 #include "kit/store/PersistFile.h"
+#include "kit/subaccount/SubAccountRoad.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CCombinePositionDetail.h"
 #include "recstore/records/CCreditAccountDetail.h"
@@ -36,7 +36,7 @@ public:
     using SubAccount::loadSubOrders;
 };
 
-class SubAccountDealsTest : public testkit::CalculatorFixture {
+class SubAccountDealsTest : public testkit::SubAccountKit {
 protected:
     // A sub-account's store of the kind with a funds record, trade date 20260302, not started.
     CAccountDataPtr subStore(int brokerType, const std::string& sub = "A", const std::string& id = "7001") {
@@ -44,12 +44,6 @@ protected:
         store->setTradeDate("20260302");
         store->setData(fundedDetail(store->getAccountInfo(), 1000.0));
         return store;
-    }
-    static CFtConfigAccount config(double funds) {
-        CFtConfigAccount c;
-        c.m_bEnable = true;
-        c.m_dInitialFunds = funds;
-        return c;
     }
     static CDealDetailPtr deal(const std::string& tradeId, const std::string& market = "SHFE",
                                const std::string& code = "cu2605", int offset = OFFSET_OPEN) {
@@ -67,8 +61,6 @@ protected:
         for (const std::string& c : m_engine->calls) n += c.compare(0, 5, "deal ") == 0;
         return n;
     }
-
-    testkit::PersistFile m_persist;
 };
 
 TEST_F(SubAccountDealsTest, ADealIsAppliedOncePerDay) {
@@ -437,6 +429,12 @@ protected:
         for (int i = 0; i < 5; ++i) dates.push_back(i == at ? m_day : 1000 + i);
         sub.setTradeDateList({{"SZ", dates}});
     }
+    // The allotment check under both stores' locks, the parent's first, as the calculation runs it.
+    void check(OpenSubAccount& sub, std::map<std::string, IDataPtr>& parent) {
+        CAccountData::Lock parentLock(m_parent);
+        CAccountData::Lock ownLock(m_store);
+        sub.checkSubAccountPos(parent, m_parent);
+    }
     std::vector<CPositionDetailPtr> own() {
         std::vector<CPositionDetailPtr> out;
         for (const IDataPtr& d : m_store->getVector(CPositionDetail::STORE_ID))
@@ -455,12 +453,12 @@ TEST_F(SubAccountAllotmentTest, TheAllotmentDaySharesOnce) {
     sub.loadSubOrders(m_parent);
     for (int at : {0, 2, 4}) {
         dayAt(sub, at);
-        sub.checkSubAccountPos(parent, m_parent);
+        check(sub, parent);
         EXPECT_TRUE(own().empty()) << at;
     }
     dayAt(sub, 1);
-    sub.checkSubAccountPos(parent, m_parent);
-    sub.checkSubAccountPos(parent, m_parent);
+    check(sub, parent);
+    check(sub, parent);
     ASSERT_EQ(1u, own().size());
     EXPECT_EQ(250, own()[0]->m_nVolume);
     EXPECT_TRUE(m_store->getData(CPositionDetail::STORE_ID, parent.begin()->first));
@@ -473,7 +471,7 @@ TEST_F(SubAccountAllotmentTest, TheAllotmentDaySharesOnce) {
     m_store->removeData(share);
     share->m_accountInfo = m_store->getAccountInfo();
     m_store->setData(share);
-    sub.checkSubAccountPos(parent, m_parent);
+    check(sub, parent);
     EXPECT_EQ(500, own()[0]->m_nVolume);
 }
 
@@ -486,7 +484,7 @@ TEST_F(SubAccountAllotmentTest, TheListingDayMovesTheCode) {
     CPositionDetailPtr listed = makePosition(m_parent->getAccountInfo(), "SH", "600123", 1000);
     listed->m_strInstrumentName = "N新股";
     std::map<std::string, IDataPtr> parent = {{listed->getKey(), listed}};
-    sub.checkSubAccountPos(parent, m_parent);
+    check(sub, parent);
     ASSERT_EQ(1u, own().size());
     EXPECT_EQ("600123", own()[0]->m_strInstrumentID);
     EXPECT_EQ(0, own()[0]->m_nFrozenVolume);

@@ -106,6 +106,7 @@ boost::shared_ptr<CStkCompacts> CompactsCalculator::getCStkCompactByDeal(Account
                                                                          boost::shared_ptr<CDealDetail> deal) {
     CStkCompactsPtr contract;
     if (!account || !deal) return contract;
+    account->assertHeld();
     account->getTypedData(CStkCompacts::genKey(deal->m_accountInfo, deal->m_strExchangeID, deal->m_strInstrumentID,
                                                compacts::leadingInt(deal->m_strTradeDate), deal->m_strOrderSysID),
                           contract);
@@ -115,6 +116,7 @@ boost::shared_ptr<CStkCompacts> CompactsCalculator::getCStkCompactByDeal(Account
 void CompactsCalculator::updateCompactsByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal) {
     using namespace compacts;
     if (!account || !deal) return;
+    account->assertHeld();
     const int type = deal->m_eEntrustType;
     const int offset = deal->m_nOffsetFlag;
     CAccountInfoPtr info = account->getAccountInfo();

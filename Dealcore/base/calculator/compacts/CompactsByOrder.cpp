@@ -69,6 +69,7 @@ int endDateFromNow() {
 
 CStkCompactsPtr CompactsCalculator::getCompactByOrder(AccountPtr account, COrderDetailPtr order) {
     if (!order) return CStkCompactsPtr();
+    if (account) account->assertHeld();
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_INFO, "getCompactByOrder, orderKey: %s.", order->getKey().c_str());
     CAccountInfoPtr info = account ? account->getAccountInfo() : CAccountInfoPtr();
     if (order->m_strInstrumentName == RETURN_TRANSFER_NAME && info && booksReturnTransferApart(info->m_nPlatformId))
@@ -149,6 +150,7 @@ CStkCompactsPtr CompactsCalculator::getCompactByOrder(AccountPtr account, COrder
 
 CStkCompactsPtr CompactsCalculator::editCompactByCancelOrder(AccountPtr account, COrderDetailPtr order) {
     if (!account || !order) return CStkCompactsPtr();
+    account->assertHeld();
     const int status = order->m_nOrderStatus;
     if (status != ENTRUST_STATUS_CANCELED_5 && status != ENTRUST_STATUS_CANCELED_6 && status != ENTRUST_STATUS_REJECTED)
         return CStkCompactsPtr();
@@ -162,6 +164,7 @@ CStkCompactsPtr CompactsCalculator::editCompactByCancelOrder(AccountPtr account,
 
 void CompactsCalculator::updateCompactsByOrder(AccountPtr account, COrderDetailPtr order) {
     if (!order || !account) return;
+    account->assertHeld();
     if (opensCredit(*order))
         updateCompactsByOrderOpen(account, order);
     else if (repaysCredit(*order))

@@ -105,6 +105,7 @@ void CompactsCalculator::updatePrice(AccountPtr account, const PriceMap& prices)
 
 void CompactsCalculator::calcInterest(AccountPtr account, int days) {
     if (!account) return;
+    account->assertHeld();
     for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
         boost::shared_ptr<CStkCompacts> compact = boost::dynamic_pointer_cast<CStkCompacts>(entry.second);
         if (!compact || !accruesInterest(compact->m_eCompactStatus)) continue;

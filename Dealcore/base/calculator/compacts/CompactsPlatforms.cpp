@@ -3,6 +3,7 @@
 
 #include "Dealcore/base/calculator/compacts/CompactsCalculator.h"
 #include "Dealcore/base/calculator/compacts/CompactsRules.h"
+#include "Dealcore/base/data/store/AccountData.h"
 
 namespace zavodurez {
 
@@ -37,12 +38,14 @@ boost::shared_ptr<CStkCompacts> HelperCompactsCalculator::getCStkCompactByDeal(A
 double HelperCompactsCalculator::getRealFare(AccountPtr, boost::shared_ptr<CDealDetail>) { return 0.0; }
 
 double HelperCompactsCalculator::updateCompactsByMoney(double money, AccountPtr account) {
+    if (account) account->assertHeld();
     return compacts::repayMoney(money, account, compacts::BROKER_RULES);
 }
 
 int HelperCompactsCalculator::updateCompactsByVolume(const boost::shared_ptr<CDealDetail>& deal,
                                                      std::vector<boost::shared_ptr<CStkCompacts> >& contracts,
                                                      AccountPtr account) {
+    if (account) account->assertHeld();
     return compacts::returnVolume(deal, contracts, account, compacts::BROKER_RULES);
 }
 

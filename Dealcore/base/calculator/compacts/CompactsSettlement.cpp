@@ -195,16 +195,19 @@ double repayMoney(double money, const AccountPtr& account, const Rules& rules) {
 int CompactsCalculator::updateCompactsByVolume(const boost::shared_ptr<CDealDetail>& deal,
                                                std::vector<boost::shared_ptr<CStkCompacts> >& contracts,
                                                AccountPtr account) {
+    if (account) account->assertHeld();
     return compacts::returnVolume(deal, contracts, account, compacts::SUB_ACCOUNT_RULES);
 }
 
 double CompactsCalculator::updateCompactsByMoney(double money, AccountPtr account) {
+    if (account) account->assertHeld();
     return compacts::repayMoney(money, account, compacts::SUB_ACCOUNT_RULES);
 }
 
 int CompactsCalculator::getComVolume(AccountPtr account, std::string market, std::string code) {
     int volume = 0;
     if (!account) return volume;
+    account->assertHeld();
     for (const auto& entry : account->viewMapData(CStkCompacts::TYPE_ID)) {
         const CStkCompacts* c = dynamic_cast<const CStkCompacts*>(entry.second.get());
         if (c && c->m_eCompactType == COMPACT_TYPE_FINANCING && isSameMarket(c->m_strExchangeID, market) &&

@@ -56,7 +56,7 @@ bool PositionCalculator::checkParentAccount(AccountPtr account, const std::vecto
 
     // The own holdings are read from their figures: a few contiguous bytes each.
     CheckSums ownSums;
-    account->forEachInstrumentHoldingFigures(
+    account->instruments().forEachHoldingFigures(
         [&](const CAccountData::InstrumentKey& instrument, const std::vector<HoldingFigures>& figures) {
             if (narrowsOwn && instrument.second != code) return;
             for (const HoldingFigures& f : figures)

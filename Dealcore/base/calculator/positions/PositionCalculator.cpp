@@ -32,6 +32,7 @@ const char kCalcPositionByDeal[] = "zavodurez::PositionCalculator::calcPositionB
 
 int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int volume) {
     if (!account || !deal) return 0;
+    account->assertHeld();
     const std::string& market = deal->m_strExchangeID;
     const std::string& code = deal->m_strInstrumentID;
     FeePtr fee = account->getInstrumentFee(market, code);
@@ -118,6 +119,7 @@ int PositionCalculator::doCalcPositionByDeal(const PositionMap& positions, DealP
                                              FeePtr fee, CalcInfoPtr calcInfo, double& firstAmount,
                                              double& closeProfit, ChangedPositions& changed, AccountPtr account) {
     if (!deal) return 0;
+    if (account) account->assertHeld();
     const int kind = brokerTypeOf(deal->m_accountInfo);
     if (isStockLikeBroker(kind))
         return updatePositionByStkDeal(positions, deal, price, fee, calcInfo, firstAmount, closeProfit, changed,

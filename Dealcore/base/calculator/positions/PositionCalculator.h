@@ -1,7 +1,8 @@
 #pragma once
 // PositionCalculator: the position engine. Stateless; works on the account store it is given
 // on the caller's thread. The price-map and instrument forms of updatePositionStatics take the
-// store's CAccountData::Lock themselves; the other operations run inside the caller's lock.
+// store's CAccountData::Lock themselves; the other operations run inside the caller's lock
+// (those that change the store check it: debug builds stop at an entry called without it).
 //
 // The deal road: calcPositionByDeal gathers the deal's fee, quote, holdings and parameters,
 // doCalcPositionByDeal routes the deal by the broker type of the deal's own account info and

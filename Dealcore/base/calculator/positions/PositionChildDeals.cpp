@@ -67,7 +67,7 @@ std::vector<IDataPtr> instrumentDeals(CAccountData& store, const Instruments& in
     std::vector<IDataPtr> out, found;
     for (const auto& instrument : instruments) {
         found.clear();
-        store.getInstrumentDeals(instrument.first, instrument.second, found);
+        store.instruments().deals(instrument.first, instrument.second, found);
         for (const IDataPtr& record : found) {
             const CDealDetail* d = dynamic_cast<const CDealDetail*>(record.get());
             if (d && d->m_strExchangeID == instrument.first && d->m_strInstrumentID == instrument.second)

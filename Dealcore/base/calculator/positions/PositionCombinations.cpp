@@ -40,6 +40,7 @@ void cutLeg(CCombinePositionDetail& leg, int volume) {
 
 void PositionCalculator::updateCombinePositions(AccountPtr account, HoldingPtr holding) {
     if (!account || !holding) return;
+    account->assertHeld();
     LegPtr leg;
     account->getTypedData(CPositionDetailHelper::getCombinePositionKey(*holding), leg);
     if (!leg) {

@@ -78,6 +78,7 @@ std::string tradeText(const CPositionDetail& h) {
 double PositionCalculator::calcPositionForDateChange(PositionMap& positions, std::string date, double& removedProfit,
                                                      AccountPtr account) {
     if (!account) return 0.0;
+    account->assertHeld();
     double result = 0.0;
     for (PositionMap::iterator it = positions.begin(); it != positions.end();) {
         HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(it->second);

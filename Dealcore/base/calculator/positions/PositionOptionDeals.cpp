@@ -26,6 +26,7 @@ int PositionCalculator::updatePositionByDeal_StockOption(const PositionMap& posi
                                                          double& closeProfit, ChangedPositions& changed,
                                                          AccountPtr account) {
     if (!deal) return 0;
+    if (account) account->assertHeld();
     const int side = DataHelper::getSideFlag(brokerTypeOf(deal->m_accountInfo),
                                              static_cast<EEntrustBS>(deal->m_nDirection),
                                              static_cast<ECoveredFlag>(deal->m_eCoveredFlag),
@@ -80,6 +81,7 @@ int PositionCalculator::addPositionDetailByOpenDeal_StockOption(DealPtr deal, Ca
 int PositionCalculator::calcCoveredStockPositionByDeal(AccountPtr account, DealPtr deal, int volume) {
     // Without the account (a portfolio's own map) there is no covered stock to move.
     if (!account || !deal) return 0;
+    account->assertHeld();
     if (deal->m_eEntrustType != ENTRUST_LOCK && deal->m_eEntrustType != ENTRUST_UNLOCK) return 0;
     boost::shared_ptr<CCoveredStockPosition> found;
     {

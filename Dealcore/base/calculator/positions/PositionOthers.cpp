@@ -96,7 +96,7 @@ void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& st
         const std::string& code = instrument.second;
         InstrumentStatics records(statics, info, market, code);
 
-        for (const DealFigures& deal : *account->getInstrumentDealFigures(market, code)) {
+        for (const DealFigures& deal : *account->instruments().dealFigures(market, code)) {
             if (deal.m_nOffsetFlag != OFFSET_OPEN) continue;
             StaticsPtr s = records.find(deal.m_nDirection, deal.m_nHedgeFlag, true,
                                         sideOf(info, deal.m_nDirection, deal.m_eCoveredFlag));
@@ -105,7 +105,7 @@ void PositionCalculator::updatePositionOthers(AccountPtr account, StaticsMap& st
             s->m_dUsedCommission += deal.m_dComssion;
         }
 
-        const InstrumentFigures<OrderFigures>::Snapshot orders = account->getInstrumentOrderFigures(market, code);
+        const InstrumentFigures<OrderFigures>::Snapshot orders = account->instruments().orderFigures(market, code);
         if (orders->empty()) continue;
         const FeePtr fee = account->getInstrumentFee(market, code);
         for (const OrderFigures& o : *orders) {

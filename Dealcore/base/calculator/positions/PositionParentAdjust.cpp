@@ -57,7 +57,7 @@ void addHoldings(const PositionCalculator::AccountPtr& store, bool stockKind, in
         }
     };
     if (!only) {
-        store->forEachInstrumentHoldingFigures(
+        store->instruments().forEachHoldingFigures(
             [&](const CAccountData::InstrumentKey& instrument, const std::vector<HoldingFigures>& figures) {
                 for (const HoldingFigures& f : figures) add(instrument.first, instrument.second, f);
             });

@@ -162,6 +162,8 @@ void PositionCalculator::mergePositionBtoPositionA(HoldingPtr a, HoldingPtr b) {
 
 bool PositionCalculator::adjustAddPosition(AccountPtr parent, AccountPtr child, const PositionAdjustItem& item) {
     if (!parent || !child) return false;
+    parent->assertHeld();
+    child->assertHeld();
     const CAccountInfoPtr childInfo = child->getAccountInfo();
     const std::string childKey = childInfo ? childInfo->getKey() : std::string();
     // Only the item's instrument can match: the rest of the parent is not read.

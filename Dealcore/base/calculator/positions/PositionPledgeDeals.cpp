@@ -59,6 +59,7 @@ int PositionCalculator::updatePositionByStkPledgeDeal(const PositionMap& positio
                                                       CalcInfoPtr calcInfo, double&, double&, ChangedPositions& changed,
                                                       AccountPtr account) {
     if (!deal) return 0;
+    if (account) account->assertHeld();
     const CDealDetail& d = *deal;
     const std::string& market = d.m_strExchangeID;
     const std::string standard = DataHelper::getPledgeLoanRepurchaseImpawnCode(market, 0);
@@ -168,6 +169,7 @@ int PositionCalculator::updatePositionByStkopenPledgeDeal(DealPtr deal, CalcInfo
 void PositionCalculator::updatePledge(AccountPtr account, std::string market, std::string code, int volume,
                                       int offset) {
     if (!account) return;
+    account->assertHeld();
     CAccountInfoPtr info = account->getAccountInfo();
     if (!info) return;
     boost::shared_ptr<StockQueryPledgeResp> record;

@@ -24,6 +24,7 @@ std::string pledgeOrderCode(const COrderDetail& order, const boost::shared_ptr<C
 int PositionCalculator::updatePositionByStkPledgeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                        bool release) {
     if (!account || !order) return 0;
+    account->assertHeld();
     const COrderDetail& o = *order;
     const std::string& market = o.m_strExchangeID;
     const std::string code = pledgeOrderCode(o, account);
@@ -82,6 +83,7 @@ bool PositionCalculator::keepPledgeRate(COrderDetail& order, const COrderDetail*
 void PositionCalculator::updatePositionByPledgeOrderChange(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                            boost::shared_ptr<COrderDetail> previous) {
     if (!account || !order || !keepPledgeRate(*order, previous.get())) return;
+    account->assertHeld();
     if (!previous) {
         if (order->m_nOrderStatus != ENTRUST_STATUS_REJECTED) updatePositionByStkPledgeOrder(account, order, false);
         return;

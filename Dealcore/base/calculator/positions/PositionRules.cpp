@@ -41,7 +41,7 @@ boost::shared_ptr<CStructuredFundInfo> structuredFund(const boost::shared_ptr<CA
 boost::shared_ptr<CPositionDetail> firstHolding(const boost::shared_ptr<CAccountData>& store,
                                                 const std::string& market, const std::string& code) {
     std::vector<IDataPtr> found;
-    if (store) store->getInstrumentPositions(market, code, found);
+    if (store) store->instruments().positions(market, code, found);
     for (const IDataPtr& record : found) {
         boost::shared_ptr<CPositionDetail> holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
         if (holding && holding->m_strExchangeID == market && holding->m_strInstrumentID == code) return holding;
@@ -73,7 +73,7 @@ void persistRepurchaseRecords(const boost::shared_ptr<CPositionDetail>& holding,
 }
 
 RecordSnapshot instrumentHoldingsByKey(CAccountData& account, const std::string& market, const std::string& code) {
-    return account.getInstrumentPositionSnapshot(market, code);
+    return account.instruments().positions(market, code);
 }
 
 std::map<std::string, boost::shared_ptr<CPositionDetail> > instrumentHoldings(CAccountData& account,

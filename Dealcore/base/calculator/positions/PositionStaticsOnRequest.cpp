@@ -140,7 +140,7 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
     // by instrument: within one, in key order, the order every group's sums take.
     YV_LOG_DEBUG(boost::format("PositionCalculator::getPositionStatics : deals size is %1%") %
                  account->getRecordSequence(CDealDetail::TYPE_ID).size());
-    account->forEachInstrumentDealFigures([&](const CAccountData::InstrumentKey& instrument,
+    account->instruments().forEachDealFigures([&](const CAccountData::InstrumentKey& instrument,
                                               const std::vector<DealFigures>& deals) {
         const std::string& market = instrument.first;
         const std::string& code = instrument.second;
@@ -166,7 +166,7 @@ std::vector<boost::shared_ptr<CPositionStatics> > PositionCalculator::getPositio
         }
     });
 
-    account->forEachInstrumentOrderFigures([&](const CAccountData::InstrumentKey& instrument,
+    account->instruments().forEachOrderFigures([&](const CAccountData::InstrumentKey& instrument,
                                                const std::vector<OrderFigures>& orders) {
         const std::string& market = instrument.first;
         const std::string& code = instrument.second;

@@ -243,7 +243,7 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     if (all) {
         for (const IDataPtr& record : account->getVector(CPositionDetail::TYPE_ID)) take(record);
     } else {
-        for (const auto& entry : account->getInstrumentPositionSnapshot(market, code)) take(entry.second);
+        for (const auto& entry : account->instruments().positions(market, code)) take(entry.second);
     }
     copyPending();
     if (futures) {
@@ -278,7 +278,7 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
     for (const auto& quote : prices) {
         if (!quote.second) continue;
         std::vector<IDataPtr> held;
-        account->getInstrumentPositions(quote.first.first, quote.first.second, held);
+        account->instruments().positions(quote.first.first, quote.first.second, held);
         // Every holding taken holds the quote's market and code: one fee for them all.
         FeePtr fee;
         bool feeRead = false;

@@ -32,6 +32,7 @@ int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, De
                                                 CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                                 ChangedPositions& changed, AccountPtr account) {
     if (!deal) return 0;
+    if (account) account->assertHeld();
     const CDealDetail& d = *deal;
     if (d.m_nOffsetFlag == OFFSET_PLEDGE_IN || d.m_nOffsetFlag == OFFSET_PLEDGE_OUT)
         return updatePositionByStkPledgeDeal(positions, deal, price, fee, calcInfo, firstAmount, closeProfit, changed,

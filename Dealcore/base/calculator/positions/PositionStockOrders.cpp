@@ -44,6 +44,7 @@ TablePtr tradeTableOf(const boost::shared_ptr<CAccountData>& account, const std:
 int PositionCalculator::updatePositionByStkOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                  bool release) {
     if (!account || !order) return 0;
+    account->assertHeld();
     const COrderDetail& o = *order;
     if (o.m_nOffsetFlag == OFFSET_PLEDGE_IN || o.m_nOffsetFlag == OFFSET_PLEDGE_OUT)
         return updatePositionByStkPledgeOrder(account, order, release);
@@ -78,6 +79,7 @@ int PositionCalculator::updatePositionByStkOrder(AccountPtr account, boost::shar
 int PositionCalculator::updatePositionFundMergeOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                      bool release) {
     if (!account || !order) return 0;
+    account->assertHeld();
     const COrderDetail& o = *order;
     const std::string& market = o.m_strExchangeID;
     boost::shared_ptr<CStructuredFundInfo> fund = positions::structuredFund(account, market, o.m_strInstrumentID);
@@ -109,6 +111,7 @@ int PositionCalculator::updatePositionFundMergeOrder(AccountPtr account, boost::
 int PositionCalculator::updatePositionByStkGradedOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                                        bool release) {
     if (!account || !order) return 0;
+    account->assertHeld();
     const COrderDetail& o = *order;
     const std::string& market = o.m_strExchangeID;
     const std::string& code = o.m_strInstrumentID;

@@ -230,6 +230,7 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
     totalFrozenMargin = 0.0;
     totalCurrentMargin = 0.0;
     if (!account) return;
+    account->assertHeld();
     MarginTables t;
 
     CAccountData::RecordsView fees = account->viewMapData(CInstrumentFee::TYPE_ID);
@@ -374,6 +375,7 @@ void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std:
                                       const std::vector<IDataPtr>& orders, const std::vector<IDataPtr>& /*unused*/,
                                       double& out) {
     out = 0.0;
+    if (account) account->assertHeld();
     std::map<std::string, int> todayPools;
     for (const IDataPtr& record : positions) {
         CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(record);
@@ -399,6 +401,7 @@ void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std:
 void DataHelper::calcProfitLoss(const CAccountDataPtr& account, const std::vector<IDataPtr>& positions,
                                 double /*unused*/, double& out) {
     out = 0.0;
+    if (account) account->assertHeld();
     double pairSum = 0.0;
     for (const IDataPtr& record : positions) {
         CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(record);

@@ -88,6 +88,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
                    std::unique_ptr<FigureKeeper>(new InstrumentFigures<OrderFigures>())),
       m_dealIndex(m_table, CDealDetail::TYPE_ID, &PositionIndex::fieldsOf<CDealDetail>,
                   std::unique_ptr<FigureKeeper>(new InstrumentFigures<DealFigures>())),
+      m_instruments(m_dataMutex, m_positionIndex, m_orderIndex, m_dealIndex),
       m_dealsByOrder(m_table),
       m_sequences(m_table),
       m_bigSideMargins(m_table),
@@ -257,80 +258,6 @@ void CAccountData::listenToRecords(RecordNotices& notices) {
 std::string CAccountData::verifyIndexes() {
     DataLock lock(m_dataMutex);
     return m_table.verify();
-}
-
-void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code,
-                                          std::vector<IDataPtr>& out) {
-    DataLock lock(m_dataMutex);
-    m_positionIndex.find(market, code, out);
-}
-
-void CAccountData::getInstrumentPositions(const std::string& market, const std::string& code, RecordMap& out) {
-    DataLock lock(m_dataMutex);
-    m_positionIndex.find(market, code, out);
-}
-
-RecordSnapshot CAccountData::getInstrumentPositionSnapshot(const std::string& market, const std::string& code) {
-    DataLock lock(m_dataMutex);
-    return m_positionIndex.snapshot(market, code);
-}
-
-void CAccountData::getInstrumentOrders(const std::string& market, const std::string& code,
-                                       std::vector<IDataPtr>& out) {
-    DataLock lock(m_dataMutex);
-    m_orderIndex.find(market, code, out);
-}
-
-void CAccountData::getInstrumentDeals(const std::string& market, const std::string& code,
-                                      std::vector<IDataPtr>& out) {
-    DataLock lock(m_dataMutex);
-    m_dealIndex.find(market, code, out);
-}
-
-RecordSnapshot CAccountData::getInstrumentOrderSnapshot(const std::string& market, const std::string& code) {
-    DataLock lock(m_dataMutex);
-    return m_orderIndex.snapshot(market, code);
-}
-
-RecordSnapshot CAccountData::getInstrumentDealSnapshot(const std::string& market, const std::string& code) {
-    DataLock lock(m_dataMutex);
-    return m_dealIndex.snapshot(market, code);
-}
-
-InstrumentFigures<OrderFigures>::Snapshot CAccountData::getInstrumentOrderFigures(const std::string& market,
-                                                                                  const std::string& code) {
-    DataLock lock(m_dataMutex);
-    return m_orderIndex.figures<OrderFigures>(market, code);
-}
-
-InstrumentFigures<DealFigures>::Snapshot CAccountData::getInstrumentDealFigures(const std::string& market,
-                                                                                const std::string& code) {
-    DataLock lock(m_dataMutex);
-    return m_dealIndex.figures<DealFigures>(market, code);
-}
-
-void CAccountData::forEachInstrumentOrderFigures(
-    const std::function<void(const InstrumentKey&, const std::vector<OrderFigures>&)>& visit) {
-    DataLock lock(m_dataMutex);
-    m_orderIndex.forEachFigures<OrderFigures>(visit);
-}
-
-void CAccountData::forEachInstrumentDealFigures(
-    const std::function<void(const InstrumentKey&, const std::vector<DealFigures>&)>& visit) {
-    DataLock lock(m_dataMutex);
-    m_dealIndex.forEachFigures<DealFigures>(visit);
-}
-
-InstrumentFigures<HoldingFigures>::Snapshot CAccountData::getInstrumentHoldingFigures(const std::string& market,
-                                                                                      const std::string& code) {
-    DataLock lock(m_dataMutex);
-    return m_positionIndex.figures<HoldingFigures>(market, code);
-}
-
-void CAccountData::forEachInstrumentHoldingFigures(
-    const std::function<void(const InstrumentKey&, const std::vector<HoldingFigures>&)>& visit) {
-    DataLock lock(m_dataMutex);
-    m_positionIndex.forEachFigures<HoldingFigures>(visit);
 }
 
 void CAccountData::getBigSideMarginSums(const std::string& market, const std::string& product, double& longSum,

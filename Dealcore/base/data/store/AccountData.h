@@ -4,7 +4,7 @@
 // subscriptions, the position costs and a subscription table; its other concerns are classes it
 // owns: the records by type id and key (RecordTable, the one writer of the maps), the orders by
 // system id and tag (OrderDealIndex), the deals by order (DealsByOrder), the positions, orders and
-// deals by instrument (PositionIndex), the records of a type in key order (RecordSequences), the
+// deals by instrument (PositionIndex, reached through InstrumentIndexes), the records of a type in key order (RecordSequences), the
 // quote queue and price timer on the RPC dispatcher strand (PriceQueue), the push cache
 // (PushCache), the account key text (AccountKeyCache), the margin on each side of the products
 // for the bigger-side rule (BigSideMarginIndex) and what the positions and contracts add to the
@@ -54,6 +54,7 @@
 #include "Dealcore/base/data/store/BigSideMarginIndex.h"
 #include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/IDataKey.h"
+#include "Dealcore/base/data/store/InstrumentIndexes.h"
 #include "Dealcore/base/data/store/InstrumentKeys.h"
 #include "Dealcore/base/data/store/DealsByOrder.h"
 #include "Dealcore/base/data/store/OrderDealIndex.h"
@@ -217,8 +218,6 @@ public:
         std::lock_guard<StoreMutex> lock(m_dataMutex);
         return m_sequences.figures<F>();
     }
-    // The ids the credit figures hold. Hold CAccountData::Lock while using it.
-    const CreditFigures& getCreditFigureIds() const { return m_sequences.figureIds(); }
     // What the positions and contracts add to the funds record, and the kept walks of the
     // recomputation (FundsSums). Hold CAccountData::Lock while using it.
     FundsSums& fundsSums() {
@@ -226,8 +225,8 @@ public:
         return m_fundsSums;
     }
     // Debug builds: stops unless the calling thread holds the store lock (CAccountData::Lock, a
-    // live scope or a view). For code whose caller must hold it.
-    void assertHeld() const { m_dataMutex.assertHeld(); }
+    // live scope or a view), naming the function that asked. For code whose caller must hold it.
+    void assertHeld(const char* function = __builtin_FUNCTION()) const { m_dataMutex.assertHeld(function); }
     // Records of the type (of the instrument) were changed in place without being filed: every
     // index reads them again. An instrument names what the records held when last filed or told.
     void noteChangedInPlace(int typeId);
@@ -259,38 +258,8 @@ public:
     std::string verifyIndexes();
     RecordMap getMapData(int typeId);
     void getMapData(int typeId, RecordMap& out);
-    // Appends the position records (type 545) of the instrument, in key order, without a walk
-    // over the other positions.
-    void getInstrumentPositions(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
-    // The same records added to `out` under their store keys.
-    void getInstrumentPositions(const std::string& market, const std::string& code, RecordMap& out);
-    // The same records under their keys as one shared snapshot, handed out without a copy; later
-    // filings leave it as it was. A deal costs what it takes from the instrument, not what it holds.
-    RecordSnapshot getInstrumentPositionSnapshot(const std::string& market, const std::string& code);
-    // The same for the order records (type 542) of the instrument.
-    void getInstrumentOrders(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
-    // The same for the deal records of the instrument.
-    void getInstrumentDeals(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
-    // The order and deal records of the instrument as shared snapshots, as for the positions.
-    RecordSnapshot getInstrumentOrderSnapshot(const std::string& market, const std::string& code);
-    RecordSnapshot getInstrumentDealSnapshot(const std::string& market, const std::string& code);
-    // What a walk over the instrument's orders (deals) reads of each, in key order: a few
-    // contiguous bytes a record (RecordFigures.h).
-    InstrumentFigures<OrderFigures>::Snapshot getInstrumentOrderFigures(const std::string& market,
-                                                                        const std::string& code);
-    InstrumentFigures<DealFigures>::Snapshot getInstrumentDealFigures(const std::string& market,
-                                                                      const std::string& code);
-    // The same of every instrument, visited under the store's lock: visit(instrument, figures).
-    // The visit may read the store but must not change it.
-    void forEachInstrumentOrderFigures(
-        const std::function<void(const InstrumentKey&, const std::vector<OrderFigures>&)>& visit);
-    void forEachInstrumentDealFigures(
-        const std::function<void(const InstrumentKey&, const std::vector<DealFigures>&)>& visit);
-    // The same for the holdings (built at the first read, then kept as the holdings are filed).
-    InstrumentFigures<HoldingFigures>::Snapshot getInstrumentHoldingFigures(const std::string& market,
-                                                                            const std::string& code);
-    void forEachInstrumentHoldingFigures(
-        const std::function<void(const InstrumentKey&, const std::vector<HoldingFigures>&)>& visit);
+    // The positions, orders and deals by instrument, and the figures kept beside them.
+    InstrumentIndexes& instruments() { return m_instruments; }
     // Margin held by the position statistics and frozen by the orders of the product on each side,
     // without the instruments a fee record leaves out of the bigger-side rule; "SHFE" and "CFFEX"
     // only (other markets answer 0). Read from BigSideMarginIndex, without a walk.
@@ -458,6 +427,7 @@ private:
     // Orders by instrument (the index of positions, keyed by the order's fields).
     PositionIndex m_orderIndex;
     PositionIndex m_dealIndex;
+    InstrumentIndexes m_instruments;
     OrderDealIndex m_orderDealIndex;
     DealsByOrder m_dealsByOrder;
     RecordSequences m_sequences;

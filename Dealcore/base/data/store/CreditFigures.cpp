@@ -34,11 +34,6 @@ int CreditFigures::instrumentOf(const std::string& market, const std::string& co
     return m_instruments.emplace(market + '\n' + code, static_cast<int>(m_instruments.size())).first->second;
 }
 
-int CreditFigures::findAccount(int platformId, const std::string& brokerId, const std::string& accountId) const {
-    auto it = m_accounts.find(accountText(platformId, brokerId, accountId));
-    return it == m_accounts.end() ? NO_ID : it->second;
-}
-
 void CreditFigures::read(const IData& record, Subject& f) {
     const CStkSubjects& s = static_cast<const CStkSubjects&>(record);
     f.instrument = instrumentOf(s.m_strExchangeID, s.m_strInstrumentID);

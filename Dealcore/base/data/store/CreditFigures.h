@@ -76,11 +76,6 @@ public:
     template <class F>
     std::string verify(const Sequence& records);
 
-    // Ids drawn so far are below this.
-    size_t instrumentCount() const { return m_instruments.size(); }
-    // The account id of a subject filed for this account, NO_ID when no subject read was.
-    int findAccount(int platformId, const std::string& brokerId, const std::string& accountId) const;
-
 private:
     template <class F>
     struct Table {

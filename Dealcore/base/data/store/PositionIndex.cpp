@@ -218,11 +218,6 @@ void PositionIndex::find(const std::string& market, const std::string& code, std
         if (entry.second) out.push_back(entry.second);
 }
 
-void PositionIndex::find(const std::string& market, const std::string& code, RecordMap& out) {
-    for (const auto& entry : snapshot(market, code))
-        if (entry.second) out.emplace_hint(out.end(), entry.first, entry.second);
-}
-
 RecordSnapshot PositionIndex::snapshot(const std::string& market, const std::string& code) {
     prepare();
     InstrumentRecords::const_iterator records = m_recordsOfInstrument.find(InstrumentRef(market, code));

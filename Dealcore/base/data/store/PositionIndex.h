@@ -77,8 +77,6 @@ public:
 
     // Appends to `out` the records of the index's type that hold the instrument, in key order.
     void find(const std::string& market, const std::string& code, std::vector<IDataPtr>& out);
-    // The same records added to `out` under their store keys.
-    void find(const std::string& market, const std::string& code, RecordMap& out);
     // The same records under their keys, without a copy: what later changes do to the index
     // leaves the snapshot as it was (the records themselves are the store's, shared).
     RecordSnapshot snapshot(const std::string& market, const std::string& code);

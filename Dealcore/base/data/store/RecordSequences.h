@@ -39,7 +39,6 @@ public:
     const std::vector<F>& figures() {
         return m_figures.of<F>(of(F::TYPE_ID));
     }
-    const CreditFigures& figureIds() const { return m_figures; }
 
     void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
     void removed(int typeId, const std::string& key, const IDataPtr& record) override;

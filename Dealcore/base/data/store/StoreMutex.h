@@ -4,7 +4,8 @@
 // as a mutex's AssertHeld). Release builds keep the owner too (two relaxed atomic writes per
 // outermost lock) but check nothing.
 #include <atomic>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -27,10 +28,17 @@ public:
     }
     // Whether the calling thread holds the lock (any build).
     bool heldByCaller() const { return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
-    // Debug builds: stops unless the calling thread holds the lock.
-    void assertHeld() const {
-        assert(m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id() &&
-               "the caller holds the account store's lock");
+    // Debug builds: stops unless the calling thread holds the lock, naming the function that
+    // asked (its caller is the one that forgot the lock).
+    void assertHeld(const char* function = __builtin_FUNCTION()) const {
+#ifndef NDEBUG
+        if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+            std::fprintf(stderr, "%s: called without the account store's lock\n", function);
+            std::abort();
+        }
+#else
+        (void)function;
+#endif
     }
 
 private:

@@ -43,6 +43,8 @@ boost::shared_ptr<CPositionDetail> firstOwn(Live& own, const std::string& market
 void SubAccount::checkSubAccountPos(std::map<std::string, IDataPtr>& parentPositions,
                                     boost::shared_ptr<CAccountData> parent) {
     if (!m_data || !parent) return;
+    parent->assertHeld();
+    m_data->assertHeld();
     const CAccountInfoPtr parentInfo = parent->getAccountInfo();
     const CAccountInfoPtr ownInfo = getAccountInfo();
     if (!parentInfo || !ownInfo) return;

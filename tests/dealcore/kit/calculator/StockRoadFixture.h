@@ -86,6 +86,13 @@ protected:
         return d;
     }
 
+    // The position engine's freeze of a stock order (release false) or its end (true), under the
+    // store's lock as the order road runs it.
+    int stockOrder(const COrderDetailPtr& o, bool release) {
+        CAccountData::Lock lock(m_store);
+        return m_real->updatePositionByStkOrder(m_store, o, release);
+    }
+
     // The host's look-ups: pledge code -> bond, and pledge rates by (market, code).
     void installPledgeLookups(const std::map<std::string, std::string>& bonds,
                               const std::map<std::string, double>& rates) {

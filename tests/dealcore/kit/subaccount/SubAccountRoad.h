@@ -1,7 +1,7 @@
 #pragma once
-// Sub-accounts over real stores: parents registered in the data centre, their sub-accounts'
-// stores, configurations, the tasks' order information and the parents' deals
-// (SubAccountKit); and the host's road (SubAccountRoad): a real calculator and position
+// The sub-account fixture of the core's tests. Sub-accounts over real stores: parents registered
+// in the data centre, their sub-accounts' stores, started sub-accounts, configurations, the
+// tasks' order information and the parents' deals (SubAccountKit); and the host's road (SubAccountRoad): a real calculator and position
 // engine, the sub-accounts registered at the data centre's router, records pushed through the
 // data centre with the strand run after each. Saved into a scratch persistence file.
 #include <string>
@@ -40,6 +40,20 @@ protected:
     CAccountDataPtr subStore(const CAccountDataPtr& parent, const std::string& sub) {
         const CAccountInfoPtr p = parent->getAccountInfo();
         return makeSubAccountStore(p->m_nBrokerType, p->m_strAccountId, sub);
+    }
+    // A started store of a secondary id (never a super account) with 100,000 in funds, as the
+    // sub-account of an enabled configuration of as much, without credit quotas.
+    SubAccountPtr subAccount(int brokerType, const std::string& id) {
+        CAccountDataPtr store = startedStore(brokerType, id);
+        CAccountInfoPtr info = boost::make_shared<CAccountInfo>(*store->getAccountInfo());
+        info->m_strSubAccountId = "S1";
+        store->setAccountInfo(info);
+        store->setData(fundedDetail(info, 100000.0));
+        store->setTradeDate("20260302");
+        CFtConfigAccount plain;  // no credit quotas
+        plain.m_bEnable = true;
+        plain.m_dInitialFunds = 100000.0;
+        return boost::make_shared<SubAccount>(store, plain);
     }
     static CFtConfigAccount config(double funds, bool enabled = true) {
         CFtConfigAccount c;

@@ -11,6 +11,7 @@ namespace zavodurez {
 
 void calcCompactBail(boost::shared_ptr<CAccountData> account, boost::shared_ptr<CStkCompacts> compact) {
     if (!account || !compact) return;
+    account->assertHeld();
     CStkCompacts& c = *compact;
     const int pending = c.m_nEntrustVol - c.m_nCancelVol - c.m_nBusinessVol;
     double commission = 0;

@@ -79,6 +79,7 @@ void CCombinePositionDetailHelper::setMarginRef(const LegPtr& leg, const CInstru
 void CCombinePositionDetailHelper::tryRefreshMargin(const LegPtr& a, const LegPtr& b, const CAccountDataPtr& accountData,
                                                     bool& aChanged, bool& bChanged) {
     if (!a || !b || !accountData) return;
+    accountData->assertHeld();
     CInstrumentFeePtr feeA, feeB;
     const double marginA = fullMargin(a, accountData, feeA);
     const double marginB = fullMargin(b, accountData, feeB);
@@ -100,6 +101,7 @@ void CCombinePositionDetailHelper::tryRefreshMargin(const LegPtr& a, const LegPt
 void CCombinePositionDetailHelper::refreshMargin(const CAccountDataPtr& accountData, const LegPtr& leg,
                                                  const LegPtr& other) {
     if (!leg || !other || !accountData) return;
+    accountData->assertHeld();
     const LegPtr& leg0 = leg->m_nLegId == 0 ? leg : other;
     const LegPtr& leg1 = leg->m_nLegId == 0 ? other : leg;
     bool changed0 = false, changed1 = false;
@@ -122,6 +124,7 @@ std::string CCombinePositionDetailHelper::genPositionKey(const LegPtr& leg) {
 
 void CCombinePositionDetailHelper::split(const LegPtr& leg, const CAccountDataPtr& accountData, int volume) {
     if (!leg || !accountData || volume >= leg->m_nVolume) return;
+    accountData->assertHeld();
     const int oldVolume = leg->m_nVolume;
     LegPtr copy = boost::dynamic_pointer_cast<CCombinePositionDetail>(leg->copy());
     copy->m_nVolume = oldVolume - volume;
