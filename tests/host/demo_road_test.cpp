@@ -88,9 +88,15 @@ protected:
                               std::make_pair(MDFRONT_BIN, "MdFront"), std::make_pair(SAMPLE_DESK_PROGRAM, "sample_desk")})
             m_bin[p.second] = dir.install(p.first, p.second);
         // The desk's task scripts, beside bin/ where the core looks for them.
+        const fs::path scripts = programs.parent_path() / "luaScripts";
         fs::create_directories(dir.root / "luaScripts");
-        for (fs::directory_iterator it(programs.parent_path() / "luaScripts"), end; it != end; ++it)
-            fs::copy_file(it->path(), dir.root / "luaScripts" / it->path().filename());
+        for (fs::recursive_directory_iterator it(scripts), end; it != end; ++it) {
+            const fs::path to = dir.root / "luaScripts" / fs::relative(it->path(), scripts);
+            if (fs::is_directory(it->path()))
+                fs::create_directories(to);
+            else
+                fs::copy_file(it->path(), to);
+        }
         fs::create_directories(dir.root / "log");
         fs::create_directories(dir.root / "userdata" / "log");
         for (const char* f : {"desk.conf", "desk-log.properties", "pricewell-log.properties", "desk-lists.csv"})
