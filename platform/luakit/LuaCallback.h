@@ -5,7 +5,10 @@
 // gate, so a delivery from a gateway or host thread never runs beside the state's owner.
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -46,14 +49,12 @@ public:
     // Pusher's form, kept as it is so that a delivery allocates once.
     template <class Push>
     void deliver(Push push) {
-        boost::shared_ptr<LuaCallback> self = shared_from_this();
-        m_gate->post([self, push] { self->run(push); });
+        m_gate->post([self = shared_from_this(), push = std::move(push)] { self->run(push); });
     }
     // The same, now when the state is free (the caller is on the owner's thread).
     template <class Push>
     void deliverHere(Push push) {
-        boost::shared_ptr<LuaCallback> self = shared_from_this();
-        m_gate->runOrQueue([self, push] { self->run(push); });
+        m_gate->runOrQueue([self = shared_from_this(), push = std::move(push)] { self->run(push); });
     }
 
     const LuaStateGatePtr& gate() const { return m_gate; }
@@ -66,7 +67,7 @@ private:
     }
     template <class Push>
     void run(const Push& push) {
-        lua_State* L = getState();
+        lua_State* L = m_gate->stateInside();
         if (!L) return;
         const int top = lua_gettop(L);
         if (!lua_checkstack(L, static_cast<int>(m_params.size()) + 8)) return;
@@ -91,6 +92,41 @@ private:
 };
 
 typedef boost::shared_ptr<LuaCallback> LuaCallbackPtr;
+
+namespace detail {
+// A record of exactly the class T: its instance made from T's registered class straight. The
+// binder's own road looks the dynamic type up in a map first, which is most of the cost of a
+// delivery's push; a derived object (or an unregistered class) takes that road.
+template <class T>
+bool pushExactInstance(lua_State* L, boost::shared_ptr<T>& value) {
+    namespace lb = luabind::detail;
+    if (typeid(*value) != typeid(T)) return false;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &lb::class_map_tag);
+    const lb::class_map& classes = *static_cast<const lb::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    lb::class_rep* cls = classes.get(lb::registered_class<T>::id);
+    if (!cls) return false;
+    typedef lb::pointer_holder<boost::shared_ptr<T> > Holder;
+    void* const naked = static_cast<void*>(value.get());
+    lb::object_rep* instance = lb::push_new_instance(L, cls);
+    void* storage = instance->allocate(sizeof(Holder));
+    instance->set_instance(new (storage) Holder(std::move(value), lb::registered_class<T>::id, naked));
+    return true;
+}
+}  // namespace detail
+
+// A shared object onto L's stack as its most-derived registered class, nil when empty: by the
+// binder's converter, with no registry reference on the way. Returns 1.
+template <class T>
+int pushShared(lua_State* L, const boost::shared_ptr<T>& value) {
+    if (!value) {
+        lua_pushnil(L);
+        return 1;
+    }
+    boost::shared_ptr<T> held(value);
+    if (!detail::pushExactInstance(L, held)) luabind::push(L, held);
+    return 1;
+}
 
 // Text of the value at `index`: its string form, "" for a value that is neither string nor number.
 std::string valueText(lua_State* L, int index);

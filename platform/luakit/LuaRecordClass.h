@@ -10,6 +10,7 @@
 
 #include "luakit/LuaHeaders.h"
 #include "recstore/IData.h"
+#include "recstore/RecordFamily.h"
 
 namespace luakit {
 
@@ -43,6 +44,14 @@ luabind::class_<V> listClass(const char* name) {
 
 namespace detail {
 
+// The two shares of the record classes: a credit account's own records (ZW_CREDIT_RECORD) and
+// every other one. The others go first: a credit class may derive from one of them.
+enum class RecordFamily { General, Credit };
+template <class T>
+constexpr RecordFamily familyOf() {
+    return ::zavodurez::IsCreditRecord<T>::value ? RecordFamily::Credit : RecordFamily::General;
+}
+
 // A member as a read-write property. A record held by a member (shared) is read as a copy of the
 // pointer: the binder's reference to the member would hand its holder over to Lua and leave
 // the record's member empty.
@@ -65,9 +74,12 @@ struct MemberProperty<boost::shared_ptr<T> C::*, member> {
     }
 };
 
-// Names stay referenced by the binder: string literals only.
+// Names stay referenced by the binder: string literals only. Only a record of `family`.
 template <class T, class Parent, class Members>
-void registerRecord(lua_State* L, const char* name, const char* listName, Members members) {
+void registerRecord(lua_State* L, RecordFamily family, const char* name, const char* listName, Members members) {
+    static_assert(familyOf<Parent>() == RecordFamily::General || familyOf<T>() == RecordFamily::Credit,
+                  "a class derived from a credit record is one");
+    if (familyOf<T>() != family) return;
     luabind::class_<T, luabind::bases<Parent>, boost::shared_ptr<T> > c(name);
     c.def(luabind::constructor<>());
     members(c);
@@ -82,7 +94,7 @@ void registerRecord(lua_State* L, const char* name, const char* listName, Member
     ::luakit::detail::MemberProperty<decltype(&ZwLuaSelf::member), &ZwLuaSelf::member>::bind(c, #member);
 #define ZW_LUA_RECORD(Class, Parent)                                                            \
     ::luakit::detail::registerRecord< ::zavodurez::Class, ::zavodurez::Parent>(                 \
-        L, #Class, #Class "Vec", [](luabind::class_< ::zavodurez::Class, luabind::bases< ::zavodurez::Parent>, \
+        L, family, #Class, #Class "Vec", [](luabind::class_< ::zavodurez::Class, luabind::bases< ::zavodurez::Parent>, \
                                       boost::shared_ptr< ::zavodurez::Class> >& c) {            \
             typedef ::zavodurez::Class ZwLuaSelf;                                               \
             ZW_##Class##_FIELDS(ZW_LUA_PROPERTY_)                                               \

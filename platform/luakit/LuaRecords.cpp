@@ -13,15 +13,16 @@ namespace luakit {
 const char* const kSubscriptError = "invalid vector<T> subscript";
 
 namespace detail {
-// The generated units, one per share of the record classes (classes of a record parent last).
-void registerRecordsPart1(lua_State* L);
-void registerRecordsPart2(lua_State* L);
-void registerRecordsPart3(lua_State* L);
-void registerRecordsPart4(lua_State* L);
-void registerRecordsPart5(lua_State* L);
-void registerRecordsPart6(lua_State* L);
-void registerRecordsPart7(lua_State* L);
-void registerRecordsPart8(lua_State* L);
+// The generated units, one per share of the record classes (classes of a record parent last);
+// each registers those of the family asked for.
+void registerRecordsPart1(lua_State* L, RecordFamily family);
+void registerRecordsPart2(lua_State* L, RecordFamily family);
+void registerRecordsPart3(lua_State* L, RecordFamily family);
+void registerRecordsPart4(lua_State* L, RecordFamily family);
+void registerRecordsPart5(lua_State* L, RecordFamily family);
+void registerRecordsPart6(lua_State* L, RecordFamily family);
+void registerRecordsPart7(lua_State* L, RecordFamily family);
+void registerRecordsPart8(lua_State* L, RecordFamily family);
 }  // namespace detail
 
 namespace {
@@ -32,7 +33,10 @@ using zavodurez::IDataPtr;
 using zavodurez::IDataVec;
 using zavodurez::StructDes;
 
-char g_baseKey;  // registry flag: init_RecordBase has run in the state
+// Registry flags: the unit has run in the state.
+char g_baseKey;
+char g_structsKey;
+char g_creditKey;
 
 typedef std::map<int, FieldDes> FieldDesMap;
 typedef std::map<std::string, std::string> StringMap;
@@ -85,18 +89,35 @@ void mapSet(StringMap& m, const std::string& key, const std::string& value) { m[
 bool mapHas(const StringMap& m, const std::string& key) { return m.count(key) != 0; }
 int mapSize(const StringMap& m) { return static_cast<int>(m.size()); }
 
-bool hasRecordBase(lua_State* L) {
-    lua_pushlightuserdata(L, &g_baseKey);
+bool hasRun(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
     const bool done = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return done;
 }
 
+void markRun(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void registerRecords(lua_State* L, detail::RecordFamily family) {
+    detail::registerRecordsPart1(L, family);
+    detail::registerRecordsPart2(L, family);
+    detail::registerRecordsPart3(L, family);
+    detail::registerRecordsPart4(L, family);
+    detail::registerRecordsPart5(L, family);
+    detail::registerRecordsPart6(L, family);
+    detail::registerRecordsPart7(L, family);
+    detail::registerRecordsPart8(L, family);
+}
+
 }  // namespace
 
 bool init_RecordBase(lua_State* L) {
-    if (hasRecordBase(L)) return true;
+    if (hasRun(L, &g_baseKey)) return true;
     using namespace luabind;
     module(L)[class_<FieldDes>("FieldDes")
                   .def_readonly("m_nId", &FieldDes::m_nId)
@@ -127,26 +148,25 @@ bool init_RecordBase(lua_State* L) {
                   .def("toString", &IData::toString)
                   .def("toBson", &IData::toBson),
               listClass<IDataVec>("IDataVec")];
-    lua_pushlightuserdata(L, &g_baseKey);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    markRun(L, &g_baseKey);
     return true;
 }
 
 bool init_Structs(lua_State* L) {
+    if (hasRun(L, &g_structsKey)) return true;
     init_RecordBase(L);
-    detail::registerRecordsPart1(L);
-    detail::registerRecordsPart2(L);
-    detail::registerRecordsPart3(L);
-    detail::registerRecordsPart4(L);
-    detail::registerRecordsPart5(L);
-    detail::registerRecordsPart6(L);
-    detail::registerRecordsPart7(L);
-    detail::registerRecordsPart8(L);
+    registerRecords(L, detail::RecordFamily::General);
+    markRun(L, &g_structsKey);
     return true;
 }
 
-bool init_CreditStructs(lua_State*) { return true; }
+bool init_CreditStructs(lua_State* L) {
+    if (hasRun(L, &g_creditKey)) return true;
+    init_Structs(L);  // the classes a credit record derives from
+    registerRecords(L, detail::RecordFamily::Credit);
+    markRun(L, &g_creditKey);
+    return true;
+}
 
 bool init_ClientTraderCommon(lua_State* L) {
     luabind::module(L)[listClass<std::vector<bool> >("BoolVec"), listClass<std::vector<int> >("IntVec"),

@@ -32,16 +32,6 @@ lua_State* mainThread(lua_State* L) {
     return main ? main : L;
 }
 
-void runSafely(const LuaStateGate::Work& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        YV_LOG_WARN(boost::format("%1%, %2%") % "luakit::LuaStateGate::run" % e.what());
-    } catch (...) {
-        YV_LOG_WARN(boost::format("%1%, exception") % "luakit::LuaStateGate::run");
-    }
-}
-
 }  // namespace
 
 LuaStateGate::LuaStateGate(lua_State* L) : m_state(L) {}
@@ -79,41 +69,19 @@ void LuaStateGate::setExecutor(Executor executor) {
     m_executor = std::move(shared);
 }
 
-void LuaStateGate::post(Work work) {
-    std::shared_ptr<const Executor> executor;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_state) return;
-        executor = m_executor;
-    }
-    if (!executor) {
-        runOrQueue(std::move(work));
-        return;
-    }
-    LuaStateGatePtr self = shared_from_this();
-    (*executor)([self, work = std::move(work)]() mutable { self->runOrQueue(std::move(work)); });
-}
-
-void LuaStateGate::runOrQueue(Work work) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_state) return;
-        const std::thread::id me = std::this_thread::get_id();
-        if (m_depth > 0 && m_owner != me) {
-            m_waiting.push_back(std::move(work));
-            return;
-        }
-        m_owner = me;
-        ++m_depth;
-    }
-    runSafely(work);
-    leave();
+void LuaStateGate::warnFailed(const char* what) {
+    if (what)
+        YV_LOG_WARN(boost::format("%1%, %2%") % "luakit::LuaStateGate::run" % what);
+    else
+        YV_LOG_WARN(boost::format("%1%, exception") % "luakit::LuaStateGate::run");
 }
 
 void LuaStateGate::enter() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::thread::id me = std::this_thread::get_id();
+    ++m_sleepers;
     m_free.wait(lock, [&] { return m_depth == 0 || m_owner == me; });
+    --m_sleepers;
     m_owner = me;
     ++m_depth;
 }
@@ -140,8 +108,9 @@ void LuaStateGate::leave() {
             waiting.swap(m_waiting);
             std::shared_ptr<const Executor> executor = m_executor;
             m_owner = std::thread::id();
+            const bool wake = m_sleepers > 0;
             lock.unlock();
-            m_free.notify_all();
+            if (wake) m_free.notify_all();
             LuaStateGatePtr self = shared_from_this();
             for (Work& w : waiting) (*executor)([self, w = std::move(w)]() mutable { self->runOrQueue(std::move(w)); });
             return;
@@ -161,8 +130,9 @@ void LuaStateGate::leave() {
         m_depth = 0;
     }
     m_owner = std::thread::id();
+    const bool wake = m_sleepers > 0;
     lock.unlock();
-    m_free.notify_all();
+    if (wake) m_free.notify_all();
 }
 
 LuaStateGate::Scope::Scope(LuaStateGate& gate) : m_gate(gate) { m_gate.enter(); }

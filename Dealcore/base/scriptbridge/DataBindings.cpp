@@ -31,17 +31,6 @@ namespace {
 const int kSubscribeArgs = 3;
 const int kHandlerPosition = 4;
 
-// Pushes a shared record as its most-derived registered class; nil when empty.
-template <class T>
-int pushShared(lua_State* L, const boost::shared_ptr<T>& value) {
-    if (!value) {
-        lua_pushnil(L);
-        return 1;
-    }
-    luabind::object(L, value).push(L);
-    return 1;
-}
-
 // The handler and extra values of a subscription, when the script gave a handler.
 luakit::LuaCallbackPtr scriptCallback(lua_State* L, std::string& error, bool& refused) {
     refused = false;
@@ -71,7 +60,7 @@ bool subQuoteBody(lua_State* L, std::string& error) {
     QuoteCallback handler;
     if (callback)
         handler = [callback](boost::shared_ptr<CPriceData> quote) {
-            callback->deliver([quote](lua_State* S) { return pushShared(S, quote); });
+            callback->deliver([quote = std::move(quote)](lua_State* S) { return luakit::pushShared(S, quote); });
         };
     boost::shared_ptr<CQuoteRequest> request = gateway->subQuote(platform, market, code, handler);
     lua_settop(L, 0);
@@ -93,10 +82,10 @@ bool subIDataBody(lua_State* L, std::string& error) {
     SubRequestPtr request;
     if (callback && store)
         request = store->subscribe(typeId, key, [callback](const IDataPtr& record) {
-            callback->deliver([record](lua_State* S) { return pushShared(S, record); });
+            callback->deliver([record](lua_State* S) { return luakit::pushShared(S, record); });
         });
     lua_settop(L, 0);
-    pushShared(L, request);
+    luakit::pushShared(L, request);
     return true;
 }
 

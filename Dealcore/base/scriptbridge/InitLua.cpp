@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -15,6 +16,7 @@
 #include "Dealcore/base/data/center/IPrimitive.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/scriptbridge/DataBindings.h"
+#include "Dealcore/base/scriptbridge/InitLuaTestHooks.h"
 #include "Dealcore/base/scriptbridge/ScriptHandle.h"
 #include "Dealcore/base/scriptbridge/TaskScriptbridge.h"
 #include "Dealcore/base/scriptbridge/YvRuleChecker.h"
@@ -38,6 +40,19 @@ const int YV_ERROR_DEFAULT = 300000;
 typedef std::vector<boost::shared_ptr<utils::YVError> > YVErrorVec;
 
 std::once_flag g_pcallCallbackOnce;
+
+struct TestHooks {
+    lua_Alloc alloc = nullptr;
+    void* allocData = nullptr;
+    scriptbridge::UnitRunner runUnit;
+};
+std::mutex g_hooksMutex;
+TestHooks g_hooks;
+
+TestHooks currentHooks() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_hooks;
+}
 
 // The global "g_dealcore": the root object of the moment, never a share of it (the root owns the
 // tasks whose logics own the states).
@@ -112,26 +127,55 @@ int luabindErrorHandler(lua_State* L) {
     return 1;
 }
 
+namespace scriptbridge {
+
+void setLuaAllocatorForTest(lua_Alloc alloc, void* userData) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_hooks.alloc = alloc;
+    g_hooks.allocData = alloc ? userData : nullptr;
+}
+
+void setUnitRunnerForTest(UnitRunner runner) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_hooks.runUnit = std::move(runner);
+}
+
+}  // namespace scriptbridge
+
 lua_State* initLua() {
-    lua_State* L = luaL_newstate();
+    const TestHooks hooks = currentHooks();
+    lua_State* L = hooks.alloc ? lua_newstate(hooks.alloc, hooks.allocData) : luaL_newstate();
     if (!L) return nullptr;
     // Process-wide in the binder: written once, never while another thread calls through it.
     std::call_once(g_pcallCallbackOnce, [] { luabind::set_pcall_callback(&luabindErrorHandler); });
     luaL_openlibs(L);
     luabind::open(L);
-    luakit::init_Bson(L);
-    luakit::initBase(L);
-    initData(L);
-    initTask(L);
-    luakit::init_Enums(L);
-    luakit::init_ExtraEnums(L);
-    luakit::init_Structs(L);
-    luakit::init_CreditStructs(L);
-    luakit::init_Math(L);
-    initServiceClasses(L);
-    luakit::init_ClientTraderCommon(L);
-    luakit::init_ZAVodurezCommon(L);
-    init_yvRuleChecker(L);
+    // In this order, each once; a unit's result changes nothing (a failed unit leaves the later
+    // ones to run).
+    static const struct {
+        const char* name;
+        scriptbridge::BindingUnit run;
+    } kUnits[] = {
+        {"init_Bson", &luakit::init_Bson},
+        {"initBase", &luakit::initBase},
+        {"initData", &initData},
+        {"initTask", &initTask},
+        {"init_Enums", &luakit::init_Enums},
+        {"init_ExtraEnums", &luakit::init_ExtraEnums},
+        {"init_Structs", &luakit::init_Structs},
+        {"init_CreditStructs", &luakit::init_CreditStructs},
+        {"init_Math", &luakit::init_Math},
+        {"initServiceClasses", &initServiceClasses},
+        {"init_ClientTraderCommon", &luakit::init_ClientTraderCommon},
+        {"init_ZAVodurezCommon", &luakit::init_ZAVodurezCommon},
+        {"init_yvRuleChecker", &init_yvRuleChecker},
+    };
+    for (const auto& unit : kUnits) {
+        if (hooks.runUnit)
+            hooks.runUnit(unit.name, unit.run, L);
+        else
+            unit.run(L);
+    }
     return L;
 }
 

@@ -65,15 +65,6 @@ Class taskMethods(Class binding) {
     return binding;
 }
 
-template <class T>
-int pushShared(lua_State* L, const boost::shared_ptr<T>& value) {
-    if (value)
-        luabind::object(L, value).push(L);
-    else
-        lua_pushnil(L);
-    return 1;
-}
-
 }  // namespace
 
 TaskLuaCallback::TaskLuaCallback(lua_State* L, int index, const BaseTaskLogicPtr& logic)
@@ -83,13 +74,13 @@ void TaskLuaCallback::run0() const { m_callback->deliverHere(luakit::LuaCallback
 
 template <class T>
 void TaskLuaCallback::run1(const boost::shared_ptr<T>& value) const {
-    m_callback->deliverHere([value](lua_State* L) { return pushShared(L, value); });
+    m_callback->deliverHere([value](lua_State* L) { return luakit::pushShared(L, value); });
 }
 
 void TaskLuaCallback::run2(const IDataPtr& record, const utils::YVError& error) const {
     m_callback->deliverHere([record, error](lua_State* L) {
-        pushShared(L, record);
-        pushShared(L, boost::make_shared<utils::YVError>(error));
+        luakit::pushShared(L, record);
+        luakit::pushShared(L, boost::make_shared<utils::YVError>(error));
         return 2;
     });
 }

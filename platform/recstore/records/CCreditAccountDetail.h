@@ -2,6 +2,7 @@
 // CCreditAccountDetail: the funds record of a credit (margin trading) account: every
 // CAccountDetail member plus the financing and securities-lending figures. Filed under 543
 // with the CAccountDetail key.
+#include "recstore/RecordFamily.h"
 #include "recstore/records/CAccountDetail.h"
 
 namespace zavodurez {
@@ -45,6 +46,7 @@ namespace zavodurez {
 
 class CCreditAccountDetail : public CAccountDetail {
     ZW_RECORD(CCreditAccountDetail, CAccountDetail, 10543, 543, ZW_CCreditAccountDetail_FIELDS)
+    ZW_CREDIT_RECORD
 };
 typedef boost::shared_ptr<CCreditAccountDetail> CCreditAccountDetailPtr;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recstore/Record.h"
+#include "recstore/RecordFamily.h"
 #include "recstore/records/CAccountInfo.h"
 #include "recstore/records/CZwOrderTag.h"
 
@@ -52,6 +53,7 @@ namespace zavodurez {
 
 class CStkCompacts : public IData {
     ZW_RECORD(CStkCompacts, IData, 13902, -1, ZW_CStkCompacts_FIELDS)
+    ZW_CREDIT_RECORD
 public:
     std::string getKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "recstore/Record.h"
+#include "recstore/RecordFamily.h"
 
 namespace zavodurez {
 
@@ -26,6 +27,7 @@ namespace zavodurez {
 
 class CStkSubjects : public IData {
     ZW_RECORD(CStkSubjects, IData, 13901, -1, ZW_CStkSubjects_FIELDS)
+    ZW_CREDIT_RECORD
 public:
     std::string getKey() const override;
     static std::string genKey(int platformId, const std::string& brokerId, const std::string& exchangeId,

@@ -50,6 +50,31 @@ TEST_F(DataBindingsTest, SubQuoteTruncatesThePlatformAndDeliversExtrasFirst) {
     EXPECT_EQ(2u, m_gateway->unsubscribed().size());
 }
 
+// Each delivery hands the script its own quote: one kept by the handler stays the quote it was,
+// and it is the host's record, usable wherever a script passes a quote.
+TEST_F(DataBindingsTest, AHandlerKeepsEachQuoteAsItWasGiven) {
+    ScriptState s;
+    ASSERT_EQ("", s.run(R"(
+        kept = {}
+        handle = data.subQuote(1, "SH", "600000", function(q) kept[#kept + 1] = q end)
+    )"));
+    auto first = quote("600000", 10.5);
+    auto second = quote("600000", 11.5);
+    m_gateway->deliver(first);
+    m_gateway->deliver(second);
+    first->m_dLastPrice = 12.5;
+    EXPECT_EQ("", s.run(R"(
+        collectgarbage()
+        assert(#kept == 2 and not rawequal(kept[1], kept[2]))
+        assert(kept[1].m_dLastPrice == 12.5, "the host's own record: " .. kept[1].m_dLastPrice)
+        assert(kept[2].m_dLastPrice == 11.5, kept[2].m_dLastPrice)
+        assert(kept[2]:getStructDes().m_nId == ZW_CPriceData and kept[2].m_strInstrumentID == "600000")
+    )"));
+    const luabind::object kept = luabind::globals(s.get())["kept"];
+    EXPECT_EQ(first, luabind::object_cast<boost::shared_ptr<CPriceData> >(kept[1]));
+    EXPECT_EQ(second, luabind::object_cast<boost::shared_ptr<CPriceData> >(kept[2]));
+}
+
 TEST_F(DataBindingsTest, ArgumentsAreCheckedByCountThenExactType) {
     CAccountDataPtr store = makeStore(0, "D1");
     ScriptState s;

@@ -1,10 +1,16 @@
-// A fresh script state: its globals, the service classes and the independence of two states.
+// A fresh script state: its globals, the service classes and the independence of two states;
+// the factory when the interpreter makes no state and when a binding unit fails; the record
+// classes registered by their two units.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/scriptbridge/InitLuaTestHooks.h"
 #include "kit/store/StoreFixture.h"
+#include "luakit/LuaRecords.h"
 #include "recstore/records/CCreditAccountDetail.h"
 #include "recstore/records/COrderInfo.h"
 #include "recstore/records/CStkCompacts.h"
@@ -138,8 +144,7 @@ TEST_F(InitLuaTest, ARecordsSubObjectAssignedFromLuaIsTheSameObject) {
     EXPECT_EQ("N1", native->m_accountInfo->m_strAccountId);
 }
 
-// The credit records need no registration of their own: they are record classes as any other,
-// and one handed over as a plain record reaches the script as its own class.
+// A credit record handed over as a plain record reaches the script as its own class.
 TEST_F(InitLuaTest, CreditRecordsReachScriptsAsTheirOwnClasses) {
     ScriptState s;
     auto detail = boost::make_shared<CCreditAccountDetail>();
@@ -154,6 +159,109 @@ TEST_F(InitLuaTest, CreditRecordsReachScriptsAsTheirOwnClasses) {
         contracts:push_back(contract)
         assert(contracts:size() == 1)
     )"));
+}
+
+// The record classes come in two units: the credit records only from the second, each class
+// once however often a unit runs.
+TEST_F(InitLuaTest, CreditRecordClassesComeFromTheirOwnUnit) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luabind::open(L);
+    const char* const creditClasses = R"(
+        for _, name in ipairs({"CCreditAccountDetail", "CStkSubjects", "CStkCompacts", "CStkCompactsVec"}) do
+            assert((_G[name] ~= nil) == expected, name)
+        end
+    )";
+    ASSERT_TRUE(luakit::init_Structs(L));
+    EXPECT_EQ("", scripttest::runChunk(L, "assert(COrderInfo ~= nil and CAccountDetail ~= nil and COrderInfoVec ~= nil)"));
+    EXPECT_EQ("", scripttest::runChunk(L, std::string("expected = false\n") + creditClasses));
+    ASSERT_TRUE(luakit::init_Structs(L));
+    EXPECT_EQ("", scripttest::runChunk(L, "orderClass = COrderInfo"));
+
+    ASSERT_TRUE(luakit::init_CreditStructs(L));
+    ASSERT_TRUE(luakit::init_CreditStructs(L));
+    ASSERT_TRUE(luakit::init_Structs(L));
+    EXPECT_EQ("", scripttest::runChunk(L, std::string("expected = true\n") + creditClasses));
+    EXPECT_EQ("", scripttest::runChunk(L, R"(
+        assert(rawequal(orderClass, COrderInfo), "registered once")
+        local detail = CCreditAccountDetail()
+        detail.m_dFinEnbuyBalance = 5
+        detail.m_dBalance = 7  -- a member of the parent class
+        assert(detail.m_dFinEnbuyBalance == 5 and detail.m_dBalance == 7)
+        assert(detail:getStructDes().m_nBaseId == 543, "filed as a funds record")
+    )"));
+    lua_close(L);
+}
+
+// The factory's test seams, put back at the end of each case.
+class InitLuaFailureTest : public InitLuaTest {
+protected:
+    ~InitLuaFailureTest() override {
+        scriptbridge::setLuaAllocatorForTest(nullptr, nullptr);
+        scriptbridge::setUnitRunnerForTest(scriptbridge::UnitRunner());
+    }
+    // Records every unit's name; `standIn` decides what a unit does instead (or nothing).
+    void watchUnits(std::function<bool(const std::string&, scriptbridge::BindingUnit, lua_State*)> standIn) {
+        scriptbridge::setUnitRunnerForTest([this, standIn](const char* name, scriptbridge::BindingUnit unit, lua_State* L) {
+            m_units.push_back(name);
+            return standIn(name, unit, L);
+        });
+    }
+    std::vector<std::string> m_units;
+};
+
+void* refuseEverything(void*, void* block, size_t, size_t size) {
+    if (size == 0) std::free(block);
+    return nullptr;
+}
+
+TEST_F(InitLuaFailureTest, NoStateFromTheInterpreterRunsNoUnit) {
+    watchUnits([](const std::string&, scriptbridge::BindingUnit unit, lua_State* L) { return unit(L); });
+    scriptbridge::setLuaAllocatorForTest(&refuseEverything, nullptr);
+    EXPECT_EQ(nullptr, initLua());
+    EXPECT_TRUE(m_units.empty());
+
+    scriptbridge::setLuaAllocatorForTest(nullptr, nullptr);
+    ScriptState s;
+    ASSERT_TRUE(s.get()) << "the default allocator again";
+    const std::vector<std::string> order = {"init_Bson",          "initBase",           "initData",
+                                            "initTask",           "init_Enums",         "init_ExtraEnums",
+                                            "init_Structs",       "init_CreditStructs", "init_Math",
+                                            "initServiceClasses", "init_ClientTraderCommon",
+                                            "init_ZAVodurezCommon", "init_yvRuleChecker"};
+    EXPECT_EQ(order, m_units) << "every unit once, in order";
+}
+
+// A unit that fails, having registered nothing or part of its names: the state comes back with
+// every later unit's names.
+TEST_F(InitLuaFailureTest, AFailedUnitLeavesTheLaterUnitsInPlace) {
+    const char* const laterNames = R"(
+        assert(LLV_ERROR == 4 and COrderInfo ~= nil and CStkCompacts ~= nil, "steps 8 to 11")
+        assert(YVError ~= nil and g_dealcore ~= nil and KEY_SPLITTER == "____", "step 13")
+        assert(StringMap ~= nil and getCodeOrderParms ~= nil, "steps 15 and 16")
+        assert(data ~= nil and type(data.subQuote) == "function", "the unit before it")
+    )";
+    struct Case {
+        const char* unit;
+        bool runsFirst;  // it registers its names, then reports failure
+        const char* itsNames;
+    } cases[] = {
+        {"initTask", false, "assert(task_helper == nil)"},
+        {"initTask", true, "assert(type(task_helper.startTimer) == 'function')"},
+        {"init_Math", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + (c.runsFirst ? " runs, then fails" : " registers nothing"));
+        watchUnits([c](const std::string& name, scriptbridge::BindingUnit unit, lua_State* L) {
+            if (name != c.unit) return unit(L);
+            if (c.runsFirst) unit(L);
+            return false;
+        });
+        ScriptState s;
+        ASSERT_TRUE(s.get());
+        EXPECT_EQ("", s.run(laterNames));
+        EXPECT_EQ("", s.run(c.itsNames));
+    }
 }
 
 }  // namespace
