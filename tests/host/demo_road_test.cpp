@@ -182,6 +182,15 @@ protected:
     testsupport::TempInstall dir;
     std::map<std::string, std::string> m_bin;
     int m_daemonPort = 0;
+    // The daemon on the installation; its output goes to daemon.out.
+    wardtest::Launch startDaemon() {
+        wardtest::Launch out;
+        out.outFile = dir.root.string() + "/daemon.out";
+        out.errFile = out.outFile + ".err";
+        m_daemon = wardtest::runIn(dir.bin(), m_bin["Wardkeep"], {"../config/wardkeep.xml"}, out);
+        return out;
+    }
+
     pid_t m_daemon = -1;
 };
 
@@ -189,10 +198,7 @@ TEST_F(DemoRoadTest, TheQuoteServerAndTheFrontKilledMidMorningAndTheMorningEndsW
     const std::string planned = plannedFigures();
     ASSERT_FALSE(planned.empty());
 
-    wardtest::Launch daemonOut;
-    daemonOut.outFile = dir.root.string() + "/daemon.out";
-    daemonOut.errFile = daemonOut.outFile + ".err";
-    m_daemon = wardtest::runIn(dir.bin(), m_bin["Wardkeep"], {"../config/wardkeep.xml"}, daemonOut);
+    const wardtest::Launch daemonOut = startDaemon();
     ASSERT_TRUE(waitUntil([&] { return dir.addrFile()["binded"] == "true"; }));
     // A client's login makes the daemon start its programs.
     testsupport::DaemonProtocolClient client(m_daemonPort, dir.userdata());
@@ -219,10 +225,7 @@ TEST_F(DemoRoadTest, TheQuoteServerAndTheFrontKilledMidMorningAndTheMorningEndsW
 }
 
 TEST_F(DemoRoadTest, AStopDuringTheMorningSavesItAndTheNextStartContinues) {
-    wardtest::Launch daemonOut;
-    daemonOut.outFile = dir.root.string() + "/daemon.out";
-    daemonOut.errFile = daemonOut.outFile + ".err";
-    m_daemon = wardtest::runIn(dir.bin(), m_bin["Wardkeep"], {"../config/wardkeep.xml"}, daemonOut);
+    startDaemon();
     ASSERT_TRUE(waitUntil([&] { return dir.addrFile()["binded"] == "true"; }));
     {
         testsupport::DaemonProtocolClient client(m_daemonPort, dir.userdata());
@@ -239,7 +242,7 @@ TEST_F(DemoRoadTest, AStopDuringTheMorningSavesItAndTheNextStartContinues) {
     EXPECT_FALSE(reportHas(kMorningDone));
 
     fs::remove(dir.userdata() + "/addr.xml");
-    m_daemon = wardtest::runIn(dir.bin(), m_bin["Wardkeep"], {"../config/wardkeep.xml"}, daemonOut);
+    startDaemon();
     ASSERT_TRUE(waitUntil([&] { return dir.addrFile()["binded"] == "true"; }));
     testsupport::DaemonProtocolClient client(m_daemonPort, dir.userdata());
     ASSERT_TRUE(client.connectNow());
