@@ -97,5 +97,6 @@ void registerRecord(lua_State* L, RecordFamily family, const char* name, const c
         L, family, #Class, #Class "Vec", [](luabind::class_< ::zavodurez::Class, luabind::bases< ::zavodurez::Parent>, \
                                       boost::shared_ptr< ::zavodurez::Class> >& c) {            \
             typedef ::zavodurez::Class ZwLuaSelf;                                               \
+            (void)sizeof(ZwLuaSelf*);                                                           \
             ZW_##Class##_FIELDS(ZW_LUA_PROPERTY_)                                               \
         });

@@ -1201,6 +1201,25 @@ std::vector<std::string> Desk::ordersLeftBehind() const {
     std::vector<std::string> behind;
     for (const Instruction& instruction : m_instructions) {
         const DeskStep& step = m_config.plan[instruction.step];
+        if (step.kind == DeskStep::SLICED) {
+            // Its slices wait in real time while the replay runs faster than the market: with
+            // its last slice ended, the replay waits for the next one, so each slice trades at
+            // the quotes of its own time, not at whatever quote the replay has reached.
+            const std::vector<COrderInfoPtr> orders = instruction.task->getOrders();
+            bool live = false;
+            for (const COrderInfoPtr& order : orders)
+                live = live || (order && order->m_dCompleteTime <= 0.0 && order->m_nBusinessNum < order->m_nOrderNum);
+            CTaskDetailPtr detail = instruction.task->getTaskDetail();
+            bool running = false;
+            {
+                IData::Lock lock(detail);
+                running = detail->m_eStatus < TASK_STATUS_COMPLETED;
+            }
+            const std::string key = "slice " + std::to_string(instruction.step) + " " + std::to_string(orders.size());
+            if (running && !live && orders.size() < static_cast<size_t>(step.slices) && !m_heldOut.count(key))
+                behind.push_back(key);
+            continue;
+        }
         if (step.kind != DeskStep::ALGORITHM) continue;
         auto last = m_lastPrices.find(step.market + " " + step.code);
         if (last == m_lastPrices.end()) continue;
@@ -1216,7 +1235,7 @@ std::vector<std::string> Desk::ordersLeftBehind() const {
 void Desk::holdForAlgorithms() {
     // The market the desk replays moves faster than it traded: it waits, as the market's pace
     // would, for an algorithmic trade to cancel a live order the last price has left and to
-    // order its remainder again.
+    // order its remainder again, and for a sliced trade's next slice.
     // A stop does not wait: the daemon's grace before its kill is shorter than a full hold.
     for (int round = 0; round < kHoldRounds && !m_stopRequested && !ordersLeftBehind().empty(); ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kMirrorWaitMs));
