@@ -279,6 +279,9 @@ void BrokerSimulator::publishQuote(boost::shared_ptr<CPriceData> quote) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quotes[key] = quote;
             ++m_quoteSequence;
+            // The last quotes and their count are part of the books: a restart takes up the
+            // market where it was, not at the quotes of the last fill.
+            m_booksChanged = true;
             for (const auto& entry : m_subscribers)
                 if (entry.second.first == key) targets.push_back(entry.second.second);
             match(key, out);

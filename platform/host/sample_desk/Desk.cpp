@@ -1063,6 +1063,15 @@ int Desk::runMorning() {
         m_lastQuoteSeconds = quotes[first - 1].seconds;
         while (nextStep < m_config.plan.size() && m_config.plan[nextStep].seconds <= quotes[first - 1].seconds)
             ++nextStep;
+        // The broker's last quotes, as its books kept them, reach the core again: the stores
+        // value their holdings at them even when nothing is left to replay.
+        for (const DeskInstrument& instrument : m_config.instruments) {
+            boost::shared_ptr<CPriceData> last = m_broker->queryQuote(0, instrument.market, instrument.code);
+            if (!last) continue;
+            m_lastPrices[instrument.market + " " + instrument.code] = last->m_dLastPrice;
+            m_broker->deliverQuote(last);
+        }
+        settle();
     }
     const size_t progressEvery = quotes.size() >= 10 ? quotes.size() / 10 : 1;
     for (size_t i = first; i < quotes.size() && !m_stopRequested; ++i) {
