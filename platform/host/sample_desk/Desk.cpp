@@ -1204,7 +1204,18 @@ void fundsRow(std::ostringstream& table, const std::string& name, const boost::s
     table << row;
 }
 
+// An order still working at the broker: neither complete nor wholly dealt.
+bool liveOrder(const COrderInfoPtr& order) {
+    return order && order->m_dCompleteTime <= 0.0 && order->m_nBusinessNum < order->m_nOrderNum;
+}
+
 }  // namespace
+
+bool Desk::running(const Instruction& instruction) {
+    CTaskDetailPtr detail = instruction.task->getTaskDetail();
+    IData::Lock lock(detail);
+    return detail->m_eStatus < TASK_STATUS_COMPLETED;
+}
 
 std::vector<std::string> Desk::ordersLeftBehind() const {
     std::vector<std::string> behind;
@@ -1215,17 +1226,10 @@ std::vector<std::string> Desk::ordersLeftBehind() const {
             // its last slice ended, the replay waits for the next one, so each slice trades at
             // the quotes of its own time, not at whatever quote the replay has reached.
             const std::vector<COrderInfoPtr> orders = instruction.task->getOrders();
-            bool live = false;
-            for (const COrderInfoPtr& order : orders)
-                live = live || (order && order->m_dCompleteTime <= 0.0 && order->m_nBusinessNum < order->m_nOrderNum);
-            CTaskDetailPtr detail = instruction.task->getTaskDetail();
-            bool running = false;
-            {
-                IData::Lock lock(detail);
-                running = detail->m_eStatus < TASK_STATUS_COMPLETED;
-            }
+            const bool live = std::any_of(orders.begin(), orders.end(), liveOrder);
             const std::string key = "slice " + std::to_string(instruction.step) + " " + std::to_string(orders.size());
-            if (running && !live && orders.size() < static_cast<size_t>(step.slices) && !m_heldOut.count(key))
+            if (running(instruction) && !live && orders.size() < static_cast<size_t>(step.slices) &&
+                !m_heldOut.count(key))
                 behind.push_back(key);
             continue;
         }
@@ -1233,7 +1237,7 @@ std::vector<std::string> Desk::ordersLeftBehind() const {
         auto last = m_lastPrices.find(step.market + " " + step.code);
         if (last == m_lastPrices.end()) continue;
         for (const COrderInfoPtr& order : instruction.task->getOrders()) {
-            if (!order || order->m_dCompleteTime > 0.0 || order->m_nBusinessNum >= order->m_nOrderNum) continue;
+            if (!liveOrder(order)) continue;
             if (!isZero(order->m_dPrice - last->second) && !m_heldOut.count(order->getKey()))
                 behind.push_back(order->getKey());
         }
@@ -1256,11 +1260,7 @@ void Desk::holdForAlgorithms() {
 
 size_t Desk::runningInstructions() const {
     size_t running = 0;
-    for (const Instruction& instruction : m_instructions) {
-        CTaskDetailPtr detail = instruction.task->getTaskDetail();
-        IData::Lock lock(detail);
-        running += detail->m_eStatus < TASK_STATUS_COMPLETED;
-    }
+    for (const Instruction& instruction : m_instructions) running += Desk::running(instruction);
     return running;
 }
 

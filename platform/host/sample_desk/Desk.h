@@ -170,6 +170,8 @@ private:
     size_t runningInstructions() const;
     // The keys of the algorithmic trades' live orders away from the last price of their
     // instrument (those already waited for in vain left out).
+    // Whether the instruction's task has not ended yet.
+    static bool running(const Instruction& instruction);
     std::vector<std::string> ordersLeftBehind() const;
     void holdForAlgorithms();
     void watchStatistics();
