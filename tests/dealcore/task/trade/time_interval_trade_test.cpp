@@ -314,7 +314,8 @@ TEST_F(TimeIntervalTradeTest, ARefusedSliceAndOneCancelledPartDealtAreFollowedBy
 }
 
 TEST_F(TimeIntervalTradeTest, ATimerErrorArmsTheWaitAgainAndIsLoggedOnce) {
-    TaskImpPtr task = start(fixedBuy(1000));
+    // Slices draw 100 to 500: two of them never reach 2000, so a third always follows.
+    TaskImpPtr task = start(fixedBuy(2000));
     ASSERT_TRUE(task);
     boost::shared_ptr<CTimeIntervalAlgorithmTrade> trade = sliced(task);
     ASSERT_TRUE(trade);
