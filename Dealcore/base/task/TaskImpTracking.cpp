@@ -71,6 +71,12 @@ void TaskImp::onOrder(const IDataPtr& data) {
         onOrder(order, -1, detail);
     }
     if (orderCompleted(*detail)) unsubscribe(order);
+    // A stopped task's last order ending without a deal (a cancel) tears it down, as a deal does;
+    // else its logic, timers and quote subscriptions would outlive the stop.
+    if (order && orderCompleted(*detail) && isCompleted()) {
+        boost::shared_ptr<TaskImp> me = self();
+        boost::asio::post(*m_strand, [me]() { me->complete(); });
+    }
 }
 
 void TaskImp::onOrder(COrderInfoPtr order, int64_t requestId, const IDataPtr& data) {

@@ -8,6 +8,7 @@
 
 #include "Dealcore/Dealcore.h"
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/scriptbridge/LuaTaskLogic.h"
 #include "Dealcore/base/task/trade/TradeLogics.h"
 #include "host/broker_sim/BrokerSimulator.h"
@@ -35,9 +36,20 @@ protected:
         m_core->setPrimitive(m_broker);
     }
     void TearDown() override {
-        m_broker->drain();
-        testkit::TestClock::runStrand();
+        settle();
         if (m_root) {
+            // A running task keeps its quote handles, and a handle ends its subscription through
+            // the gateway of the moment: stopped here, while this test's broker is installed, so a
+            // handle released later never unsubscribes the next test's ids from the next broker.
+            for (const TaskImpPtr& task : m_root->getTasks()) {
+                if (task->isCompleted()) continue;
+                task->dispatch(tasktest::makeOp(TASK_OP_STOP));
+                // A stopped task completes once its orders have ended.
+                for (const COrderInfoPtr& order : task->getOrders())
+                    if (order && !(order->m_dCompleteTime > PRICE_TOLERANCE))
+                        task->cancel_async(order, [](const IDataPtr&, const utils::YVError&) {});
+            }
+            settle();
             m_root->stopServices();
             for (const TaskImpPtr& task : m_root->getTasks()) tasktest::linkedTasks().push_back(task);
             m_root->removeAll();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Dealcore/base/data/rules/DoubleCompare.h"
+#include "kit/LogCapture.h"
 #include "task/trade/TradeEndToEnd.h"
 
 namespace zavodurez {
@@ -162,6 +163,27 @@ TEST_F(PriceTriggeredTradeTest, ARemainderEndingWhilePausedIsReorderedByTheFirst
     COrderInfoPtr reorder = boost::dynamic_pointer_cast<COrderInfo>(m_broker->orders().back());
     ASSERT_TRUE(reorder);
     EXPECT_EQ(700, reorder->m_nOrderNum);
+}
+
+TEST_F(PriceTriggeredTradeTest, AStopCancelsTheRestingOrderAndItsEndTearsTheTaskDown) {
+    CCodeOrderParamPtr param = upwardBuy();
+    param->m_dCancelInterval = 1000.0;  // no cancel check of its own
+    m_task = runTask(param, ORDER_TYPE_ALGORITHM);
+    ASSERT_TRUE(m_task);
+    quote(10.01, 10.05, 0);
+    ASSERT_EQ(1u, liveOrders());
+    testkit::ScopedLogCapture log(utils::LOG_LEVEL_INFO);
+    m_task->dispatch(tasktest::makeOp(TASK_OP_STOP));
+    settle();
+    EXPECT_EQ(TASK_STATUS_STOPPED, m_task->getTaskDetail()->m_eStatus);
+    EXPECT_EQ(1u, m_broker->cancels().size());
+    EXPECT_EQ(0u, liveOrders());
+    EXPECT_EQ(1u, m_broker->orders().size()) << "nothing is ordered after the stop";
+    EXPECT_EQ(1, log.count("[op] complete."));
+    EXPECT_EQ(0u, m_broker->liveSubscriptions()) << "its quote subscriptions end with it";
+    quote(10.3, 10.3, 0);
+    advance(3000);
+    EXPECT_EQ(1u, m_broker->orders().size()) << "no cycle runs after the tear-down";
 }
 
 TEST_F(PriceTriggeredTradeTest, PauseStopsTheCyclesAndResumeKeepsOneCycleAndOneHandler) {
