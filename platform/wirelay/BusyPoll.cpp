@@ -98,8 +98,20 @@ SpinGovernor& spinGovernorOfThisThread() {
     return governor;
 }
 
+bool spinningAllowedNow() {
+    if (busyPollMicros() <= 0) return false;
+    const auto now = SpinGovernor::Clock::now();
+    return spinGovernorOfThisThread().allowed(now, machineHasIdleCore(now));
+}
+
 void runWithBusyPoll(boost::asio::io_context& io) {
     while (!io.stopped()) {
+        // No spin to come: the service's own wait, without a look that finds nothing before it
+        // (one system call less per wake-up).
+        if (!spinningAllowedNow()) {
+            io.run_one();
+            continue;
+        }
         if (io.poll() > 0) continue;
         if (io.stopped()) break;
         if (busyPoll([&io] { return io.poll() > 0; })) continue;

@@ -65,6 +65,9 @@ void runWithBusyPoll(boost::asio::io_context& io);
 
 SpinGovernor& spinGovernorOfThisThread();
 
+// Whether a busy poll on this thread would spin now (it is on, and the governor allows it).
+bool spinningAllowedNow();
+
 template <class Ready>
 bool busyPoll(Ready ready) {
     const int micros = busyPollMicros();
