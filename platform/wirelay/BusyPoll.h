@@ -4,10 +4,10 @@
 // (sent a request, answered one) polls for a few tens of microseconds first. It does not
 // spin where that takes a core from someone: while the machine has no idle core (runnable
 // threads at least its cores) or its load average of the last minute leaves fewer than two
-// cores free (a spinner holds one while its peer needs another for the answer), for a while after the thread lost its core during a spin, and
-// for a while after a streak of spins that found nothing came close together (each further
-// streak doubles the pause; a spin that finds work, or a quiet while, starts again from the
-// first). Spins that find nothing now and then cost next to nothing and change nothing. A spin
+// cores free (a spinner holds one while its peer needs another for the answer), for a while
+// after the thread lost its core during a spin, and for a while after a streak of spins that
+// found nothing came close together (each further streak doubles the pause; a spin that finds
+// work, or a quiet while, starts again from the first). Spins that find nothing now and then cost next to nothing and change nothing. A spin
 // whose first look finds work saved no wake-up (the work was there): a streak of those pauses
 // spinning too, since a thread fed that fast by many peers gathers more per wake-up asleep
 // than it does taking each piece as it comes.
