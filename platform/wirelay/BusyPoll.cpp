@@ -25,26 +25,37 @@ int usableCores() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// Threads runnable on the machine now (the fourth field of the load average, "R/T"); -1 when
-// it cannot be read.
-int runnableThreads() {
+// The load average of the last minute and the threads runnable on the machine now (the first
+// and the fourth field, "R/T"); false when they cannot be read.
+bool readLoad(double& loadAverage, int& runnable) {
     const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) return false;
     char buf[128];
     const ssize_t n = ::read(fd, buf, sizeof buf - 1);
     ::close(fd);
-    if (n <= 0) return -1;
+    if (n <= 0) return false;
     buf[n] = '\0';
+    char* end = nullptr;
+    loadAverage = std::strtod(buf, &end);
+    if (end == buf) return false;
     const char* p = buf;
     for (int field = 0; field < 3; ++field) {
         while (*p && *p != ' ') ++p;
         while (*p == ' ') ++p;
     }
-    char* end = nullptr;
     const long r = std::strtol(p, &end, 10);
-    return end != p && *end == '/' ? static_cast<int>(r) : -1;
+    if (end == p || *end != '/') return false;
+    runnable = static_cast<int>(r);
+    return true;
 }
 }  // namespace
+
+bool roomToSpin(int runnable, double loadAverage, int cores) {
+    // A spinner keeps its core while the peer that makes its answer needs another one: both
+    // must fit now and, on average, over the last minute (builds beside it start and end
+    // their jobs faster than the readings come).
+    return runnable < cores && loadAverage <= cores - SPIN_SPARE_CORES;
+}
 
 void setBusyPollMicros(int micros) { g_busyPollMicros = std::max(0, micros); }
 
@@ -87,8 +98,10 @@ bool machineHasIdleCore(SpinGovernor::Clock::time_point now) {
     if (at >= due &&
         nextRead.compare_exchange_strong(due, (now + LOAD_READ_EVERY).time_since_epoch().count(),
                                          std::memory_order_relaxed)) {
-        const int runnable = runnableThreads();
-        idle.store(runnable < 0 || runnable < cores, std::memory_order_relaxed);
+        double loadAverage = 0;
+        int runnable = 0;
+        idle.store(!readLoad(loadAverage, runnable) || roomToSpin(runnable, loadAverage, cores),
+                   std::memory_order_relaxed);
     }
     return idle.load(std::memory_order_relaxed);
 }
@@ -98,8 +111,20 @@ SpinGovernor& spinGovernorOfThisThread() {
     return governor;
 }
 
+bool spinningAllowedNow() {
+    if (busyPollMicros() <= 0) return false;
+    const auto now = SpinGovernor::Clock::now();
+    return spinGovernorOfThisThread().allowed(now, machineHasIdleCore(now));
+}
+
 void runWithBusyPoll(boost::asio::io_context& io) {
     while (!io.stopped()) {
+        // No spin to come: the service's own wait, without a look that finds nothing before it
+        // (one system call less per wake-up).
+        if (!spinningAllowedNow()) {
+            io.run_one();
+            continue;
+        }
         if (io.poll() > 0) continue;
         if (io.stopped()) break;
         if (busyPoll([&io] { return io.poll() > 0; })) continue;

@@ -3,10 +3,11 @@
 // a sleeping thread costs more than a loopback round trip, so a thread that has just worked
 // (sent a request, answered one) polls for a few tens of microseconds first. It does not
 // spin where that takes a core from someone: while the machine has no idle core (runnable
-// threads at least its cores), for a while after the thread lost its core during a spin, and
-// for a while after a streak of spins that found nothing came close together (each further
-// streak doubles the pause; a spin that finds work, or a quiet while, starts again from the
-// first). Spins that find nothing now and then cost next to nothing and change nothing. A spin
+// threads at least its cores) or its load average of the last minute leaves fewer than two
+// cores free (a spinner holds one while its peer needs another for the answer), for a while
+// after the thread lost its core during a spin, and for a while after a streak of spins that
+// found nothing came close together (each further streak doubles the pause; a spin that finds
+// work, or a quiet while, starts again from the first). Spins that find nothing now and then cost next to nothing and change nothing. A spin
 // whose first look finds work saved no wake-up (the work was there): a streak of those pauses
 // spinning too, since a thread fed that fast by many peers gathers more per wake-up asleep
 // than it does taking each piece as it comes.
@@ -51,8 +52,14 @@ private:
     int m_nPauses = 0;  // pauses since the last spin that found work
 };
 
-// Whether the machine has a core nobody runs on (read at most every few milliseconds).
+// Whether the machine has room for a spin (read at most every few milliseconds; yes where the
+// load cannot be read).
 bool machineHasIdleCore(SpinGovernor::Clock::time_point now);
+// Cores a spin needs free on average: its own and one for the peer that answers it.
+constexpr int SPIN_SPARE_CORES = 2;
+// The rule behind it: `runnable` threads now (this one among them), the load average of the
+// last minute, the cores this process may use.
+bool roomToSpin(int runnable, double loadAverage, int cores);
 
 // Polls `ready` (cheap, non-blocking; true once there is something to do) for up to the busy
 // poll time where the thread's governor allows; whether it said true.
@@ -64,6 +71,9 @@ bool busyPoll(Ready ready);
 void runWithBusyPoll(boost::asio::io_context& io);
 
 SpinGovernor& spinGovernorOfThisThread();
+
+// Whether a busy poll on this thread would spin now (it is on, and the governor allows it).
+bool spinningAllowedNow();
 
 template <class Ready>
 bool busyPoll(Ready ready) {

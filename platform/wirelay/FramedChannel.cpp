@@ -1,9 +1,11 @@
 #include "wirelay/FramedChannel.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -390,6 +392,13 @@ bool FramedChannel::watchOnOwn() {
     std::lock_guard<std::mutex> lock(m_handOverMutex);
     const int fd = m_socket.release(ec);
     if (ec) return false;
+    // A caller then waits for its answer in the read itself (no poll before it): the socket
+    // blocks, with a time limit per read, and every other call on it says not to block.
+    const int flags = ::fcntl(fd, F_GETFL);
+    const timeval slice{0, CALLER_WAIT_SLICE_MS * 1000};
+    if (flags >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) == 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        m_bOwnBlocks = true;
     std::lock_guard<std::mutex> watchLock(m_watchMutex);
     m_nOwnFd = fd;
     m_watch = std::move(watch);
@@ -620,16 +629,21 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
         }
     };
     std::string failure;
-    // Just sent: the answer cannot be there yet, so the first step waits instead of reading.
-    bool wait = true;
+    const bool blocks = m_bOwnBlocks;
+    // Just sent: the answer cannot be there yet. Where spinning is on it is polled for a
+    // while; then the read itself waits where the socket blocks (a slice at a time, so that
+    // the deadline and an answer taken another way are seen), else a poll does.
+    bool first = true;
     while (!found && decodeBuffered(each, false) && !found) {
-        if (wait) {
-            wait = false;
-            if (!waitReadable(fd, deadline, waiting, failure)) break;
+        if (first) {
+            first = false;
+            pollfd p{fd, POLLIN, 0};
+            const bool ready = busyPoll([&p] { return ::poll(&p, 1, 0) != 0; });
+            if (!ready && !blocks && !waitReadable(fd, deadline, waiting, failure)) break;
         }
         if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
         const std::size_t room = m_in.size() - m_nInLen;
-        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, blocks ? 0 : MSG_DONTWAIT);
         if (n > 0) {
             m_nInLen += static_cast<std::size_t>(n);
             noteReceived();
@@ -639,6 +653,13 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
             break;
+        }
+        if (blocks) {
+            // A slice passed with nothing.
+            if ((deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= deadline) ||
+                !waiting())
+                break;
+            continue;
         }
         if (!waitReadable(fd, deadline, waiting, failure)) break;
     }
@@ -679,8 +700,6 @@ void FramedChannel::letReadGo() {
 bool FramedChannel::waitReadable(int fd, std::chrono::steady_clock::time_point deadline,
                                  const boost::function<bool()>& waiting, std::string& failure) {
     pollfd p{fd, POLLIN, 0};
-    // The answer of a request just sent comes soon: polled for a while before sleeping.
-    if (busyPoll([&p] { return ::poll(&p, 1, 0) != 0; })) return true;
     for (;;) {
         int ms = CALLER_WAIT_SLICE_MS;
         if (deadline != std::chrono::steady_clock::time_point::max()) {
@@ -1004,7 +1023,7 @@ std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer
         }
         ssize_t sent;
         do {
-            sent = ::sendmsg(m_nOwnFd, &msg, MSG_NOSIGNAL);
+            sent = ::sendmsg(m_nOwnFd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         } while (sent < 0 && errno == EINTR);
         if (sent >= 0)
             n = static_cast<std::size_t>(sent);

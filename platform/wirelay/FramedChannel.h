@@ -347,6 +347,7 @@ private:
     // the strand under m_handOverMutex and m_watchMutex, set before m_bReadyWaits), and the
     // channel's own epoll set of it.
     int m_nOwnFd = -1;
+    bool m_bOwnBlocks = false;  // m_nOwnFd blocks (reads time out in slices): other calls say MSG_DONTWAIT
     std::unique_ptr<boost::asio::posix::stream_descriptor> m_watch;
     std::mutex m_watchMutex;  // guards m_watch's waits and close, and the seven below
     bool m_bWatchPending = false;  // a wait on m_watch is queued

@@ -87,6 +87,28 @@ TEST(SpinGovernor, AfterAQuietWhileThePausesStartShortAgain) {
     EXPECT_EQ(g.pausedUntil(), later + SpinGovernor::FIRST_PAUSE);
 }
 
+TEST(SpinRoom, ASpinNeedsAnIdleCoreNowAndTwoFreeOnAverage) {
+    struct Case {
+        int runnable;
+        double loadAverage;
+        int cores;
+        bool spins;
+    } const cases[] = {
+        {3, 2.0, 15, true},
+        {14, 13.0, 15, true},   // two cores free on average, one now
+        {15, 2.0, 15, false},   // every core taken at this moment
+        {20, 13.0, 15, false},
+        {5, 13.5, 15, false},   // a quiet moment on a machine busy over the minute
+        {5, 15.0, 15, false},
+        {1, 0.0, 2, true},
+        {1, 0.5, 2, false},     // two cores cannot hold a spinner and its peer beside anyone
+        {0, 0.0, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(net::detail::roomToSpin(c.runnable, c.loadAverage, c.cores), c.spins)
+            << c.runnable << " runnable, load " << c.loadAverage << " on " << c.cores << " cores";
+}
+
 TEST(SpinGovernor, LosingTheCoreWhileSpinningPausesAtOnce) {
     SpinGovernor g;
     g.ended(T0, false, true);

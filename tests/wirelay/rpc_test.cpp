@@ -317,6 +317,59 @@ TEST_F(Rpc, EachRequestTimesOutOnceAtItsOwnDeadline) {
     }
 }
 
+// A caller that reads its answer itself waits in the socket's read: a time-out, the server
+// cutting the connection and the client closed from another thread each end that wait with
+// their own error, never leaving the caller on the socket.
+TEST_F(Rpc, ACallerWaitingInItsReadIsEndedByATimeOutACutAndAClose) {
+    struct Case {
+        const char* name;
+        const char* function;
+        int timeoutSeconds;
+        bool closeClient;
+        int error;
+    };
+    const Case cases[] = {
+        {"time-out", "slow", 1, false, WIRE_ERR_TIMEOUT},
+        {"server cuts", "cut", 0, false, WIRE_ERR_CONNECTION_LOST},
+        {"client closed", "slow", 0, true, WIRE_ERR_CLOSED},
+    };
+    std::atomic<int> slowSeen{0};
+    RPCFuncTable t;
+    t["echo"] = echo;
+    t["slow"] = [&](const bson::BSONObj&, long long, const NetConnectionPtr&) {
+        ++slowSeen;
+        return bson::BSONObj();
+    };
+    t["cut"] = [](const bson::BSONObj&, long long, const NetConnectionPtr& c) {
+        c->close();
+        return bson::BSONObj();
+    };
+    startServer(t);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cfg = quickConfig();
+        cfg.requestTimeoutSecond = c.timeoutSeconds;
+        cfg.reconnectSecond = 0;
+        auto client = connectedClient(cfg);
+        // The first calls take the socket out of the reactor: the next one reads on this thread.
+        for (int i = 0; i < 2; ++i) ASSERT_NO_THROW(client->requestByAlloc("echo", BSON("warm" << i)));
+        const int seenBefore = slowSeen.load();
+        std::thread closer;
+        if (c.closeClient)
+            closer = std::thread([&] {
+                if (wiretest::waitUntil([&] { return slowSeen.load() > seenBefore; })) client->close();
+            });
+        int error = 0;
+        try {
+            client->requestByAlloc(c.function, bson::BSONObj());
+        } catch (const bson::BSONObj& err) {
+            error = wiretest::errorId(err);
+        }
+        if (closer.joinable()) closer.join();
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST_F(Rpc, ConnectionEventsCarryTheClientsAddress) {
     std::mutex m;
     std::vector<std::string> connected, lost;
