@@ -492,8 +492,10 @@ void FramedChannel::noteReceived() { m_lastRecv = std::chrono::steady_clock::now
 
 bool FramedChannel::decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand) {
     std::size_t off = 0;
+    NetPackagePtr pkg;
     while (!m_bClosed && off < m_nInLen) {
-        auto pkg = boost::make_shared<NetPackage>();
+        // A package no handler kept takes the next frame (no allocation per push).
+        if (!pkg || pkg.use_count() != 1) pkg = boost::make_shared<NetPackage>();
         DecodeResult r = WireFrame::decode(m_in.data() + off, m_nInLen - off, m_nMaxFrame, *pkg);
         if (r.status == DECODE_NEED_MORE) break;
         if (r.status != DECODE_OK) {

@@ -28,6 +28,7 @@ public:
     void setKind(int kind) { m_nKind = kind; }
     void setMode(int mode) { m_nMode = mode; }
     void setName(const std::string& name) { m_strName = name; }
+    void setName(const char* name, std::size_t len) { m_strName.assign(name, len); }
     // Takes an owned copy of the document.
     void setBody(const bson::BSONObj& body) { m_body = body.getOwned(); }
 

@@ -63,6 +63,50 @@ void closeDocument(std::string& out, std::size_t start) {
     std::memcpy(&out[start], &v, sizeof v);
 }
 
+// A field's head at `at`: its type byte and name (with its terminating zero).
+template <std::size_t N>
+bool fieldAt(const char* data, std::size_t at, bson::BSONType type, const char (&field)[N]) {
+    return data[at] == static_cast<char>(type) && std::memcmp(data + at + 1, field, N) == 0;
+}
+
+template <class T>
+T readLE(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Frames as ours are written: the five fields in order, the body last. Their head is read in
+// place, and only the body goes through the document check; false (nothing set) for any other
+// layout, which the general road takes. `bodyValid` says whether the body passed that check.
+bool decodeOurLayout(const char* data, std::size_t frameLen, NetPackage& out, bool& bodyValid) {
+    constexpr std::size_t SEQ_AT = LENGTH_BYTES, KIND_AT = SEQ_AT + 1 + 4 + 8, NAME_AT = KIND_AT + 1 + 5 + 4;
+    constexpr std::size_t NAME_TEXT_AT = NAME_AT + 1 + 5 + 4;
+    // After the name's text: "mode" and its value, "body", the body's length, the terminator.
+    constexpr std::size_t AFTER_NAME = (1 + 5 + 4) + (1 + 5) + 4 + 1;
+    if (frameLen < NAME_TEXT_AT + 1 + AFTER_NAME + MIN_DOC_BYTES - 4 || data[frameLen - 1] != '\0') return false;
+    if (!fieldAt(data, SEQ_AT, bson::NumberLong, "seq") || !fieldAt(data, KIND_AT, bson::NumberInt, "kind") ||
+        !fieldAt(data, NAME_AT, bson::String, "name"))
+        return false;
+    const std::int32_t nameBytes = readLE<std::int32_t>(data + NAME_AT + 1 + 5);
+    if (nameBytes < 1 || static_cast<std::size_t>(nameBytes) > frameLen - NAME_TEXT_AT - AFTER_NAME) return false;
+    const std::size_t modeAt = NAME_TEXT_AT + static_cast<std::size_t>(nameBytes);
+    const std::size_t bodyAt = modeAt + (1 + 5 + 4) + (1 + 5);
+    if (data[modeAt - 1] != '\0' || !fieldAt(data, modeAt, bson::NumberInt, "mode") ||
+        !fieldAt(data, modeAt + 1 + 5 + 4, bson::Object, "body"))
+        return false;
+    const std::int32_t bodyBytes = readLE<std::int32_t>(data + bodyAt);
+    if (bodyBytes < MIN_DOC_BYTES || static_cast<std::size_t>(bodyBytes) != frameLen - 1 - bodyAt) return false;
+    bodyValid = bson::validateBSON(data + bodyAt, static_cast<std::uint64_t>(bodyBytes)).isOK();
+    if (!bodyValid) return true;
+    out.setSeq(readLE<std::int64_t>(data + SEQ_AT + 1 + 4));
+    out.setKind(readLE<std::int32_t>(data + KIND_AT + 1 + 5));
+    out.setName(data + NAME_TEXT_AT, static_cast<std::size_t>(nameBytes) - 1);
+    out.setMode(readLE<std::int32_t>(data + modeAt + 1 + 5));
+    out.setBody(bson::BSONObj(data + bodyAt));
+    return true;
+}
+
 DecodeResult fail(DecodeStatus status, const std::string& why) {
     DecodeResult r;
     r.status = status;
@@ -97,6 +141,24 @@ void WireFrame::setSeq(std::string& frame, long long seq) {
     std::memcpy(&frame[SEQ_VALUE_OFFSET], &v, sizeof v);
 }
 
+bool WireFrame::replyParts(const bson::BSONObj& body, int& status, bson::BSONObj& params) {
+    // As encodeReplyTo writes it, read in place; any other order is looked up by name.
+    constexpr std::size_t STATUS_AT = LENGTH_BYTES, PARAMS_AT = STATUS_AT + 1 + 7 + 4, DOC_AT = PARAMS_AT + 1 + 7;
+    const char* data = body.objdata();
+    if (static_cast<std::size_t>(body.objsize()) >= DOC_AT + MIN_DOC_BYTES + 1 &&
+        fieldAt(data, STATUS_AT, bson::NumberInt, "status") && fieldAt(data, PARAMS_AT, bson::Object, "params")) {
+        status = readLE<std::int32_t>(data + STATUS_AT + 1 + 7);
+        params = bson::BSONObj(data + DOC_AT);
+        return true;
+    }
+    const bson::BSONElement s = body["status"];
+    const bson::BSONElement p = body["params"];
+    if (!s.isNumber() || p.type() != bson::Object) return false;
+    status = s.numberInt();
+    params = p.Obj();
+    return true;
+}
+
 DecodeResult WireFrame::decode(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out) {
     // Whatever the BSON library throws ends this frame only, never the process.
     try {
@@ -120,6 +182,14 @@ DecodeResult WireFrame::decodeChecked(const char* data, std::size_t len, std::si
                     "frame of " + std::to_string(frameLen) + " bytes above the bound of " + std::to_string(maxFrame));
     if (len < frameLen) return DecodeResult();
 
+    bool bodyValid = false;
+    if (decodeOurLayout(data, frameLen, out, bodyValid)) {
+        if (!bodyValid) return fail(DECODE_MALFORMED, "invalid BSON frame");
+        DecodeResult r;
+        r.status = DECODE_OK;
+        r.consumed = frameLen;
+        return r;
+    }
     if (!bson::validateBSON(data, frameLen).isOK()) return fail(DECODE_MALFORMED, "invalid BSON frame");
     bson::BSONObj doc(data);
     // One pass over the fields; the first of a name counts, as a lookup by name would have it.

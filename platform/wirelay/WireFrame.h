@@ -39,6 +39,9 @@ public:
     // Rewrites the sequence number of a frame written above; "seq" is its first field, so
     // one encoded push can go to many subscriptions, each under its own number.
     static void setSeq(std::string& frame, long long seq);
+    // The "status" (a number) and "params" (a document) of a reply's body, where it has both;
+    // params points into the body.
+    static bool replyParts(const bson::BSONObj& body, int& status, bson::BSONObj& params);
     // Bytes of such a frame up to the end of its sequence number (length, "seq" element).
     static constexpr std::size_t SEQ_END_BYTES = 4 + 1 + 4 + 8;
 
