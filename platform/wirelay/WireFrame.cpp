@@ -76,6 +76,67 @@ T readLE(const char* p) {
     return v;
 }
 
+enum class Checked { VALID, INVALID, OTHER_TYPES };
+// Documents nested deeper are left to the library's check.
+constexpr int MAX_CHECKED_DEPTH = 32;
+
+// The document at p, of at most `avail` bytes, with elements of the usual types; its length in
+// `len` when valid. OTHER_TYPES: it holds an element of another type (or nests deeper), for
+// which nothing is said.
+Checked checkDocument(const char* p, std::size_t avail, int depth, std::size_t& len) {
+    if (depth > MAX_CHECKED_DEPTH) return Checked::OTHER_TYPES;
+    if (avail < static_cast<std::size_t>(MIN_DOC_BYTES)) return Checked::INVALID;
+    const std::int32_t size = readLE<std::int32_t>(p);
+    if (size < MIN_DOC_BYTES || static_cast<std::size_t>(size) > avail || p[size - 1] != '\0') return Checked::INVALID;
+    const char* const end = p + size - 1;  // the terminating zero
+    const char* q = p + LENGTH_BYTES;
+    while (q < end) {
+        const char type = *q++;
+        const void* nameEnd = std::memchr(q, '\0', static_cast<std::size_t>(end - q));
+        if (!nameEnd) return Checked::INVALID;
+        q = static_cast<const char*>(nameEnd) + 1;
+        const std::size_t left = static_cast<std::size_t>(end - q);
+        std::size_t n = 0;
+        switch (type) {
+            case bson::NumberDouble:
+            case bson::Date:
+            case bson::NumberLong:
+                n = 8;
+                break;
+            case bson::NumberInt:
+                n = 4;
+                break;
+            case bson::Bool:
+                if (left >= 1 && q[0] != 0 && q[0] != 1) return Checked::OTHER_TYPES;
+                n = 1;
+                break;
+            case bson::jstNULL:
+                break;
+            case bson::String: {
+                if (left < 4) return Checked::INVALID;
+                const std::int32_t chars = readLE<std::int32_t>(q);
+                if (chars < 1 || static_cast<std::size_t>(chars) > left - 4 || q[4 + chars - 1] != '\0')
+                    return Checked::INVALID;
+                n = 4 + static_cast<std::size_t>(chars);
+                break;
+            }
+            case bson::Object:
+            case bson::Array: {
+                const Checked inner = checkDocument(q, left, depth + 1, n);
+                if (inner != Checked::VALID) return inner;
+                break;
+            }
+            default:
+                return Checked::OTHER_TYPES;
+        }
+        if (n > left) return Checked::INVALID;
+        q += n;
+    }
+    if (q != end) return Checked::INVALID;
+    len = static_cast<std::size_t>(size);
+    return Checked::VALID;
+}
+
 // Frames as ours are written: the five fields in order, the body last. Their head is read in
 // place, and only the body goes through the document check; false (nothing set) for any other
 // layout, which the general road takes. `bodyValid` says whether the body passed that check.
@@ -97,7 +158,7 @@ bool decodeOurLayout(const char* data, std::size_t frameLen, NetPackage& out, bo
         return false;
     const std::int32_t bodyBytes = readLE<std::int32_t>(data + bodyAt);
     if (bodyBytes < MIN_DOC_BYTES || static_cast<std::size_t>(bodyBytes) != frameLen - 1 - bodyAt) return false;
-    bodyValid = bson::validateBSON(data + bodyAt, static_cast<std::uint64_t>(bodyBytes)).isOK();
+    bodyValid = WireFrame::documentValid(data + bodyAt, static_cast<std::size_t>(bodyBytes));
     if (!bodyValid) return true;
     out.setSeq(readLE<std::int64_t>(data + SEQ_AT + 1 + 4));
     out.setKind(readLE<std::int32_t>(data + KIND_AT + 1 + 5));
@@ -139,6 +200,19 @@ void WireFrame::encodeReplyTo(std::string& out, long long seq, int mode, int sta
 void WireFrame::setSeq(std::string& frame, long long seq) {
     const std::int64_t v = seq;
     std::memcpy(&frame[SEQ_VALUE_OFFSET], &v, sizeof v);
+}
+
+bool WireFrame::documentValid(const char* data, std::size_t len) {
+    std::size_t size = 0;
+    switch (checkDocument(data, len, 0, size)) {
+        case Checked::VALID:
+            return true;
+        case Checked::INVALID:
+            return false;
+        case Checked::OTHER_TYPES:
+            break;
+    }
+    return bson::validateBSON(data, len).isOK();
 }
 
 bool WireFrame::replyParts(const bson::BSONObj& body, int& status, bson::BSONObj& params) {
@@ -190,7 +264,7 @@ DecodeResult WireFrame::decodeChecked(const char* data, std::size_t len, std::si
         r.consumed = frameLen;
         return r;
     }
-    if (!bson::validateBSON(data, frameLen).isOK()) return fail(DECODE_MALFORMED, "invalid BSON frame");
+    if (!documentValid(data, frameLen)) return fail(DECODE_MALFORMED, "invalid BSON frame");
     bson::BSONObj doc(data);
     // One pass over the fields; the first of a name counts, as a lookup by name would have it.
     // Frames of ours have them in this order: each field is first compared with the name

@@ -6,6 +6,8 @@
 #include "WireTestUtil.h"
 #include "wirelay/WireFrame.h"
 
+#include <mongo/bson/bson_validate.h>
+
 using namespace net;
 
 namespace {
@@ -178,6 +180,44 @@ TEST(WireFrame, FramesOfAnotherLayoutDecodeByName) {
         EXPECT_EQ(out.mode(), c.mode);
         EXPECT_EQ(docBytes(out.body()), docBytes(body));
     }
+}
+
+// The decoder's own document check says of every document what the BSON library's says: each
+// byte of documents of every element type changed to values that break lengths, types and
+// terminators, and every length short of the whole.
+TEST(WireFrame, TheDocumentCheckAgreesWithTheLibrarys) {
+    bson::BSONObjBuilder others;
+    others.appendBinData("bin", 3, bson::BinDataGeneral, "abc");
+    others.appendRegex("r", "a.*", "i");
+    others.appendMinKey("min");
+    others.appendNull("null");
+    const bson::BSONObj docs[] = {
+        BSON("status" << ANSWER_OK << "params" << BSON("payload" << "600000:10.5:10.49")),
+        BSON("d" << 2.5 << "b" << true << "l" << 5LL << "t" << bson::Date_t(7) << "a" << BSON_ARRAY(1 << "x" << BSON("y" << false))),
+        others.obj(),
+        BSON("deep" << BSON("a" << BSON("b" << BSON("c" << BSON_ARRAY(BSON_ARRAY(1)))))),
+        bson::BSONObj(),
+    };
+    int valid = 0, checked = 0;
+    for (const auto& doc : docs) {
+        const std::string bytes = docBytes(doc);
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            for (int change : {0, 1, 2, 0x7f, 0xff, -1, +1}) {
+                std::string b = bytes;
+                b[at] = static_cast<char>(change == -1 || change == +1 ? b[at] + change : change);
+                for (std::size_t len : {b.size(), at + 1}) {
+                    const bool library = bson::validateBSON(b.data(), len).isOK();
+                    ASSERT_EQ(WireFrame::documentValid(b.data(), len), library)
+                        << docBytes(doc).size() << "-byte document " << doc.toString() << ", byte " << at << " set to "
+                        << static_cast<int>(static_cast<unsigned char>(b[at])) << ", " << len << " bytes";
+                    valid += library;
+                    ++checked;
+                }
+            }
+    }
+    // Both verdicts were met.
+    EXPECT_GT(valid, 0);
+    EXPECT_LT(valid, checked);
 }
 
 TEST(WireFrame, ReplyPartsAreFoundInAnyOrderAndOfAnyNumberType) {
