@@ -109,14 +109,21 @@ struct BatchState {
         if (spareTexts.size() < MAX_SPARE_HOLDS && h.gathered.capacity() <= MAX_SPARE_TEXT_BYTES)
             spareTexts.push_back(std::move(h.gathered));
     }
-    // Memory held for all channels sharing a total budget (a server's), not yet taken from it.
-    std::size_t& heldAgainst(const SendBudget* total) {
+    // Memory held for all channels sharing a total budget (a server's), not yet taken from it,
+    // and what the budget held when this batch first looked (every connection's thread changes
+    // that counter: it is not read again for each frame).
+    struct TotalHeld {
+        const SendBudget* budget;
+        std::size_t held;
+        std::size_t seen;
+    };
+    TotalHeld& heldAgainst(const SendBudget* total) {
         for (auto& t : totals)
-            if (t.first == total) return t.second;
-        totals.emplace_back(total, 0);
-        return totals.back().second;
+            if (t.budget == total) return t;
+        totals.push_back(TotalHeld{total, 0, total->used.load()});
+        return totals.back();
     }
-    std::vector<std::pair<const SendBudget*, std::size_t>> totals;
+    std::vector<TotalHeld> totals;
     // Emptied vectors of frames and texts kept for the next batches of this thread.
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
     std::vector<std::string> spareTexts;
@@ -125,11 +132,6 @@ thread_local BatchState t_batch;
 // A write's small frames copied together (writes are synchronous, one thread at a time).
 thread_local std::unique_ptr<char[]> t_gather;
 }  // namespace
-
-std::size_t FramedChannel::frameCost(std::size_t len) {
-    // The frame's bytes, its queue entry, its write buffers and the shared tail's allocation.
-    return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
-}
 
 SendBatch::SendBatch() { enter(); }
 
@@ -775,7 +777,11 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         if (len <= SMALL_FRAME_BYTES && h.gathered.size() + len > GATHER_BYTES) {
             // A full write's worth goes now: the batch's memory stays bounded and the peer
             // starts reading.
-            if (m_totalBudget) t_batch.heldAgainst(m_totalBudget.get()) -= h.cost;
+            if (m_totalBudget) {
+                BatchState::TotalHeld& t = t_batch.heldAgainst(m_totalBudget.get());
+                t.held -= h.cost;
+                t.seen += h.cost;  // taken from the budget now
+            }
             handOver(h.frames, h.gathered, h.cost, h.bytes);
             h.frames.clear();
             h.gathered.clear();
@@ -785,10 +791,15 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
         if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
         if (m_totalBudget) {
-            std::size_t& heldTotal = t_batch.heldAgainst(m_totalBudget.get());
-            const std::size_t total = m_totalBudget->used.load() + heldTotal + cost;
-            if (m_totalBudget->limit != 0 && total > m_totalBudget->limit) return refuseOverBound(true, total);
-            heldTotal += cost;
+            BatchState::TotalHeld& t = t_batch.heldAgainst(m_totalBudget.get());
+            const std::size_t limit = m_totalBudget->limit;
+            if (limit != 0 && t.seen + t.held + cost > limit) {
+                // Looked at again before a refusal: others may have given memory back since.
+                t.seen = m_totalBudget->used.load();
+                const std::size_t total = t.seen + t.held + cost;
+                if (total > limit) return refuseOverBound(true, total);
+            }
+            t.held += cost;
         }
         h.cost += cost;
         h.bytes += len;
