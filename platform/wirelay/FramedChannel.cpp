@@ -82,8 +82,13 @@ struct BatchState {
     std::vector<Held> held;  // frames for channels of other threads, handed over at the end
     std::size_t hint = 0;    // where the next channel is looked for first (pushes go in turns)
 
+    // The hold of the channel where it is the one expected next (pushes to many in turns), else null.
+    Held* nextHeld(const FramedChannel& c) {
+        if (hint < held.size() && held[hint].channel.get() == &c) return &held[hint++];
+        return nullptr;
+    }
     Held& holdFor(FramedChannel& c) {
-        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++];
+        if (Held* h = nextHeld(c)) return *h;
         for (std::size_t i = 0; i < held.size(); ++i)
             if (held[i].channel.get() == &c) {
                 hint = i + 1;
@@ -128,7 +133,7 @@ struct BatchState {
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
     std::vector<std::string> spareTexts;
 };
-thread_local BatchState t_batch;
+__attribute__((tls_model("initial-exec"))) thread_local BatchState t_batch;
 // A write's small frames copied together (writes are synchronous, one thread at a time).
 thread_local std::unique_ptr<char[]> t_gather;
 }  // namespace
@@ -769,16 +774,21 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     // Counted as the memory it holds here, against this connection's bound and the server's.
     const std::size_t cost = frameCost(len);
     if (headLen > len) headLen = len;
-    const bool onStrand = m_strand->running_in_this_thread();
+    BatchState& batch = t_batch;
+    const bool batched = batch.depth > 0 && !m_bCallerWrites;
+    // A channel this batch holds frames for already was not on this thread's strand when it
+    // began to: the rest join them (the strand is not looked at again for every push).
+    BatchState::Held* joined = batched ? batch.nextHeld(*this) : nullptr;
+    const bool onStrand = !joined && m_strand->running_in_this_thread();
     // Other threads inside a SendBatch: held until its end, then handed over together; what
     // they hold counts against the bounds at once, and is taken from them at the hand-over.
-    if (!onStrand && t_batch.depth > 0 && !m_bCallerWrites) {
-        BatchState::Held& h = t_batch.holdFor(*this);
+    if (joined || (!onStrand && batched)) {
+        BatchState::Held& h = joined ? *joined : batch.holdFor(*this);
         if (len <= SMALL_FRAME_BYTES && h.gathered.size() + len > GATHER_BYTES) {
             // A full write's worth goes now: the batch's memory stays bounded and the peer
             // starts reading.
             if (m_totalBudget) {
-                BatchState::TotalHeld& t = t_batch.heldAgainst(m_totalBudget.get());
+                BatchState::TotalHeld& t = batch.heldAgainst(m_totalBudget.get());
                 t.held -= h.cost;
                 t.seen += h.cost;  // taken from the budget now
             }
@@ -791,7 +801,7 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
         if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
         if (m_totalBudget) {
-            BatchState::TotalHeld& t = t_batch.heldAgainst(m_totalBudget.get());
+            BatchState::TotalHeld& t = batch.heldAgainst(m_totalBudget.get());
             const std::size_t limit = m_totalBudget->limit;
             if (limit != 0 && t.seen + t.held + cost > limit) {
                 // Looked at again before a refusal: others may have given memory back since.
@@ -826,7 +836,7 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     f.charge = std::move(charge);
     // On the strand already (an answer from a handler, a pong): no hand-off.
     if (onStrand) {
-        queueFrame(std::move(f), t_batch.depth > 0);
+        queueFrame(std::move(f), batch.depth > 0);
         return true;
     }
     // Other threads: where callers write, on a plain socket with nothing waiting before it,
