@@ -41,7 +41,7 @@ public:
     static void setSeq(std::string& frame, long long seq);
     // Whether data[0, len) begins with a valid BSON document, of at most len bytes, as the
     // BSON library's own check has it; documents of the usual element types are checked here
-    // (the library's check allocates and looks for database references), others by it.
+    // (the library's check allocates for every document), others by it.
     static bool documentValid(const char* data, std::size_t len);
     // The "status" (a number) and "params" (a document) of a reply's body, where it has both;
     // params points into the body.
