@@ -23,6 +23,7 @@
 #include <boost/make_shared.hpp>
 
 #include "wirelay/RPCEngine.h"
+#include "wirelay/WireFrame.h"
 
 using namespace net;
 
@@ -329,6 +330,45 @@ void BM_StrandPost(benchmark::State& state) {
     engine.stop();
 }
 BENCHMARK(BM_StrandPost)->UseRealTime();
+
+// A subscriber's decoding of what one read brings: pushes as a server writes them, decoded one
+// after another into one package (as a connection does where no handler keeps it), with the
+// reply's status and parameters taken from each. Arg: 1 for frames of another field order
+// (decoded by name).
+void BM_DecodePushes(benchmark::State& state) {
+    constexpr int FRAMES = 400;
+    const bson::BSONObj quote = BSON("payload" << "600000:10.5:10.49:10.51:123456789");
+    std::string bytes, frame;
+    for (int i = 0; i < FRAMES; ++i) {
+        if (state.range(0) == 0) {
+            WireFrame::encodeReplyTo(frame, i, 0, ANSWER_OK, quote);
+        } else {
+            const bson::BSONObj f = BSON("body" << BSON("params" << quote << "status" << ANSWER_OK) << "name" << ""
+                                                << "kind" << PACKAGE_REPLY << "mode" << 0 << "seq" << 1LL * i);
+            frame.assign(f.objdata(), f.objsize());
+        }
+        bytes += frame;
+    }
+    NetPackage pkg;
+    long long sum = 0;
+    for (auto _ : state) {
+        for (std::size_t off = 0; off < bytes.size();) {
+            const DecodeResult r = WireFrame::decode(bytes.data() + off, bytes.size() - off, DEFAULT_MAX_FRAME_BYTES, pkg);
+            if (r.status != DECODE_OK) {
+                state.SkipWithError("frame not decoded");
+                return;
+            }
+            off += r.consumed;
+            int status = 0;
+            bson::BSONObj params;
+            WireFrame::replyParts(pkg.body(), status, params);
+            sum += status + params.objsize();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * FRAMES);
+}
+BENCHMARK(BM_DecodePushes)->ArgNames({"by_name"})->Arg(0)->Arg(1);
 
 }  // namespace
 

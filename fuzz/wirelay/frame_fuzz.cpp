@@ -5,7 +5,8 @@
 //    names (pairs of a 16-bit position, counted from the end when its top bit is set, and a
 //    byte). Random bytes alone never reach frames of megabytes; this way every run reaches
 //    the bound and the sizes around it, where the BSON library's own limit lies.
-// Every decoded package must encode back to a frame that decodes to the same package.
+// Every decoded package must encode back to a frame that decodes to the same package, and the
+// decoder's document check must say what the BSON library's own says of the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "wirelay/WireFrame.h"
+
+#include <mongo/bson/bson_validate.h>
 
 namespace {
 constexpr std::size_t FUZZ_MAX_FRAME = net::DEFAULT_MAX_FRAME_BYTES;
@@ -108,7 +111,10 @@ void decodeLarge(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0 && data[0] >= LARGE_MODE)
         decodeLarge(data, size);
-    else
-        decodeStream(reinterpret_cast<const char*>(data), size, true);
+    else {
+        const char* bytes = reinterpret_cast<const char*>(data);
+        if (net::WireFrame::documentValid(bytes, size) != bson::validateBSON(bytes, size).isOK()) std::abort();
+        decodeStream(bytes, size, true);
+    }
     return 0;
 }

@@ -84,8 +84,13 @@ struct BatchState {
     std::vector<Held> held;  // frames for channels of other threads, handed over at the end
     std::size_t hint = 0;    // where the next channel is looked for first (pushes go in turns)
 
+    // The hold of the channel where it is the one expected next (pushes to many in turns), else null.
+    Held* nextHeld(const FramedChannel& c) {
+        if (hint < held.size() && held[hint].channel.get() == &c) return &held[hint++];
+        return nullptr;
+    }
     Held& holdFor(FramedChannel& c) {
-        if (hint < held.size() && held[hint].channel.get() == &c) return held[hint++];
+        if (Held* h = nextHeld(c)) return *h;
         for (std::size_t i = 0; i < held.size(); ++i)
             if (held[i].channel.get() == &c) {
                 hint = i + 1;
@@ -111,27 +116,29 @@ struct BatchState {
         if (spareTexts.size() < MAX_SPARE_HOLDS && h.gathered.capacity() <= MAX_SPARE_TEXT_BYTES)
             spareTexts.push_back(std::move(h.gathered));
     }
-    // Memory held for all channels sharing a total budget (a server's), not yet taken from it.
-    std::size_t& heldAgainst(const SendBudget* total) {
+    // Memory held for all channels sharing a total budget (a server's), not yet taken from it,
+    // and what the budget held when this batch first looked (every connection's thread changes
+    // that counter: it is not read again for each frame).
+    struct TotalHeld {
+        const SendBudget* budget;
+        std::size_t held;
+        std::size_t seen;
+    };
+    TotalHeld& heldAgainst(const SendBudget* total) {
         for (auto& t : totals)
-            if (t.first == total) return t.second;
-        totals.emplace_back(total, 0);
-        return totals.back().second;
+            if (t.budget == total) return t;
+        totals.push_back(TotalHeld{total, 0, total->used.load()});
+        return totals.back();
     }
-    std::vector<std::pair<const SendBudget*, std::size_t>> totals;
+    std::vector<TotalHeld> totals;
     // Emptied vectors of frames and texts kept for the next batches of this thread.
     std::vector<std::vector<FramedChannel::OutFrame>> spare;
     std::vector<std::string> spareTexts;
 };
-thread_local BatchState t_batch;
+__attribute__((tls_model("initial-exec"))) thread_local BatchState t_batch;
 // A write's small frames copied together (writes are synchronous, one thread at a time).
 thread_local std::unique_ptr<char[]> t_gather;
 }  // namespace
-
-std::size_t FramedChannel::frameCost(std::size_t len) {
-    // The frame's bytes, its queue entry, its write buffers and the shared tail's allocation.
-    return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
-}
 
 SendBatch::SendBatch() { enter(); }
 
@@ -501,8 +508,10 @@ void FramedChannel::noteReceived() { m_lastRecv = std::chrono::steady_clock::now
 
 bool FramedChannel::decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand) {
     std::size_t off = 0;
+    NetPackagePtr pkg;
     while (!m_bClosed && off < m_nInLen) {
-        auto pkg = boost::make_shared<NetPackage>();
+        // A package no handler kept takes the next frame (no allocation per push).
+        if (!pkg || pkg.use_count() != 1) pkg = boost::make_shared<NetPackage>();
         DecodeResult r = WireFrame::decode(m_in.data() + off, m_nInLen - off, m_nMaxFrame, *pkg);
         if (r.status == DECODE_NEED_MORE) break;
         if (r.status != DECODE_OK) {
@@ -784,15 +793,24 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     // Counted as the memory it holds here, against this connection's bound and the server's.
     const std::size_t cost = frameCost(len);
     if (headLen > len) headLen = len;
-    const bool onStrand = m_strand->running_in_this_thread();
+    BatchState& batch = t_batch;
+    const bool batched = batch.depth > 0 && !m_bCallerWrites;
+    // A channel this batch holds frames for already was not on this thread's strand when it
+    // began to: the rest join them (the strand is not looked at again for every push).
+    BatchState::Held* joined = batched ? batch.nextHeld(*this) : nullptr;
+    const bool onStrand = !joined && m_strand->running_in_this_thread();
     // Other threads inside a SendBatch: held until its end, then handed over together; what
     // they hold counts against the bounds at once, and is taken from them at the hand-over.
-    if (!onStrand && t_batch.depth > 0 && !m_bCallerWrites) {
-        BatchState::Held& h = t_batch.holdFor(*this);
+    if (joined || (!onStrand && batched)) {
+        BatchState::Held& h = joined ? *joined : batch.holdFor(*this);
         if (len <= SMALL_FRAME_BYTES && h.gathered.size() + len > GATHER_BYTES) {
             // A full write's worth goes now: the batch's memory stays bounded and the peer
             // starts reading.
-            if (m_totalBudget) t_batch.heldAgainst(m_totalBudget.get()) -= h.cost;
+            if (m_totalBudget) {
+                BatchState::TotalHeld& t = batch.heldAgainst(m_totalBudget.get());
+                t.held -= h.cost;
+                t.seen += h.cost;  // taken from the budget now
+            }
             handOver(h.frames, h.gathered, h.cost, h.bytes);
             h.frames.clear();
             h.gathered.clear();
@@ -802,10 +820,15 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
         const std::size_t own = m_ownBudget.used.load() + h.cost + cost;
         if (m_ownBudget.limit != 0 && own > m_ownBudget.limit) return refuseOverBound(false, own);
         if (m_totalBudget) {
-            std::size_t& heldTotal = t_batch.heldAgainst(m_totalBudget.get());
-            const std::size_t total = m_totalBudget->used.load() + heldTotal + cost;
-            if (m_totalBudget->limit != 0 && total > m_totalBudget->limit) return refuseOverBound(true, total);
-            heldTotal += cost;
+            BatchState::TotalHeld& t = batch.heldAgainst(m_totalBudget.get());
+            const std::size_t limit = m_totalBudget->limit;
+            if (limit != 0 && t.seen + t.held + cost > limit) {
+                // Looked at again before a refusal: others may have given memory back since.
+                t.seen = m_totalBudget->used.load();
+                const std::size_t total = t.seen + t.held + cost;
+                if (total > limit) return refuseOverBound(true, total);
+            }
+            t.held += cost;
         }
         h.cost += cost;
         h.bytes += len;
@@ -832,7 +855,7 @@ bool FramedChannel::enqueue(const char* data, std::size_t len, std::size_t headL
     f.charge = std::move(charge);
     // On the strand already (an answer from a handler, a pong): no hand-off.
     if (onStrand) {
-        queueFrame(std::move(f), t_batch.depth > 0);
+        queueFrame(std::move(f), batch.depth > 0);
         return true;
     }
     // Other threads: where callers write, on a plain socket with nothing waiting before it,

@@ -287,7 +287,10 @@ private:
     bool enqueue(const char* data, std::size_t len, std::size_t headLen, SharedFrame& tail);
     static OutFrame byReference(const char* head, std::size_t headLen, const SharedFrame& tail);
     // Memory a queued frame of `len` bytes holds.
-    static std::size_t frameCost(std::size_t len);
+    static std::size_t frameCost(std::size_t len) {
+        // The frame's bytes, its queue entry, its write buffers and the shared tail's allocation.
+        return len + sizeof(OutFrame) + 2 * sizeof(boost::asio::const_buffer) + 2 * sizeof(std::string);
+    }
     // A send past a bound (this connection's, or the server's total): logs and closes the
     // connection once; false.
     bool refuseOverBound(bool total, std::size_t held);

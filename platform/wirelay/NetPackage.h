@@ -28,6 +28,12 @@ public:
     void setKind(int kind) { m_nKind = kind; }
     void setMode(int mode) { m_nMode = mode; }
     void setName(const std::string& name) { m_strName = name; }
+    void setName(const char* name, std::size_t len) {
+        if (len == 0)
+            m_strName.clear();  // a reply's: no call into the string's replace
+        else
+            m_strName.assign(name, len);
+    }
     // Takes an owned copy of the document.
     void setBody(const bson::BSONObj& body) { m_body = body.getOwned(); }
 

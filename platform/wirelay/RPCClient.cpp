@@ -17,6 +17,7 @@
 #include "toolbox/YVError.h"
 #include "wirelay/AddressText.h"
 #include "wirelay/FramedChannel.h"
+#include "wirelay/WireFrame.h"
 
 namespace net {
 namespace detail {
@@ -550,17 +551,16 @@ public:
     }
 
     static void answer(const RPCResultFunc& h, const NetPackage& pkg) {
-        const bson::BSONObj& body = pkg.body();
-        bson::BSONElement status = body["status"];
-        bson::BSONElement params = body["params"];
-        if (!status.isNumber() || params.type() != bson::Object) {
+        int status = 0;
+        bson::BSONObj params;
+        if (!WireFrame::replyParts(pkg.body(), status, params)) {
             call(h, bson::BSONObj(), wireError(WIRE_ERR_BAD_REPLY, "reply without status and params"));
             return;
         }
-        if (status.numberInt() == ANSWER_OK)
-            call(h, params.Obj(), bson::BSONObj());
+        if (status == ANSWER_OK)
+            call(h, params, bson::BSONObj());
         else
-            call(h, bson::BSONObj(), params.Obj().isEmpty() ? wireError(WIRE_ERR_HANDLER, "error answer") : params.Obj());
+            call(h, bson::BSONObj(), params.isEmpty() ? wireError(WIRE_ERR_HANDLER, "error answer") : params);
     }
 
     // silent: drop the handlers without calling them (the owner is going away).

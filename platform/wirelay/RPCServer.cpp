@@ -531,7 +531,7 @@ private:
     detail::FanOutFrame m_frame;
 };
 
-thread_local LastFrame t_lastFrame;
+__attribute__((tls_model("initial-exec"))) thread_local LastFrame t_lastFrame;
 
 }  // namespace
 

@@ -63,6 +63,111 @@ void closeDocument(std::string& out, std::size_t start) {
     std::memcpy(&out[start], &v, sizeof v);
 }
 
+// A field's head at `at`: its type byte and name (with its terminating zero).
+template <std::size_t N>
+bool fieldAt(const char* data, std::size_t at, bson::BSONType type, const char (&field)[N]) {
+    return data[at] == static_cast<char>(type) && std::memcmp(data + at + 1, field, N) == 0;
+}
+
+template <class T>
+T readLE(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+enum class Checked { VALID, INVALID, OTHER_TYPES };
+// Documents nested deeper are left to the library's check.
+constexpr int MAX_CHECKED_DEPTH = 32;
+
+// The document at p, of at most `avail` bytes, with elements of the usual types; its length in
+// `len` when valid. OTHER_TYPES: it holds an element of another type (or nests deeper), for
+// which nothing is said.
+Checked checkDocument(const char* p, std::size_t avail, int depth, std::size_t& len) {
+    if (depth > MAX_CHECKED_DEPTH) return Checked::OTHER_TYPES;
+    if (avail < static_cast<std::size_t>(MIN_DOC_BYTES)) return Checked::INVALID;
+    const std::int32_t size = readLE<std::int32_t>(p);
+    if (size < MIN_DOC_BYTES || static_cast<std::size_t>(size) > avail || p[size - 1] != '\0') return Checked::INVALID;
+    const char* const end = p + size - 1;  // the terminating zero
+    const char* q = p + LENGTH_BYTES;
+    while (q < end) {
+        const char type = *q++;
+        const void* nameEnd = std::memchr(q, '\0', static_cast<std::size_t>(end - q));
+        if (!nameEnd) return Checked::INVALID;
+        q = static_cast<const char*>(nameEnd) + 1;
+        const std::size_t left = static_cast<std::size_t>(end - q);
+        std::size_t n = 0;
+        switch (type) {
+            case bson::NumberDouble:
+            case bson::Date:
+            case bson::NumberLong:
+                n = 8;
+                break;
+            case bson::NumberInt:
+                n = 4;
+                break;
+            case bson::Bool:
+                if (left >= 1 && q[0] != 0 && q[0] != 1) return Checked::OTHER_TYPES;
+                n = 1;
+                break;
+            case bson::jstNULL:
+                break;
+            case bson::String: {
+                if (left < 4) return Checked::INVALID;
+                const std::int32_t chars = readLE<std::int32_t>(q);
+                if (chars < 1 || static_cast<std::size_t>(chars) > left - 4 || q[4 + chars - 1] != '\0')
+                    return Checked::INVALID;
+                n = 4 + static_cast<std::size_t>(chars);
+                break;
+            }
+            case bson::Object:
+            case bson::Array: {
+                const Checked inner = checkDocument(q, left, depth + 1, n);
+                if (inner != Checked::VALID) return inner;
+                break;
+            }
+            default:
+                return Checked::OTHER_TYPES;
+        }
+        if (n > left) return Checked::INVALID;
+        q += n;
+    }
+    if (q != end) return Checked::INVALID;
+    len = static_cast<std::size_t>(size);
+    return Checked::VALID;
+}
+
+// Frames as ours are written: the five fields in order, the body last. Their head is read in
+// place, and only the body goes through the document check; false (nothing set) for any other
+// layout, which the general road takes. `bodyValid` says whether the body passed that check.
+bool decodeOurLayout(const char* data, std::size_t frameLen, NetPackage& out, bool& bodyValid) {
+    constexpr std::size_t SEQ_AT = LENGTH_BYTES, KIND_AT = SEQ_AT + 1 + 4 + 8, NAME_AT = KIND_AT + 1 + 5 + 4;
+    constexpr std::size_t NAME_TEXT_AT = NAME_AT + 1 + 5 + 4;
+    // After the name's text: "mode" and its value, "body", the body's length, the terminator.
+    constexpr std::size_t AFTER_NAME = (1 + 5 + 4) + (1 + 5) + 4 + 1;
+    if (frameLen < NAME_TEXT_AT + 1 + AFTER_NAME + MIN_DOC_BYTES - 4 || data[frameLen - 1] != '\0') return false;
+    if (!fieldAt(data, SEQ_AT, bson::NumberLong, "seq") || !fieldAt(data, KIND_AT, bson::NumberInt, "kind") ||
+        !fieldAt(data, NAME_AT, bson::String, "name"))
+        return false;
+    const std::int32_t nameBytes = readLE<std::int32_t>(data + NAME_AT + 1 + 5);
+    if (nameBytes < 1 || static_cast<std::size_t>(nameBytes) > frameLen - NAME_TEXT_AT - AFTER_NAME) return false;
+    const std::size_t modeAt = NAME_TEXT_AT + static_cast<std::size_t>(nameBytes);
+    const std::size_t bodyAt = modeAt + (1 + 5 + 4) + (1 + 5);
+    if (data[modeAt - 1] != '\0' || !fieldAt(data, modeAt, bson::NumberInt, "mode") ||
+        !fieldAt(data, modeAt + 1 + 5 + 4, bson::Object, "body"))
+        return false;
+    const std::int32_t bodyBytes = readLE<std::int32_t>(data + bodyAt);
+    if (bodyBytes < MIN_DOC_BYTES || static_cast<std::size_t>(bodyBytes) != frameLen - 1 - bodyAt) return false;
+    bodyValid = WireFrame::documentValid(data + bodyAt, static_cast<std::size_t>(bodyBytes));
+    if (!bodyValid) return true;
+    out.setSeq(readLE<std::int64_t>(data + SEQ_AT + 1 + 4));
+    out.setKind(readLE<std::int32_t>(data + KIND_AT + 1 + 5));
+    out.setName(data + NAME_TEXT_AT, static_cast<std::size_t>(nameBytes) - 1);
+    out.setMode(readLE<std::int32_t>(data + modeAt + 1 + 5));
+    out.setBody(bson::BSONObj(data + bodyAt));
+    return true;
+}
+
 DecodeResult fail(DecodeStatus status, const std::string& why) {
     DecodeResult r;
     r.status = status;
@@ -97,6 +202,37 @@ void WireFrame::setSeq(std::string& frame, long long seq) {
     std::memcpy(&frame[SEQ_VALUE_OFFSET], &v, sizeof v);
 }
 
+bool WireFrame::documentValid(const char* data, std::size_t len) {
+    std::size_t size = 0;
+    switch (checkDocument(data, len, 0, size)) {
+        case Checked::VALID:
+            return true;
+        case Checked::INVALID:
+            return false;
+        case Checked::OTHER_TYPES:
+            break;
+    }
+    return bson::validateBSON(data, len).isOK();
+}
+
+bool WireFrame::replyParts(const bson::BSONObj& body, int& status, bson::BSONObj& params) {
+    // As encodeReplyTo writes it, read in place; any other order is looked up by name.
+    constexpr std::size_t STATUS_AT = LENGTH_BYTES, PARAMS_AT = STATUS_AT + 1 + 7 + 4, DOC_AT = PARAMS_AT + 1 + 7;
+    const char* data = body.objdata();
+    if (static_cast<std::size_t>(body.objsize()) >= DOC_AT + MIN_DOC_BYTES + 1 &&
+        fieldAt(data, STATUS_AT, bson::NumberInt, "status") && fieldAt(data, PARAMS_AT, bson::Object, "params")) {
+        status = readLE<std::int32_t>(data + STATUS_AT + 1 + 7);
+        params = bson::BSONObj(data + DOC_AT);
+        return true;
+    }
+    const bson::BSONElement s = body["status"];
+    const bson::BSONElement p = body["params"];
+    if (!s.isNumber() || p.type() != bson::Object) return false;
+    status = s.numberInt();
+    params = p.Obj();
+    return true;
+}
+
 DecodeResult WireFrame::decode(const char* data, std::size_t len, std::size_t maxFrame, NetPackage& out) {
     // Whatever the BSON library throws ends this frame only, never the process.
     try {
@@ -120,7 +256,15 @@ DecodeResult WireFrame::decodeChecked(const char* data, std::size_t len, std::si
                     "frame of " + std::to_string(frameLen) + " bytes above the bound of " + std::to_string(maxFrame));
     if (len < frameLen) return DecodeResult();
 
-    if (!bson::validateBSON(data, frameLen).isOK()) return fail(DECODE_MALFORMED, "invalid BSON frame");
+    bool bodyValid = false;
+    if (decodeOurLayout(data, frameLen, out, bodyValid)) {
+        if (!bodyValid) return fail(DECODE_MALFORMED, "invalid BSON frame");
+        DecodeResult r;
+        r.status = DECODE_OK;
+        r.consumed = frameLen;
+        return r;
+    }
+    if (!documentValid(data, frameLen)) return fail(DECODE_MALFORMED, "invalid BSON frame");
     bson::BSONObj doc(data);
     // One pass over the fields; the first of a name counts, as a lookup by name would have it.
     // Frames of ours have them in this order: each field is first compared with the name

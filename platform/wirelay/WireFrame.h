@@ -39,6 +39,13 @@ public:
     // Rewrites the sequence number of a frame written above; "seq" is its first field, so
     // one encoded push can go to many subscriptions, each under its own number.
     static void setSeq(std::string& frame, long long seq);
+    // Whether data[0, len) begins with a valid BSON document, of at most len bytes, as the
+    // BSON library's own check has it; documents of the usual element types are checked here
+    // (the library's check allocates for every document), others by it.
+    static bool documentValid(const char* data, std::size_t len);
+    // The "status" (a number) and "params" (a document) of a reply's body, where it has both;
+    // params points into the body.
+    static bool replyParts(const bson::BSONObj& body, int& status, bson::BSONObj& params);
     // Bytes of such a frame up to the end of its sequence number (length, "seq" element).
     static constexpr std::size_t SEQ_END_BYTES = 4 + 1 + 4 + 8;
 

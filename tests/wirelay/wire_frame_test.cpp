@@ -6,6 +6,8 @@
 #include "WireTestUtil.h"
 #include "wirelay/WireFrame.h"
 
+#include <mongo/bson/bson_validate.h>
+
 using namespace net;
 
 namespace {
@@ -137,6 +139,116 @@ std::string missingTerminator() {
     return f;
 }
 
+// The frame with the int32 that follows the first `field` (its name, zero included) set to v.
+std::string withInt32After(std::string frame, const std::string& field, std::int32_t v) {
+    const std::size_t at = frame.find(field);
+    std::memcpy(&frame[at + field.size()], &v, 4);
+    return frame;
+}
+
+std::string nameNotTerminated() {
+    std::string f = sampleFrame();
+    f[f.find("subscribeByCount") + 16] = 'x';
+    return f;
+}
+
+// Frames written in another layout than ours are decoded by name, as any peer may write them.
+TEST(WireFrame, FramesOfAnotherLayoutDecodeByName) {
+    const bson::BSONObj body = BSON("code" << "600000");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int mode;
+    };
+    const Case cases[] = {
+        {"no mode", docBytes(BSON("seq" << 5LL << "kind" << PACKAGE_REQUEST << "name" << "f" << "body" << body)), 0},
+        {"body first", docBytes(BSON("body" << body << "mode" << 3 << "name" << "f" << "kind" << PACKAGE_REQUEST << "seq" << 5LL)),
+         3},
+        {"a field more at the end",
+         docBytes(BSON("seq" << 5LL << "kind" << PACKAGE_REQUEST << "name" << "f" << "mode" << 3 << "body" << body << "x" << 1)),
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetPackage out;
+        DecodeResult r = WireFrame::decode(c.bytes.data(), c.bytes.size(), DEFAULT_MAX_FRAME_BYTES, out);
+        ASSERT_EQ(r.status, DECODE_OK) << r.error;
+        EXPECT_EQ(r.consumed, c.bytes.size());
+        EXPECT_EQ(out.seq(), 5);
+        EXPECT_EQ(out.kind(), PACKAGE_REQUEST);
+        EXPECT_EQ(out.name(), "f");
+        EXPECT_EQ(out.mode(), c.mode);
+        EXPECT_EQ(docBytes(out.body()), docBytes(body));
+    }
+}
+
+// The decoder's own document check says of every document what the BSON library's says: each
+// byte of documents of every element type changed to values that break lengths, types and
+// terminators, and every length short of the whole.
+TEST(WireFrame, TheDocumentCheckAgreesWithTheLibrarys) {
+    bson::BSONObjBuilder others;
+    others.appendBinData("bin", 3, bson::BinDataGeneral, "abc");
+    others.appendRegex("r", "a.*", "i");
+    others.appendMinKey("min");
+    others.appendNull("null");
+    const bson::BSONObj docs[] = {
+        BSON("status" << ANSWER_OK << "params" << BSON("payload" << "600000:10.5:10.49")),
+        BSON("d" << 2.5 << "b" << true << "l" << 5LL << "t" << bson::Date_t(7) << "a" << BSON_ARRAY(1 << "x" << BSON("y" << false))),
+        others.obj(),
+        BSON("deep" << BSON("a" << BSON("b" << BSON("c" << BSON_ARRAY(BSON_ARRAY(1)))))),
+        bson::BSONObj(),
+    };
+    int valid = 0, checked = 0;
+    for (const auto& doc : docs) {
+        const std::string bytes = docBytes(doc);
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            for (int change : {0, 1, 2, 0x7f, 0xff, -1, +1}) {
+                std::string b = bytes;
+                b[at] = static_cast<char>(change == -1 || change == +1 ? b[at] + change : change);
+                for (std::size_t len : {b.size(), at + 1}) {
+                    const bool library = bson::validateBSON(b.data(), len).isOK();
+                    ASSERT_EQ(WireFrame::documentValid(b.data(), len), library)
+                        << docBytes(doc).size() << "-byte document " << doc.toString() << ", byte " << at << " set to "
+                        << static_cast<int>(static_cast<unsigned char>(b[at])) << ", " << len << " bytes";
+                    valid += library;
+                    ++checked;
+                }
+            }
+    }
+    // Both verdicts were met.
+    EXPECT_GT(valid, 0);
+    EXPECT_LT(valid, checked);
+}
+
+TEST(WireFrame, ReplyPartsAreFoundInAnyOrderAndOfAnyNumberType) {
+    const bson::BSONObj params = BSON("i" << 7);
+    struct Case {
+        const char* what;
+        bson::BSONObj body;
+        bool found;
+        int status;
+    };
+    const Case cases[] = {
+        {"as written", BSON("status" << ANSWER_ERROR << "params" << params), true, ANSWER_ERROR},
+        {"params first", BSON("params" << params << "status" << ANSWER_ERROR), true, ANSWER_ERROR},
+        {"status as a double", BSON("status" << 1.0 << "params" << params), true, 1},
+        {"status as a long", BSON("status" << 1LL << "params" << params), true, 1},
+        {"no params", BSON("status" << ANSWER_OK), false, 0},
+        {"no status", BSON("params" << params), false, 0},
+        {"params not a document", BSON("status" << ANSWER_OK << "params" << 3), false, 0},
+        {"empty", bson::BSONObj(), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -100;
+        bson::BSONObj got;
+        ASSERT_EQ(WireFrame::replyParts(c.body, status, got), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(docBytes(got), docBytes(params));
+    }
+}
+
 TEST(WireFrame, AFrameOfExactlyTheLimitDecodes) {
     const std::string f = wiretest::paddedFrame(MAX_FRAME_BYTES_LIMIT);
     ASSERT_EQ(f.size(), MAX_FRAME_BYTES_LIMIT);
@@ -159,6 +271,15 @@ TEST(WireFrame, MalformedOrOversizedFramesAreRefused) {
         {"length cuts the document", withLength(good, 12), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
         {"unknown element type", corruptTypeByte(), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
         {"no terminating zero", missingTerminator(), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"name's length past the frame", withInt32After(good, std::string("name\0", 5), 1000), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_MALFORMED},
+        {"name's length zero", withInt32After(good, std::string("name\0", 5), 0), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_MALFORMED},
+        {"name without its terminating zero", nameNotTerminated(), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
+        {"body's length short of the frame", withInt32After(good, std::string("body\0", 5), 10), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_MALFORMED},
+        {"bad string inside the body", withInt32After(good, std::string("code\0", 5), 1000), DEFAULT_MAX_FRAME_BYTES,
+         DECODE_MALFORMED},
         {"valid BSON without package fields", docBytes(BSON("a" << 1)), DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
         {"seq of the wrong type", docBytes(BSON("seq" << "1" << "kind" << 1 << "name" << "f" << "body" << bson::BSONObj())),
          DEFAULT_MAX_FRAME_BYTES, DECODE_MALFORMED},
