@@ -111,7 +111,9 @@ TEST_F(LuaTaskLogicTest, ScriptsAreOpenedOnlyUnderTheScriptDirectory) {
     for (const auto& n : names) {
         std::string path, error;
         EXPECT_EQ(n.second, taskScriptPath(n.first, path, error)) << n.first << ": " << error;
-        if (!n.second) EXPECT_NE(std::string::npos, error.find("script directory")) << error;
+        if (!n.second) {
+            EXPECT_NE(std::string::npos, error.find("script directory")) << error;
+        }
     }
     // A task whose script leads out ends with the refusal.
     TaskImpPtr linked = start("task/link.lua", SCRIPT_RUN_WORKER);
