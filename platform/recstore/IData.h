@@ -18,6 +18,7 @@
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "recstore/KeyMemo.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/StructDes.h"
 #include "toolbox/Bson.h"
@@ -60,6 +61,10 @@ public:
     virtual bool isEqual(const IData& other) const;
     // Identity text within the type; the class's static genKey builds the same text.
     virtual std::string getKey() const;
+    // The same text as the record keeps it, or null for a record that keeps none: a reader
+    // that only looks at the key takes it without a copy. A class that overrides getKey of a
+    // class keeping its key overrides this too.
+    virtual SharedKeyText keptKey() const { return SharedKeyText(); }
 
     // --- non-virtual ---
     int getBaseId() const { return getStructDes().typeId(); }

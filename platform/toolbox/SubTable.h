@@ -68,11 +68,23 @@ public:
             if (it == m_subscribers.end()) return;
             copy.assign(it->second.begin(), it->second.end());
         }
-        for (size_t i = 0; i < copy.size(); ++i) {
-            const RequestInfoPtr& r = copy[i];
-            // The flag may be cleared by another thread while we walk the copy.
-            if (r && r->m_callback && activeOf(*r)) r->m_callback(value);
+        call(copy, value);
+    }
+
+    // The subscribers of `first`, then those of `second`, as two publishes would call them,
+    // with both lists copied under one lock. A handle made during the callbacks of `first` is
+    // not called for this value either.
+    template <class First, class Second>
+    void publish(const First& first, const Second& second, const Value& value) {
+        boost::container::small_vector<RequestInfoPtr, 4> copy;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            typename Map::const_iterator it = m_subscribers.find(first);
+            if (it != m_subscribers.end()) copy.assign(it->second.begin(), it->second.end());
+            it = m_subscribers.find(second);
+            if (it != m_subscribers.end()) copy.insert(copy.end(), it->second.begin(), it->second.end());
         }
+        call(copy, value);
     }
 
     void unsubscribe(const Key& key, const RequestInfoPtr& request) {
@@ -117,6 +129,15 @@ protected:
 
 private:
     typedef std::map<Key, std::vector<RequestInfoPtr>, std::less<> > Map;
+
+    template <class Copy>
+    static void call(const Copy& copy, const Value& value) {
+        for (size_t i = 0; i < copy.size(); ++i) {
+            const RequestInfoPtr& r = copy[i];
+            // The flag may be cleared by another thread while we walk the copy.
+            if (r && r->m_callback && activeOf(*r)) r->m_callback(value);
+        }
+    }
 
     static int activeOf(const RequestInfo& r) { return __atomic_load_n(&r.m_nActive, __ATOMIC_ACQUIRE); }
     static void setActive(RequestInfo& r, int v) { __atomic_store_n(&r.m_nActive, v, __ATOMIC_RELEASE); }

@@ -11,7 +11,9 @@
 #include "recstore/TypeManager.h"
 #include "toolbox/Bson.h"
 #include "recstore/records/CAccountInfo.h"
+#include "recstore/records/CDealDetail.h"
 #include "recstore/records/COrderDetail.h"
+#include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPositionStatics.h"
 #include "support/records/RecordBuilders.h"
 
@@ -192,6 +194,39 @@ TEST(KeptKey, StatisticsKeyKeptFromItsMakerFollowsLaterWrites) {
         w.second(s);
         EXPECT_EQ(s.getKey(), fresh(s));
     }
+}
+
+// A reader that took the kept text holds the key as it was: a later change of a key member
+// gives a new text and leaves the taken one alone. Records that keep no text give none.
+TEST(KeptKey, TakenTextStaysWhileTheRecordsKeyMoves) {
+    const CAccountInfoPtr a = account();
+    CPositionStatics statics;
+    statics.m_accountInfo = a;
+    statics.m_strInstrumentID = "600000";
+    const std::vector<std::pair<IDataPtr, std::function<void(IData&)>>> records = {
+        {IDataPtr(order()), [](IData& r) { static_cast<COrderDetail&>(r).m_strOrderRef = "moved"; }},
+        {IDataPtr(testkit::makeDeal(a, "t1", "s1", 100)),
+         [](IData& r) { static_cast<CDealDetail&>(r).m_strTradeID = "moved"; }},
+        {IDataPtr(testkit::makePosition(a, "SH", "600000", 100)),
+         [](IData& r) { static_cast<CPositionDetail&>(r).m_strInstrumentID = "moved"; }},
+        {IDataPtr(boost::make_shared<CPositionStatics>(statics)),
+         [](IData& r) { static_cast<CPositionStatics&>(r).m_strInstrumentID = "moved"; }},
+        {IDataPtr(account()), [](IData& r) { static_cast<CAccountInfo&>(r).m_strAccountId = "moved"; }},
+    };
+    for (const auto& entry : records) {
+        IData& r = *entry.first;
+        SCOPED_TRACE(r.getStructDes().m_strName);
+        const SharedKeyText taken = r.keptKey();
+        ASSERT_TRUE(taken);
+        const std::string before = r.getKey();
+        EXPECT_EQ(*taken, before);
+        entry.second(r);
+        EXPECT_EQ(*taken, before);
+        ASSERT_TRUE(r.keptKey());
+        EXPECT_NE(*r.keptKey(), before);
+        EXPECT_EQ(*r.keptKey(), r.getKey());
+    }
+    EXPECT_FALSE(testkit::makeAccountDetail(a)->keptKey());
 }
 
 // Readers on several threads while the key changes between rounds: each reads the text of

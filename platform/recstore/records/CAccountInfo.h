@@ -37,6 +37,7 @@ public:
     // The same key, shared: the same pointer as long as the key's members stay the same (a
     // record whose key holds the account's compares this pointer).
     SharedKeyText keyText() const;
+    SharedKeyText keptKey() const override { return keyText(); }
     static std::string genKey(int brokerType, int platformId, const std::string& brokerId, int accountType,
                               const std::string& accountId, const std::string& subAccountId);
     // The key: the same account always writes the same text, different accounts differ.

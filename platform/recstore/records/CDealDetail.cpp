@@ -12,8 +12,10 @@ std::string CDealDetail::genKey(const CAccountInfoPtr& account, const std::strin
     return joinKey(account, exchangeId, instrumentId, tradeId, tradeSubId, orderSysId, direction);
 }
 
-std::string CDealDetail::getKey() const {
-    return m_keyMemo.get(
+std::string CDealDetail::getKey() const { return *keptKey(); }
+
+SharedKeyText CDealDetail::keptKey() const {
+    return m_keyMemo.shared(
         [this] {
             return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_strTradeID, m_strTradeSubID,
                           m_strOrderSysID, m_nDirection);

@@ -52,6 +52,7 @@ class CDealDetail : public IData {
     ZW_RECORD(CDealDetail, IData, 544, -1, ZW_CDealDetail_FIELDS)
 public:
     std::string getKey() const override;
+    SharedKeyText keptKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& instrumentId, const std::string& tradeId,
                               const std::string& tradeSubId, const std::string& orderSysId, int direction);

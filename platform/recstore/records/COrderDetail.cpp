@@ -11,8 +11,10 @@ std::string COrderDetail::genKey(const CAccountInfoPtr& account, int frontId, in
     return joinKey(account, frontId, sessionId, orderRef);
 }
 
-std::string COrderDetail::getKey() const {
-    return m_keyMemo.get([this] { return genKey(m_accountInfo, m_nFrontID, m_nSessionID, m_strOrderRef); },
+std::string COrderDetail::getKey() const { return *keptKey(); }
+
+SharedKeyText COrderDetail::keptKey() const {
+    return m_keyMemo.shared([this] { return genKey(m_accountInfo, m_nFrontID, m_nSessionID, m_strOrderRef); },
                          memoPart(m_accountInfo), m_nFrontID, m_nSessionID, m_strOrderRef);
 }
 

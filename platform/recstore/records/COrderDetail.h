@@ -61,6 +61,7 @@ class COrderDetail : public IData {
     ZW_RECORD(COrderDetail, IData, 542, -1, ZW_COrderDetail_FIELDS)
 public:
     std::string getKey() const override;
+    SharedKeyText keptKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, int frontId, int sessionId,
                               const std::string& orderRef);
 

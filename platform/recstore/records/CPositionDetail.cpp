@@ -13,8 +13,10 @@ std::string CPositionDetail::genKey(const CAccountInfoPtr& account, const std::s
     return joinKey(account, exchangeId, instrumentId, hedgeFlag, direction, openDate, tradeId, subKey, sideFlag);
 }
 
-std::string CPositionDetail::getKey() const {
-    return m_keyMemo.get(
+std::string CPositionDetail::getKey() const { return *keptKey(); }
+
+SharedKeyText CPositionDetail::keptKey() const {
+    return m_keyMemo.shared(
         [this] {
             return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nHedgeFlag, m_nDirection, m_strOpenDate,
                           m_strTradeID, m_strSubKey, m_eSideFlag);

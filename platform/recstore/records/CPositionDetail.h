@@ -82,6 +82,7 @@ class CPositionDetail : public IData {
     ZW_RECORD(CPositionDetail, IData, 545, -1, ZW_CPositionDetail_FIELDS)
 public:
     std::string getKey() const override;
+    SharedKeyText keptKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& instrumentId, int hedgeFlag, int direction,
                               const std::string& openDate, const std::string& tradeId, const std::string& subKey,

@@ -23,8 +23,10 @@ void CPositionStatics::keepKey(const SharedKeyText& key) {
                    m_bIsToday, m_strExpireDate, m_eSideFlag);
 }
 
-std::string CPositionStatics::getKey() const {
-    return m_keyMemo.get(
+std::string CPositionStatics::getKey() const { return *keptKey(); }
+
+SharedKeyText CPositionStatics::keptKey() const {
+    return m_keyMemo.shared(
         [this] {
             return genKey(m_accountInfo, m_strExchangeID, m_strInstrumentID, m_nDirection, m_nHedgeFlag, m_bIsToday,
                           m_strExpireDate, m_eSideFlag);

@@ -61,6 +61,7 @@ class CPositionStatics : public IData {
     ZW_RECORD(CPositionStatics, IData, 547, -1, ZW_CPositionStatics_FIELDS)
 public:
     std::string getKey() const override;
+    SharedKeyText keptKey() const override;
     static std::string genKey(const CAccountInfoPtr& account, const std::string& exchangeId,
                               const std::string& instrumentId, int direction, int hedgeFlag, bool isToday,
                               const std::string& expireDate, int sideFlag);

@@ -188,5 +188,43 @@ TEST_F(PositionStatisticsTest, APriceRefreshRevaluesWithoutASecondRecord) {
     EXPECT_EQ(0, published) << "a price refresh publishes nothing";
 }
 
+// A tick over two instruments whose holdings interleave two keys each: every key gets one
+// record, its last holding's copy, valued at its own instrument's quote and lot.
+TEST_F(PositionStatisticsTest, ATickGivesEachKeyOfEachQuotedInstrumentItsLastHoldingAtItsOwnQuote) {
+    CAccountDataPtr s = startedStore(BROKER_TYPE_STOCK, "stat-tick-keys");
+    const struct {
+        const char* code;
+        int multiple;
+        double last;
+    } instruments[] = {{"600000", 1, 15.0}, {"600001", 10, 20.0}};
+    PositionCalculator::PriceMap prices;
+    for (const auto& in : instruments) {
+        CInstrumentFeePtr fee = stockFee(s->getAccountInfo(), "SH", in.code);
+        fee->m_instrumentDetail->m_nVolumeMultiple = in.multiple;
+        s->setData(fee);
+        for (int i = 1; i <= 5; ++i) {
+            CPositionDetailPtr h = share(s, in.code, 100 * i, 1000.0 * i);
+            h->m_strTradeID = "T" + std::to_string(i);
+            h->m_strExpireDate = i % 2 ? "" : "20270630";
+            s->setData(h);
+        }
+        prices[std::make_pair(std::string("SH"), std::string(in.code))] = testkit::makePrice("SH", in.code, in.last);
+    }
+    m_positions.updatePositionStatics(s, prices);
+
+    ASSERT_EQ(4, countOf(s));
+    for (const IDataPtr& record : s->getVector(CPositionStatics::TYPE_ID)) {
+        const CPositionStatics& r = dynamic_cast<const CPositionStatics&>(*record);
+        SCOPED_TRACE(r.m_strInstrumentID + " " + r.m_strExpireDate);
+        const bool second = r.m_strInstrumentID == "600001";
+        const double last = second ? 20.0 : 15.0;
+        const int position = r.m_strExpireDate.empty() ? 500 : 400;
+        EXPECT_EQ(position, r.m_nPosition);
+        EXPECT_DOUBLE_EQ(last, r.m_dLastPrice);
+        EXPECT_NEAR(position * last * (second ? 10 : 1), r.m_dInstrumentValue, 0.01);
+        EXPECT_EQ(record, s->getData(CPositionStatics::TYPE_ID, r.getKey())) << "filed under its own key";
+    }
+}
+
 }  // namespace
 }  // namespace zavodurez

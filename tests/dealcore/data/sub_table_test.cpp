@@ -86,6 +86,28 @@ TEST_F(SubTableTest, CallbackMayReleaseItsOwnHandle) {
     EXPECT_EQ(0u, m_table->size());
 }
 
+// Two keys in one publish: the first key's list, then the second's, both as the table stood
+// when the publish began; a flag cleared meanwhile still stops a subscriber.
+TEST_F(SubTableTest, PublishToTwoKeysCallsTheFirstsThenTheSecondsAsTheyStoodAtTheStart) {
+    const IDataKey record(COrderDetail::TYPE_ID, "k"), wide(COrderDetail::TYPE_ID, "");
+    SubRequestPtr late, dropped = listen(COrderDetail::TYPE_ID, "", "dropped");
+    SubRequestPtr a = IDataSubTable::subscribe(m_table, record, [&](const IDataPtr&) {
+        m_calls.push_back("a");
+        dropped.reset();
+        if (!late) late = listen(COrderDetail::TYPE_ID, "", "late");
+    });
+    SubRequestPtr w = listen(COrderDetail::TYPE_ID, "", "w");
+    m_table->publish(record, wide, IDataPtr());
+    EXPECT_EQ(std::vector<std::string>({"a", "w"}), m_calls);
+
+    m_calls.clear();
+    a.reset();
+    // Only the second key has subscribers; a key nobody heard of is passed over.
+    m_table->publish(record, wide, IDataPtr());
+    m_table->publish(IDataKey(COrderDetail::TYPE_ID, "none"), IDataKey(CCalcInfo::TYPE_ID, "none"), IDataPtr());
+    EXPECT_EQ(std::vector<std::string>({"w", "late"}), m_calls);
+}
+
 // Store level: record subscribers before type subscribers, and an empty key reaching the
 // type subscribers once.
 class StorePublishTest : public ::testing::Test {

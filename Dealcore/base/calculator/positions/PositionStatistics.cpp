@@ -272,18 +272,27 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
     // instrument as it closes.
     CAccountData::QuoteEdit edit(account, prices);
     CalcInfoPtr calcInfo = account->getCalcInfo();
+    const std::string tradeDate = account->getTradeDate();
+    const bool stock = brokerTypeOf(account->getAccountInfo()) != BROKER_TYPE_FUTURE;
+    // Each quoted instrument's statistics apart: their keys all begin with the account's and the
+    // instrument's text, so a look-up among one instrument's few keys compares little of it, and
+    // a stock holding of the same key parts as the one before goes to that record without a key.
     StaticsMap fresh;
+    std::vector<IDataPtr> held;
     // Only the quoted instruments' holdings (in key order within each): a tick costs what it
     // quotes, not what the account holds.
     for (const auto& quote : prices) {
         if (!quote.second) continue;
-        std::vector<IDataPtr> held;
+        held.clear();
+        fresh.clear();
         account->instruments().positions(quote.first.first, quote.first.second, held);
         // Every holding taken holds the quote's market and code: one fee for them all.
         FeePtr fee;
         bool feeRead = false;
+        const CPositionDetail* keyed = nullptr;
+        CPositionStatics* current = nullptr;
         for (const IDataPtr& record : held) {
-            HoldingPtr holding = boost::dynamic_pointer_cast<CPositionDetail>(record);
+            HoldingPtr holding = recordAs<CPositionDetail>(record);
             if (!holding || holding->m_strExchangeID != quote.first.first ||
                 holding->m_strInstrumentID != quote.first.second)
                 continue;
@@ -293,33 +302,35 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMa
                 feeRead = true;
             }
             CPositionDetailHelper::refreshByPrice(*holding, quote.second, fee, calcInfo);
-            updatePositionStatics(account, fresh, holding);
+            if (stock && keyed && sameStockKeyParts(*keyed, *holding, true)) {
+                copyStockFigures(*current, *holding);
+                continue;
+            }
+            current = updatePositionStatics(account, fresh, holding).get();
+            keyed = stock ? holding.get() : nullptr;
         }
-    }
-    const std::string tradeDate = account->getTradeDate();
-    for (const auto& entry : fresh) {
-        const StaticsPtr& next = entry.second;
-        if (next->m_nPosition <= 0) continue;
-        StaticsPtr stored;
-        account->getTypedData(entry.first, stored);
-        const bool isNew = !stored;
-        if (isNew) {
-            stored = next;
-        } else {
-            stored->m_dPositionProfit = next->m_dPositionProfit;
-            stored->m_dFloatProfit = next->m_dFloatProfit;
-            stored->m_dInstrumentValue = next->m_dInstrumentValue;
-            stored->m_dSettlementPrice = next->m_dSettlementPrice;
-            stored->m_dProfitRate = next->m_dProfitRate;
-            stored->m_dUsedMargin = next->m_dUsedMargin;
-            stored->m_dLastPrice = next->m_dLastPrice;
+        // The statistics are of the quote's instrument: its quote and fee.
+        for (const auto& entry : fresh) {
+            const StaticsPtr& next = entry.second;
+            if (next->m_nPosition <= 0) continue;
+            StaticsPtr stored;
+            account->getTypedData(entry.first, stored);
+            const bool isNew = !stored;
+            if (isNew) {
+                stored = next;
+            } else {
+                stored->m_dPositionProfit = next->m_dPositionProfit;
+                stored->m_dFloatProfit = next->m_dFloatProfit;
+                stored->m_dInstrumentValue = next->m_dInstrumentValue;
+                stored->m_dSettlementPrice = next->m_dSettlementPrice;
+                stored->m_dProfitRate = next->m_dProfitRate;
+                stored->m_dUsedMargin = next->m_dUsedMargin;
+                stored->m_dLastPrice = next->m_dLastPrice;
+            }
+            CPositionStaticsHelper::refreshByPrice(*stored, quote.second, fee, calcInfo, tradeDate);
+            // A new key is filed; a kept record changed in place is told by the edit.
+            if (isNew) account->setData(stored);
         }
-        PriceMap::const_iterator quote = prices.find(std::make_pair(stored->m_strExchangeID, stored->m_strInstrumentID));
-        CPositionStaticsHelper::refreshByPrice(*stored, quote == prices.end() ? PricePtr() : quote->second,
-                                               account->getInstrumentFee(stored->m_strExchangeID, stored->m_strInstrumentID),
-                                               calcInfo, tradeDate);
-        // A new key is filed; a kept record changed in place is told by the edit.
-        if (isNew) account->setData(stored);
     }
 }
 

@@ -473,9 +473,20 @@ void CAccountData::publish(int typeId, const std::string& key, const IDataPtr& d
     m_subTable->publish(IDataKeyRef{typeId, key}, data);
 }
 
+void CAccountData::publishRecord(int typeId, const std::string& key, const IDataPtr& data) {
+    static const std::string typeWide;
+    if (key.empty())
+        publish(typeId, key, data);
+    else
+        m_subTable->publish(IDataKeyRef{typeId, key}, IDataKeyRef{typeId, typeWide}, data);
+}
+
 void CAccountData::updateData(IDataPtr data, bool deferPush) {
     if (!data) return;
-    const std::string key = data->getKey();
+    // The key as the record keeps it, where it keeps one: no copy of the text per update.
+    const SharedKeyText kept = data->keptKey();
+    const std::string built = kept ? std::string() : data->getKey();
+    const std::string& key = kept ? *kept : built;
     const int typeId = data->getBaseId();
     {
         DataLock lock(m_dataMutex);
@@ -485,8 +496,7 @@ void CAccountData::updateData(IDataPtr data, bool deferPush) {
         if (typeId == COrderDetail::TYPE_ID) m_orderDealIndex.noteOrder(data);
     }
     dispatch(typeId, key, data);
-    publish(typeId, key, data);
-    if (!key.empty()) publish(typeId, std::string(), data);
+    publishRecord(typeId, key, data);
 
     if (!m_initialized) return;
     boost::shared_ptr<StoreHost> host = storeHost();

@@ -395,6 +395,8 @@ private:
     bool isRegistered(const std::string& accountKey);
     void dispatch(int typeId, const std::string& key, const IDataPtr& data);
     void publish(int typeId, const std::string& key, const IDataPtr& data);
+    // To the record's key, then to the whole type (once for an empty key), under one lock.
+    void publishRecord(int typeId, const std::string& key, const IDataPtr& data);
     // Ends a live scope of the type (RecordNotices::ANY_TYPE: of every type) and lets the lock go.
     void closeLive(int typeId);
     // Under the store lock.

@@ -1,5 +1,6 @@
 #include "Dealcore/base/data/store/OrderDealIndex.h"
 
+#include "recstore/RecordCast.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CZwOrderTag.h"
 
@@ -27,7 +28,7 @@ void fileUnder(OrderMap& index, const std::string& key, const IDataPtr& data) {
 }  // namespace
 
 void OrderDealIndex::noteOrder(const IDataPtr& data) {
-    const COrderDetail* order = dynamic_cast<const COrderDetail*>(data.get());
+    const COrderDetail* order = recordAs<COrderDetail>(data.get());
     if (!order) return;
     if (!order->m_strOrderSysID.empty()) fileUnder(m_ordersBySysId, order->m_strOrderSysID, data);
     if (order->m_orderTag) fileUnder(m_ordersByTag, order->m_orderTag->getKey(), data);
