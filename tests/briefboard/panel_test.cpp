@@ -30,7 +30,9 @@ TEST_F(PanelTest, ToolbarFollowsTheRole) {
         setRole(k.role);
         KQ::CCommandPanel* panel = makePanel();
         EXPECT_EQ(std::string(k.checkbox).empty(), panel->autoAcceptBox() == nullptr);
-        if (panel->autoAcceptBox()) EXPECT_EQ(QString::fromUtf8(k.checkbox), panel->autoAcceptBox()->text());
+        if (panel->autoAcceptBox()) {
+            EXPECT_EQ(QString::fromUtf8(k.checkbox), panel->autoAcceptBox()->text());
+        }
         EXPECT_EQ(k.cancelAll, panel->cancelAllButton() != nullptr);
         EXPECT_EQ(k.rejectAll, panel->rejectAllButton() != nullptr);
         EXPECT_EQ(k.settings, panel->settingsButton() != nullptr);

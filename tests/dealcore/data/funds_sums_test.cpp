@@ -154,7 +154,9 @@ TEST_F(FundsSumsTest, ASeededRunOfFilingsAndRemovalsKeepsTheSumsInStepWithTheMap
         expectInStepWithTheMap();
         if (HasFailure()) FAIL() << "step " << step << ", action " << action;
         // The check rebuilds the sums: now and then only, so that most steps meet kept ones.
-        if (step % 7 == 0) ASSERT_EQ("", m_store->verifyIndexes()) << "step " << step;
+        if (step % 7 == 0) {
+            ASSERT_EQ("", m_store->verifyIndexes()) << "step " << step;
+        }
     }
 }
 

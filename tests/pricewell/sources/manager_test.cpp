@@ -23,11 +23,15 @@ TEST(ModuleKinds, TheBuiltKindsMakeTheirModules) {
     for (const auto& c : cases) {
         srctest::RecordingManagerPtr m = made("[validTimeInterval]\nsleepTime=3600\n", c.first);
         EXPECT_EQ(m->firstModule() != nullptr, c.second) << c.first;
-        if (c.first == std::string("fuvss")) EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::fuvss::FutureVss>(m->firstModule()));
-        if (c.first == std::string("v8tfuvss"))
+        if (c.first == std::string("fuvss")) {
+            EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::fuvss::FutureVss>(m->firstModule()));
+        }
+        if (c.first == std::string("v8tfuvss")) {
             EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::v8tfuvss::V8tFutureVss>(m->firstModule()));
-        if (std::string(c.first) == "optionvss")
+        }
+        if (std::string(c.first) == "optionvss") {
             EXPECT_TRUE(boost::dynamic_pointer_cast<mdquoter::optionvss::OptionVss>(m->firstModule()));
+        }
         EXPECT_EQ(m->subscribeStatus(1, net::NetConnectionPtr())["status"].Int(), 0) << c.first;
         m->stop();
     }
