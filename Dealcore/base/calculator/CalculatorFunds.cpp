@@ -385,7 +385,7 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 
 // --- by deal ---
 
-void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
+void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal, const CInstrumentFeePtr& dealFee) {
     calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!deal || !account) return;
     const bool conLog = calc::consoleLogOn();
@@ -401,8 +401,12 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
     }
     double lendingFrozen = 0.0, lendingCommission = 0.0;
     COrderDetailPtr order = account->getOrderById(deal->m_strOrderSysID);
-    CInstrumentFeePtr fee = order ? account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID)
-                                  : CInstrumentFeePtr();
+    CInstrumentFeePtr fee;
+    if (order && dealFee && order->m_strInstrumentID == deal->m_strInstrumentID &&
+        order->m_strExchangeID == deal->m_strExchangeID)
+        fee = dealFee;
+    else if (order)
+        fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
     if (order && fee) {
         const int kind = brokerTypeOf(order->m_accountInfo);
         FrozenAmounts released;
@@ -498,8 +502,8 @@ void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& b
     if (isSet(after.closeProfit) && isSet(before.closeProfit)) d.m_dCloseProfit += after.closeProfit - before.closeProfit;
 }
 
-void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetailPtr position,
-                                             CPositionDetailPtr previous) {
+void Calculator::calcAccountDetailByPosition(const AccountPtr& account, const CPositionDetailPtr& position,
+                                             const CPositionDetailPtr& previous) {
     calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || (!position && !previous)) return;
     CAccountDetailPtr detail = getAccountDetail(account);

@@ -150,9 +150,10 @@ int PositionCalculator::updatePositionByCloseDeal(const PositionMap& positions, 
     return closed;
 }
 
-int PositionCalculator::updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, DealPtr deal, int volume,
-                                                  PricePtr price, FeePtr fee, CalcInfoPtr calcInfo,
-                                                  double& closeProfit, ChangedPositions& changed) {
+int PositionCalculator::updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, const DealPtr& deal,
+                                                  int volume, const PricePtr& price, const FeePtr& fee,
+                                                  const CalcInfoPtr& calcInfo, double& closeProfit,
+                                                  ChangedPositions& changed) {
     bool tablesMoved = false;
     return closeOverList(holdings, deal, volume, price, fee, calcInfo, closeProfit, changed, tablesMoved);
 }
@@ -323,8 +324,9 @@ void PositionCalculator::moveTradeTables(const AccountPtr& store, const DealPtr&
     }
 }
 
-void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr deal, PricePtr price, FeePtr fee,
-                                                   CalcInfoPtr calcInfo, double&, ChangedPositions& changed,
+void PositionCalculator::updatePositionByCloseDeal(const HoldingPtr& holding, const DealPtr& deal,
+                                                   const PricePtr& price, const FeePtr& fee,
+                                                   const CalcInfoPtr& calcInfo, double&, ChangedPositions& changed,
                                                    int& volume, double& amount) {
     if (!holding || !deal) return;
     const bool pledgeRepo = DataHelper::isIpwanPos(deal->m_strExchangeID, deal->m_strInstrumentID, -1);

@@ -28,9 +28,10 @@ void logUnappliedDeal(const CDealDetail& deal) {
 
 }  // namespace
 
-int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
-                                                CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
-                                                ChangedPositions& changed, AccountPtr account) {
+int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, const DealPtr& deal,
+                                                const PricePtr& price, const FeePtr& fee, const CalcInfoPtr& calcInfo,
+                                                double& firstAmount, double& closeProfit, ChangedPositions& changed,
+                                                const AccountPtr& account) {
     if (!deal) return 0;
     if (account) account->assertHeld();
     const CDealDetail& d = *deal;
