@@ -151,6 +151,7 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
     const CInstrumentFeePtr fee =
         deal ? account->getInstrumentFee(deal->m_strExchangeID, deal->m_strInstrumentID) : CInstrumentFeePtr();
     const int result = m_positionCalculator->calcPositionByDeal(account, deal, deal ? deal->m_nVolume : 0, fee);
+    CAccountDetailPtr moved;  // the funds record the deal moved, the stored one
     if (deal) {
         const std::string& market = deal->m_strExchangeID;
         if (deal->m_nOffsetFlag == OFFSET_PLEDGE_IN || deal->m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
@@ -167,9 +168,13 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
         if (deal->m_nOffsetFlag != OFFSET_PLEDGE_IN && deal->m_nOffsetFlag != OFFSET_PLEDGE_OUT &&
             deal->m_eBrokerPriceType != BROKER_PRICE_FUND_SUBSCRIBE &&
             deal->m_eBrokerPriceType != BROKER_PRICE_FUND_MERGE_SPLIT)
-            calcAccountDetailByDeal(account, deal, fee);
+            moved = calcAccountDetailByDeal(account, deal, fee);
     }
-    publishAccountDetail(account);
+    // Nothing files a funds record between its move and here: published without a second look-up.
+    if (moved)
+        account->updateData(moved, false);
+    else
+        publishAccountDetail(account);
     if (batch) account->flushDatas();
     return result;
 }

@@ -103,8 +103,8 @@ public:
     void calcAccountDetailByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                   boost::shared_ptr<COrderDetail> previous);
     // `dealFee`: the fee of the deal's instrument when the caller has read it (empty: the fee of
-    // the deal's order is read here).
-    void calcAccountDetailByDeal(
+    // the deal's order is read here). Answers the funds record it moved (empty: none).
+    boost::shared_ptr<CAccountDetail> calcAccountDetailByDeal(
         AccountPtr account, boost::shared_ptr<CDealDetail> deal,
         const boost::shared_ptr<CInstrumentFee>& dealFee = boost::shared_ptr<CInstrumentFee>());
     // The change from `previous` to `position` (either may be empty, not both).

@@ -385,14 +385,15 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 
 // --- by deal ---
 
-void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal, const CInstrumentFeePtr& dealFee) {
+CAccountDetailPtr Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal,
+                                                      const CInstrumentFeePtr& dealFee) {
     calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
-    if (!deal || !account) return;
+    if (!deal || !account) return CAccountDetailPtr();
     const bool conLog = calc::consoleLogOn();
     CALC_CONLOG_IF(conLog, "%s, %s", FN_BY_DEAL, deal->toString().c_str());
-    if (deal->m_dComssion == INVALID_DOUBLE) return;
+    if (deal->m_dComssion == INVALID_DOUBLE) return CAccountDetailPtr();
     CAccountDetailPtr detail = account->getAccountDetail();
-    if (!detail) return;
+    if (!detail) return detail;
     if (brokerTypeOf(detail->m_accountInfo) == BROKER_TYPE_HGT) {
         CDealDetailHelper::getDealRate(deal);
         detail->m_dCommission += deal->m_dComssion * deal->m_dExchangeRate;
@@ -448,6 +449,7 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
     if (reverseRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::calcAccountDetailByDeal 2: %1% ") % detail->toString());
     CALC_CONLOG_IF(conLog, "%s, ret %s", FN_BY_DEAL, detail->toString().c_str());
+    return detail;
 }
 
 // --- by position ---

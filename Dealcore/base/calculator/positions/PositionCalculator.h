@@ -295,13 +295,16 @@ protected:
                        SpreadPairs& pairs);
 
 private:
+    // The candidates of a close, in order: pointers into the map or list the caller holds, so
+    // that a close copies no record pointer it does not change.
+    typedef std::vector<const IDataPtr*> CandidateList;
     // A new stock-option holding from an opening deal that found none of its side (not filed:
     // it enters `changed`); the deal's volume.
     int addPositionDetailByOpenDeal_StockOption(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
                                                 ChangedPositions& changed);
     // The list form; the trade-table counters and son funds move once per deal, at the first
     // holding reached (tablesMoved carries that over the passes of one deal).
-    int closeOverList(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume, const PricePtr& price,
+    int closeOverList(const CandidateList& holdings, const DealPtr& deal, int volume, const PricePtr& price,
                       const FeePtr& fee, const CalcInfoPtr& calcInfo, double& closeProfit, ChangedPositions& changed,
                       bool& tablesMoved);
     // The deal's counters in its trade table and, for a merge or split, its sons' holdings and tables.
