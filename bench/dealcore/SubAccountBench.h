@@ -21,7 +21,9 @@ namespace benchsub {
 // Answers every deal as applied, without touching the holdings.
 class InstantEngine : public zavodurez::PositionCalculator {
 public:
-    int calcPositionByDeal(AccountPtr, DealPtr, int volume) override { return volume > 0 ? volume : 1; }
+    int calcPositionByDeal(const AccountPtr&, const DealPtr&, int volume, const FeePtr&) override {
+        return volume > 0 ? volume : 1;
+    }
 };
 
 inline void install() {

@@ -21,6 +21,7 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CDealDetail.h"
+#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/COrderDetail.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CStkCompacts.h"
@@ -146,7 +147,11 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
         YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::updateDeal : %1% vol %2% amt %3% %4%") % deal->getKey() %
                                   deal->m_nVolume % deal->m_dTradeAmount % genAccountKey(info));
     account->updateData(deal, false);
-    const int result = m_positionCalculator->calcPositionByDeal(account, deal, deal ? deal->m_nVolume : 0);
+    // Read once: the holdings and the release of the order's freeze both need it.
+    const CInstrumentFeePtr fee =
+        deal ? account->getInstrumentFee(deal->m_strExchangeID, deal->m_strInstrumentID) : CInstrumentFeePtr();
+    const int result = m_positionCalculator->calcPositionByDeal(account, deal, deal ? deal->m_nVolume : 0, fee);
+    CAccountDetailPtr moved;  // the funds record the deal moved, the stored one
     if (deal) {
         const std::string& market = deal->m_strExchangeID;
         if (deal->m_nOffsetFlag == OFFSET_PLEDGE_IN || deal->m_nOffsetFlag == OFFSET_PLEDGE_OUT) {
@@ -163,9 +168,13 @@ int Calculator::updateDeal(AccountPtr account, CDealDetailPtr deal, bool force) 
         if (deal->m_nOffsetFlag != OFFSET_PLEDGE_IN && deal->m_nOffsetFlag != OFFSET_PLEDGE_OUT &&
             deal->m_eBrokerPriceType != BROKER_PRICE_FUND_SUBSCRIBE &&
             deal->m_eBrokerPriceType != BROKER_PRICE_FUND_MERGE_SPLIT)
-            calcAccountDetailByDeal(account, deal);
+            moved = calcAccountDetailByDeal(account, deal, fee);
     }
-    publishAccountDetail(account);
+    // Nothing files a funds record between its move and here: published without a second look-up.
+    if (moved)
+        account->updateData(moved, false);
+    else
+        publishAccountDetail(account);
     if (batch) account->flushDatas();
     return result;
 }

@@ -102,10 +102,15 @@ public:
     // Caller holds the lock. `previous` is the order's state before this update, or empty.
     void calcAccountDetailByOrder(AccountPtr account, boost::shared_ptr<COrderDetail> order,
                                   boost::shared_ptr<COrderDetail> previous);
-    void calcAccountDetailByDeal(AccountPtr account, boost::shared_ptr<CDealDetail> deal);
+    // `dealFee`: the fee of the deal's instrument when the caller has read it (empty: the fee of
+    // the deal's order is read here). Answers the funds record it moved (empty: none).
+    boost::shared_ptr<CAccountDetail> calcAccountDetailByDeal(
+        AccountPtr account, boost::shared_ptr<CDealDetail> deal,
+        const boost::shared_ptr<CInstrumentFee>& dealFee = boost::shared_ptr<CInstrumentFee>());
     // The change from `previous` to `position` (either may be empty, not both).
-    virtual void calcAccountDetailByPosition(AccountPtr account, boost::shared_ptr<CPositionDetail> position,
-                                             boost::shared_ptr<CPositionDetail> previous);
+    virtual void calcAccountDetailByPosition(const AccountPtr& account,
+                                             const boost::shared_ptr<CPositionDetail>& position,
+                                             const boost::shared_ptr<CPositionDetail>& previous);
     // The position sums from all positions, without the recalculation. Takes the lock.
     void calcAccountDetailByPositionDetail(AccountPtr account);
     // One position's profit, value, margin and close profit; unset sources leave the output alone.

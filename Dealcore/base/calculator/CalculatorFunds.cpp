@@ -385,14 +385,15 @@ void Calculator::releaseRemainder(const AccountPtr& account, const CAccountDetai
 
 // --- by deal ---
 
-void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal) {
+CAccountDetailPtr Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal,
+                                                      const CInstrumentFeePtr& dealFee) {
     calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
-    if (!deal || !account) return;
+    if (!deal || !account) return CAccountDetailPtr();
     const bool conLog = calc::consoleLogOn();
     CALC_CONLOG_IF(conLog, "%s, %s", FN_BY_DEAL, deal->toString().c_str());
-    if (deal->m_dComssion == INVALID_DOUBLE) return;
+    if (deal->m_dComssion == INVALID_DOUBLE) return CAccountDetailPtr();
     CAccountDetailPtr detail = account->getAccountDetail();
-    if (!detail) return;
+    if (!detail) return detail;
     if (brokerTypeOf(detail->m_accountInfo) == BROKER_TYPE_HGT) {
         CDealDetailHelper::getDealRate(deal);
         detail->m_dCommission += deal->m_dComssion * deal->m_dExchangeRate;
@@ -401,8 +402,12 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
     }
     double lendingFrozen = 0.0, lendingCommission = 0.0;
     COrderDetailPtr order = account->getOrderById(deal->m_strOrderSysID);
-    CInstrumentFeePtr fee = order ? account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID)
-                                  : CInstrumentFeePtr();
+    CInstrumentFeePtr fee;
+    if (order && dealFee && order->m_strInstrumentID == deal->m_strInstrumentID &&
+        order->m_strExchangeID == deal->m_strExchangeID)
+        fee = dealFee;
+    else if (order)
+        fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
     if (order && fee) {
         const int kind = brokerTypeOf(order->m_accountInfo);
         FrozenAmounts released;
@@ -444,6 +449,7 @@ void Calculator::calcAccountDetailByDeal(AccountPtr account, CDealDetailPtr deal
     if (reverseRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("Calculator::calcAccountDetailByDeal 2: %1% ") % detail->toString());
     CALC_CONLOG_IF(conLog, "%s, ret %s", FN_BY_DEAL, detail->toString().c_str());
+    return detail;
 }
 
 // --- by position ---
@@ -498,8 +504,8 @@ void Calculator::applyPositionChange(CAccountDetail& d, const PositionFigures& b
     if (isSet(after.closeProfit) && isSet(before.closeProfit)) d.m_dCloseProfit += after.closeProfit - before.closeProfit;
 }
 
-void Calculator::calcAccountDetailByPosition(AccountPtr account, CPositionDetailPtr position,
-                                             CPositionDetailPtr previous) {
+void Calculator::calcAccountDetailByPosition(const AccountPtr& account, const CPositionDetailPtr& position,
+                                             const CPositionDetailPtr& previous) {
     calc::EntryCheck entryCheck(account, __PRETTY_FUNCTION__);
     if (!account || (!position && !previous)) return;
     CAccountDetailPtr detail = getAccountDetail(account);

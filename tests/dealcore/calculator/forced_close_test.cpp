@@ -24,7 +24,7 @@ public:
         DealPtr deal;
         int bound;
     };
-    int calcPositionByDeal(AccountPtr account, DealPtr deal, int volume) override {
+    int calcPositionByDeal(const AccountPtr& account, const DealPtr& deal, int volume, const FeePtr&) override {
         calls.push_back({account, deal, volume});
         const int can = closable[account];
         return std::min(can, volume);

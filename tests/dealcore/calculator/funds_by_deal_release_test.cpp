@@ -1,13 +1,18 @@
 // What a deal carries into the funds record beyond its commission: a leg deal of a combination
-// order releases the commission of its own leg, reverse-repo deals lend money out only when
-// they open, and every account but a credit one keeps its assure asset net of debt and repo.
+// order releases the commission of its own leg, a deal releases by its order's fee, reverse-repo
+// deals lend money out only when they open, and every account but a credit one keeps its assure
+// asset net of debt and repo.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
 #include "kit/calculator/FundsFixture.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/CStkExchangeRateLimit.h"
 
 namespace zavodurez {
 namespace {
@@ -55,6 +60,34 @@ TEST_F(FundsByDealReleaseTest, ALegDealOfACombinationOrderReleasesTheCommissionO
     deal->m_dComssion = 0.0;
     applyDeal(store, deal);
     EXPECT_DOUBLE_EQ(18.0, store->getAccountDetail()->m_dFrozenCommission) << "one contract of the first leg";
+}
+
+// The deal road hands in the fee it read for the deal's instrument; a deal reported under
+// another code than its order's still releases what the order's own fee froze.
+TEST_F(FundsByDealReleaseTest, ADealReleasesByItsOrdersFeeWhateverFeeItIsHanded) {
+    CAccountDataPtr store = started(BROKER_TYPE_STOCK, "order-fee");
+    CAccountInfoPtr account = store->getAccountInfo();
+    auto filedFee = [&](const std::string& code, double rate) {
+        CInstrumentFeePtr fee = testkit::makeInstrumentFee(account, "SH", code, "");
+        fee->m_stkRate = boost::make_shared<CStkExchangeRateLimit>();
+        fee->m_stkRate->m_dCommissionRate = rate;
+        fee->m_stkRate->m_dMinCommission = fee->m_stkRate->m_dTransFee = fee->m_stkRate->m_dBidStampTax = 0.0;
+        store->setData(fee);
+        return fee;
+    };
+    filedFee("600000", 0.001);
+    const CInstrumentFeePtr dealsOwn = filedFee("600001", 0.01);
+    m_funds->updateOrder(store, workingOrder(account, "1", "S1", "SH", "600000", ENTRUST_BUY, OFFSET_OPEN, 1000, 10.0));
+    const double frozen = store->getAccountDetail()->m_dFrozenCommission;
+
+    CDealDetailPtr deal = testkit::makeDeal(account, "T1", "S1", 100, "SH", "600001");
+    deal->m_nOffsetFlag = OFFSET_OPEN;
+    deal->m_dComssion = 0.0;
+    {
+        CAccountData::Lock lock(store);
+        m_funds->calcAccountDetailByDeal(store, deal, dealsOwn);
+    }
+    EXPECT_DOUBLE_EQ(frozen - 1.0, store->getAccountDetail()->m_dFrozenCommission) << "100 x 10 at the order's 0.001";
 }
 
 TEST_F(FundsByDealReleaseTest, OnlyOpeningReverseRepoDealsLendMoneyOut) {

@@ -26,8 +26,8 @@ typedef std::tuple<std::string, int, int> Adjustment;
 class NotingCalculator : public Calculator {
 public:
     explicit NotingCalculator(boost::shared_ptr<PositionCalculator> engine) : Calculator(engine) {}
-    void calcAccountDetailByPosition(AccountPtr account, boost::shared_ptr<CPositionDetail> position,
-                                     boost::shared_ptr<CPositionDetail> previous) override {
+    void calcAccountDetailByPosition(const AccountPtr& account, const boost::shared_ptr<CPositionDetail>& position,
+                                     const boost::shared_ptr<CPositionDetail>& previous) override {
         adjustments.emplace_back(position->m_strTradeID, position->m_nVolume, previous ? previous->m_nVolume : -1);
         Calculator::calcAccountDetailByPosition(account, position, previous);
     }

@@ -18,8 +18,8 @@ using testkit::makeDeal;
 class RoutedEngine : public PositionCalculator {
 public:
     using PositionCalculator::updatePositionByCloseDeal;
-    int updatePositionByStkDeal(const PositionMap&, DealPtr deal, PricePtr, FeePtr, CalcInfoPtr, double&, double&,
-                                ChangedPositions&, AccountPtr) override {
+    int updatePositionByStkDeal(const PositionMap&, const DealPtr& deal, const PricePtr&, const FeePtr&,
+                                const CalcInfoPtr&, double&, double&, ChangedPositions&, const AccountPtr&) override {
         handler = "stock";
         return deal->m_nVolume;
     }

@@ -30,12 +30,18 @@ namespace {
 const char kCalcPositionByDeal[] = "zavodurez::PositionCalculator::calcPositionByDeal";
 }  // namespace
 
-int PositionCalculator::calcPositionByDeal(AccountPtr account, DealPtr deal, int volume) {
+int PositionCalculator::calcPositionByDeal(const AccountPtr& account, const DealPtr& deal, int volume) {
+    const FeePtr fee = account && deal ? account->getInstrumentFee(deal->m_strExchangeID, deal->m_strInstrumentID)
+                                       : FeePtr();
+    return calcPositionByDeal(account, deal, volume, fee);
+}
+
+int PositionCalculator::calcPositionByDeal(const AccountPtr& account, const DealPtr& deal, int volume,
+                                           const FeePtr& fee) {
     if (!account || !deal) return 0;
     account->assertHeld();
     const std::string& market = deal->m_strExchangeID;
     const std::string& code = deal->m_strInstrumentID;
-    FeePtr fee = account->getInstrumentFee(market, code);
     PricePtr price;
     if (boost::shared_ptr<IPrimitive> gateway = coreGateway()) {
         const int platform = deal->m_accountInfo ? deal->m_accountInfo->m_nPlatformId : 0;
@@ -115,9 +121,10 @@ void PositionCalculator::linkCombination(const AccountPtr& account, const Holdin
     }
 }
 
-int PositionCalculator::doCalcPositionByDeal(const PositionMap& positions, DealPtr deal, int volume, PricePtr price,
-                                             FeePtr fee, CalcInfoPtr calcInfo, double& firstAmount,
-                                             double& closeProfit, ChangedPositions& changed, AccountPtr account) {
+int PositionCalculator::doCalcPositionByDeal(const PositionMap& positions, const DealPtr& deal, int volume,
+                                             const PricePtr& price, const FeePtr& fee, const CalcInfoPtr& calcInfo,
+                                             double& firstAmount, double& closeProfit, ChangedPositions& changed,
+                                             const AccountPtr& account) {
     if (!deal) return 0;
     if (account) account->assertHeld();
     const int kind = brokerTypeOf(deal->m_accountInfo);

@@ -4,13 +4,13 @@
 // store's CAccountData::Lock themselves; the other operations run inside the caller's lock
 // (those that change the store check it: debug builds stop at an entry called without it).
 //
-// The deal road: calcPositionByDeal gathers the deal's fee, quote, holdings and parameters,
-// doCalcPositionByDeal routes the deal by the broker type of the deal's own account info and
-// its offset flag, and every holding the handler changed is filed again through the store
-// (updateData) and folded into the account detail against its state before the deal. The
-// handlers change the store's live holdings in place; the position map they get is a copy of
-// the store's map whose records are the stored objects, so nothing is written behind the
-// store's indexes: every change ends in updateData.
+// The deal road: calcPositionByDeal is handed the deal's fee and gathers its quote, holdings
+// and parameters, doCalcPositionByDeal routes the deal by the broker type of the deal's own
+// account info and its offset flag, and every holding the handler changed is filed again
+// through the store (updateData) and folded into the account detail against its state before
+// the deal. The handlers change the store's live holdings in place; the position map they get
+// is a copy of the store's map whose records are the stored objects, so nothing is written
+// behind the store's indexes: every change ends in updateData.
 //
 // The stock road: stock orders freeze and release holding volume and trade-table counters,
 // order changes move the statistics' order figures, stock and pledge deals change holdings and
@@ -66,18 +66,22 @@ public:
     // --- the deal road (the caller holds the account's lock) ---
     // Applies the deal (at most `volume` of a futures close) to the account's holdings, files
     // every changed holding again and adjusts the account detail by each; the handler's result.
-    virtual int calcPositionByDeal(AccountPtr account, DealPtr deal, int volume);
+    // `fee` is the account's fee record of the deal's instrument, read by the caller (who reads
+    // it once for the whole deal); empty when the account has none.
+    virtual int calcPositionByDeal(const AccountPtr& account, const DealPtr& deal, int volume, const FeePtr& fee);
+    // The same, the fee read from the account here.
+    int calcPositionByDeal(const AccountPtr& account, const DealPtr& deal, int volume);
     // Routes one deal: broker type 2, 3, 10 or 7 of the deal's own account info to the stock
     // handler, 6 to the stock-option handler, otherwise offset '0' opens and any other offset
     // closes min(deal volume, volume). The account may be empty (a portfolio's own map).
-    int doCalcPositionByDeal(const PositionMap& positions, DealPtr deal, int volume, PricePtr price, FeePtr fee,
-                             CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
-                             ChangedPositions& changed, AccountPtr account);
+    int doCalcPositionByDeal(const PositionMap& positions, const DealPtr& deal, int volume, const PricePtr& price,
+                             const FeePtr& fee, const CalcInfoPtr& calcInfo, double& firstAmount, double& closeProfit,
+                             ChangedPositions& changed, const AccountPtr& account);
 
     // Deal handlers; each answers the volume it applied.
-    virtual int updatePositionByStkDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
-                                        CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
-                                        ChangedPositions& changed, AccountPtr account);
+    virtual int updatePositionByStkDeal(const PositionMap& positions, const DealPtr& deal, const PricePtr& price,
+                                        const FeePtr& fee, const CalcInfoPtr& calcInfo, double& firstAmount,
+                                        double& closeProfit, ChangedPositions& changed, const AccountPtr& account);
     virtual int updatePositionByDeal_StockOption(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
                                                  CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
                                                  ChangedPositions& changed, AccountPtr account);
@@ -95,12 +99,14 @@ public:
                                           ChangedPositions& changed);
     // The given candidates in their order (split pieces of one trade in the order of their
     // numbers); the volume closed.
-    int updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, DealPtr deal, int volume, PricePtr price,
-                                  FeePtr fee, CalcInfoPtr calcInfo, double& closeProfit, ChangedPositions& changed);
+    int updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume,
+                                  const PricePtr& price, const FeePtr& fee, const CalcInfoPtr& calcInfo,
+                                  double& closeProfit, ChangedPositions& changed);
     // One holding takes what it can of `volume` (which falls by that much); `amount` is the
     // deal's amount (read only).
-    void updatePositionByCloseDeal(HoldingPtr holding, DealPtr deal, PricePtr price, FeePtr fee, CalcInfoPtr calcInfo,
-                                   double& closeProfit, ChangedPositions& changed, int& volume, double& amount);
+    void updatePositionByCloseDeal(const HoldingPtr& holding, const DealPtr& deal, const PricePtr& price,
+                                   const FeePtr& fee, const CalcInfoPtr& calcInfo, double& closeProfit,
+                                   ChangedPositions& changed, int& volume, double& amount);
     // The holding's on-road, frozen, can-use and structured-fund volumes from its trade table;
     // changes the holding in place and files nothing.
     void updatePositionByPosTable(HoldingPtr holding, boost::shared_ptr<CPositionTradeTable> table);
@@ -289,13 +295,16 @@ protected:
                        SpreadPairs& pairs);
 
 private:
+    // The candidates of a close, in order: pointers into the map or list the caller holds, so
+    // that a close copies no record pointer it does not change.
+    typedef std::vector<const IDataPtr*> CandidateList;
     // A new stock-option holding from an opening deal that found none of its side (not filed:
     // it enters `changed`); the deal's volume.
     int addPositionDetailByOpenDeal_StockOption(DealPtr deal, CalcInfoPtr calcInfo, PricePtr price, FeePtr fee,
                                                 ChangedPositions& changed);
     // The list form; the trade-table counters and son funds move once per deal, at the first
     // holding reached (tablesMoved carries that over the passes of one deal).
-    int closeOverList(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume, const PricePtr& price,
+    int closeOverList(const CandidateList& holdings, const DealPtr& deal, int volume, const PricePtr& price,
                       const FeePtr& fee, const CalcInfoPtr& calcInfo, double& closeProfit, ChangedPositions& changed,
                       bool& tablesMoved);
     // The deal's counters in its trade table and, for a merge or split, its sons' holdings and tables.

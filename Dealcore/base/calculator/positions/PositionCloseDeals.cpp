@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -88,11 +89,11 @@ bool belongsToRun(const HoldingPtr& h, const std::string& prefix) { return belon
 // The holdings of one pass, in key order, as far as the list form can reach with `wanted`:
 // the walk stops before a holding once those taken outside split runs hold the volume (a run
 // is taken whole), so a close costs what it closes, not what the instrument holds.
-std::vector<IDataPtr> passCandidates(const std::map<std::string, IDataPtr>& positions, const CDealDetail& deal,
-                                     int opposite, const std::vector<PassCondition>& conditions, size_t n,
-                                     bool closeToday, int wanted) {
+std::vector<const IDataPtr*> passCandidates(const std::map<std::string, IDataPtr>& positions, const CDealDetail& deal,
+                                            int opposite, const std::vector<PassCondition>& conditions, size_t n,
+                                            bool closeToday, int wanted) {
     const bool futures = brokerTypeOf(deal.m_accountInfo) == BROKER_TYPE_FUTURE;
-    std::vector<IDataPtr> out;
+    std::vector<const IDataPtr*> out;
     long long covered = 0;
     std::string runPrefix;
     bool inRun = false;
@@ -105,12 +106,12 @@ std::vector<IDataPtr> passCandidates(const std::map<std::string, IDataPtr>& posi
         for (size_t c = 0; c < n && keep; ++c) keep = conditions[c](*h, closeToday);
         if (!keep) continue;
         if (inRun && belongsToRun(h, runPrefix)) {
-            out.push_back(entry.second);
+            out.push_back(&entry.second);
             continue;
         }
         inRun = false;
         if (covered >= wanted) break;
-        out.push_back(entry.second);
+        out.push_back(&entry.second);
         // The list form passes over an empty futures holding without starting a run at it.
         if (futures && h->m_nVolume <= 0) continue;
         const std::string::size_type cut = h->m_strTradeID.find('_');
@@ -150,14 +151,18 @@ int PositionCalculator::updatePositionByCloseDeal(const PositionMap& positions, 
     return closed;
 }
 
-int PositionCalculator::updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, DealPtr deal, int volume,
-                                                  PricePtr price, FeePtr fee, CalcInfoPtr calcInfo,
-                                                  double& closeProfit, ChangedPositions& changed) {
+int PositionCalculator::updatePositionByCloseDeal(const std::vector<IDataPtr>& holdings, const DealPtr& deal,
+                                                  int volume, const PricePtr& price, const FeePtr& fee,
+                                                  const CalcInfoPtr& calcInfo, double& closeProfit,
+                                                  ChangedPositions& changed) {
+    CandidateList candidates;
+    candidates.reserve(holdings.size());
+    for (const IDataPtr& holding : holdings) candidates.push_back(&holding);
     bool tablesMoved = false;
-    return closeOverList(holdings, deal, volume, price, fee, calcInfo, closeProfit, changed, tablesMoved);
+    return closeOverList(candidates, deal, volume, price, fee, calcInfo, closeProfit, changed, tablesMoved);
 }
 
-int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, const DealPtr& deal, int volume,
+int PositionCalculator::closeOverList(const CandidateList& holdings, const DealPtr& deal, int volume,
                                       const PricePtr& price, const FeePtr& fee, const CalcInfoPtr& calcInfo,
                                       double& closeProfit, ChangedPositions& changed, bool& tablesMoved) {
     if (!deal || volume <= 0) return 0;
@@ -184,14 +189,14 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
               : CPositionTradeTablePtr();
     size_t lastHolding = holdings.size();
     for (size_t k = holdings.size(); k-- > 0;)
-        if (recordAs<CPositionDetail>(holdings[k].get())) {
+        if (recordAs<CPositionDetail>(holdings[k]->get())) {
             lastHolding = k;
             break;
         }
     const int initial = volume;
     size_t i = 0;
     while (i < holdings.size() && volume > 0) {
-        HoldingPtr holding = recordAs<CPositionDetail>(holdings[i]);
+        HoldingPtr holding = recordAs<CPositionDetail>(*holdings[i]);
         if (!holding || (futures && holding->m_nVolume <= 0)) {
             ++i;
             continue;
@@ -216,16 +221,17 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
             const bool whole = addsToHolding(*deal, kind) || i == lastHolding;
             const int part = whole ? volume : std::min(volume, std::max(holding->m_nVolume, 0));
             if (part > 0) {
-                DealPtr share = deal;
+                DealPtr partDeal;  // made only for a part of the deal
                 double shareAmount = amount;
                 if (part != deal->m_nVolume) {
-                    share = boost::make_shared<CDealDetail>(*deal);
+                    partDeal = boost::make_shared<CDealDetail>(*deal);
                     const double fraction = static_cast<double>(part) / deal->m_nVolume;
-                    share->m_nVolume = part;
-                    share->m_dTradeAmount = deal->m_dTradeAmount * fraction;
-                    share->m_dComssion = positions::amountOf(deal->m_dComssion) * fraction;
+                    partDeal->m_nVolume = part;
+                    partDeal->m_dTradeAmount = deal->m_dTradeAmount * fraction;
+                    partDeal->m_dComssion = positions::amountOf(deal->m_dComssion) * fraction;
                     shareAmount = amount * fraction;
                 }
+                const DealPtr& share = partDeal ? partDeal : deal;
                 int left = part;
                 updatePositionByCloseDeal(holding, share, price, fee, calcInfo, closeProfit, changed, left, shareAmount);
                 volume -= part;
@@ -246,7 +252,7 @@ int PositionCalculator::closeOverList(const std::vector<IDataPtr>& holdings, con
         std::map<long long, HoldingPtr> combination;
         size_t j = i;
         for (; j < holdings.size(); ++j) {
-            HoldingPtr piece = boost::dynamic_pointer_cast<CPositionDetail>(holdings[j]);
+            HoldingPtr piece = boost::dynamic_pointer_cast<CPositionDetail>(*holdings[j]);
             if (!belongsToRun(piece, prefix)) break;
             std::map<long long, HoldingPtr>& pieces =
                 piece->m_eFutureTradeType == FUTURE_TRADE_COMBINATION ? combination : common;
@@ -323,8 +329,9 @@ void PositionCalculator::moveTradeTables(const AccountPtr& store, const DealPtr&
     }
 }
 
-void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr deal, PricePtr price, FeePtr fee,
-                                                   CalcInfoPtr calcInfo, double&, ChangedPositions& changed,
+void PositionCalculator::updatePositionByCloseDeal(const HoldingPtr& holding, const DealPtr& deal,
+                                                   const PricePtr& price, const FeePtr& fee,
+                                                   const CalcInfoPtr& calcInfo, double&, ChangedPositions& changed,
                                                    int& volume, double& amount) {
     if (!holding || !deal) return;
     const bool pledgeRepo = DataHelper::isIpwanPos(deal->m_strExchangeID, deal->m_strInstrumentID, -1);
@@ -423,7 +430,7 @@ void PositionCalculator::updatePositionByCloseDeal(HoldingPtr holding, DealPtr d
     }
 
     CPositionDetailHelper::refresh(*holding, price, fee, calcInfo);
-    changed.insert(std::make_pair(holding, previous));
+    changed.emplace(holding, std::move(previous));
     if (pledgeRepo)
         YV_DBGLOG(DBG_PLEDGE, boost::format("PositionCalculator::updatePositionByCloseDeal : new Position %1% %2% %3% %4% %5%") %
                                   holding->m_strExchangeID % holding->m_nVolume % holding->m_dInstrumentValue %

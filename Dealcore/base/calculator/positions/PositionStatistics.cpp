@@ -1,11 +1,11 @@
 // Position statistics: per key (instrument, direction, hedge flag, today flag, expire date,
 // side) the sums of a futures account's holdings or the copy of another account's holding;
 // rebuilt per instrument and revalued at fresh quotes.
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include <boost/make_shared.hpp>
-
-#include <map>
 
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
@@ -65,24 +65,53 @@ StaticsPtr newStaticsOf(const CPositionDetail& h) {
     return n;
 }
 
-// The record a stock holding's figures go to, made when the key is new. A stock record is
-// today's whatever the holding says, and is keyed so.
-StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPositionDetail& h) {
-    const SharedKeyText key = staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag);
-    StaticsPtr& slot = statics[*key];
-    if (!slot) {
-        slot = newStaticsOf(h);
-        CPositionStatics& n = *slot;
-        n.m_strExpireDate = h.m_strExpireDate;
-        n.m_eSideFlag = h.m_eSideFlag;
-        n.m_bIsToday = true;
-        n.m_nCanCloseVolume = 0;
-        n.m_dProfitRate = 0.0;
-        // Filed under this key at once: the text is not built a second time.
-        n.keepKey(key);
-    }
+// A new stock record of the holding's key. A stock record is today's whatever the holding
+// says, and is keyed so.
+StaticsPtr newStockStaticsOf(const CPositionDetail& h, const SharedKeyText& key) {
+    StaticsPtr slot = newStaticsOf(h);
+    CPositionStatics& n = *slot;
+    n.m_strExpireDate = h.m_strExpireDate;
+    n.m_eSideFlag = h.m_eSideFlag;
+    n.m_bIsToday = true;
+    n.m_nCanCloseVolume = 0;
+    n.m_dProfitRate = 0.0;
+    // Filed under this key at once: the text is not built a second time.
+    n.keepKey(key);
     return slot;
 }
+
+SharedKeyText stockKeyOf(const CPositionDetail& h) { return staticsKeyOf(h, true, h.m_strExpireDate, h.m_eSideFlag); }
+
+// The record a stock holding's figures go to, made when the key is new.
+StaticsPtr& stockSlotOf(PositionCalculator::StaticsMap& statics, const CPositionDetail& h) {
+    const SharedKeyText key = stockKeyOf(h);
+    StaticsPtr& slot = statics[*key];
+    if (!slot) slot = newStockStaticsOf(h, key);
+    return slot;
+}
+
+// The stock records of one instrument's rebuild under their keys: an instrument has few, so a
+// list searched by key text, filed in key order, costs less than a map of copied keys.
+class InstrumentStockStatics {
+public:
+    CPositionStatics& slotOf(const CPositionDetail& h) {
+        const SharedKeyText key = stockKeyOf(h);
+        for (Entry& entry : m_entries)
+            if (entry.first == key || *entry.first == *key) return *entry.second;
+        m_entries.emplace_back(key, newStockStaticsOf(h, key));
+        return *m_entries.back().second;
+    }
+    template <class File>
+    void fileInKeyOrder(File file) {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return *a.first < *b.first; });
+        for (const Entry& entry : m_entries) file(entry.second);
+    }
+
+private:
+    typedef std::pair<SharedKeyText, StaticsPtr> Entry;
+    std::vector<Entry> m_entries;
+};
 
 // Whether two stock holdings go to one record, without building the key: the same parts give
 // the same key. Holdings known to be of one instrument skip its texts.
@@ -205,6 +234,7 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
     if (!account) return;
     CAccountData::Lock lock(account);
     StaticsMap rebuilt;
+    InstrumentStockStatics instrumentRebuilt;
     bool noneSelected = true;
     const bool all = market.empty() && code.empty();
     const bool futures = brokerTypeOf(account->getAccountInfo()) == BROKER_TYPE_FUTURE;
@@ -230,7 +260,7 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
         }
         if (!keyed || !sameStockKeyParts(*keyed, *holding, !all)) {
             copyPending();
-            current = stockSlotOf(rebuilt, *holding).get();
+            current = all ? stockSlotOf(rebuilt, *holding).get() : &instrumentRebuilt.slotOf(*holding);
             keyed = holding;
         }
         if (eachCopyLogged)
@@ -258,12 +288,14 @@ void PositionCalculator::updatePositionStatics(AccountPtr account, std::string m
             }
         }
     }
-    for (const auto& entry : rebuilt) {
+    auto file = [&](const StaticsPtr& record) {
         if (apply)
-            account->updateData(entry.second, false);
+            account->updateData(record, false);
         else
-            account->setData(entry.second);
-    }
+            account->setData(record);
+    };
+    for (const auto& entry : rebuilt) file(entry.second);
+    instrumentRebuilt.fileInKeyOrder(file);
 }
 
 void PositionCalculator::updatePositionStatics(AccountPtr account, const PriceMap& prices) {

@@ -6,8 +6,6 @@
 #include "Dealcore/base/calculator/positions/PositionCalculator.h"
 #include "Dealcore/base/calculator/positions/PositionRules.h"
 #include "Dealcore/base/calculator/positions/PositionStockRules.h"
-#include "Dealcore/base/data/filters/FilterItem.h"
-#include "Dealcore/base/data/filters/VectorFilter.h"
 #include "Dealcore/base/data/helpers/DataHelper.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
@@ -21,6 +19,17 @@ namespace zavodurez {
 
 namespace {
 
+// Keeps the candidates whose text field equals the value.
+void keepHolding(std::vector<const IDataPtr*>& candidates, int field, const std::string& value) {
+    std::vector<const IDataPtr*> kept;
+    kept.reserve(candidates.size());
+    for (const IDataPtr* candidate : candidates) {
+        std::string read;
+        if ((*candidate)->getData(field, read) && read == value) kept.push_back(candidate);
+    }
+    candidates.swap(kept);
+}
+
 void logUnappliedDeal(const CDealDetail& deal) {
     YV_STDLOG(utils::LOGGER_STD, utils::LOG_LEVEL_FATAL, "updatePositionByStkDeal error, %s, %s,entrustNo %s",
               deal.m_strExchangeID.c_str(), deal.m_strInstrumentID.c_str(), deal.m_strEntrustNo.c_str());
@@ -28,9 +37,10 @@ void logUnappliedDeal(const CDealDetail& deal) {
 
 }  // namespace
 
-int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, DealPtr deal, PricePtr price, FeePtr fee,
-                                                CalcInfoPtr calcInfo, double& firstAmount, double& closeProfit,
-                                                ChangedPositions& changed, AccountPtr account) {
+int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, const DealPtr& deal,
+                                                const PricePtr& price, const FeePtr& fee, const CalcInfoPtr& calcInfo,
+                                                double& firstAmount, double& closeProfit, ChangedPositions& changed,
+                                                const AccountPtr& account) {
     if (!deal) return 0;
     if (account) account->assertHeld();
     const CDealDetail& d = *deal;
@@ -53,19 +63,18 @@ int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, De
     }
 
     // The holdings of the code (the map may hold the standard and pledged bonds' too), read
-    // in place: the generic field filter copied both texts of every holding.
-    std::vector<IDataPtr> candidates;
+    // in place and pointed at: the map outlives the close, which copies only what it changes.
+    CandidateList candidates;
     candidates.reserve(positions.size());
     for (const auto& entry : positions) {
         const CPositionDetail* holding = recordAs<CPositionDetail>(entry.second.get());
         if (holding && holding->m_strExchangeID == market && holding->m_strInstrumentID == code)
-            candidates.push_back(entry.second);
+            candidates.push_back(&entry.second);
     }
-    VectorFilter filter(candidates);
     if (reverseRepo && sell) {
         // Each day's lending is a holding of its own, told apart by its expiry.
-        filter.filterString(CPositionDetail::ITEM_m_strTradingDay, d.m_strTradeDate)
-            .filterString(CPositionDetail::ITEM_m_strExpireDate, DataHelper::getRepurchaseExpireDate(deal, 0));
+        keepHolding(candidates, CPositionDetail::ITEM_m_strTradingDay, d.m_strTradeDate);
+        keepHolding(candidates, CPositionDetail::ITEM_m_strExpireDate, DataHelper::getRepurchaseExpireDate(deal, 0));
         YV_DBGLOG(DBG_PLEDGE, boost::format("PositionCalculator::updatePositionByStkDeal : repurchase_1  %1% vol %2% amt %3%") %
                                   d.getKey() % d.m_nVolume % d.m_dTradeAmount);
     }
@@ -81,10 +90,11 @@ int PositionCalculator::updatePositionByStkDeal(const PositionMap& positions, De
         if (pledgeRepo) YV_DBGLOGF(DBG_PLEDGE, "PositionCalculator::updatePositionByStkDeal : wrong repurchase");
         return updatePositionByOpenDeal(deal, calcInfo, price, fee, changed);
     }
-    if (account && account->getAccountInfo() && pledgeRepo)
+    if (pledgeRepo && account && account->getAccountInfo())
         YV_DBGLOG(DBG_PLEDGE, boost::format("PositionCalculator::updatePositionByStkDeal : %1% %2% Not empty, update") %
                                   account->getAccountInfo()->getKey() % d.m_strInstrumentID);
-    return updatePositionByCloseDeal(candidates, deal, d.m_nVolume, price, fee, calcInfo, closeProfit, changed);
+    bool tablesMoved = false;
+    return closeOverList(candidates, deal, d.m_nVolume, price, fee, calcInfo, closeProfit, changed, tablesMoved);
 }
 
 }  // namespace zavodurez

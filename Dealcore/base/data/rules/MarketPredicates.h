@@ -129,7 +129,7 @@ inline bool isSpreadInstrumentCode(const std::string& c) { return c.find('&') !=
 
 // --- code-only tests: repos ---
 inline bool isShReverseRepoCode(const std::string& c) { return codeBegins(c, "204"); }
-inline bool isSzReverseRepoCode(const std::string& c) { return codeBegins(c, "131") && c != "131990"; }
+inline bool isSzReverseRepoCode(const std::string& c) { return codeBegins(c, "131") && !textIs(c, "131990"); }
 inline bool isCodePrefix201(const std::string& c) { return codeBegins(c, "201"); }
 inline bool isCodePrefix202(const std::string& c) { return codeBegins(c, "202"); }
 inline bool isCodePrefix203(const std::string& c) { return codeBegins(c, "203"); }
@@ -259,22 +259,22 @@ inline bool isShSzCode5118Or1590Group(const std::string& m, const std::string& c
 }
 inline bool isShSzCode518Or159934(const std::string& m, const std::string& c) {
     if (isShMarket(m)) return codeBegins(c, "518") && c.size() >= 6 && c[5] == '0';
-    if (isSzMarket(m)) return c == "159934";
+    if (isSzMarket(m)) return textIs(c, "159934");
     return false;
 }
 inline bool isShCode513030Group(const std::string& m, const std::string& c) {
-    return isShMarket(m) && (c == "513030" || c == "513500" || c == "513100" || c == "510900");
+    return isShMarket(m) && (textIs(c, "513030") || textIs(c, "513500") || textIs(c, "513100") || textIs(c, "510900"));
 }
-inline bool isSzCode159920(const std::string& m, const std::string& c) { return isSzMarket(m) && c == "159920"; }
+inline bool isSzCode159920(const std::string& m, const std::string& c) { return isSzMarket(m) && textIs(c, "159920"); }
 inline bool isCode513030GroupOr159920(const std::string& m, const std::string& c) {
     return isShCode513030Group(m, c) || isSzCode159920(m, c);
 }
 inline bool isSzCode160125Group(const std::string& m, const std::string& c) {
     static const char* const kCodes[] = {"160125", "160416", "160717", "160719", "161116", "161210", "161714",
                                          "161815", "162411", "164701", "164815", "165510", "165513"};
-    if (!isSzMarket(m)) return false;
+    if (!isSzMarket(m) || c.size() != 6) return false;
     for (const char* code : kCodes)
-        if (c == code) return true;
+        if (std::memcmp(c.data(), code, 6) == 0) return true;
     return false;
 }
 // The Shanghai list of this pair is empty.
@@ -295,10 +295,10 @@ inline bool isReverseRepoCode(const std::string& m, const std::string& c) {
     return false;
 }
 inline bool isShStandardBondCode(const std::string& m, const std::string& c) {
-    return isShMarket(m) && (c == "888880" || c == "SHRQ88");
+    return isShMarket(m) && (textIs(c, "888880") || textIs(c, "SHRQ88"));
 }
 inline bool isSzStandardBondCode(const std::string& m, const std::string& c) {
-    return isSzMarket(m) && (c == "131990" || c == "SZRQ88");
+    return isSzMarket(m) && (textIs(c, "131990") || textIs(c, "SZRQ88"));
 }
 inline bool isStandardBondCode(const std::string& m, const std::string& c) {
     return isShStandardBondCode(m, c) || isSzStandardBondCode(m, c);

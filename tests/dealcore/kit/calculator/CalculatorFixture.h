@@ -19,7 +19,7 @@ namespace testkit {
 // Position engine that records what it is asked and answers calcPositionByDeal with `dealAnswer`.
 class RecordingPositionEngine : public PositionCalculator {
 public:
-    int calcPositionByDeal(AccountPtr, boost::shared_ptr<CDealDetail> deal, int volume) override {
+    int calcPositionByDeal(const AccountPtr&, const DealPtr&, int volume, const FeePtr&) override {
         calls.push_back("deal " + std::to_string(volume));
         return dealAnswer;
     }
