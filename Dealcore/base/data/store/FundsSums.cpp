@@ -41,6 +41,9 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
+// Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
+// fetch (more would only wait for room to fetch them).
+const size_t READ_AHEAD = 8;
 
 }  // namespace
 
@@ -89,7 +92,7 @@ void FundsSums::SlotPool::forEachTaken(F f) {
         Slot* slots = m_blocks[b].get();
         const size_t used = b + 1 == m_blocks.size() ? m_next : m_sizes[b];
         for (size_t i = 0; i < used; ++i)
-            if (slots[i].key) f(slots[i], i + RECORD_PREFETCH_AHEAD < used ? &slots[i + RECORD_PREFETCH_AHEAD] : nullptr);
+            if (slots[i].key) f(slots[i], i + READ_AHEAD < used ? &slots[i + READ_AHEAD] : nullptr);
     }
 }
 

@@ -115,8 +115,8 @@ private:
         void reset(size_t count);
         Slot* take();
         void give(Slot* s);
-        // Every slot taken and not given back, in pool order, with the slot RECORD_PREFETCH_AHEAD
-        // places on (null near the end) to fetch early.
+        // Every slot taken and not given back, in pool order, with a slot a few places on (null
+        // near the end) to fetch early.
         template <class F>
         void forEachTaken(F f);
 
