@@ -591,7 +591,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         sums.record(made, false, 0);
         CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
         double sum = 0.0;
-        forEachPrefetched<CDealDetail>(deals, [&](const RecordTable::RecordMap::value_type& entry) {
+        forEachPrefetched<CDealDetail>(deals, [&](const auto& entry) {
             CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
             if (!deal || unusableDealNumber(*deal)) return;
             if (hgt) CDealDetailHelper::getDealRate(deal);
@@ -619,7 +619,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         sums.record(made, false, flagsContext);
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
         CAccountData::RecordsView orders = account->viewMapData(COrderDetail::TYPE_ID);
-        forEachPrefetched<COrderDetail>(orders, [&](const RecordTable::RecordMap::value_type& entry) {
+        forEachPrefetched<COrderDetail>(orders, [&](const auto& entry) {
             COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
             if (!order || unusableOrderNumber(*order)) return;
             const bool completed = orderCompleted(*order);
