@@ -12,6 +12,7 @@
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/data/rules/RecordNumbers.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "Dealcore/base/data/helpers/accounts/CAccountDetailHelper.h"
 #include "Dealcore/base/data/helpers/deals/CDealDetailHelper.h"
 #include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
@@ -596,13 +597,13 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         sums.record(made, false, 0);
         CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
         double sum = 0.0;
-        for (const auto& entry : deals) {
+        forEachPrefetched<CDealDetail>(deals, [&](const auto& entry) {
             CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-            if (!deal || unusableDealNumber(*deal)) continue;
+            if (!deal || unusableDealNumber(*deal)) return;
             if (hgt) CDealDetailHelper::getDealRate(deal);
-            if (deal->m_dComssion == INVALID_DOUBLE) continue;
+            if (deal->m_dComssion == INVALID_DOUBLE) return;
             sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
-        }
+        });
         made.values[0] = deals.empty() ? 1.0 : 0.0;
         made.values[1] = sum;
         dealMemo = made;
@@ -623,13 +624,14 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         FundsSums::Memo made;
         sums.record(made, false, flagsContext);
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
-        for (const auto& entry : account->viewMapData(COrderDetail::TYPE_ID)) {
+        CAccountData::RecordsView orders = account->viewMapData(COrderDetail::TYPE_ID);
+        forEachPrefetched<COrderDetail>(orders, [&](const auto& entry) {
             COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-            if (!order || unusableOrderNumber(*order)) continue;
+            if (!order || unusableOrderNumber(*order)) return;
             const bool completed = orderCompleted(*order);
-            if (completed && order->m_nVolumeTraded == 0) continue;
+            if (completed && order->m_nVolumeTraded == 0) return;
             CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
-            if (!fee) continue;
+            if (!fee) return;
             int volume = account->getUnRevDealVolume(order);
             if (!completed) volume += order->m_nVolumeTotal;
             FrozenAmounts frozen;
@@ -644,7 +646,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
                 lendingMargin += frozen.margin;
                 lendingCommissionSum += frozen.commission;
             }
-        }
+        });
         made.values[0] = margin;
         made.values[1] = commission;
         made.values[2] = lendingMargin;

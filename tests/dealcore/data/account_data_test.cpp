@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "recstore/records/CCalcInfo.h"
+#include "recstore/records/CDealDetail.h"
 #include "recstore/records/CExchangeStatus.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
@@ -110,6 +111,41 @@ TEST_F(StoreTest, UnrevealedDealVolumeIsTradedMinusDeals) {
         EXPECT_EQ(c.expected, m_store->getUnRevDealVolume(order)) << c.traded << " " << c.sysId;
     }
     EXPECT_EQ(0, m_store->getUnRevDealVolume(COrderDetailPtr()));
+}
+
+// A change in place told for the deals (or every type) leaves the index built: its next look-up
+// moves the deals whose order changed and reads the others as they now stand.
+TEST_F(StoreTest, DealsChangedInPlaceAndToldAreFoundUnderTheirOrderAsItNowStands) {
+    for (int told : {static_cast<int>(CDealDetail::TYPE_ID), static_cast<int>(RecordNotices::ANY_TYPE)}) {
+        SCOPED_TRACE(told);
+        m_store->clear();
+        m_store->setAccountInfo(m_account);
+        CDealDetailPtr t1 = makeDeal(m_account, "t1", "S1", 10), t2 = makeDeal(m_account, "t2", "S1", 20);
+        CDealDetailPtr t3 = makeDeal(m_account, "t3", "S2", 30);
+        for (const CDealDetailPtr& d : {t1, t2, t3}) m_store->updateData(d);
+        COrderDetailPtr s1 = makeOrder(m_account, "1", "S1"), s2 = makeOrder(m_account, "2", "S2");
+        s1->m_nVolumeTraded = s2->m_nVolumeTraded = 100;
+        ASSERT_EQ(70, m_store->getUnRevDealVolume(s1));
+
+        t2->m_strOrderSysID = "S2";
+        t1->m_nVolume = 15;
+        m_store->noteChangedInPlace(told);
+        EXPECT_EQ(85, m_store->getUnRevDealVolume(s1));
+        EXPECT_EQ(50, m_store->getUnRevDealVolume(s2));
+        std::vector<CDealDetailPtr> ofS2;
+        m_store->getDeals("S2", "SH", ofS2);
+        ASSERT_EQ(2u, ofS2.size());
+        EXPECT_EQ(t2, ofS2[0]) << "in deal-key order";
+        EXPECT_EQ(t3, ofS2[1]);
+        EXPECT_EQ("", m_store->verifyIndexes());
+
+        // Moved back, with nothing else changed.
+        t2->m_strOrderSysID = "S1";
+        m_store->noteChangedInPlace(told);
+        EXPECT_EQ(65, m_store->getUnRevDealVolume(s1));
+        EXPECT_EQ(70, m_store->getUnRevDealVolume(s2));
+        EXPECT_EQ("", m_store->verifyIndexes());
+    }
 }
 
 TEST_F(StoreTest, RemovingAnOrderKeepsItsDealsAndTheOtherWayRound) {

@@ -16,6 +16,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/RecordEnums.h"
 #include "recstore/records/CDealDetail.h"
@@ -85,18 +86,8 @@ inline bool isStockKindBroker(int brokerType) {
            brokerType == BROKER_TYPE_STOCK_OPTION || brokerType == BROKER_TYPE_NEEQ || brokerType == BROKER_TYPE_HGT;
 }
 
-// A walk over every record of a type in a large store waits on memory: the fields it reads lie
-// on several cache lines of records spread over the heap. The walk asks for a record's lines a
-// few records ahead, so that they arrive while it works on the current one.
-const std::size_t PREFETCH_AHEAD = 16;
-template <class R>
-inline void prefetchRecord(const IData* record) {
-    if (!record) return;
-    // A prefetch reads nothing and never faults, whatever the record's size.
-    const char* bytes = reinterpret_cast<const char*>(record);
-    const std::size_t LINE = 64;
-    for (std::size_t at = 0; at < sizeof(R); at += LINE) __builtin_prefetch(bytes + at);
-}
+const std::size_t PREFETCH_AHEAD = RECORD_PREFETCH_AHEAD;
+using zavodurez::prefetchRecord;
 // `records`: a store's sequence of one type; `visit` gets each record that is an R.
 template <class R, class Visit>
 void forEachRecord(const std::vector<IDataPtr>& records, Visit visit) {

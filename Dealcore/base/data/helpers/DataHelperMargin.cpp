@@ -12,6 +12,7 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
 #include "Dealcore/base/data/helpers/positions/CPositionDetailHelper.h"
@@ -137,7 +138,9 @@ void addRemainder(int platform, double& totalCurrent, MarginTables& t, const CPo
 void addPositions(const std::vector<IDataPtr>& positions, int platform, double& totalCurrent, MarginTables& t,
                   const CAccountDataPtr& account) {
     std::set<const CPositionDetail*> paired;
-    for (const IDataPtr& record : positions) {
+    for (size_t i = 0; i < positions.size(); ++i) {
+        prefetchAhead<CPositionDetail>(positions, i);
+        const IDataPtr& record = positions[i];
         CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(record);
         if (!position || position->m_nVolume <= 0) continue;
         const CPositionDetail& p = *position;
@@ -242,7 +245,9 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
 
     addPositions(positions, platform, totalCurrentMargin, t, account);
 
-    for (const IDataPtr& record : orders) {
+    for (size_t i = 0; i < orders.size(); ++i) {
+        prefetchAhead<COrderDetail>(orders, i);
+        const IDataPtr& record = orders[i];
         COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
         if (!order || orderCompleted(*order)) continue;
         COrderDetail& o = *order;
@@ -377,13 +382,15 @@ void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std:
     out = 0.0;
     if (account) account->assertHeld();
     std::map<std::string, int> todayPools;
-    for (const IDataPtr& record : positions) {
-        CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(record);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        prefetchAhead<CPositionDetail>(positions, i);
+        CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(positions[i]);
         if (p && p->m_bIsToday && p->m_nVolume > 0)
             todayPools[todayPoolKey(p->m_strInstrumentID, p->m_nDirection, p->m_nHedgeFlag)] += p->m_nVolume;
     }
-    for (const IDataPtr& record : orders) {
-        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
+    for (size_t i = 0; i < orders.size(); ++i) {
+        prefetchAhead<COrderDetail>(orders, i);
+        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(orders[i]);
         if (!order || orderCompleted(*order)) continue;
         const COrderDetail& o = *order;
         std::string leg1, leg2, prefix;

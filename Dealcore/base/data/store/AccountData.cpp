@@ -738,11 +738,7 @@ void CAccountData::getDeals(const std::vector<boost::shared_ptr<COrderInfo> >& i
 int CAccountData::getUnRevDealVolume(boost::shared_ptr<COrderDetail> order) {
     if (!order || order->m_strOrderSysID.empty() || order->m_nVolumeTraded <= 0) return 0;
     DataLock lock(m_dataMutex);
-    std::vector<boost::shared_ptr<CDealDetail> > deals;
-    getDeals(order, deals);
-    int covered = 0;
-    for (const auto& deal : deals) covered += deal->m_nVolume;
-    return order->m_nVolumeTraded - covered;
+    return order->m_nVolumeTraded - m_dealsByOrder.volumeOf(order->m_strOrderSysID, &order->m_strExchangeID);
 }
 
 void CAccountData::removeOrder(std::string orderSysId) {

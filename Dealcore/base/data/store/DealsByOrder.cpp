@@ -19,7 +19,7 @@ void DealsByOrder::removed(int typeId, const std::string& key, const IDataPtr&) 
 
 void DealsByOrder::changedInPlace(int typeId, const std::string&, const std::string&) {
     // A quote changes no deal.
-    if (typeId != QUOTED) dropIf(typeId);
+    if (typeId != QUOTED && concerns(typeId) && m_built) m_stale = true;
 }
 
 void DealsByOrder::place(const std::string& key, const IDataPtr& record) {
@@ -57,6 +57,7 @@ void DealsByOrder::rebuild() {
     m_orderOfKey.clear();
     m_orderOfKey.reserve(deals.size());
     m_built = true;
+    m_stale = false;
     for (const auto& entry : deals) {
         const CDealDetail* deal = dynamic_cast<const CDealDetail*>(entry.second.get());
         if (!deal) continue;
@@ -66,8 +67,24 @@ void DealsByOrder::rebuild() {
     }
 }
 
+// Records changed in place keep their keys and their class, and every deal of the table is
+// held: a walk over the groups finds the few deals whose order text changed, with no look-up of
+// the others, and only those move.
+void DealsByOrder::recheck() {
+    m_stale = false;
+    std::vector<std::pair<std::string, IDataPtr> > moved;
+    for (const auto& group : m_dealsOfOrder)
+        for (const auto& entry : group.second)
+            if (static_cast<const CDealDetail&>(*entry.second).m_strOrderSysID != group.first)
+                moved.emplace_back(entry.first, entry.second);
+    for (const auto& deal : moved) place(deal.first, deal.second);
+}
+
 void DealsByOrder::prepare() {
-    if (!m_built || m_table.isOpen(CDealDetail::TYPE_ID)) rebuild();
+    if (!m_built || m_table.isOpen(CDealDetail::TYPE_ID))
+        rebuild();
+    else if (m_stale)
+        recheck();
 }
 
 void DealsByOrder::append(const std::string& orderSysId, const std::string* exchangeId,
@@ -80,6 +97,18 @@ void DealsByOrder::append(const std::string& orderSysId, const std::string* exch
         boost::shared_ptr<CDealDetail> deal = boost::static_pointer_cast<CDealDetail>(entry.second);
         if (!exchangeId || isSameMarket(deal->m_strExchangeID, *exchangeId)) out.push_back(deal);
     }
+}
+
+int DealsByOrder::volumeOf(const std::string& orderSysId, const std::string* exchangeId) {
+    prepare();
+    std::unordered_map<std::string, DealMap>::const_iterator it = m_dealsOfOrder.find(orderSysId);
+    if (it == m_dealsOfOrder.end()) return 0;
+    int volume = 0;
+    for (const auto& entry : it->second) {
+        const CDealDetail& deal = static_cast<const CDealDetail&>(*entry.second);
+        if (!exchangeId || isSameMarket(deal.m_strExchangeID, *exchangeId)) volume += deal.m_nVolume;
+    }
+    return volume;
 }
 
 std::string DealsByOrder::verify() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
+#include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "recstore/RecordCast.h"
 #include "recstore/records/CAccountDetail.h"
 #include "recstore/records/CPositionDetail.h"
@@ -40,8 +41,9 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
-// Cache lines of a record fetched ahead of its reading.
-const size_t PREFETCH_LINES = 16;
+// Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
+// fetch (more would only wait for room to fetch them).
+const size_t READ_AHEAD = 8;
 
 }  // namespace
 
@@ -83,13 +85,14 @@ void FundsSums::SlotPool::give(Slot* s) {
 }
 
 // Slots given back hold no key; the last block is used up to its next slot, the others whole.
+// The slot ahead is looked for in the same block only.
 template <class F>
 void FundsSums::SlotPool::forEachTaken(F f) {
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         Slot* slots = m_blocks[b].get();
         const size_t used = b + 1 == m_blocks.size() ? m_next : m_sizes[b];
         for (size_t i = 0; i < used; ++i)
-            if (slots[i].key) f(slots, i, used);
+            if (slots[i].key) f(slots[i], i + READ_AHEAD < used ? &slots[i + READ_AHEAD] : nullptr);
     }
 }
 
@@ -327,15 +330,16 @@ void FundsSums::reread(Kind& k) {
     k.marked.clear();
     k.counted = 0;
     k.sums.assign(WIDTH, utils::ExactSum());
-    const size_t AHEAD = 8;
-    k.pool.forEachTaken([&](Slot* slots, size_t i, size_t used) {
-        if (i + AHEAD < used) {
-            if (const IData* next = slots[i + AHEAD].record.get()) {
-                const char* bytes = reinterpret_cast<const char*>(next);
-                for (size_t line = 0; line < PREFETCH_LINES; ++line) __builtin_prefetch(bytes + 64 * line);
-            }
+    const bool positions = k.typeId == CPositionDetail::TYPE_ID;
+    k.pool.forEachTaken([&](Slot& s, const Slot* next) {
+        if (next) {
+            if (positions)
+                prefetchRecord<CPositionDetail>(next->record.get());
+            else
+                prefetchRecord<CStkCompacts>(next->record.get());
+            // The instrument it is indexed under is compared with the record's.
+            if (next->instrument) __builtin_prefetch(next->instrument);
         }
-        Slot& s = slots[i];
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
             s.counted = false;

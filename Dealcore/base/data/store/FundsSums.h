@@ -115,15 +115,15 @@ private:
         void reset(size_t count);
         Slot* take();
         void give(Slot* s);
-        // Every slot taken and not given back, in pool order.
+        // Every slot taken and not given back, in pool order, with a slot a few places on (null
+        // near the end) to fetch early.
         template <class F>
         void forEachTaken(F f);
 
     private:
         std::vector<std::unique_ptr<Slot[]>> m_blocks;
         std::vector<size_t> m_sizes;
-        size_t m_block = 0;  // the block being filled
-        size_t m_next = 0;   // its first unused slot
+        size_t m_next = 0;  // the first unused slot of the last block
         std::vector<Slot*> m_free;
     };
     // The slots by key text: open addressing over the keys' hashes, with removal by backward
