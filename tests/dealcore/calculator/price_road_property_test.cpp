@@ -198,12 +198,16 @@ protected:
         SCOPED_TRACE(step);
         CAccountDataPtr fresh = boost::make_shared<CAccountData>(store->getPriceUpdateInterval());
         fresh->setAccountInfo(store->getAccountInfo());
+        // Copied under the store's lock, filed after it: the recomputation below locks the store
+        // (its exchange rate) while holding the copy's lock, so never the other way round.
+        std::vector<IDataPtr> copies;
         {
             CAccountData::Lock lock(store);
             for (const auto& byType : store->viewDatas())
                 for (const auto& entry : byType.second)
-                    if (entry.second) fresh->updateData(entry.second->copy(), true);
+                    if (entry.second) copies.push_back(entry.second->copy());
         }
+        for (const IDataPtr& copy : copies) fresh->updateData(copy, true);
         m_calculator->calcAccountDetail(fresh);
         const bson::BSONObj kept = store->getAccountDetail()->toBson();
         const bson::BSONObj full = fresh->getAccountDetail()->toBson();
