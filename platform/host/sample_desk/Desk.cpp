@@ -25,6 +25,7 @@
 #include "Dealcore/base/data/store/AccountData.h"
 #include "Dealcore/base/data/subaccount/SubAccount.h"
 #include "Dealcore/base/data/subaccount/SubAccountRouter.h"
+#include "Dealcore/base/task/BaseTask.h"
 #include "Dealcore/base/task/TaskCenter.h"
 #include "Dealcore/base/task/TaskImp.h"
 #include "Dealcore/base/task/TaskStatistics.h"
@@ -222,10 +223,14 @@ void Desk::start() {
         if (colon == std::string::npos || !utils::parseDecimalInt(m_options.quoteServer.substr(colon + 1), port) ||
             port <= 0 || port > 65535)
             throw std::runtime_error("bad quote server address '" + m_options.quoteServer + "' (HOST:PORT)");
-        m_subscription.reset(new SubscribedQuotes(net::RPCEngine::instance()->getIOService(),
-                                                  m_options.quoteServer.substr(0, colon),
-                                                  static_cast<unsigned short>(port), m_options.quotePlatform,
-                                                  m_config.instruments));
+        {
+            // A signal's stop reads the pointer from its own thread.
+            std::lock_guard<std::mutex> lock(m_subscriptionMutex);
+            m_subscription.reset(new SubscribedQuotes(net::RPCEngine::instance()->getIOService(),
+                                                      m_options.quoteServer.substr(0, colon),
+                                                      static_cast<unsigned short>(port), m_options.quotePlatform,
+                                                      m_config.instruments));
+        }
         m_subscription->start();
         m_out << "quotes by subscription from the quote server at " << m_options.quoteServer << ", platform "
               << m_options.quotePlatform << std::endl;
@@ -374,7 +379,7 @@ void Desk::resumeOrStartTask() {
     m_out << "task " << detail->m_nTaskId << " of the plan is kept\n";
     // The desk's user runs the task, as a trader does, or resumes it where a restart paused it;
     // the operation is carried out on the task's strand, and the plan goes on once it has.
-    const int status = detail->m_eStatus;
+    const int status = taskStatus(*detail);
     if (status < TASK_STATUS_RUNNING || status == TASK_STATUS_PAUSED) {
         dispatchAsDesk(*m_task, status == TASK_STATUS_PAUSED ? TASK_OP_RESUME : TASK_OP_RUN);
         net::RPCEngine::instance()->postAndWait([] {});
@@ -919,7 +924,7 @@ void Desk::findInstructions() {
         instruction.commandId = command;
         instruction.task = task;
         m_placed[instruction.step] = true;
-        const int status = detail->m_eStatus;
+        const int status = taskStatus(*detail);
         // The instruction comes back as the host kept it: with the message mirrored into it last.
         std::string message;
         {
@@ -951,7 +956,7 @@ void Desk::writeInstructionProgress() {
         std::string message;
         {
             IData::Lock lock(detail);
-            status = detail->m_eStatus;
+            status = taskStatus(*detail);
             traded = detail->m_nBusinessNum;
             message = detail->m_strMsg;
         }
@@ -1134,6 +1139,7 @@ int Desk::runSubscribedMorning() {
 
 void Desk::requestStop() {
     m_stopRequested = true;
+    std::lock_guard<std::mutex> lock(m_subscriptionMutex);
     if (m_subscription) m_subscription->stop();
 }
 
@@ -1161,7 +1167,7 @@ void Desk::finish() {
     if (m_finished) return;
     m_finished = true;
     settle();
-    if (m_task && m_task->getTaskDetail()->m_eStatus < TASK_STATUS_COMPLETED) {
+    if (m_task && taskStatus(*m_task->getTaskDetail()) < TASK_STATUS_COMPLETED) {
         // The plan is done: the task completes, and is kept with its orders.
         dispatchAsDesk(*m_task, TASK_OP_COMPLETE);
     }
@@ -1170,7 +1176,7 @@ void Desk::finish() {
         settle();
     }
     for (const Instruction& instruction : m_instructions)
-        if (instruction.task->getTaskDetail()->m_eStatus < TASK_STATUS_COMPLETED)
+        if (taskStatus(*instruction.task->getTaskDetail()) < TASK_STATUS_COMPLETED)
             m_out << "instruction " << instruction.commandId << " still runs at the end of the morning\n";
     // The statistics mirror each task's last message into its instruction at their next tick.
     for (int round = 0; round < kMirrorWaitRounds && !instructionsMirrored(); ++round)
@@ -1214,7 +1220,7 @@ bool liveOrder(const COrderInfoPtr& order) {
 bool Desk::running(const Instruction& instruction) {
     CTaskDetailPtr detail = instruction.task->getTaskDetail();
     IData::Lock lock(detail);
-    return detail->m_eStatus < TASK_STATUS_COMPLETED;
+    return taskStatus(*detail) < TASK_STATUS_COMPLETED;
 }
 
 std::vector<std::string> Desk::ordersLeftBehind() const {
@@ -1294,7 +1300,7 @@ std::string Desk::instructionTable() {
         int traded = 0;
         {
             IData::Lock lock(detail);
-            status = detail->m_eStatus;
+            status = taskStatus(*detail);
             traded = detail->m_nBusinessNum;
         }
         std::string mirrored;

@@ -216,6 +216,7 @@ private:
     int m_lastQuoteSeconds = -1;
     std::atomic<bool> m_stopRequested{false};
     std::unique_ptr<SubscribedQuotes> m_subscription;
+    std::mutex m_subscriptionMutex;  // m_subscription's pointer: set on the main thread, read by a stop
     int64_t m_day = 0;
 };
 
