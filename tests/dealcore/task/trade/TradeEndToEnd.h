@@ -45,9 +45,8 @@ protected:
                 if (task->isCompleted()) continue;
                 task->dispatch(tasktest::makeOp(TASK_OP_STOP));
                 // A stopped task completes once its orders have ended.
-                for (const COrderInfoPtr& order : task->getOrders())
-                    if (order && !(order->m_dCompleteTime > PRICE_TOLERANCE))
-                        task->cancel_async(order, [](const IDataPtr&, const utils::YVError&) {});
+                for (const COrderInfoPtr& order : liveOrdersOf(task))
+                    task->cancel_async(order, [](const IDataPtr&, const utils::YVError&) {});
             }
             settle();
             m_root->stopServices();
@@ -56,6 +55,13 @@ protected:
         }
         TaskCenterFixture::TearDown();
         m_broker.reset();
+    }
+    // The task's orders not yet ended at the broker.
+    static COrderInfoVec liveOrdersOf(const TaskImpPtr& task) {
+        COrderInfoVec live;
+        for (const COrderInfoPtr& order : task->getOrders())
+            if (order && !(order->m_dCompleteTime > PRICE_TOLERANCE)) live.push_back(order);
+        return live;
     }
     void settle() {
         m_broker->drain();

@@ -60,12 +60,7 @@ protected:
         return param;
     }
     void quote(double last, double ask, int askVolume) { quoteAt("600000", last, ask, askVolume); }
-    size_t liveOrders() const {
-        size_t live = 0;
-        for (const COrderInfoPtr& order : m_task->getOrders())
-            if (order && !(order->m_dCompleteTime > PRICE_TOLERANCE)) ++live;
-        return live;
-    }
+    size_t liveOrders() const { return liveOrdersOf(m_task).size(); }
 
     CAccountInfoPtr m_account;
     TaskImpPtr m_task;

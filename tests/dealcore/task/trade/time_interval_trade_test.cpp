@@ -226,9 +226,8 @@ protected:
         return boost::dynamic_pointer_cast<CTimeIntervalAlgorithmTrade>(tradeOf(task));
     }
     COrderInfoPtr liveOrder(const TaskImpPtr& task) const {
-        for (const COrderInfoPtr& order : task->getOrders())
-            if (order && !(order->m_dCompleteTime > PRICE_TOLERANCE)) return order;
-        return COrderInfoPtr();
+        const COrderInfoVec live = liveOrdersOf(task);
+        return live.empty() ? COrderInfoPtr() : live.front();
     }
 
     CAccountInfoPtr m_account;
