@@ -203,6 +203,8 @@ private:
     typedef std::map<std::string, SubRequestPtr> SubscriptionMap;
 
     void postToStrand(void (TaskImp::*handler)(const IDataPtr&), const IDataPtr& data);
+    // Tears the task down on its strand after the running handler, once its lock is released.
+    void postComplete();
     int businessNumOfOrders() const;
     // The order of the record's task tag, or empty (caller holds the task mutex).
     COrderInfoPtr orderOfTag(const CZwOrderTagPtr& tag) const;

@@ -26,8 +26,7 @@ void TaskImp::saveOrder(COrderInfoPtr order) {
 void TaskImp::onAccountInited(CAccountInfoPtr account) {
     if (!isSelfAccount(account)) return;
     if (isCompleted()) {
-        boost::shared_ptr<TaskImp> me = self();
-        boost::asio::post(*m_strand, [me]() { me->complete(); });
+        postComplete();
         return;
     }
     DataCenterPtr dc = coreDataCenter();

@@ -49,6 +49,11 @@ void recountDeals(const COrderInfoPtr& order) {
            boost::format("[%1%] [zavodurez::TaskImp::%2%] %3% %4%") % static_cast<const void*>(this) %       \
                __func__ % logTag() % ::utils::formatText(fmtExpr))
 
+void TaskImp::postComplete() {
+    boost::shared_ptr<TaskImp> me = self();
+    boost::asio::post(*m_strand, [me]() { me->complete(); });
+}
+
 COrderInfoPtr TaskImp::orderOfTag(const CZwOrderTagPtr& tag) const {
     auto it = m_orderMap.find(tag->getKey());
     return it == m_orderMap.end() ? COrderInfoPtr() : it->second;
@@ -73,10 +78,7 @@ void TaskImp::onOrder(const IDataPtr& data) {
     if (orderCompleted(*detail)) unsubscribe(order);
     // A stopped task's last order ending without a deal (a cancel) tears it down, as a deal does;
     // else its logic, timers and quote subscriptions would outlive the stop.
-    if (order && orderCompleted(*detail) && isCompleted()) {
-        boost::shared_ptr<TaskImp> me = self();
-        boost::asio::post(*m_strand, [me]() { me->complete(); });
-    }
+    if (order && orderCompleted(*detail) && isCompleted()) postComplete();
 }
 
 void TaskImp::onOrder(COrderInfoPtr order, int64_t requestId, const IDataPtr& data) {
@@ -117,9 +119,7 @@ void TaskImp::onDeal(const IDataPtr& data) {
     recountDeals(order);
     pushData(order);
     if (isCompleted()) {
-        // After this handler, once the lock is released.
-        boost::shared_ptr<TaskImp> me = self();
-        boost::asio::post(*m_strand, [me]() { me->complete(); });
+        postComplete();
         save();
     }
     report();
