@@ -88,8 +88,11 @@ boost::asio::io_context*& soleServiceOfThisThread();
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec);
 
+class ReadyWatch;
+
 class FramedChannel : public boost::enable_shared_from_this<FramedChannel> {
     friend class SendBatch;
+    friend class ReadyWatch;
 
 public:
     typedef boost::function<void(const NetPackagePtr&)> PackageFunc;
@@ -253,6 +256,15 @@ private:
     void captureAddresses();
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
+    // Plain sockets are watched by the service's ReadyWatch (m_readyWatch), which calls this
+    // on the strand with what the set reported: reads until one comes short, or, once the
+    // peer closed or failed, until the socket says so. No read finds nothing, where the
+    // library's own road looks once more before each wait.
+    void readReady(std::uint32_t events);
+    // Strand or the destructor: the socket leaves the ReadyWatch.
+    void leaveReadyWatch();
+    // Strand: after a read, a caller's wish to read its answers itself is met where it can be.
+    bool switchToCallerReads();
     // Bytes one read asks for: a channel bound to small frames (a stranger's hello) takes
     // little memory.
     std::size_t readChunk() const;
@@ -336,6 +348,9 @@ private:
     bool m_bWriting = false;
     bool m_bInBatch = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
+    boost::shared_ptr<ReadyWatch> m_readyWatch;  // set while the socket is in it (strand)
+    std::uint64_t m_nReadyKey = 0;               // the socket's entry there
+    bool m_bPeerDone = false;                    // the set reported the peer's close (strand)
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;
     std::atomic<bool> m_bReadyWaits{false};  // the strand reads by readiness (callers may read)
