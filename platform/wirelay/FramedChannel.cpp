@@ -217,7 +217,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::uint64_t key = m_nNext++;
         epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
         ev.data.u64 = key;
         if (::epoll_ctl(m_set.native_handle(), EPOLL_CTL_ADD, fd, &ev) != 0) return 0;
         m_channels.emplace(key, channel);
@@ -419,6 +419,17 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
         if (watch) m_nReadyKey = watch->add(m_socket.native_handle(), shared_from_this());
         if (m_nReadyKey != 0) {
             m_readyWatch = watch;
+            // Out of the library's reactor as well (a write of its own in progress is let end
+            // there): each arrival then wakes one watcher, not two.
+            if (!m_bWriting) {
+                std::lock_guard<std::mutex> lock(m_handOverMutex);
+                boost::system::error_code ec;
+                const int fd = m_socket.release(ec);
+                if (!ec) {
+                    std::lock_guard<std::mutex> watchLock(m_watchMutex);
+                    m_nOwnFd = fd;
+                }
+            }
             return;  // bytes already there are reported by the set as the socket joins it
         }
     }
@@ -524,8 +535,16 @@ void FramedChannel::leaveReadyWatch() {
 }
 
 void FramedChannel::readReady(std::uint32_t events) {
+    const std::uint32_t ends = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
+    if (m_bWriteWaitsRoom && (events & (EPOLLOUT | ends))) {
+        m_bWriteWaitsRoom = false;
+        m_bWriting = false;
+        doWrite();
+    }
     // Once the set said the peer closed or failed, reads go on until the socket says so.
-    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) m_bPeerDone = true;
+    if (events & ends) m_bPeerDone = true;
+    // Room alone (0: the rest of an earlier wake-up).
+    if (events != 0 && !(events & (EPOLLIN | ends))) return;
     // Reads in a row before the rest waits behind the service's other work (a flood from one
     // peer does not starve the others).
     constexpr int READS_PER_WAKE = 4;
@@ -536,7 +555,7 @@ void FramedChannel::readReady(std::uint32_t events) {
         const std::size_t room = m_in.size() - m_nInLen;
         ssize_t n;
         do {
-            n = ::recv(m_socket.native_handle(), m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+            n = ::recv(m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle(), m_in.data() + m_nInLen, room, MSG_DONTWAIT);
         } while (n < 0 && errno == EINTR);
         if (n == 0) {
             closeNow("peer closed");
@@ -573,7 +592,7 @@ bool FramedChannel::watchOnOwn() {
     // Callers write on the socket under the first mutex, and arm the watch under the second.
     std::lock_guard<std::mutex> lock(m_handOverMutex);
     leaveReadyWatch();
-    const int fd = m_socket.release(ec);
+    const int fd = m_nOwnFd >= 0 ? m_nOwnFd : m_socket.release(ec);
     if (ec) return false;
     // A caller then waits for its answer in the read itself (no poll before it): the socket
     // blocks, with a time limit per read, and every other call on it says not to block.
@@ -1335,6 +1354,11 @@ void FramedChannel::doWrite() {
         return;
     }
     m_bWriting = true;
+    if (m_nOwnFd >= 0 && m_readyWatch) {
+        // The set reports the room (its edge comes once the socket has some again).
+        m_bWriteWaitsRoom = true;
+        return;
+    }
     if (m_nOwnFd >= 0) {
         // Out of the reactor: the rest waits for room on the channel's own watch.
         std::lock_guard<std::mutex> lock(m_watchMutex);

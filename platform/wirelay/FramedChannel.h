@@ -351,6 +351,7 @@ private:
     boost::shared_ptr<ReadyWatch> m_readyWatch;  // set while the socket is in it (strand)
     std::uint64_t m_nReadyKey = 0;               // the socket's entry there
     bool m_bPeerDone = false;                    // the set reported the peer's close (strand)
+    bool m_bWriteWaitsRoom = false;              // the rest of a write waits for the set's report
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;
     std::atomic<bool> m_bReadyWaits{false};  // the strand reads by readiness (callers may read)
