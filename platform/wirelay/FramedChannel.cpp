@@ -266,16 +266,22 @@ private:
         do {
             n = ::epoll_wait(m_set.native_handle(), events, EVENTS_PER_LOOK, 0);
         } while (n < 0 && errno == EINTR);
-        for (int i = 0; i < n; ++i) {
-            boost::shared_ptr<FramedChannel> channel;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
+        if (n <= 0) return;
+        boost::shared_ptr<FramedChannel> channels[EVENTS_PER_LOOK];
+        {
+            // One lock for the look: the channels are taken first, then read on their strands.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (int i = 0; i < n; ++i) {
                 auto it = m_channels.find(events[i].data.u64);
-                if (it != m_channels.end()) channel = it->second.lock();
+                if (it != m_channels.end()) channels[i] = it->second.lock();
             }
-            if (!channel) continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!channels[i]) continue;
             const std::uint32_t what = events[i].events;
+            auto& channel = channels[i];
             boost::asio::dispatch(*channel->m_strand, [channel, what]() { channel->readReady(what); });
+            channel.reset();
         }
         if (n == EVENTS_PER_LOOK) {
             auto self = shared_from_this();
