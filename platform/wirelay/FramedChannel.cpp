@@ -513,16 +513,18 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
         closeNow(ec == boost::asio::error::eof ? std::string("peer closed") : "read failed: " + ec.message());
         return;
     }
+    takeRead(n);
+    if (switchToCallerReads()) return;
+    doRead();
+}
+
+void FramedChannel::takeRead(std::size_t n) {
     const bool wasEmpty = m_nInLen == 0;
     m_nInLen += n;
     noteReceived();
     if (wasEmpty) m_partialSince = lastReceived();
-    {
-        SendBatch batch;
-        consumeFrames();
-    }
-    if (switchToCallerReads()) return;
-    doRead();
+    SendBatch batch;
+    consumeFrames();
 }
 
 bool FramedChannel::switchToCallerReads() {
@@ -572,14 +574,7 @@ void FramedChannel::readReady(std::uint32_t events) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeNow(std::string("read failed: ") + std::strerror(errno));
             return;
         }
-        const bool wasEmpty = m_nInLen == 0;
-        m_nInLen += static_cast<std::size_t>(n);
-        noteReceived();
-        if (wasEmpty) m_partialSince = lastReceived();
-        {
-            SendBatch batch;
-            consumeFrames();
-        }
+        takeRead(static_cast<std::size_t>(n));
         if (m_bClosed || switchToCallerReads()) return;
         // A short read took all there was: what comes later is reported again.
         if (static_cast<std::size_t>(n) < room && !m_bPeerDone) return;
@@ -762,12 +757,7 @@ void FramedChannel::readOnStrand() {
         const std::size_t room = m_in.size() - m_nInLen;
         const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
         if (n > 0) {
-            const bool wasEmpty = m_nInLen == 0;
-            m_nInLen += static_cast<std::size_t>(n);
-            noteReceived();
-            if (wasEmpty) m_partialSince = lastReceived();
-            SendBatch batch;
-            consumeFrames();
+            takeRead(static_cast<std::size_t>(n));
             // A short read took all there was; the wait armed next fires at once when
             // bytes are left.
             if (static_cast<std::size_t>(n) < room) break;

@@ -275,6 +275,8 @@ private:
     // frame closed the channel (closed at once on the strand, else posted).
     bool decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand);
     void noteReceived();
+    // Strand: n bytes were read into m_in; its complete frames are handled (their sends gathered).
+    void takeRead(std::size_t n);
     // Strand, where callers read: takes what the socket holds (after the packages a caller
     // read), then waits for readability again.
     void readOnStrand();
