@@ -238,8 +238,8 @@ public:
     }
 
 private:
-    // Sockets reported per look at the set; a full look is followed by another.
     static constexpr int EVENTS_PER_LOOK = 64;
+    static constexpr int LOOKS_PER_WAKE = 8;
 
     void armLocked() {
         m_bArmed = true;
@@ -258,15 +258,25 @@ private:
             }
             armLocked();
         }
-        look();
+        lookAll();
     }
-    void look() {
+    // Sockets that become ready while the last ones are read are taken at once, without a
+    // round through the reactor (whose wait is queued already); after a few looks the
+    // service's other work has its turn.
+    void lookAll() {
+        for (int i = 0; i < LOOKS_PER_WAKE; ++i)
+            if (look() == 0) return;
+        auto self = shared_from_this();
+        boost::asio::post(m_set.get_executor(), [self]() { self->lookAll(); });
+    }
+    // The sockets reported now, each read on its strand; how many.
+    int look() {
         epoll_event events[EVENTS_PER_LOOK];
         int n;
         do {
             n = ::epoll_wait(m_set.native_handle(), events, EVENTS_PER_LOOK, 0);
         } while (n < 0 && errno == EINTR);
-        if (n <= 0) return;
+        if (n <= 0) return 0;
         boost::shared_ptr<FramedChannel> channels[EVENTS_PER_LOOK];
         {
             // One lock for the look: the channels are taken first, then read on their strands.
@@ -283,10 +293,7 @@ private:
             boost::asio::dispatch(*channel->m_strand, [channel, what]() { channel->readReady(what); });
             channel.reset();
         }
-        if (n == EVENTS_PER_LOOK) {
-            auto self = shared_from_this();
-            boost::asio::post(m_set.get_executor(), [self]() { self->look(); });
-        }
+        return n;
     }
 
     boost::asio::posix::stream_descriptor m_set;
