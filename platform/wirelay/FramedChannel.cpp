@@ -203,12 +203,13 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
 
 // One epoll set, edge-triggered, for the plain channels of an I/O service. The service's
 // reactor waits for the set, and the sockets it reports are read on their strands: the wait is
-// queued again once per wake-up, whatever the number of sockets ready, and before the set is
-// read, so an edge that comes meanwhile fires it. Any thread.
+// queued again once per wake-up, whatever the number of sockets ready. Any thread.
 class ReadyWatch : public boost::enable_shared_from_this<ReadyWatch> {
 public:
-    // The watch of the service (made at the first call; null where no set can be made).
-    static boost::shared_ptr<ReadyWatch> of(boost::asio::io_context& io);
+    // Counts a plain channel in on the service (`counted`: the count, which it leaves when it
+    // ends); the service's watch where another one reads there already (made at the first
+    // such call), else null (also where no set can be made).
+    static boost::shared_ptr<ReadyWatch> of(boost::asio::io_context& io, std::shared_ptr<std::atomic<int>>& counted);
 
     ReadyWatch(boost::asio::io_context& io, int set) : m_set(io, set) {}
 
@@ -256,18 +257,18 @@ private:
                 YV_LOG_WARN(boost::format("wirelay: the wait for readable sockets failed: %1%") % ec.message());
                 return;
             }
-            armLocked();
         }
         lookAll();
+        // Armed after the reads, so that answers go out first: arming looks at the set, so
+        // what came meanwhile fires the wait at once.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bArmed && !m_channels.empty()) armLocked();
     }
-    // Sockets that become ready while the last ones are read are taken at once, without a
-    // round through the reactor (whose wait is queued already); after a few looks the
-    // service's other work has its turn.
+    // Where several sockets were ready, more are likely to be by the time they are read: they
+    // are taken at once, without a round through the reactor, for a few looks.
     void lookAll() {
-        for (int i = 0; i < LOOKS_PER_WAKE; ++i)
-            if (look() == 0) return;
-        auto self = shared_from_this();
-        boost::asio::post(m_set.get_executor(), [self]() { self->lookAll(); });
+        int n = look();
+        for (int i = 1; n > 1 && i < LOOKS_PER_WAKE; ++i) n = look();
     }
     // The sockets reported now, each read on its strand; how many.
     int look() {
@@ -311,6 +312,8 @@ public:
     explicit ReadyWatchHolder(boost::asio::execution_context& owner) : boost::asio::execution_context::service(owner) {}
     std::mutex mutex;
     boost::weak_ptr<ReadyWatch> watch;
+    // Plain channels reading on the service (on either road); each holds it until it ends.
+    std::shared_ptr<std::atomic<int>> plain = std::make_shared<std::atomic<int>>(0);
 
 private:
     void shutdown() override {}
@@ -318,9 +321,13 @@ private:
 boost::asio::execution_context::id ReadyWatchHolder::id;
 }  // namespace
 
-boost::shared_ptr<ReadyWatch> ReadyWatch::of(boost::asio::io_context& io) {
+boost::shared_ptr<ReadyWatch> ReadyWatch::of(boost::asio::io_context& io, std::shared_ptr<std::atomic<int>>& counted) {
     auto& holder = boost::asio::use_service<ReadyWatchHolder>(io);
     std::lock_guard<std::mutex> lock(holder.mutex);
+    counted = holder.plain;
+    // A lone connection reads through the library: a wake-up of the set (its look and its
+    // re-arm) costs more than the library's read that finds nothing, unless it serves several.
+    if (counted->fetch_add(1) == 0) return boost::shared_ptr<ReadyWatch>();
     if (auto watch = holder.watch.lock()) return watch;
     const int set = ::epoll_create1(EPOLL_CLOEXEC);
     if (set < 0) return boost::shared_ptr<ReadyWatch>();
@@ -428,7 +435,7 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
         // A failure shows again at the read below.
     }
     if (!m_tls && m_directWrites && !m_bClosed) {
-        auto watch = ReadyWatch::of(m_strand->context());
+        auto watch = ReadyWatch::of(m_strand->context(), m_plainCount);
         if (watch) m_nReadyKey = watch->add(m_socket.native_handle(), shared_from_this());
         if (m_nReadyKey != 0) {
             m_readyWatch = watch;
@@ -544,6 +551,10 @@ bool FramedChannel::switchToCallerReads() {
 }
 
 void FramedChannel::leaveReadyWatch() {
+    if (m_plainCount) {
+        m_plainCount->fetch_sub(1);
+        m_plainCount.reset();
+    }
     if (!m_readyWatch) return;
     m_readyWatch->remove(m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle(), m_nReadyKey);
     m_readyWatch.reset();

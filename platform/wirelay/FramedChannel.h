@@ -261,7 +261,7 @@ private:
     // peer closed or failed, until the socket says so. No read finds nothing, where the
     // library's own road looks once more before each wait.
     void readReady(std::uint32_t events);
-    // Strand or the destructor: the socket leaves the ReadyWatch.
+    // Strand or the destructor: the socket leaves the ReadyWatch, the channel its service's count.
     void leaveReadyWatch();
     // Strand: after a read, a caller's wish to read its answers itself is met where it can be.
     bool switchToCallerReads();
@@ -353,6 +353,7 @@ private:
     boost::shared_ptr<ReadyWatch> m_readyWatch;  // set while the socket is in it (strand)
     std::uint64_t m_nReadyKey = 0;               // the socket's entry there
     bool m_bPeerDone = false;                    // the set reported the peer's close (strand)
+    std::shared_ptr<std::atomic<int>> m_plainCount;  // the service's count of plain readers, while in it
     bool m_bWriteWaitsRoom = false;              // the rest of a write waits for the set's report
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;

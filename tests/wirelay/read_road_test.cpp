@@ -1,6 +1,8 @@
-// The server's read road seen from a raw peer, which decides where its bytes and its close fall:
-// a connection reads until a read comes short and is woken again for what comes later, so the
-// cases are the ones where a read ends with something left (more frames, the peer's close).
+// The server's read roads seen from a raw peer, which decides where its bytes and its close
+// fall: a connection reads until a read comes short and is woken again for what comes later, so
+// the cases are the ones where a read ends with something left (more frames, the peer's close).
+// Each runs on both roads: a service's lone connection reads through the I/O library, the
+// others through the service's epoll set.
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -22,7 +24,9 @@ using wiretest::Collector;
 
 namespace {
 
-class ReadRoad : public wiretest::RpcFixture {
+// The parameter: whether a client's connection reads on the service first (the raw peer's
+// connection then joins the set).
+class ReadRoad : public wiretest::RpcFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         // One I/O thread, so that a test can hold it while its bytes arrive.
@@ -38,6 +42,7 @@ protected:
             return bson::BSONObj();
         };
         startServer(t);
+        if (GetParam()) connectedClient();
     }
 
     // Holds the I/O thread until the result is dropped or released: what arrives meanwhile is
@@ -98,7 +103,7 @@ std::vector<int> answersUntilClosed(boost::asio::ip::tcp::socket& raw) {
 // Frames and the end of the peer's sending, all there before the server reads: it reads past
 // the short read that ends the bytes, answers every frame in order and sees the close, which
 // raises no further wake-up.
-TEST_F(ReadRoad, TheFramesAndTheCloseThatEndAReadAreAllSeen) {
+TEST_P(ReadRoad, TheFramesAndTheCloseThatEndAReadAreAllSeen) {
     struct Case {
         const char* what;
         int frames;
@@ -132,7 +137,7 @@ TEST_F(ReadRoad, TheFramesAndTheCloseThatEndAReadAreAllSeen) {
 }
 
 // A connection that was answered and then waits is ended by its peer's close alone.
-TEST_F(ReadRoad, APeersCloseWhileTheServerWaitsEndsTheConnection) {
+TEST_P(ReadRoad, APeersCloseWhileTheServerWaitsEndsTheConnection) {
     auto raw = rawPeer();
     const std::string req = request(1, 7);
     boost::asio::write(raw, boost::asio::buffer(req));
@@ -149,7 +154,7 @@ TEST_F(ReadRoad, APeersCloseWhileTheServerWaitsEndsTheConnection) {
 
 // Bursts from many clients on one I/O thread: every request of every burst is answered, so
 // no wake-up of a connection is lost between its reads.
-TEST_F(ReadRoad, EveryRequestOfRepeatedBurstsIsAnswered) {
+TEST_P(ReadRoad, EveryRequestOfRepeatedBurstsIsAnswered) {
     constexpr int CLIENTS = 8;
     constexpr int BURST = 200;
     constexpr int ROUNDS = 5;
@@ -163,5 +168,8 @@ TEST_F(ReadRoad, EveryRequestOfRepeatedBurstsIsAnswered) {
     }
     for (const auto& a : answers.calls()) EXPECT_TRUE(a.ok()) << a.error.toString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReadRoad, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Set" : "Library"; });
 
 }  // namespace
