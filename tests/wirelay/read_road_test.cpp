@@ -42,7 +42,10 @@ protected:
             return bson::BSONObj();
         };
         startServer(t);
-        if (GetParam()) connectedClient();
+        if (GetParam()) {
+            connectedClient();
+            EXPECT_TRUE(wiretest::waitUntil([this] { return m_connected.load() == 1; }));  // the server's side too
+        }
     }
 
     // Holds the I/O thread until the result is dropped or released: what arrives meanwhile is
