@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include <boost/make_shared.hpp>
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/format.hpp>
@@ -199,6 +201,141 @@ boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::con
     return ctx;
 }
 
+// One epoll set, edge-triggered, for the plain channels of an I/O service. The service's
+// reactor waits for the set, and the sockets it reports are read on their strands: the wait is
+// queued again once per wake-up, whatever the number of sockets ready. Any thread.
+class ReadyWatch : public boost::enable_shared_from_this<ReadyWatch> {
+public:
+    // Counts a plain channel in on the service (`counted`: the count, which it leaves when it
+    // ends); the service's watch where another one reads there already (made at the first
+    // such call), else null (also where no set can be made).
+    static boost::shared_ptr<ReadyWatch> of(boost::asio::io_context& io, std::shared_ptr<std::atomic<int>>& counted);
+
+    ReadyWatch(boost::asio::io_context& io, int set) : m_set(io, set) {}
+
+    // The socket joins the set (its bytes already there are reported too); its key, or 0.
+    std::uint64_t add(int fd, const boost::shared_ptr<FramedChannel>& channel) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::uint64_t key = m_nNext++;
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+        ev.data.u64 = key;
+        if (::epoll_ctl(m_set.native_handle(), EPOLL_CTL_ADD, fd, &ev) != 0) return 0;
+        m_channels.emplace(key, channel);
+        if (!m_bArmed) armLocked();
+        return key;
+    }
+    // Before the socket closes or leaves: no report for it follows.
+    void remove(int fd, std::uint64_t key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        epoll_event ev{};
+        ::epoll_ctl(m_set.native_handle(), EPOLL_CTL_DEL, fd, &ev);
+        m_channels.erase(key);
+        // The last one gone: the wait ends, and with it the watch, unless another joins first.
+        if (m_channels.empty() && m_bArmed) {
+            boost::system::error_code ec;
+            m_set.cancel(ec);
+        }
+    }
+
+private:
+    static constexpr int EVENTS_PER_LOOK = 64;
+    static constexpr int LOOKS_PER_WAKE = 8;
+
+    void armLocked() {
+        m_bArmed = true;
+        auto self = shared_from_this();
+        m_set.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                         [self](const boost::system::error_code& ec) { self->onReady(ec); });
+    }
+    void onReady(const boost::system::error_code& ec) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bArmed = false;
+            if (m_channels.empty()) return;
+            if (ec && ec != boost::asio::error::operation_aborted) {
+                YV_LOG_WARN(boost::format("wirelay: the wait for readable sockets failed: %1%") % ec.message());
+                return;
+            }
+        }
+        lookAll();
+        // Armed after the reads, so that answers go out first: arming looks at the set, so
+        // what came meanwhile fires the wait at once.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bArmed && !m_channels.empty()) armLocked();
+    }
+    // Where several sockets were ready, more are likely to be by the time they are read: they
+    // are taken at once, without a round through the reactor, for a few looks.
+    void lookAll() {
+        int n = look();
+        for (int i = 1; n > 1 && i < LOOKS_PER_WAKE; ++i) n = look();
+    }
+    // The sockets reported now, each read on its strand; how many.
+    int look() {
+        epoll_event events[EVENTS_PER_LOOK];
+        int n;
+        do {
+            n = ::epoll_wait(m_set.native_handle(), events, EVENTS_PER_LOOK, 0);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return 0;
+        boost::shared_ptr<FramedChannel> channels[EVENTS_PER_LOOK];
+        {
+            // One lock for the look: the channels are taken first, then read on their strands.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (int i = 0; i < n; ++i) {
+                auto it = m_channels.find(events[i].data.u64);
+                if (it != m_channels.end()) channels[i] = it->second.lock();
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!channels[i]) continue;
+            const std::uint32_t what = events[i].events;
+            auto& channel = channels[i];
+            boost::asio::dispatch(*channel->m_strand, [channel, what]() { channel->readReady(what); });
+            channel.reset();
+        }
+        return n;
+    }
+
+    boost::asio::posix::stream_descriptor m_set;
+    std::mutex m_mutex;  // guards the three below and the waits on m_set
+    std::unordered_map<std::uint64_t, boost::weak_ptr<FramedChannel>> m_channels;
+    std::uint64_t m_nNext = 1;
+    bool m_bArmed = false;  // a wait on the set is queued
+};
+
+namespace {
+// Keeps the ReadyWatch of an I/O service while any channel uses it.
+class ReadyWatchHolder : public boost::asio::execution_context::service {
+public:
+    static boost::asio::execution_context::id id;
+    explicit ReadyWatchHolder(boost::asio::execution_context& owner) : boost::asio::execution_context::service(owner) {}
+    std::mutex mutex;
+    boost::weak_ptr<ReadyWatch> watch;
+    // Plain channels reading on the service (on either road); each holds it until it ends.
+    std::shared_ptr<std::atomic<int>> plain = std::make_shared<std::atomic<int>>(0);
+
+private:
+    void shutdown() override {}
+};
+boost::asio::execution_context::id ReadyWatchHolder::id;
+}  // namespace
+
+boost::shared_ptr<ReadyWatch> ReadyWatch::of(boost::asio::io_context& io, std::shared_ptr<std::atomic<int>>& counted) {
+    auto& holder = boost::asio::use_service<ReadyWatchHolder>(io);
+    std::lock_guard<std::mutex> lock(holder.mutex);
+    counted = holder.plain;
+    // A lone connection reads through the library: a wake-up of the set (its look and its
+    // re-arm) costs more than the library's read that finds nothing, unless it serves several.
+    if (counted->fetch_add(1) == 0) return boost::shared_ptr<ReadyWatch>();
+    if (auto watch = holder.watch.lock()) return watch;
+    const int set = ::epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0) return boost::shared_ptr<ReadyWatch>();
+    auto watch = boost::make_shared<ReadyWatch>(io, set);
+    holder.watch = watch;
+    return watch;
+}
+
 FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& strand,
                              const boost::shared_ptr<boost::asio::ssl::context>& ssl, std::size_t maxFrame,
                              std::size_t maxSendQueue, const std::shared_ptr<SendBudget>& total)
@@ -214,6 +351,7 @@ FramedChannel::FramedChannel(boost::asio::io_context& io, const StrandPtr& stran
 }
 
 FramedChannel::~FramedChannel() {
+    leaveReadyWatch();
     boost::system::error_code ec;
     m_socket.close(ec);
     if (m_nOwnFd >= 0) ::close(m_nOwnFd);
@@ -296,6 +434,25 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
         }
         // A failure shows again at the read below.
     }
+    if (!m_tls && m_directWrites && !m_bClosed) {
+        auto watch = ReadyWatch::of(m_strand->context(), m_plainCount);
+        if (watch) m_nReadyKey = watch->add(m_socket.native_handle(), shared_from_this());
+        if (m_nReadyKey != 0) {
+            m_readyWatch = watch;
+            // Out of the library's reactor as well (a write of its own in progress is let end
+            // there): each arrival then wakes one watcher, not two.
+            if (!m_bWriting) {
+                std::lock_guard<std::mutex> lock(m_handOverMutex);
+                boost::system::error_code ec;
+                const int fd = m_socket.release(ec);
+                if (!ec) {
+                    std::lock_guard<std::mutex> watchLock(m_watchMutex);
+                    m_nOwnFd = fd;
+                }
+            }
+            return;  // bytes already there are reported by the set as the socket joins it
+        }
+    }
     doRead();
 }
 
@@ -370,22 +527,78 @@ void FramedChannel::onRead(const boost::system::error_code& ec, std::size_t n) {
         closeNow(ec == boost::asio::error::eof ? std::string("peer closed") : "read failed: " + ec.message());
         return;
     }
+    takeRead(n);
+    if (switchToCallerReads()) return;
+    doRead();
+}
+
+void FramedChannel::takeRead(std::size_t n) {
     const bool wasEmpty = m_nInLen == 0;
     m_nInLen += n;
     noteReceived();
     if (wasEmpty) m_partialSince = lastReceived();
-    {
-        SendBatch batch;
-        consumeFrames();
-    }
+    SendBatch batch;
+    consumeFrames();
+}
+
+bool FramedChannel::switchToCallerReads() {
     // A caller asked to read answers itself: from now on the strand reads by readiness, on a
     // watch of its own (a write of the reactor's in progress is let end first).
-    if (m_bReadyWanted && !m_bReadyWaits && !m_bWriting && !m_bClosed && watchOnOwn()) {
-        m_bReadyWaits = true;
-        readOnStrand();
-        return;
+    if (!m_bReadyWanted || m_bReadyWaits || m_bWriting || m_bClosed || !watchOnOwn()) return false;
+    m_bReadyWaits = true;
+    readOnStrand();
+    return true;
+}
+
+void FramedChannel::leaveReadyWatch() {
+    if (m_plainCount) {
+        m_plainCount->fetch_sub(1);
+        m_plainCount.reset();
     }
-    doRead();
+    if (!m_readyWatch) return;
+    m_readyWatch->remove(m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle(), m_nReadyKey);
+    m_readyWatch.reset();
+}
+
+void FramedChannel::readReady(std::uint32_t events) {
+    const std::uint32_t ends = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
+    if (m_bWriteWaitsRoom && (events & (EPOLLOUT | ends))) {
+        m_bWriteWaitsRoom = false;
+        m_bWriting = false;
+        doWrite();
+    }
+    // Once the set said the peer closed or failed, reads go on until the socket says so.
+    if (events & ends) m_bPeerDone = true;
+    // Room alone (0: the rest of an earlier wake-up).
+    if (events != 0 && !(events & (EPOLLIN | ends))) return;
+    // Reads in a row before the rest waits behind the service's other work (a flood from one
+    // peer does not starve the others).
+    constexpr int READS_PER_WAKE = 4;
+    for (int reads = 0; reads < READS_PER_WAKE; ++reads) {
+        if (m_bClosed || m_bReadyWaits) return;
+        const std::size_t chunk = readChunk();
+        if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
+        const std::size_t room = m_in.size() - m_nInLen;
+        ssize_t n;
+        do {
+            n = ::recv(m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle(), m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n == 0) {
+            closeNow("peer closed");
+            return;
+        }
+        if (n < 0) {
+            // Woken for bytes an earlier read took.
+            if (errno != EAGAIN && errno != EWOULDBLOCK) closeNow(std::string("read failed: ") + std::strerror(errno));
+            return;
+        }
+        takeRead(static_cast<std::size_t>(n));
+        if (m_bClosed || switchToCallerReads()) return;
+        // A short read took all there was: what comes later is reported again.
+        if (static_cast<std::size_t>(n) < room && !m_bPeerDone) return;
+    }
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self]() { self->readReady(0); });
 }
 
 bool FramedChannel::watchOnOwn() {
@@ -397,7 +610,8 @@ bool FramedChannel::watchOnOwn() {
     boost::system::error_code ec;
     // Callers write on the socket under the first mutex, and arm the watch under the second.
     std::lock_guard<std::mutex> lock(m_handOverMutex);
-    const int fd = m_socket.release(ec);
+    leaveReadyWatch();
+    const int fd = m_nOwnFd >= 0 ? m_nOwnFd : m_socket.release(ec);
     if (ec) return false;
     // A caller then waits for its answer in the read itself (no poll before it): the socket
     // blocks, with a time limit per read, and every other call on it says not to block.
@@ -561,12 +775,7 @@ void FramedChannel::readOnStrand() {
         const std::size_t room = m_in.size() - m_nInLen;
         const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
         if (n > 0) {
-            const bool wasEmpty = m_nInLen == 0;
-            m_nInLen += static_cast<std::size_t>(n);
-            noteReceived();
-            if (wasEmpty) m_partialSince = lastReceived();
-            SendBatch batch;
-            consumeFrames();
+            takeRead(static_cast<std::size_t>(n));
             // A short read took all there was; the wait armed next fires at once when
             // bytes are left.
             if (static_cast<std::size_t>(n) < room) break;
@@ -1034,7 +1243,15 @@ std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer
                                      std::string& failure) {
     boost::system::error_code ec;
     std::size_t n = 0;
-    if (m_nOwnFd >= 0) {
+    // Either the socket the channel owns or the library's, which is in non-blocking mode.
+    const int fd = m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle();
+    ssize_t sent;
+    if (buffers.size() == 1) {
+        // One buffer (an answer, a gathered batch): no message header to copy in.
+        do {
+            sent = ::send(fd, buffers[0].data(), buffers[0].size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+    } else {
         iovec iov[MAX_WRITE_BUFFERS];
         msghdr msg{};
         msg.msg_iov = iov;
@@ -1044,17 +1261,14 @@ std::size_t FramedChannel::writeSome(const std::vector<boost::asio::const_buffer
             iov[msg.msg_iovlen].iov_len = b.size();
             ++msg.msg_iovlen;
         }
-        ssize_t sent;
         do {
-            sent = ::sendmsg(m_nOwnFd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+            sent = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         } while (sent < 0 && errno == EINTR);
-        if (sent >= 0)
-            n = static_cast<std::size_t>(sent);
-        else
-            ec = boost::system::error_code(errno, boost::asio::error::get_system_category());
-    } else {
-        n = m_socket.write_some(buffers, ec);
     }
+    if (sent >= 0)
+        n = static_cast<std::size_t>(sent);
+    else
+        ec = boost::system::error_code(errno, boost::asio::error::get_system_category());
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
         n = 0;
     } else if (ec) {
@@ -1154,6 +1368,11 @@ void FramedChannel::doWrite() {
         return;
     }
     m_bWriting = true;
+    if (m_nOwnFd >= 0 && m_readyWatch) {
+        // The set reports the room (its edge comes once the socket has some again).
+        m_bWriteWaitsRoom = true;
+        return;
+    }
     if (m_nOwnFd >= 0) {
         // Out of the reactor: the rest waits for room on the channel's own watch.
         std::lock_guard<std::mutex> lock(m_watchMutex);
@@ -1200,6 +1419,10 @@ void FramedChannel::close(const std::string& reason) {
 
 void FramedChannel::closeNow(const std::string& reason) {
     if (m_bClosed.exchange(true)) return;
+    // The close callback may drop the holder's last reference (no read of the library's
+    // holds one while the socket is watched by the ReadyWatch).
+    auto self = shared_from_this();
+    leaveReadyWatch();
     std::size_t dropped = 0;
     for (const auto& f : m_out) dropped += f.size();
     {

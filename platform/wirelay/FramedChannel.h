@@ -88,8 +88,11 @@ boost::asio::io_context*& soleServiceOfThisThread();
 boost::shared_ptr<boost::asio::ssl::context> newTlsContext(boost::asio::ssl::context::method method,
                                                            boost::system::error_code& ec);
 
+class ReadyWatch;
+
 class FramedChannel : public boost::enable_shared_from_this<FramedChannel> {
     friend class SendBatch;
+    friend class ReadyWatch;
 
 public:
     typedef boost::function<void(const NetPackagePtr&)> PackageFunc;
@@ -253,6 +256,15 @@ private:
     void captureAddresses();
     void doRead();
     void onRead(const boost::system::error_code& ec, std::size_t n);
+    // Plain sockets are watched by the service's ReadyWatch (m_readyWatch), which calls this
+    // on the strand with what the set reported: reads until one comes short, or, once the
+    // peer closed or failed, until the socket says so. No read finds nothing, where the
+    // library's own road looks once more before each wait.
+    void readReady(std::uint32_t events);
+    // Strand or the destructor: the socket leaves the ReadyWatch, the channel its service's count.
+    void leaveReadyWatch();
+    // Strand: after a read, a caller's wish to read its answers itself is met where it can be.
+    bool switchToCallerReads();
     // Bytes one read asks for: a channel bound to small frames (a stranger's hello) takes
     // little memory.
     std::size_t readChunk() const;
@@ -263,6 +275,8 @@ private:
     // frame closed the channel (closed at once on the strand, else posted).
     bool decodeBuffered(const boost::function<void(const NetPackagePtr&)>& each, bool onStrand);
     void noteReceived();
+    // Strand: n bytes were read into m_in; its complete frames are handled (their sends gathered).
+    void takeRead(std::size_t n);
     // Strand, where callers read: takes what the socket holds (after the packages a caller
     // read), then waits for readability again.
     void readOnStrand();
@@ -336,6 +350,11 @@ private:
     bool m_bWriting = false;
     bool m_bInBatch = false;
     bool m_directWrites = false;  // plain socket in non-blocking mode
+    boost::shared_ptr<ReadyWatch> m_readyWatch;  // set while the socket is in it (strand)
+    std::uint64_t m_nReadyKey = 0;               // the socket's entry there
+    bool m_bPeerDone = false;                    // the set reported the peer's close (strand)
+    std::shared_ptr<std::atomic<int>> m_plainCount;  // the service's count of plain readers, while in it
+    bool m_bWriteWaitsRoom = false;              // the rest of a write waits for the set's report
     bool m_bCallerWrites = false;
     bool m_bCallerReads = false;
     std::atomic<bool> m_bReadyWaits{false};  // the strand reads by readiness (callers may read)
