@@ -668,13 +668,22 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
         const DealVolumes dealVolumes(account->getRecordSequence(CDealDetail::TYPE_ID));
         const std::vector<IDataPtr>& orders = account->getRecordSequence(COrderDetail::TYPE_ID);
+        const CAccountInfoPtr info = account->getAccountInfo();
+        std::vector<FundsSums::KeptFee>& fees = sums.keptFees(info ? info->keyText() : SharedKeyText());
+        fees.resize(orders.size());
         for (std::size_t i = 0; i < orders.size(); ++i) {
             prefetchAhead<COrderDetail>(orders, i);
             const COrderDetail* order = dynamic_cast<const COrderDetail*>(orders[i].get());
             if (!order || unusableOrderNumber(*order)) continue;
             const bool completed = orderCompleted(*order);
             if (completed && order->m_nVolumeTraded == 0) continue;
-            CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+            FundsSums::KeptFee& kept = fees[i];
+            if (!kept.fee || kept.market != order->m_strExchangeID || kept.code != order->m_strInstrumentID) {
+                kept.market = order->m_strExchangeID;
+                kept.code = order->m_strInstrumentID;
+                kept.fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+            }
+            const CInstrumentFeePtr fee = boost::static_pointer_cast<CInstrumentFee>(kept.fee);
             if (!fee) continue;
             int volume = dealVolumes.unreported(*order);
             if (!completed) volume += order->m_nVolumeTotal;

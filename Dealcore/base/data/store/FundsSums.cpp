@@ -8,6 +8,7 @@
 #include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "recstore/RecordCast.h"
 #include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkCompacts.h"
@@ -502,7 +503,21 @@ void FundsSums::record(Memo& m, bool readsShapes, uint64_t context) const {
     m.context = context;
 }
 
+std::vector<FundsSums::KeptFee>& FundsSums::keptFees(const std::shared_ptr<const std::string>& accountKey) {
+    if (m_keptFeesAt != m_feeFilings || m_keptFeesKey != accountKey || m_table.isOpen(CInstrumentFee::STORE_ID)) {
+        m_keptFees.clear();
+        m_keptFeesAt = m_feeFilings;
+        m_keptFeesKey = accountKey;
+    }
+    return m_keptFees;
+}
+
+void FundsSums::feesMoved(int typeId) {
+    if (typeId == CInstrumentFee::STORE_ID || typeId == ANY_TYPE) ++m_feeFilings;
+}
+
 void FundsSums::filed(int typeId, const std::string& key, const IData* /*previous*/, const IDataPtr& record) {
+    feesMoved(typeId);
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
             if (Slot* s = slotOf(*k, key)) {
@@ -524,6 +539,7 @@ void FundsSums::filed(int typeId, const std::string& key, const IData* /*previou
 // The table has let go of the key's text already: the slot leaves the look-up and the sets now,
 // and what it added goes at the next question.
 void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& record) {
+    feesMoved(typeId);
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
             bool ambiguous = false;
@@ -562,6 +578,7 @@ void FundsSums::changedInPlace(int typeId, const std::string& market, const std:
 }
 
 void FundsSums::rawOpened(int typeId) {
+    feesMoved(typeId);
     for (Kind* k : {&m_positions, &m_contracts})
         if (typeId == k->typeId || typeId == ANY_TYPE) k->built = false;
     if (typeId == CStkSubjects::TYPE_ID) m_positions.built = m_contracts.built = false;
@@ -572,6 +589,7 @@ void FundsSums::rawOpened(int typeId) {
 }
 
 void FundsSums::rawClosed(int typeId) {
+    feesMoved(typeId);
     for (Kind* k : {&m_positions, &m_contracts})
         if (typeId == k->typeId || typeId == ANY_TYPE) k->built = false;
     if (typeId == CStkSubjects::TYPE_ID) m_positions.built = m_contracts.built = false;
@@ -582,6 +600,7 @@ void FundsSums::rawClosed(int typeId) {
 }
 
 void FundsSums::reset() {
+    ++m_feeFilings;
     m_positions.built = m_contracts.built = false;
     otherChanged();
 }

@@ -82,6 +82,18 @@ public:
     bool current(const Memo& m, bool readsShapes, uint64_t context) const;
     void record(Memo& m, bool readsShapes, uint64_t context) const;
 
+    // The fee record a walk over orders found for an instrument, by the order's place in the
+    // walk, so a walk repeated finds it without a look-up by a built key. Which fee a key names
+    // changes only when a fee is filed or removed (or the fee map goes out live, or is reset) or
+    // the account's key changes (`accountKey`, held so its text is not let go): then the list
+    // comes back empty. An entry holds for an order of the same market and code.
+    struct KeptFee {
+        std::string market;
+        std::string code;
+        IDataPtr fee;
+    };
+    std::vector<KeptFee>& keptFees(const std::shared_ptr<const std::string>& accountKey);
+
     void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
     void removed(int typeId, const std::string& key, const IDataPtr& record) override;
     void changedInPlace(int typeId, const std::string& market, const std::string& code) override;
@@ -190,6 +202,7 @@ private:
     void add(Kind& k, const Reading& r, int sign);
     void bringUp(Kind& k, Reader reader, uint64_t context);
     void otherChanged() { ++m_others; }
+    void feesMoved(int typeId);
 
     const RecordTable& m_table;
     CAccountData& m_account;
@@ -198,6 +211,10 @@ private:
     uint64_t m_others = 1;
     int m_openOthers = 0;
     Memo m_memos[MEMO_SLOTS];
+    uint64_t m_feeFilings = 1;
+    uint64_t m_keptFeesAt = 0;
+    std::shared_ptr<const std::string> m_keptFeesKey;
+    std::vector<KeptFee> m_keptFees;
 };
 
 }  // namespace zavodurez
