@@ -1,7 +1,6 @@
 #include "Dealcore/base/data/store/FundsSums.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
@@ -46,12 +45,26 @@ const size_t MIN_BLOCK = 64;
 // Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
 // fetch (more would only wait for room to fetch them).
 const size_t READ_AHEAD = 8;
-// A position's reading (its figures and its shape) reads no member past the order tag. (The
-// record has no virtual base, so the offset is fixed.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-const size_t POSITION_READ_BYTES = offsetof(CPositionDetail, m_orderTag) + sizeof(CZwOrderTagPtr);
-#pragma GCC diagnostic pop
+const uintptr_t LINE = 64;
+
+// For each place r of a record's start in its first cache line, the offsets (in lines from that
+// line) of the distinct lines its members at `reads` lie on.
+std::vector<std::vector<uint16_t>> linesOf(const FundsSums::ReadOffsets& reads) {
+    std::vector<std::vector<uint16_t>> out(LINE);
+    for (uintptr_t r = 0; r < LINE; ++r)
+        for (uint16_t at : reads) {
+            const uint16_t line = static_cast<uint16_t>((r + at) / LINE);
+            if (out[r].empty() || out[r].back() != line) out[r].push_back(line);
+        }
+    return out;
+}
+
+void prefetchLines(const IData* record, const std::vector<std::vector<uint16_t>>& linesAt) {
+    if (!record) return;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(record);
+    const char* first = reinterpret_cast<const char*>(base & ~(LINE - 1));
+    for (uint16_t line : linesAt[base & (LINE - 1)]) __builtin_prefetch(first + line * LINE);
+}
 
 }  // namespace
 
@@ -341,8 +354,10 @@ void FundsSums::reread(Kind& k) {
     const bool positions = k.typeId == CPositionDetail::TYPE_ID;
     k.pool.forEachTaken([&](Slot& s, const Slot* next) {
         if (next) {
-            if (positions)
-                prefetchFront(next->record.get(), POSITION_READ_BYTES);
+            if (k.reads)
+                prefetchLines(next->record.get(), k.linesAt);
+            else if (positions)
+                prefetchRecord<CPositionDetail>(next->record.get());
             else
                 prefetchRecord<CStkCompacts>(next->record.get());
             // The instrument it is indexed under is compared with the record's.
@@ -432,12 +447,17 @@ void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
 }
 
 void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
-                       const std::set<std::string>** apart) {
+                       const std::set<std::string>** apart, const ReadOffsets* reads) {
     Kind* k = kindOf(typeId);
     if (!k || !reader) {
         for (double& v : out) v = 0.0;
         if (apart) *apart = nullptr;
         return;
+    }
+    if (reads && reads->empty()) reads = nullptr;
+    if (reads != k->reads) {
+        k->reads = reads;
+        k->linesAt = reads ? linesOf(*reads) : std::vector<std::vector<uint16_t>>();
     }
     bringUp(*k, reader, context);
     for (int i = 0; i < WIDTH; ++i) out[i] = k->sums[i].value();

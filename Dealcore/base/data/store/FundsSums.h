@@ -62,11 +62,17 @@ public:
 
     FundsSums(const RecordTable& table, CAccountData& account);
 
+    // Where a reader reads a record: the byte offsets of the members it reads from the record's
+    // start, ascending. A whole-type re-read fetches only their cache lines ahead of use, so more
+    // records are on their way at once; without them it fetches each record whole.
+    typedef std::vector<uint16_t> ReadOffsets;
+
     // The type's totals as `reader` reads its records with `context` (a digest of what the
     // readings depend on beyond the records: another context reads every record again).
-    // Records noted since the last question are read first. `apart` gets the keys set apart.
+    // Records noted since the last question are read first. `apart` gets the keys set apart;
+    // `reads` (kept by the caller for as long as the sums) says where the reader reads.
     void totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
-                const std::set<std::string>** apart = nullptr);
+                const std::set<std::string>** apart = nullptr, const ReadOffsets* reads = nullptr);
     // The last key (in key order) of the type's records whose reading is marked, or null; and the
     // sum of figure `figure` over the records up to that key (inclusive), in key order. Exact, as
     // the totals are; read after totals() of the type.
@@ -169,6 +175,10 @@ private:
         int typeId;
         Reader reader = nullptr;
         uint64_t context = 0;
+        // The lines to fetch of a record whose address is r bytes into a cache line, as line
+        // offsets from its first line, for each r; made from the reader's offsets.
+        const ReadOffsets* reads = nullptr;
+        std::vector<std::vector<uint16_t>> linesAt;
         bool built = false;
         // Built, its keys the table's, but every reading to be taken again (a whole-type change
         // in place, another reader or context): the slots and the instrument runs stay.
