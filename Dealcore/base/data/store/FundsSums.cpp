@@ -39,6 +39,11 @@ size_t hashOf(const std::string& key) { return std::hash<std::string>()(key); }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+bool sameReading(const FundsSums::Reading& a, const FundsSums::Reading& b) {
+    return std::memcmp(a.figures, b.figures, sizeof a.figures) == 0 && a.shape == b.shape && a.apart == b.apart &&
+           a.marked == b.marked;
+}
+
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
@@ -338,19 +343,22 @@ void FundsSums::readInto(Kind& k, Slot& s, const IData& record) {
 
 // Every filed record read again in place of a rebuild: the slots follow every filing and
 // removal, so the key table, the pool and the instrument runs are current and only the readings
-// are taken again. The slots are walked in pool order, not key order (exact sums and the sets do
-// not depend on it); the records a few slots ahead are fetched early, as they lie anywhere on
-// the heap.
+// are taken again. The sums hold what every counted slot added, so a record that reads as it
+// read before is left as it stands: only a changed reading is taken out and added again (exact
+// sums restore their bits). The slots are walked in pool order, not key order (exact sums and
+// the sets do not depend on it); the records a few slots ahead are fetched early, as they lie
+// anywhere on the heap.
 void FundsSums::reread(Kind& k) {
     for (Slot* s : k.dirty) {
         s->dirty = false;
-        if (!s->key) k.pool.give(s);
+        if (s->key) continue;
+        if (s->counted) add(k, s->reading, -1);
+        k.pool.give(s);
     }
     k.dirty.clear();
     k.apart.clear();
     k.marked.clear();
     k.counted = 0;
-    k.sums.assign(WIDTH, utils::ExactSum());
     const bool positions = k.typeId == CPositionDetail::TYPE_ID;
     k.pool.forEachTaken([&](Slot& s, const Slot* next) {
         if (next) {
@@ -365,12 +373,24 @@ void FundsSums::reread(Kind& k) {
         }
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
+            if (s.counted) add(k, s.reading, -1);
             s.counted = false;
             unindex(k, s);
             return;
         }
         index(k, s, &fields);
-        readInto(k, s, *s.record);
+        Reading r;
+        std::memset(&r, 0, sizeof r);
+        k.reader(m_account, *s.record, r);
+        if (!s.counted || !sameReading(s.reading, r)) {
+            if (s.counted) add(k, s.reading, -1);
+            s.reading = r;
+            add(k, r, 1);
+            s.counted = true;
+        }
+        ++k.counted;
+        if (r.apart) k.apart.insert(*s.key);
+        if (r.marked) k.marked.insert(*s.key);
     });
     ++k.shapes;
     k.stale = false;
