@@ -200,5 +200,38 @@ TEST_F(FundsSumsTest, AWholeTypeChangeInPlaceIsReadAgainFromTheKeptSlots) {
     }
 }
 
+// Most records read as they read before a whole-type change: those stay where they stand in
+// the sums, while the few changed, the one removed and the one filed are taken out or in.
+TEST_F(FundsSumsTest, AWholeTypeChangeWhereFewRecordsChangedMovesOnlyThose) {
+    std::mt19937 random(20261230);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    int next = 0;
+    for (; next < 200; ++next) {
+        CPositionDetailPtr p = position(next % 3, next);
+        p->m_nVolume = static_cast<int>(pick(50));
+        p->m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
+        m_store->updateData(p);
+    }
+    expectInStepWithTheMap();
+    for (int round = 0; round < 10; ++round) {
+        {
+            CAccountData::Lock lock(m_store);
+            std::vector<IDataPtr> records;
+            for (const auto& e : m_store->viewMapData(POSITIONS)) records.push_back(e.second);
+            m_store->removeData(records[pick(records.size())]);
+            for (int changed = 0; changed < 5; ++changed) {
+                CPositionDetail& p = static_cast<CPositionDetail&>(*records[pick(records.size())]);
+                p.m_nVolume = static_cast<int>(pick(50));
+                p.m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
+            }
+        }
+        m_store->noteChangedInPlace(round % 2 ? RecordNotices::ANY_TYPE : POSITIONS);
+        m_store->updateData(position(static_cast<int>(pick(3)), ++next));
+        expectInStepWithTheMap();
+        if (HasFailure()) FAIL() << "round " << round;
+        ASSERT_EQ("", m_store->verifyIndexes()) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace zavodurez
