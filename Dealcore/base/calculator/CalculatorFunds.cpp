@@ -80,19 +80,24 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES };
 
 // The deals' volumes by the order they name, for the orders' frozen walk: one array of the
-// deals by the hash of their order's text, built from the store's deal sequence. An order finds
-// its deals by a search of that array, not by a look-up through the deal index, whose buckets,
-// nodes and records lie a cache miss apart each. Answers as CAccountData::getUnRevDealVolume.
+// deals by the hash of their order's text, taken from the store's deal sequence (during the
+// commission walk when both walks run). An order finds its deals by a search of that array, not
+// by a look-up through the deal index, whose buckets, nodes and records lie a cache miss apart
+// each. Answers as CAccountData::getUnRevDealVolume.
 class DealVolumes {
 public:
-    explicit DealVolumes(const std::vector<IDataPtr>& deals) {
+    void note(const CDealDetail& deal) {
+        if (!deal.m_strOrderSysID.empty()) m_entries.push_back(Entry{hashOf(deal.m_strOrderSysID), &deal});
+    }
+    void noteAll(const std::vector<IDataPtr>& deals) {
         m_entries.reserve(deals.size());
         for (std::size_t i = 0; i < deals.size(); ++i) {
             prefetchAhead<CDealDetail>(deals, i);
-            const CDealDetail* deal = dynamic_cast<const CDealDetail*>(deals[i].get());
-            if (!deal || deal->m_strOrderSysID.empty()) continue;
-            m_entries.push_back(Entry{hashOf(deal->m_strOrderSysID), deal});
+            if (const CDealDetail* deal = dynamic_cast<const CDealDetail*>(deals[i].get())) note(*deal);
         }
+    }
+    // Once every deal is noted, before the first question.
+    void sort() {
         std::sort(m_entries.begin(), m_entries.end(),
                   [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
     }
@@ -629,6 +634,16 @@ void Calculator::calcAccountDetail(AccountPtr account) {
 
     FundsSums& sums = account->fundsSums();
     const bool hgt = brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_HGT;
+    // The orders' frozen amounts are kept the same way (below); the account's price flags are its own.
+    const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
+    const uint64_t flagsContext =
+        flags ? (reinterpret_cast<uintptr_t>(flags.get()) ^ (flags->m_bFullPriceMargin ? 1u : 0u) ^
+                 (flags->m_bFullPriceCommission ? 2u : 0u))
+              : 0;
+    FundsSums::Memo& orderMemo = sums.memo(MEMO_FROZEN);
+    const bool ordersStale = !sums.current(orderMemo, false, flagsContext);
+    DealVolumes dealVolumes;
+    bool volumesNoted = false;
     // The deals' commission (kept until a record other than positions and contracts changes;
     // Stock Connect deals are rated afresh each time).
     FundsSums::Memo& dealMemo = sums.memo(MEMO_COMMISSION);
@@ -641,6 +656,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         for (std::size_t i = 0; i < deals.size(); ++i) {
             prefetchAhead<CDealDetail>(deals, i);
             CDealDetail* deal = dynamic_cast<CDealDetail*>(deals[i].get());
+            if (deal && ordersStale) dealVolumes.note(*deal);
             if (!deal || unusableDealNumber(*deal)) continue;
             if (hgt) CDealDetailHelper::getDealRate(*deal);
             if (deal->m_dComssion == INVALID_DOUBLE) continue;
@@ -649,24 +665,20 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         made.values[0] = deals.empty() ? 1.0 : 0.0;
         made.values[1] = sum;
         dealMemo = made;
+        volumesNoted = ordersStale;
     }
     if (dealMemo.values[0] != 0.0)
         d.m_dCommission = 0.0;
     else if (dealMemo.values[1] > d.m_dCommission)
         d.m_dCommission = dealMemo.values[1];
 
-    // Frozen amounts of the orders, kept the same way; the account's price flags are its own.
-    const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
-    const uint64_t flagsContext =
-        flags ? (reinterpret_cast<uintptr_t>(flags.get()) ^ (flags->m_bFullPriceMargin ? 1u : 0u) ^
-                 (flags->m_bFullPriceCommission ? 2u : 0u))
-              : 0;
-    FundsSums::Memo& orderMemo = sums.memo(MEMO_FROZEN);
-    if (!sums.current(orderMemo, false, flagsContext)) {
+    // Frozen amounts of the orders.
+    if (ordersStale) {
         FundsSums::Memo made;
         sums.record(made, false, flagsContext);
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
-        const DealVolumes dealVolumes(account->getRecordSequence(CDealDetail::TYPE_ID));
+        if (!volumesNoted) dealVolumes.noteAll(account->getRecordSequence(CDealDetail::TYPE_ID));
+        dealVolumes.sort();
         const std::vector<IDataPtr>& orders = account->getRecordSequence(COrderDetail::TYPE_ID);
         const CAccountInfoPtr info = account->getAccountInfo();
         std::vector<FundsSums::KeptFee>& fees = sums.keptFees(info ? info->keyText() : SharedKeyText());

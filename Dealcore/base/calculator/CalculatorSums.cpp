@@ -128,8 +128,9 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     // Only the futures walks read shapes; other stores leave the members they digest unread.
     if (storeKind == BROKER_TYPE_FUTURE) out.shape = shapeOf(p);
 
-    // Futures losses: every holding with volume; a combination leg pairs with its other leg.
-    if (p.m_nVolume > 0) {
+    // Futures losses (read by the futures walks only): every holding with volume; a combination
+    // leg pairs with its other leg.
+    if (storeKind == BROKER_TYPE_FUTURE && p.m_nVolume > 0) {
         if (p.m_eFutureTradeType == FUTURE_TRADE_COMBINATION)
             out.apart = true;
         else if (entersSum(p.m_dFloatProfit) && !isPositive(p.m_dFloatProfit))
@@ -181,8 +182,8 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
 
 namespace {
 
-// Where positionReading reads a holding of a store that is not a futures one (no shape): the
-// first and last byte of each member, and the record's own first bytes (its class).
+// Where positionReading reads a holding of a store that is not a futures one (no shape, no
+// losses): the first and last byte of each member, and the record's own first bytes (its class).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define TS_READ_MEMBER(m) offsetof(CPositionDetail, m), offsetof(CPositionDetail, m) + sizeof(CPositionDetail::m) - 1
@@ -200,8 +201,7 @@ const FundsSums::ReadOffsets& unshapedPositionReads() {
                                     TS_READ_MEMBER(m_dCloseProfit),
                                     TS_READ_MEMBER(m_dPositionCost),
                                     TS_READ_MEMBER(m_dPositionProfit),
-                                    TS_READ_MEMBER(m_dInstrumentValue),
-                                    TS_READ_MEMBER(m_eFutureTradeType)};
+                                    TS_READ_MEMBER(m_dInstrumentValue)};
         std::sort(r.begin(), r.end());
         r.erase(std::unique(r.begin(), r.end()), r.end());
         return r;

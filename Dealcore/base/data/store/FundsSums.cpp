@@ -368,8 +368,11 @@ void FundsSums::reread(Kind& k) {
                 prefetchRecord<CPositionDetail>(next->record.get());
             else
                 prefetchRecord<CStkCompacts>(next->record.get());
-            // The instrument it is indexed under is compared with the record's.
-            if (next->instrument) __builtin_prefetch(next->instrument);
+            // The instrument it is indexed under (both texts) is compared with the record's.
+            if (next->instrument) {
+                __builtin_prefetch(&next->instrument->first);
+                __builtin_prefetch(&next->instrument->second);
+            }
         }
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
