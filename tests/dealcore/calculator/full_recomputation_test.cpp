@@ -22,6 +22,13 @@ using testkit::makeDeal;
 
 const char* const COMPARISON = "[zavodurez::Calculator::calcAccountDetail] old : ";
 
+// A change to a store and the frozen margin the rebuild after it gives.
+struct Step {
+    const char* name;
+    std::function<void()> change;
+    double frozen;
+};
+
 class FullRecomputationTest : public testkit::CalculatorFixture {
 protected:
     // A stock store whose fee for 600000 charges no commission.
@@ -83,11 +90,6 @@ TEST_F(FullRecomputationTest, AnOrdersArrivedDealsAreTheOnesNamingItOnItsMarketA
     store->setData(here);
     store->setData(elsewhere);
     store->setData(dealWithCommission(store, "T3", "S9", 1, 0.0));
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        double frozen;
-    };
     const Step steps[] = {
         {"one of the order's deals is on another market", [] {}, 900.0},
         {"that deal moved to the order's market in place", [&] { elsewhere->m_strExchangeID = "SH"; }, 800.0},
@@ -116,11 +118,6 @@ TEST_F(FullRecomputationTest, AnOrdersFeeIsFoundAgainWhenTheFeesOrTheOrdersInstr
         boost::shared_ptr<CInstrumentFee> fee = stockFee(account, "SH", code, 0.0);
         fee->m_stkRate.reset();
         return fee;
-    };
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        double frozen;
     };
     // Without a fee an order freezes nothing; with one whose rates are missing, nothing either.
     const Step steps[] = {
