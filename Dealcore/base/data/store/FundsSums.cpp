@@ -47,8 +47,9 @@ bool sameReading(const FundsSums::Reading& a, const FundsSums::Reading& b) {
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
-// Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
-// fetch (more would only wait for room to fetch them).
+// Records fetched ahead of a re-read: each is several lines (the whole record when its reader
+// names none), so fewer than the other walks fetch; more would only wait for room to fetch them
+// (16 ahead measured slower than 4 or 8).
 const size_t READ_AHEAD = 8;
 const uintptr_t LINE = 64;
 
