@@ -350,10 +350,13 @@ void FundsSums::readInto(Kind& k, Slot& s, const IData& record) {
 // the sets do not depend on it); the records a few slots ahead are fetched early, as they lie
 // anywhere on the heap.
 void FundsSums::reread(Kind& k) {
+    // Whether a record came, went or changed its shape: only then do the shapes move.
+    bool moved = false;
     for (Slot* s : k.dirty) {
         s->dirty = false;
         if (s->key) continue;
         if (s->counted) add(k, s->reading, -1);
+        moved = moved || s->counted;
         k.pool.give(s);
     }
     k.dirty.clear();
@@ -378,6 +381,7 @@ void FundsSums::reread(Kind& k) {
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
             if (s.counted) add(k, s.reading, -1);
+            moved = moved || s.counted;
             s.counted = false;
             unindex(k, s);
             return;
@@ -387,6 +391,7 @@ void FundsSums::reread(Kind& k) {
         std::memset(&r, 0, sizeof r);
         k.reader(m_account, *s.record, r);
         if (!s.counted || !sameReading(s.reading, r)) {
+            moved = moved || !s.counted || s.reading.shape != r.shape || s.reading.apart != r.apart;
             if (s.counted) add(k, s.reading, -1);
             s.reading = r;
             add(k, r, 1);
@@ -396,7 +401,7 @@ void FundsSums::reread(Kind& k) {
         if (r.apart) k.apart.insert(*s.key);
         if (r.marked) k.marked.insert(*s.key);
     });
-    ++k.shapes;
+    if (moved) ++k.shapes;
     k.stale = false;
 }
 
