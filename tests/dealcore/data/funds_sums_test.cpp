@@ -33,7 +33,13 @@ void readPosition(CAccountData&, const IData& record, FundsSums::Reading& out) {
     out.apart = p.m_nVolume % 7 == 0;
 }
 
-const std::pair<const char*, const char*> INSTRUMENTS[] = {{"SH", "600000"}, {"SZ", "000001"}, {"SH", "600036"}};
+// The last two codes are longer than a slot keeps beside its key, and share all but their end.
+const std::pair<const char*, const char*> INSTRUMENTS[] = {{"SH", "600000"},
+                                                          {"SZ", "000001"},
+                                                          {"SH", "600036"},
+                                                          {"SH", "a-code-longer-than-a-slot-keeps-1"},
+                                                          {"SH", "a-code-longer-than-a-slot-keeps-2"}};
+const size_t INSTRUMENT_COUNT = sizeof(INSTRUMENTS) / sizeof(INSTRUMENTS[0]);
 
 class FundsSumsTest : public testkit::StoreFixture {
 protected:
@@ -118,7 +124,7 @@ protected:
                 change(records);
             }
             m_store->noteChangedInPlace(round % 2 ? RecordNotices::ANY_TYPE : POSITIONS);
-            m_store->updateData(position(static_cast<int>(pick(3)), ++next));
+            m_store->updateData(position(static_cast<int>(pick(INSTRUMENT_COUNT)), ++next));
             expectInStepWithTheMap();
             if (HasFailure()) FAIL() << "round " << round;
             ASSERT_EQ("", m_store->verifyIndexes()) << "round " << round;
@@ -133,7 +139,6 @@ protected:
 TEST_F(FundsSumsTest, ASeededRunOfFilingsAndRemovalsKeepsTheSumsInStepWithTheMap) {
     std::mt19937 random(20261228);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    const size_t INSTRUMENT_COUNT = sizeof(INSTRUMENTS) / sizeof(INSTRUMENTS[0]);
     int next = 0;
     auto anyEntry = [&]() -> std::pair<std::string, IDataPtr> {
         CAccountData::RecordsView map = m_store->viewMapData(POSITIONS);
@@ -206,7 +211,7 @@ TEST_F(FundsSumsTest, AWholeTypeChangeInPlaceIsReadAgainFromTheKeptSlots) {
             CPositionDetail& p = static_cast<CPositionDetail&>(*r);
             newFigures(p);
             if (pick(10) == 0) {
-                const auto& to = INSTRUMENTS[pick(3)];
+                const auto& to = INSTRUMENTS[pick(INSTRUMENT_COUNT)];
                 p.m_strExchangeID = to.first;
                 p.m_strInstrumentID = to.second;
             }

@@ -74,6 +74,21 @@ void prefetchLines(const IData* record, const std::vector<std::vector<uint16_t>>
 
 }  // namespace
 
+void FundsSums::ShortInstrument::keep(const InstrumentKey& key) {
+    kept = key.first.size() + key.second.size() <= ROOM;
+    if (!kept) return;
+    marketLength = static_cast<uint8_t>(key.first.size());
+    codeLength = static_cast<uint8_t>(key.second.size());
+    std::memcpy(text, key.first.data(), marketLength);
+    std::memcpy(text + marketLength, key.second.data(), codeLength);
+}
+
+bool FundsSums::ShortInstrument::same(const std::string& market, const std::string& code) const {
+    return kept && market.size() == marketLength && code.size() == codeLength &&
+           std::memcmp(text, market.data(), marketLength) == 0 &&
+           std::memcmp(text + marketLength, code.data(), codeLength) == 0;
+}
+
 // The first `count` slots taken after a reset come in block order and may still hold what they
 // held: the rebuild sets every member of each, so it writes each slot once, not twice.
 void FundsSums::SlotPool::reset(size_t count) {
@@ -242,7 +257,9 @@ void FundsSums::index(Kind& k, Slot& s, const InstrumentFields* fields, bool inK
         return;
     }
     if (s.instrument) {
-        if (s.instrument->first == *fields->first && s.instrument->second == *fields->second) return;
+        if (s.shortKey.kept ? s.shortKey.same(*fields->first, *fields->second)
+                            : s.instrument->first == *fields->first && s.instrument->second == *fields->second)
+            return;
         unindex(k, s);
     }
     auto entry = k.keysOf.try_emplace(InstrumentKey(*fields->first, *fields->second)).first;
@@ -252,12 +269,14 @@ void FundsSums::index(Kind& k, Slot& s, const InstrumentFields* fields, bool inK
     else
         slots.insert(std::lower_bound(slots.begin(), slots.end(), &s, ByKey()), &s);
     s.instrument = &entry->first;
+    s.shortKey.keep(entry->first);
 }
 
 void FundsSums::unindex(Kind& k, Slot& s) {
     if (!s.instrument) return;
     auto entry = k.keysOf.find(*s.instrument);
     s.instrument = nullptr;
+    s.shortKey.kept = false;
     if (entry == k.keysOf.end()) return;
     std::vector<Slot*>& slots = entry->second;
     slots.erase(std::remove(slots.begin(), slots.end(), &s), slots.end());
@@ -321,6 +340,7 @@ void FundsSums::rebuild(Kind& k) {
         }
         run->push_back(&slot);
         slot.instrument = runKey;
+        slot.shortKey.keep(*runKey);
         readInto(k, slot, *entry.second);
     }
     for (auto it = k.keysOf.begin(); it != k.keysOf.end();)
@@ -373,7 +393,7 @@ void FundsSums::reread(Kind& k) {
             else
                 prefetchRecord<CStkCompacts>(next->record.get());
             // The instrument it is indexed under (both texts) is compared with the record's.
-            if (next->instrument) {
+            if (next->instrument && !next->shortKey.kept) {
                 __builtin_prefetch(&next->instrument->first);
                 __builtin_prefetch(&next->instrument->second);
             }

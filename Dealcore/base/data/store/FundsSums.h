@@ -114,6 +114,15 @@ private:
     // and the instrument it is indexed under. The key is the table's own text, valid while the
     // record is filed: a removal drops the slot from the look-up at once, so no look-up reads
     // the text of a key the table let go.
+    struct ShortInstrument {
+        enum { ROOM = 30 };
+        char text[ROOM];
+        uint8_t marketLength = 0, codeLength = 0;
+        bool kept = false;
+        void keep(const InstrumentKey& key);
+        // Whether the texts are the kept ones; false when nothing is kept.
+        bool same(const std::string& market, const std::string& code) const;
+    };
     struct Slot {
         const std::string* key = nullptr;
         size_t hash = 0;
@@ -122,6 +131,9 @@ private:
         bool counted = false;
         bool dirty = false;
         const InstrumentKey* instrument = nullptr;  // the index's own key, when indexed
+        // A copy of that key's texts when both are short, so the re-read of many records
+        // compares them here instead of in the index's nodes, a cache miss away each.
+        ShortInstrument shortKey;
     };
     struct ByKey {
         bool operator()(const Slot* a, const Slot* b) const { return *a->key < *b->key; }
