@@ -58,7 +58,13 @@
 #define ZW_FIELD_DESCRIBE_(type, name, ...) \
     d->addField(ZwSelf::ITEM_##name, #name, new ::zavodurez::recfield::MemberField<ZwSelf, type>(&ZwSelf::name));
 
-#define ZW_RECORD(Class, Parent, ownTypeId, baseId, TABLE)                    \
+#define ZW_FIELD_LAID_(type, name, ...) ZW_LAID_##name,
+#define ZW_NO_FIELD_(type, name, ...)
+
+// As ZW_RECORD, with the members declared in the order MEMBERS lists them (the same fields as
+// TABLE, reordered): the fields a frequent walk reads can share cache lines. Ids, the BSON
+// form and the log text keep TABLE's order.
+#define ZW_RECORD_LAID_OUT(Class, Parent, ownTypeId, baseId, TABLE, MEMBERS)   \
 public:                                                                        \
     typedef Parent ZwParent;                                                   \
     static constexpr int TYPE_ID = (ownTypeId);                                \
@@ -66,11 +72,16 @@ public:                                                                        \
     static constexpr int STORE_ID = BASE_ID != -1 ? BASE_ID : TYPE_ID;         \
     static_assert(TYPE_ID > 0 && TYPE_ID < 2000000, "field ids must fit an int"); \
     enum ZwFieldIndex { TABLE(ZW_FIELD_INDEX_) ZW_FIELD_COUNT_ };              \
+    enum ZwLaidOut_ { MEMBERS(ZW_FIELD_LAID_) ZW_LAID_COUNT_ };                \
+    static_assert(int(ZW_LAID_COUNT_) == int(ZW_FIELD_COUNT_), "the layout lists every field once"); \
     TABLE(ZW_FIELD_ITEM_)                                                      \
-    TABLE(ZW_FIELD_MEMBER_)                                                    \
+    MEMBERS(ZW_FIELD_MEMBER_)                                                  \
     static const ::zavodurez::StructDes& staticStructDes();                   \
     const ::zavodurez::StructDes& getStructDes() const override;              \
     ::zavodurez::IDataPtr copy() const override;
+
+#define ZW_RECORD(Class, Parent, ownTypeId, baseId, TABLE) \
+    ZW_RECORD_LAID_OUT(Class, Parent, ownTypeId, baseId, TABLE, TABLE)
 
 #define ZW_RECORD_IMPL_TUNED(Class, TABLE, tune)                                               \
     const ::zavodurez::StructDes& Class::staticStructDes() {                                   \

@@ -79,6 +79,51 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 // Kept walks of the store's FundsSums.
 enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES };
 
+// The deals' volumes by the order they name, for the orders' frozen walk: one array of the
+// deals by the hash of their order's text, taken from the store's deal sequence (during the
+// commission walk when both walks run). An order finds its deals by a search of that array, not
+// by a look-up through the deal index, whose buckets, nodes and records lie a cache miss apart
+// each. Answers as CAccountData::getUnRevDealVolume.
+class DealVolumes {
+public:
+    void note(const CDealDetail& deal) {
+        if (!deal.m_strOrderSysID.empty()) m_entries.push_back(Entry{hashOf(deal.m_strOrderSysID), &deal});
+    }
+    void noteAll(const std::vector<IDataPtr>& deals) {
+        m_entries.reserve(deals.size());
+        for (std::size_t i = 0; i < deals.size(); ++i) {
+            prefetchAhead<CDealDetail>(deals, i);
+            if (const CDealDetail* deal = dynamic_cast<const CDealDetail*>(deals[i].get())) note(*deal);
+        }
+    }
+    // Once every deal is noted, before the first question.
+    void sort() {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
+    }
+
+    int unreported(const COrderDetail& order) const {
+        if (order.m_strOrderSysID.empty() || order.m_nVolumeTraded <= 0) return 0;
+        const std::size_t hash = hashOf(order.m_strOrderSysID);
+        auto at = std::lower_bound(m_entries.begin(), m_entries.end(), hash,
+                                   [](const Entry& e, std::size_t h) { return e.hash < h; });
+        int reported = 0;
+        for (; at != m_entries.end() && at->hash == hash; ++at)
+            if (at->deal->m_strOrderSysID == order.m_strOrderSysID &&
+                isSameMarket(at->deal->m_strExchangeID, order.m_strExchangeID))
+                reported += at->deal->m_nVolume;
+        return order.m_nVolumeTraded - reported;
+    }
+
+private:
+    struct Entry {
+        std::size_t hash;
+        const CDealDetail* deal;
+    };
+    static std::size_t hashOf(const std::string& text) { return std::hash<std::string>()(text); }
+    std::vector<Entry> m_entries;
+};
+
 // A futures account's frozen and current margin, frozen commission and declaration fee from
 // all its orders and positions; `loss` gets the (non-positive) losses of the positions. The four
 // walks are kept until an order, fee or other record they read changes, or a holding changes
@@ -589,50 +634,70 @@ void Calculator::calcAccountDetail(AccountPtr account) {
 
     FundsSums& sums = account->fundsSums();
     const bool hgt = brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_HGT;
-    // The deals' commission (kept until a record other than positions and contracts changes;
-    // Stock Connect deals are rated afresh each time).
-    FundsSums::Memo& dealMemo = sums.memo(MEMO_COMMISSION);
-    if (hgt || !sums.current(dealMemo, false, 0)) {
-        FundsSums::Memo made;
-        sums.record(made, false, 0);
-        CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
-        double sum = 0.0;
-        forEachPrefetched<CDealDetail>(deals, [&](const auto& entry) {
-            CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-            if (!deal || unusableDealNumber(*deal)) return;
-            if (hgt) CDealDetailHelper::getDealRate(deal);
-            if (deal->m_dComssion == INVALID_DOUBLE) return;
-            sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
-        });
-        made.values[0] = deals.empty() ? 1.0 : 0.0;
-        made.values[1] = sum;
-        dealMemo = made;
-    }
-    if (dealMemo.values[0] != 0.0)
-        d.m_dCommission = 0.0;
-    else if (dealMemo.values[1] > d.m_dCommission)
-        d.m_dCommission = dealMemo.values[1];
-
-    // Frozen amounts of the orders, kept the same way; the account's price flags are its own.
+    // The orders' frozen amounts are kept the same way (below); the account's price flags are its own.
     const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
     const uint64_t flagsContext =
         flags ? (reinterpret_cast<uintptr_t>(flags.get()) ^ (flags->m_bFullPriceMargin ? 1u : 0u) ^
                  (flags->m_bFullPriceCommission ? 2u : 0u))
               : 0;
     FundsSums::Memo& orderMemo = sums.memo(MEMO_FROZEN);
-    if (!sums.current(orderMemo, false, flagsContext)) {
+    const bool ordersStale = !sums.current(orderMemo, false, flagsContext);
+    DealVolumes dealVolumes;
+    bool volumesNoted = false;
+    // The deals' commission (kept until a record other than positions and contracts changes;
+    // Stock Connect deals are rated afresh each time).
+    FundsSums::Memo& dealMemo = sums.memo(MEMO_COMMISSION);
+    if (hgt || !sums.current(dealMemo, false, 0)) {
+        FundsSums::Memo made;
+        sums.record(made, false, 0);
+        // In key order, as the map holds them: the sum is the same to the bit.
+        const std::vector<IDataPtr>& deals = account->getRecordSequence(CDealDetail::TYPE_ID);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < deals.size(); ++i) {
+            prefetchAhead<CDealDetail>(deals, i);
+            CDealDetail* deal = dynamic_cast<CDealDetail*>(deals[i].get());
+            if (deal && ordersStale) dealVolumes.note(*deal);
+            if (!deal || unusableDealNumber(*deal)) continue;
+            if (hgt) CDealDetailHelper::getDealRate(*deal);
+            if (deal->m_dComssion == INVALID_DOUBLE) continue;
+            sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
+        }
+        made.values[0] = deals.empty() ? 1.0 : 0.0;
+        made.values[1] = sum;
+        dealMemo = made;
+        volumesNoted = ordersStale;
+    }
+    if (dealMemo.values[0] != 0.0)
+        d.m_dCommission = 0.0;
+    else if (dealMemo.values[1] > d.m_dCommission)
+        d.m_dCommission = dealMemo.values[1];
+
+    // Frozen amounts of the orders.
+    if (ordersStale) {
         FundsSums::Memo made;
         sums.record(made, false, flagsContext);
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
-        CAccountData::RecordsView orders = account->viewMapData(COrderDetail::TYPE_ID);
-        forEachPrefetched<COrderDetail>(orders, [&](const auto& entry) {
-            COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-            if (!order || unusableOrderNumber(*order)) return;
+        if (!volumesNoted) dealVolumes.noteAll(account->getRecordSequence(CDealDetail::TYPE_ID));
+        dealVolumes.sort();
+        const std::vector<IDataPtr>& orders = account->getRecordSequence(COrderDetail::TYPE_ID);
+        const CAccountInfoPtr info = account->getAccountInfo();
+        std::vector<FundsSums::KeptFee>& fees = sums.keptFees(info ? info->keyText() : SharedKeyText());
+        fees.resize(orders.size());
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            prefetchAhead<COrderDetail>(orders, i);
+            const COrderDetail* order = dynamic_cast<const COrderDetail*>(orders[i].get());
+            if (!order || unusableOrderNumber(*order)) continue;
             const bool completed = orderCompleted(*order);
-            if (completed && order->m_nVolumeTraded == 0) return;
-            CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
-            if (!fee) return;
-            int volume = account->getUnRevDealVolume(order);
+            if (completed && order->m_nVolumeTraded == 0) continue;
+            FundsSums::KeptFee& kept = fees[i];
+            if (!kept.fee || kept.market != order->m_strExchangeID || kept.code != order->m_strInstrumentID) {
+                kept.market = order->m_strExchangeID;
+                kept.code = order->m_strInstrumentID;
+                kept.fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+            }
+            const CInstrumentFeePtr fee = boost::static_pointer_cast<CInstrumentFee>(kept.fee);
+            if (!fee) continue;
+            int volume = dealVolumes.unreported(*order);
             if (!completed) volume += order->m_nVolumeTotal;
             FrozenAmounts frozen;
             if (brokerTypeOf(order->m_accountInfo) == BROKER_TYPE_STOCK_OPTION) {
@@ -646,7 +711,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
                 lendingMargin += frozen.margin;
                 lendingCommissionSum += frozen.commission;
             }
-        });
+        }
         made.values[0] = margin;
         made.values[1] = commission;
         made.values[2] = lendingMargin;

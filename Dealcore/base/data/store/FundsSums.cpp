@@ -7,6 +7,7 @@
 #include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "recstore/RecordCast.h"
 #include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkCompacts.h"
@@ -38,14 +39,55 @@ size_t hashOf(const std::string& key) { return std::hash<std::string>()(key); }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+bool sameReading(const FundsSums::Reading& a, const FundsSums::Reading& b) {
+    return std::memcmp(a.figures, b.figures, sizeof a.figures) == 0 && a.shape == b.shape && a.apart == b.apart &&
+           a.marked == b.marked;
+}
+
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
-// Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
-// fetch (more would only wait for room to fetch them).
+// Records fetched ahead of a re-read: each is several lines (the whole record when its reader
+// names none), so fewer than the other walks fetch; more would only wait for room to fetch them
+// (16 ahead measured slower than 4 or 8).
 const size_t READ_AHEAD = 8;
+const uintptr_t LINE = 64;
+
+// For each place r of a record's start in its first cache line, the offsets (in lines from that
+// line) of the distinct lines its members at `reads` lie on.
+std::vector<std::vector<uint16_t>> linesOf(const FundsSums::ReadOffsets& reads) {
+    std::vector<std::vector<uint16_t>> out(LINE);
+    for (uintptr_t r = 0; r < LINE; ++r)
+        for (uint16_t at : reads) {
+            const uint16_t line = static_cast<uint16_t>((r + at) / LINE);
+            if (out[r].empty() || out[r].back() != line) out[r].push_back(line);
+        }
+    return out;
+}
+
+void prefetchLines(const IData* record, const std::vector<std::vector<uint16_t>>& linesAt) {
+    if (!record) return;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(record);
+    const char* first = reinterpret_cast<const char*>(base & ~(LINE - 1));
+    for (uint16_t line : linesAt[base & (LINE - 1)]) __builtin_prefetch(first + line * LINE);
+}
 
 }  // namespace
+
+void FundsSums::ShortInstrument::keep(const InstrumentKey& key) {
+    kept = key.first.size() + key.second.size() <= ROOM;
+    if (!kept) return;
+    marketLength = static_cast<uint8_t>(key.first.size());
+    codeLength = static_cast<uint8_t>(key.second.size());
+    std::memcpy(text, key.first.data(), marketLength);
+    std::memcpy(text + marketLength, key.second.data(), codeLength);
+}
+
+bool FundsSums::ShortInstrument::same(const std::string& market, const std::string& code) const {
+    return kept && market.size() == marketLength && code.size() == codeLength &&
+           std::memcmp(text, market.data(), marketLength) == 0 &&
+           std::memcmp(text + marketLength, code.data(), codeLength) == 0;
+}
 
 // The first `count` slots taken after a reset come in block order and may still hold what they
 // held: the rebuild sets every member of each, so it writes each slot once, not twice.
@@ -215,7 +257,9 @@ void FundsSums::index(Kind& k, Slot& s, const InstrumentFields* fields, bool inK
         return;
     }
     if (s.instrument) {
-        if (s.instrument->first == *fields->first && s.instrument->second == *fields->second) return;
+        if (s.shortKey.kept ? s.shortKey.same(*fields->first, *fields->second)
+                            : s.instrument->first == *fields->first && s.instrument->second == *fields->second)
+            return;
         unindex(k, s);
     }
     auto entry = k.keysOf.try_emplace(InstrumentKey(*fields->first, *fields->second)).first;
@@ -225,12 +269,14 @@ void FundsSums::index(Kind& k, Slot& s, const InstrumentFields* fields, bool inK
     else
         slots.insert(std::lower_bound(slots.begin(), slots.end(), &s, ByKey()), &s);
     s.instrument = &entry->first;
+    s.shortKey.keep(entry->first);
 }
 
 void FundsSums::unindex(Kind& k, Slot& s) {
     if (!s.instrument) return;
     auto entry = k.keysOf.find(*s.instrument);
     s.instrument = nullptr;
+    s.shortKey.kept = false;
     if (entry == k.keysOf.end()) return;
     std::vector<Slot*>& slots = entry->second;
     slots.erase(std::remove(slots.begin(), slots.end(), &s), slots.end());
@@ -294,6 +340,7 @@ void FundsSums::rebuild(Kind& k) {
         }
         run->push_back(&slot);
         slot.instrument = runKey;
+        slot.shortKey.keep(*runKey);
         readInto(k, slot, *entry.second);
     }
     for (auto it = k.keysOf.begin(); it != k.keysOf.end();)
@@ -317,39 +364,64 @@ void FundsSums::readInto(Kind& k, Slot& s, const IData& record) {
 
 // Every filed record read again in place of a rebuild: the slots follow every filing and
 // removal, so the key table, the pool and the instrument runs are current and only the readings
-// are taken again. The slots are walked in pool order, not key order (exact sums and the sets do
-// not depend on it); the records a few slots ahead are fetched early, as they lie anywhere on
-// the heap.
+// are taken again. The sums hold what every counted slot added, so a record that reads as it
+// read before is left as it stands: only a changed reading is taken out and added again (exact
+// sums restore their bits). The slots are walked in pool order, not key order (exact sums and
+// the sets do not depend on it); the records a few slots ahead are fetched early, as they lie
+// anywhere on the heap.
 void FundsSums::reread(Kind& k) {
+    // Whether a record came, went or changed its shape: only then do the shapes move.
+    bool moved = false;
     for (Slot* s : k.dirty) {
         s->dirty = false;
-        if (!s->key) k.pool.give(s);
+        if (s->key) continue;
+        if (s->counted) add(k, s->reading, -1);
+        moved = moved || s->counted;
+        k.pool.give(s);
     }
     k.dirty.clear();
     k.apart.clear();
     k.marked.clear();
     k.counted = 0;
-    k.sums.assign(WIDTH, utils::ExactSum());
     const bool positions = k.typeId == CPositionDetail::TYPE_ID;
     k.pool.forEachTaken([&](Slot& s, const Slot* next) {
         if (next) {
-            if (positions)
+            if (k.reads)
+                prefetchLines(next->record.get(), k.linesAt);
+            else if (positions)
                 prefetchRecord<CPositionDetail>(next->record.get());
             else
                 prefetchRecord<CStkCompacts>(next->record.get());
-            // The instrument it is indexed under is compared with the record's.
-            if (next->instrument) __builtin_prefetch(next->instrument);
+            // The instrument it is indexed under (both texts) is compared with the record's.
+            if (next->instrument && !next->shortKey.kept) {
+                __builtin_prefetch(&next->instrument->first);
+                __builtin_prefetch(&next->instrument->second);
+            }
         }
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
+            if (s.counted) add(k, s.reading, -1);
+            moved = moved || s.counted;
             s.counted = false;
             unindex(k, s);
             return;
         }
         index(k, s, &fields);
-        readInto(k, s, *s.record);
+        Reading r;
+        std::memset(&r, 0, sizeof r);
+        k.reader(m_account, *s.record, r);
+        if (!s.counted || !sameReading(s.reading, r)) {
+            moved = moved || !s.counted || s.reading.shape != r.shape || s.reading.apart != r.apart;
+            if (s.counted) add(k, s.reading, -1);
+            s.reading = r;
+            add(k, r, 1);
+            s.counted = true;
+        }
+        ++k.counted;
+        if (r.apart) k.apart.insert(*s.key);
+        if (r.marked) k.marked.insert(*s.key);
     });
-    ++k.shapes;
+    if (moved) ++k.shapes;
     k.stale = false;
 }
 
@@ -424,12 +496,17 @@ void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
 }
 
 void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
-                       const std::set<std::string>** apart) {
+                       const std::set<std::string>** apart, const ReadOffsets* reads) {
     Kind* k = kindOf(typeId);
     if (!k || !reader) {
         for (double& v : out) v = 0.0;
         if (apart) *apart = nullptr;
         return;
+    }
+    if (reads && reads->empty()) reads = nullptr;
+    if (reads != k->reads) {
+        k->reads = reads;
+        k->linesAt = reads ? linesOf(*reads) : std::vector<std::vector<uint16_t>>();
     }
     bringUp(*k, reader, context);
     for (int i = 0; i < WIDTH; ++i) out[i] = k->sums[i].value();
@@ -495,7 +572,21 @@ void FundsSums::record(Memo& m, bool readsShapes, uint64_t context) const {
     m.context = context;
 }
 
+std::vector<FundsSums::KeptFee>& FundsSums::keptFees(const std::shared_ptr<const std::string>& accountKey) {
+    if (m_keptFeesAt != m_feeFilings || m_keptFeesKey != accountKey || m_table.isOpen(CInstrumentFee::STORE_ID)) {
+        m_keptFees.clear();
+        m_keptFeesAt = m_feeFilings;
+        m_keptFeesKey = accountKey;
+    }
+    return m_keptFees;
+}
+
+void FundsSums::feesMoved(int typeId) {
+    if (typeId == CInstrumentFee::STORE_ID || typeId == ANY_TYPE) ++m_feeFilings;
+}
+
 void FundsSums::filed(int typeId, const std::string& key, const IData* /*previous*/, const IDataPtr& record) {
+    feesMoved(typeId);
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
             if (Slot* s = slotOf(*k, key)) {
@@ -517,6 +608,7 @@ void FundsSums::filed(int typeId, const std::string& key, const IData* /*previou
 // The table has let go of the key's text already: the slot leaves the look-up and the sets now,
 // and what it added goes at the next question.
 void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& record) {
+    feesMoved(typeId);
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
             bool ambiguous = false;
@@ -555,6 +647,7 @@ void FundsSums::changedInPlace(int typeId, const std::string& market, const std:
 }
 
 void FundsSums::rawOpened(int typeId) {
+    feesMoved(typeId);
     for (Kind* k : {&m_positions, &m_contracts})
         if (typeId == k->typeId || typeId == ANY_TYPE) k->built = false;
     if (typeId == CStkSubjects::TYPE_ID) m_positions.built = m_contracts.built = false;
@@ -565,6 +658,7 @@ void FundsSums::rawOpened(int typeId) {
 }
 
 void FundsSums::rawClosed(int typeId) {
+    feesMoved(typeId);
     for (Kind* k : {&m_positions, &m_contracts})
         if (typeId == k->typeId || typeId == ANY_TYPE) k->built = false;
     if (typeId == CStkSubjects::TYPE_ID) m_positions.built = m_contracts.built = false;
@@ -575,6 +669,7 @@ void FundsSums::rawClosed(int typeId) {
 }
 
 void FundsSums::reset() {
+    ++m_feeFilings;
     m_positions.built = m_contracts.built = false;
     otherChanged();
 }

@@ -62,11 +62,17 @@ public:
 
     FundsSums(const RecordTable& table, CAccountData& account);
 
+    // Where a reader reads a record: the byte offsets of the members it reads from the record's
+    // start, ascending. A whole-type re-read fetches only their cache lines ahead of use, so more
+    // records are on their way at once; without them it fetches each record whole.
+    typedef std::vector<uint16_t> ReadOffsets;
+
     // The type's totals as `reader` reads its records with `context` (a digest of what the
     // readings depend on beyond the records: another context reads every record again).
-    // Records noted since the last question are read first. `apart` gets the keys set apart.
+    // Records noted since the last question are read first. `apart` gets the keys set apart;
+    // `reads` (kept by the caller for as long as the sums) says where the reader reads.
     void totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
-                const std::set<std::string>** apart = nullptr);
+                const std::set<std::string>** apart = nullptr, const ReadOffsets* reads = nullptr);
     // The last key (in key order) of the type's records whose reading is marked, or null; and the
     // sum of figure `figure` over the records up to that key (inclusive), in key order. Exact, as
     // the totals are; read after totals() of the type.
@@ -82,6 +88,18 @@ public:
     bool current(const Memo& m, bool readsShapes, uint64_t context) const;
     void record(Memo& m, bool readsShapes, uint64_t context) const;
 
+    // The fee record a walk over orders found for an instrument, by the order's place in the
+    // walk, so a walk repeated finds it without a look-up by a built key. Which fee a key names
+    // changes only when a fee is filed or removed (or the fee map goes out live, or is reset) or
+    // the account's key changes (`accountKey`, held so its text is not let go): then the list
+    // comes back empty. An entry holds for an order of the same market and code.
+    struct KeptFee {
+        std::string market;
+        std::string code;
+        IDataPtr fee;
+    };
+    std::vector<KeptFee>& keptFees(const std::shared_ptr<const std::string>& accountKey);
+
     void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
     void removed(int typeId, const std::string& key, const IDataPtr& record) override;
     void changedInPlace(int typeId, const std::string& market, const std::string& code) override;
@@ -96,6 +114,15 @@ private:
     // and the instrument it is indexed under. The key is the table's own text, valid while the
     // record is filed: a removal drops the slot from the look-up at once, so no look-up reads
     // the text of a key the table let go.
+    struct ShortInstrument {
+        enum { ROOM = 30 };
+        char text[ROOM];
+        uint8_t marketLength = 0, codeLength = 0;
+        bool kept = false;
+        void keep(const InstrumentKey& key);
+        // Whether the texts are the kept ones; false when nothing is kept.
+        bool same(const std::string& market, const std::string& code) const;
+    };
     struct Slot {
         const std::string* key = nullptr;
         size_t hash = 0;
@@ -104,6 +131,9 @@ private:
         bool counted = false;
         bool dirty = false;
         const InstrumentKey* instrument = nullptr;  // the index's own key, when indexed
+        // A copy of that key's texts when both are short, so the re-read of many records
+        // compares them here instead of in the index's nodes, a cache miss away each.
+        ShortInstrument shortKey;
     };
     struct ByKey {
         bool operator()(const Slot* a, const Slot* b) const { return *a->key < *b->key; }
@@ -157,6 +187,10 @@ private:
         int typeId;
         Reader reader = nullptr;
         uint64_t context = 0;
+        // The lines to fetch of a record whose address is r bytes into a cache line, as line
+        // offsets from its first line, for each r; made from the reader's offsets.
+        const ReadOffsets* reads = nullptr;
+        std::vector<std::vector<uint16_t>> linesAt;
         bool built = false;
         // Built, its keys the table's, but every reading to be taken again (a whole-type change
         // in place, another reader or context): the slots and the instrument runs stay.
@@ -190,6 +224,7 @@ private:
     void add(Kind& k, const Reading& r, int sign);
     void bringUp(Kind& k, Reader reader, uint64_t context);
     void otherChanged() { ++m_others; }
+    void feesMoved(int typeId);
 
     const RecordTable& m_table;
     CAccountData& m_account;
@@ -198,6 +233,10 @@ private:
     uint64_t m_others = 1;
     int m_openOthers = 0;
     Memo m_memos[MEMO_SLOTS];
+    uint64_t m_feeFilings = 1;
+    uint64_t m_keptFeesAt = 0;
+    std::shared_ptr<const std::string> m_keptFeesKey;
+    std::vector<KeptFee> m_keptFees;
 };
 
 }  // namespace zavodurez
