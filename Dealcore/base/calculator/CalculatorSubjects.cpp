@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Dealcore/base/calculator/Calculator.h"
+#include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/AccountData.h"
 #include "recstore/RecordEnums.h"
@@ -10,16 +11,28 @@
 
 namespace zavodurez {
 
+namespace calc {
+
+CStkSubjectsPtr readingSubject(CAccountData& account, const std::string& market, const std::string& code) {
+    CAccountInfoPtr info = account.getAccountInfo();
+    if (info && !info->m_strAccountId.empty())
+        return account.findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId);
+    for (const auto& entry : account.viewMapData(CStkSubjects::TYPE_ID)) {
+        CStkSubjectsPtr s = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
+        if (s && s->m_strExchangeID == market && s->m_strInstrumentID == code) return s;
+    }
+    return CStkSubjectsPtr();
+}
+
+}  // namespace calc
+
 CStkSubjectsPtr Calculator::getSubject(AccountPtr account, std::string market, std::string code,
                                        std::string accountId) {
     if (!account) return CStkSubjectsPtr();
     if (!accountId.empty()) {
         CAccountInfoPtr info = account->getAccountInfo();
         if (!info) return CStkSubjectsPtr();
-        CStkSubjectsPtr subject;
-        account->getTypedData(CStkSubjects::genKey(info->m_nPlatformId, info->m_strBrokerId, market, code, accountId),
-                              subject);
-        return subject;
+        return account->findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, accountId);
     }
     // Without an account id the first subject of the market and code in key order answers.
     CAccountData::Lock lock(account);
