@@ -79,6 +79,46 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 // Kept walks of the store's FundsSums.
 enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES };
 
+// The deals' volumes by the order they name, for the orders' frozen walk: one array of the
+// deals by the hash of their order's text, built from the store's deal sequence. An order finds
+// its deals by a search of that array, not by a look-up through the deal index, whose buckets,
+// nodes and records lie a cache miss apart each. Answers as CAccountData::getUnRevDealVolume.
+class DealVolumes {
+public:
+    explicit DealVolumes(const std::vector<IDataPtr>& deals) {
+        m_entries.reserve(deals.size());
+        for (std::size_t i = 0; i < deals.size(); ++i) {
+            prefetchAhead<CDealDetail>(deals, i);
+            const CDealDetail* deal = dynamic_cast<const CDealDetail*>(deals[i].get());
+            if (!deal || deal->m_strOrderSysID.empty()) continue;
+            m_entries.push_back(Entry{hashOf(deal->m_strOrderSysID), deal});
+        }
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
+    }
+
+    int unreported(const COrderDetail& order) const {
+        if (order.m_strOrderSysID.empty() || order.m_nVolumeTraded <= 0) return 0;
+        const std::size_t hash = hashOf(order.m_strOrderSysID);
+        auto at = std::lower_bound(m_entries.begin(), m_entries.end(), hash,
+                                   [](const Entry& e, std::size_t h) { return e.hash < h; });
+        int reported = 0;
+        for (; at != m_entries.end() && at->hash == hash; ++at)
+            if (at->deal->m_strOrderSysID == order.m_strOrderSysID &&
+                isSameMarket(at->deal->m_strExchangeID, order.m_strExchangeID))
+                reported += at->deal->m_nVolume;
+        return order.m_nVolumeTraded - reported;
+    }
+
+private:
+    struct Entry {
+        std::size_t hash;
+        const CDealDetail* deal;
+    };
+    static std::size_t hashOf(const std::string& text) { return std::hash<std::string>()(text); }
+    std::vector<Entry> m_entries;
+};
+
 // A futures account's frozen and current margin, frozen commission and declaration fee from
 // all its orders and positions; `loss` gets the (non-positive) losses of the positions. The four
 // walks are kept until an order, fee or other record they read changes, or a holding changes
@@ -595,15 +635,17 @@ void Calculator::calcAccountDetail(AccountPtr account) {
     if (hgt || !sums.current(dealMemo, false, 0)) {
         FundsSums::Memo made;
         sums.record(made, false, 0);
-        CAccountData::RecordsView deals = account->viewMapData(CDealDetail::TYPE_ID);
+        // In key order, as the map holds them: the sum is the same to the bit.
+        const std::vector<IDataPtr>& deals = account->getRecordSequence(CDealDetail::TYPE_ID);
         double sum = 0.0;
-        forEachPrefetched<CDealDetail>(deals, [&](const auto& entry) {
-            CDealDetailPtr deal = boost::dynamic_pointer_cast<CDealDetail>(entry.second);
-            if (!deal || unusableDealNumber(*deal)) return;
-            if (hgt) CDealDetailHelper::getDealRate(deal);
-            if (deal->m_dComssion == INVALID_DOUBLE) return;
+        for (std::size_t i = 0; i < deals.size(); ++i) {
+            prefetchAhead<CDealDetail>(deals, i);
+            CDealDetail* deal = dynamic_cast<CDealDetail*>(deals[i].get());
+            if (!deal || unusableDealNumber(*deal)) continue;
+            if (hgt) CDealDetailHelper::getDealRate(*deal);
+            if (deal->m_dComssion == INVALID_DOUBLE) continue;
             sum += hgt ? deal->m_dExchangeRate * deal->m_dComssion : deal->m_dComssion;
-        });
+        }
         made.values[0] = deals.empty() ? 1.0 : 0.0;
         made.values[1] = sum;
         dealMemo = made;
@@ -624,15 +666,17 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         FundsSums::Memo made;
         sums.record(made, false, flagsContext);
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
-        CAccountData::RecordsView orders = account->viewMapData(COrderDetail::TYPE_ID);
-        forEachPrefetched<COrderDetail>(orders, [&](const auto& entry) {
-            COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(entry.second);
-            if (!order || unusableOrderNumber(*order)) return;
+        const DealVolumes dealVolumes(account->getRecordSequence(CDealDetail::TYPE_ID));
+        const std::vector<IDataPtr>& orders = account->getRecordSequence(COrderDetail::TYPE_ID);
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            prefetchAhead<COrderDetail>(orders, i);
+            const COrderDetail* order = dynamic_cast<const COrderDetail*>(orders[i].get());
+            if (!order || unusableOrderNumber(*order)) continue;
             const bool completed = orderCompleted(*order);
-            if (completed && order->m_nVolumeTraded == 0) return;
+            if (completed && order->m_nVolumeTraded == 0) continue;
             CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
-            if (!fee) return;
-            int volume = account->getUnRevDealVolume(order);
+            if (!fee) continue;
+            int volume = dealVolumes.unreported(*order);
             if (!completed) volume += order->m_nVolumeTotal;
             FrozenAmounts frozen;
             if (brokerTypeOf(order->m_accountInfo) == BROKER_TYPE_STOCK_OPTION) {
@@ -646,7 +690,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
                 lendingMargin += frozen.margin;
                 lendingCommissionSum += frozen.commission;
             }
-        });
+        }
         made.values[0] = margin;
         made.values[1] = commission;
         made.values[2] = lendingMargin;

@@ -1,6 +1,7 @@
 #include "Dealcore/base/data/store/FundsSums.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
@@ -44,6 +45,12 @@ const size_t MIN_BLOCK = 64;
 // Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
 // fetch (more would only wait for room to fetch them).
 const size_t READ_AHEAD = 8;
+// A position's reading (its figures and its shape) reads no member past the order tag. (The
+// record has no virtual base, so the offset is fixed.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+const size_t POSITION_READ_BYTES = offsetof(CPositionDetail, m_orderTag) + sizeof(CZwOrderTagPtr);
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -334,7 +341,7 @@ void FundsSums::reread(Kind& k) {
     k.pool.forEachTaken([&](Slot& s, const Slot* next) {
         if (next) {
             if (positions)
-                prefetchRecord<CPositionDetail>(next->record.get());
+                prefetchFront(next->record.get(), POSITION_READ_BYTES);
             else
                 prefetchRecord<CStkCompacts>(next->record.get());
             // The instrument it is indexed under is compared with the record's.

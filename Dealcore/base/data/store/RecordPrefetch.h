@@ -11,13 +11,19 @@ namespace zavodurez {
 
 const std::size_t RECORD_PREFETCH_AHEAD = 16;
 
-template <class R>
-inline void prefetchRecord(const IData* record) {
+// The record's first `size` bytes: a walk that reads only the members near the front fetches
+// fewer lines, so more records can be on their way at once.
+inline void prefetchFront(const IData* record, std::size_t size) {
     if (!record) return;
     // A prefetch reads nothing and never faults, whatever the record's size.
     const char* bytes = reinterpret_cast<const char*>(record);
     const std::size_t LINE = 64;
-    for (std::size_t at = 0; at < sizeof(R); at += LINE) __builtin_prefetch(bytes + at);
+    for (std::size_t at = 0; at < size; at += LINE) __builtin_prefetch(bytes + at);
+}
+
+template <class R>
+inline void prefetchRecord(const IData* record) {
+    prefetchFront(record, sizeof(R));
 }
 
 // Record i + RECORD_PREFETCH_AHEAD of a walk over `records` at place i.
