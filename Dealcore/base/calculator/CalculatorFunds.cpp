@@ -138,20 +138,22 @@ void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccoun
     } else {
         FundsSums::Memo made;
         sums.record(made, true, context);
-        const std::vector<IDataPtr> positions = account->getVector(CPositionDetail::TYPE_ID);
-        // Orders whose reported numbers cannot enter a figure are left out of every sum.
-        std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
+        // Orders whose reported numbers cannot enter a figure are left out of every sum. A copy:
+        // a spread order's margin set in the walk files the order again.
+        std::vector<IDataPtr> orders = account->getRecordSequence(COrderDetail::TYPE_ID);
         orders.erase(std::remove_if(orders.begin(), orders.end(),
                                     [](const IDataPtr& record) {
                                         const COrderDetail* o = dynamic_cast<const COrderDetail*>(record.get());
                                         return o && unusableOrderNumber(*o);
                                     }),
                      orders.end());
-        const std::vector<IDataPtr> none;
-        DataHelper::calcSingleMargin(positions, orders, none, d.m_dFrozenMargin, d.m_dCurrMargin,
-                                     FUTURES_MARGIN_MODE, account);
-        DataHelper::calcFrozenCommission(account, positions, orders, none, d.m_dFrozenCommission);
-        DataHelper::calcSubscribFee(account, orders, d.m_dSubscribFee);
+        DataHelper::FuturesFunds funds;
+        DataHelper::calcFuturesFunds(account, account->getRecordSequence(CPositionDetail::TYPE_ID), orders,
+                                     FUTURES_MARGIN_MODE, funds);
+        d.m_dFrozenMargin = funds.frozenMargin;
+        d.m_dCurrMargin = funds.currentMargin;
+        d.m_dFrozenCommission = funds.frozenCommission;
+        d.m_dSubscribFee = funds.subscribFee;
         made.values[0] = d.m_dFrozenMargin;
         made.values[1] = d.m_dCurrMargin;
         made.values[2] = d.m_dFrozenCommission;

@@ -147,6 +147,15 @@ public:
     static void calcFrozenCommission(const boost::shared_ptr<CAccountData>& account,
                                      const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
                                      const std::vector<IDataPtr>& unused, double& out);
+    // The futures funds figures of calcSingleMargin (without order records),
+    // calcFrozenCommission and calcSubscribFee, in one walk over the positions and one over the
+    // orders: the same sums to the bit.
+    struct FuturesFunds {
+        double frozenMargin = 0.0, currentMargin = 0.0, frozenCommission = 0.0, subscribFee = 0.0;
+    };
+    static void calcFuturesFunds(const boost::shared_ptr<CAccountData>& account,
+                                 const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                 int platform, FuturesFunds& out);
     // Sum of the positions' floating losses; a combination pair counts its joint loss once.
     static void calcProfitLoss(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& positions,
                                double unused, double& out);
