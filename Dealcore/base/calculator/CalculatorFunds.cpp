@@ -77,7 +77,7 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 }
 
 // Kept walks of the store's FundsSums.
-enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES };
+enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES, MEMO_FUTURES_HOLDINGS };
 
 // The deals' volumes by the order they name, for the orders' frozen walk: one array of the
 // deals by the hash of their order's text, built from the store's deal sequence. An order finds
@@ -147,9 +147,22 @@ void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccoun
                                         return o && unusableOrderNumber(*o);
                                     }),
                      orders.end());
+        // The positions' part of the margin walk is kept while no holding's shape moves: a
+        // whole-type change that moved none walks the orders and fees alone.
+        FundsSums::Memo& held = sums.memo(MEMO_FUTURES_HOLDINGS);
+        std::shared_ptr<const FundsSums::Kept> holdings;
+        if (sums.currentShapes(held, context)) holdings = held.kept;
+        const std::shared_ptr<const FundsSums::Kept> before = holdings;
         DataHelper::FuturesFunds funds;
         DataHelper::calcFuturesFunds(account, account->getRecordSequence(CPositionDetail::TYPE_ID), orders,
-                                     FUTURES_MARGIN_MODE, funds);
+                                     FUTURES_MARGIN_MODE, holdings, funds);
+        if (!holdings || holdings != before) {
+            FundsSums::Memo part;
+            sums.record(part, true, context);
+            part.valid = part.valid && holdings;
+            part.kept = holdings;
+            held = part;
+        }
         d.m_dFrozenMargin = funds.frozenMargin;
         d.m_dCurrMargin = funds.currentMargin;
         d.m_dFrozenCommission = funds.frozenCommission;

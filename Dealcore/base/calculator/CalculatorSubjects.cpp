@@ -13,15 +13,36 @@ namespace zavodurez {
 
 namespace calc {
 
-CStkSubjectsPtr readingSubject(CAccountData& account, const std::string& market, const std::string& code) {
-    CAccountInfoPtr info = account.getAccountInfo();
-    if (info && !info->m_strAccountId.empty())
-        return account.findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId);
+namespace {
+
+// Without an account id the first subject of the market and code in key order answers (the
+// caller holds the store lock, so the map's entry stays).
+const IDataPtr* firstSubjectOf(CAccountData& account, const std::string& market, const std::string& code) {
     for (const auto& entry : account.viewMapData(CStkSubjects::TYPE_ID)) {
-        CStkSubjectsPtr s = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
-        if (s && s->m_strExchangeID == market && s->m_strInstrumentID == code) return s;
+        const CStkSubjects* s = dynamic_cast<const CStkSubjects*>(entry.second.get());
+        if (s && s->m_strExchangeID == market && s->m_strInstrumentID == code) return &entry.second;
     }
-    return CStkSubjectsPtr();
+    return nullptr;
+}
+
+bool hasAccountId(const CAccountInfoPtr& info) { return info && !info->m_strAccountId.empty(); }
+
+}  // namespace
+
+const CStkSubjects* readingSubjectOf(CAccountData& account, const CAccountInfoPtr& info, const std::string& market,
+                                     const std::string& code) {
+    if (hasAccountId(info))
+        return account.findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId).get();
+    const IDataPtr* first = firstSubjectOf(account, market, code);
+    return first ? static_cast<const CStkSubjects*>(first->get()) : nullptr;
+}
+
+CStkSubjectsPtr readingSubject(CAccountData& account, const std::string& market, const std::string& code) {
+    const CAccountInfoPtr info = account.getAccountInfo();
+    if (hasAccountId(info))
+        return account.findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId);
+    const IDataPtr* first = firstSubjectOf(account, market, code);
+    return first ? boost::dynamic_pointer_cast<CStkSubjects>(*first) : CStkSubjectsPtr();
 }
 
 }  // namespace calc
@@ -32,6 +53,7 @@ CStkSubjectsPtr Calculator::getSubject(AccountPtr account, std::string market, s
     if (!accountId.empty()) {
         CAccountInfoPtr info = account->getAccountInfo();
         if (!info) return CStkSubjectsPtr();
+        CAccountData::Lock lock(account);
         return account->findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, accountId);
     }
     // Without an account id the first subject of the market and code in key order answers.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
@@ -168,9 +170,10 @@ void addRemainder(int platform, double& totalCurrent, MarginTables& t, const CPo
 }
 
 // The positions' margin into the tables; with `today`, today's volumes into its pools as well
-// (the frozen commission's), in the same walk.
+// (the frozen commission's), in the same walk. `combined` is set when a combination leg was met
+// (its remainder is priced with the fee and the calculation rules).
 void addPositions(const std::vector<IDataPtr>& positions, int platform, double& totalCurrent, MarginTables& t,
-                  const CAccountDataPtr& account, TodayPools* today) {
+                  const CAccountDataPtr& account, TodayPools* today, bool* combined = nullptr) {
     std::set<const CPositionDetail*> paired;
     for (size_t i = 0; i < positions.size(); ++i) {
         if (i + RECORD_PREFETCH_AHEAD < positions.size())
@@ -183,6 +186,7 @@ void addPositions(const std::vector<IDataPtr>& positions, int platform, double& 
             addPositionMargin(platform, totalCurrent, t, p);
             continue;
         }
+        if (combined) *combined = true;
         if (paired.count(&p)) continue;
         CPositionDetailPtr partner = CPositionDetailHelper::getCombineRefPosition(p, account);
         if (!partner) {
@@ -452,15 +456,46 @@ void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std:
     }
 }
 
+namespace {
+
+// The positions' part of the futures funds: the tables, the current margin and today's pools
+// after every position, with the instruments outside the larger-side rule it was read with.
+struct FuturesHoldings : FundsSums::Kept {
+    int platform = 0;
+    MarginTables tables;
+    double current = 0.0;
+    TodayPools today;
+};
+
+}  // namespace
+
 void DataHelper::calcFuturesFunds(const CAccountDataPtr& account, const std::vector<IDataPtr>& positions,
-                                  const std::vector<IDataPtr>& orders, int platform, FuturesFunds& out) {
+                                  const std::vector<IDataPtr>& orders, int platform,
+                                  std::shared_ptr<const FundsSums::Kept>& holdings, FuturesFunds& out) {
     out = FuturesFunds();
-    if (!account) return;
+    if (!account) {
+        holdings.reset();
+        return;
+    }
     account->assertHeld();
     MarginTables t;
-    TodayPools todayPools;
     readExempt(account, t);
-    addPositions(positions, platform, out.currentMargin, t, account, &todayPools);
+    std::shared_ptr<const FuturesHoldings> part = std::dynamic_pointer_cast<const FuturesHoldings>(holdings);
+    if (!part || part->platform != platform || part->tables.exempt != t.exempt) {
+        std::shared_ptr<FuturesHoldings> made = std::make_shared<FuturesHoldings>();
+        made->platform = platform;
+        made->tables.exempt.swap(t.exempt);
+        bool combined = false;
+        addPositions(positions, platform, made->current, made->tables, account, &made->today, &combined);
+        made->tables.lastPool = nullptr;
+        part = made;
+        // A combination leg's remainder read the fees: such a part is not kept.
+        holdings = combined ? std::shared_ptr<const FundsSums::Kept>() : part;
+    }
+    t = part->tables;
+    t.lastPool = nullptr;
+    TodayPools todayPools = part->today;
+    out.currentMargin = part->current;
     const boost::shared_ptr<ConfigCollector> config = ConfigCollector::instance();
     for (size_t i = 0; i < orders.size(); ++i) {
         prefetchAhead<COrderDetail>(orders, i);

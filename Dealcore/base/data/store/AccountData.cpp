@@ -257,10 +257,10 @@ void CAccountData::listenToRecords(RecordNotices& notices) {
     m_table.listen(notices);
 }
 
-boost::shared_ptr<CStkSubjects> CAccountData::findSubject(int platformId, const std::string& brokerId,
-                                                          const std::string& market, const std::string& code,
-                                                          const std::string& accountId) {
-    DataLock lock(m_dataMutex);
+const boost::shared_ptr<CStkSubjects>& CAccountData::findSubject(int platformId, const std::string& brokerId,
+                                                                 const std::string& market, const std::string& code,
+                                                                 const std::string& accountId) {
+    m_dataMutex.assertHeld();
     return m_subjects.find(platformId, brokerId, market, code, accountId);
 }
 

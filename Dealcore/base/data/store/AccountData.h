@@ -220,9 +220,11 @@ public:
         return m_sequences.figures<F>();
     }
     // The credit subject filed under CStkSubjects::genKey of the parts, or null, found without a
-    // key text of its own (SubjectIndex): for readings of every position and contract.
-    boost::shared_ptr<CStkSubjects> findSubject(int platformId, const std::string& brokerId, const std::string& market,
-                                                const std::string& code, const std::string& accountId);
+    // key text of its own (SubjectIndex): for readings of every position and contract. Hold the
+    // store lock; the answer is valid until the next look-up or change of the store.
+    const boost::shared_ptr<CStkSubjects>& findSubject(int platformId, const std::string& brokerId,
+                                                       const std::string& market, const std::string& code,
+                                                       const std::string& accountId);
     // What the positions and contracts add to the funds record, and the kept walks of the
     // recomputation (FundsSums). Hold CAccountData::Lock while using it.
     FundsSums& fundsSums() {

@@ -326,11 +326,15 @@ void FundsSums::readInto(Kind& k, Slot& s, const IData& record) {
 // removal, so the key table, the pool and the instrument runs are current and only the readings
 // are taken again. The slots are walked in pool order, not key order (exact sums and the sets do
 // not depend on it); the records a few slots ahead are fetched early, as they lie anywhere on
-// the heap.
+// the heap. The shapes move only when a record's shape, its setting apart or whether it counts
+// moved, as in a refresh: a whole-type change that moved none keeps the walks over shapes.
 void FundsSums::reread(Kind& k) {
+    bool moved = false;
     for (Slot* s : k.dirty) {
         s->dirty = false;
-        if (!s->key) k.pool.give(s);
+        if (s->key) continue;
+        moved = moved || s->counted;
+        k.pool.give(s);
     }
     k.dirty.clear();
     k.apart.clear();
@@ -347,16 +351,21 @@ void FundsSums::reread(Kind& k) {
             // The instrument it is indexed under is compared with the record's.
             if (next->instrument) __builtin_prefetch(next->instrument);
         }
+        const bool counted = s.counted;
+        const uint64_t shape = s.reading.shape;
+        const bool apart = s.reading.apart;
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
+            moved = moved || counted;
             s.counted = false;
             unindex(k, s);
             return;
         }
         index(k, s, &fields);
         readInto(k, s, *s.record);
+        moved = moved || !counted || s.reading.shape != shape || s.reading.apart != apart;
     });
-    ++k.shapes;
+    if (moved) ++k.shapes;
     k.stale = false;
 }
 
@@ -488,6 +497,10 @@ void FundsSums::find(int typeId, const std::string& market, const std::string& c
     if (first > 0 && found.size() > first) std::sort(found.begin(), found.end(), ByKey());
     for (Slot* s : found)
         if (s->record) out.push_back(s->record);
+}
+
+bool FundsSums::currentShapes(const Memo& m, uint64_t context) const {
+    return m.valid && m.context == context && m_positions.built && m.shapes == m_positions.shapes;
 }
 
 bool FundsSums::current(const Memo& m, bool readsShapes, uint64_t context) const {

@@ -26,6 +26,7 @@ void SubjectIndex::dropType(int typeId) {
     m_last = nullptr;
     // Let go of the records at once, so that none is kept alive past its removal.
     Answers().swap(m_answers);
+    m_fromTable.reset();
 }
 
 SubjectIndex::SubjectPtr SubjectIndex::fromTable(int platformId, const std::string& brokerId,
@@ -35,11 +36,14 @@ SubjectIndex::SubjectPtr SubjectIndex::fromTable(int platformId, const std::stri
     return boost::dynamic_pointer_cast<CStkSubjects>(m_table.find(CStkSubjects::STORE_ID, m_key));
 }
 
-SubjectIndex::SubjectPtr SubjectIndex::find(int platformId, const std::string& brokerId, const std::string& market,
-                                            const std::string& code, const std::string& accountId) {
+const SubjectIndex::SubjectPtr& SubjectIndex::find(int platformId, const std::string& brokerId,
+                                                   const std::string& market, const std::string& code,
+                                                   const std::string& accountId) {
     // A market holding the separator of the answers' texts would make two instruments one.
-    if (m_table.isOpen(CStkSubjects::STORE_ID) || market.find('\n') != std::string::npos)
-        return fromTable(platformId, brokerId, market, code, accountId);
+    if (m_table.isOpen(CStkSubjects::STORE_ID) || market.find('\n') != std::string::npos) {
+        m_fromTable = fromTable(platformId, brokerId, market, code, accountId);
+        return m_fromTable;
+    }
     if (platformId != m_platformId || brokerId != m_brokerId || accountId != m_accountId) {
         dropType(CStkSubjects::STORE_ID);
         m_platformId = platformId;

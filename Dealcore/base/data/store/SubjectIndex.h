@@ -25,9 +25,11 @@ class SubjectIndex : public RecordNotices {
 public:
     explicit SubjectIndex(const RecordTable& table) : m_table(table) {}
 
-    // The subject filed under CStkSubjects::genKey of the five parts, or null.
-    boost::shared_ptr<CStkSubjects> find(int platformId, const std::string& brokerId, const std::string& market,
-                                         const std::string& code, const std::string& accountId);
+    // The subject filed under CStkSubjects::genKey of the five parts, or null; valid until the
+    // next look-up or change of the store.
+    const boost::shared_ptr<CStkSubjects>& find(int platformId, const std::string& brokerId,
+                                                const std::string& market, const std::string& code,
+                                                const std::string& accountId);
 
     void filed(int typeId, const std::string&, const IData*, const IDataPtr&) override { dropType(typeId); }
     void removed(int typeId, const std::string&, const IDataPtr&) override { dropType(typeId); }
@@ -52,6 +54,7 @@ private:
     Answers m_answers;
     const Answers::value_type* m_last = nullptr;
     std::string m_key;  // kept room for the texts built per look-up
+    SubjectPtr m_fromTable;  // the answer read from the table while a live map of subjects is out
 };
 
 }  // namespace zavodurez
