@@ -80,19 +80,24 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES, MEMO_FUTURES_HOLDINGS };
 
 // The deals' volumes by the order they name, for the orders' frozen walk: one array of the
-// deals by the hash of their order's text, built from the store's deal sequence. An order finds
-// its deals by a search of that array, not by a look-up through the deal index, whose buckets,
-// nodes and records lie a cache miss apart each. Answers as CAccountData::getUnRevDealVolume.
+// deals by the hash of their order's text, taken from the store's deal sequence (during the
+// commission walk when both walks run). An order finds its deals by a search of that array, not
+// by a look-up through the deal index, whose buckets, nodes and records lie a cache miss apart
+// each. Answers as CAccountData::getUnRevDealVolume.
 class DealVolumes {
 public:
-    explicit DealVolumes(const std::vector<IDataPtr>& deals) {
+    void note(const CDealDetail& deal) {
+        if (!deal.m_strOrderSysID.empty()) m_entries.push_back(Entry{hashOf(deal.m_strOrderSysID), &deal});
+    }
+    void noteAll(const std::vector<IDataPtr>& deals) {
         m_entries.reserve(deals.size());
         for (std::size_t i = 0; i < deals.size(); ++i) {
             prefetchAhead<CDealDetail>(deals, i);
-            const CDealDetail* deal = dynamic_cast<const CDealDetail*>(deals[i].get());
-            if (!deal || deal->m_strOrderSysID.empty()) continue;
-            m_entries.push_back(Entry{hashOf(deal->m_strOrderSysID), deal});
+            if (const CDealDetail* deal = dynamic_cast<const CDealDetail*>(deals[i].get())) note(*deal);
         }
+    }
+    // Once every deal is noted, before the first question.
+    void sort() {
         std::sort(m_entries.begin(), m_entries.end(),
                   [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
     }
@@ -644,6 +649,16 @@ void Calculator::calcAccountDetail(AccountPtr account) {
 
     FundsSums& sums = account->fundsSums();
     const bool hgt = brokerTypeOf(d.m_accountInfo) == BROKER_TYPE_HGT;
+    // The orders' frozen amounts are kept the same way (below); the account's price flags are its own.
+    const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
+    const uint64_t flagsContext =
+        flags ? (reinterpret_cast<uintptr_t>(flags.get()) ^ (flags->m_bFullPriceMargin ? 1u : 0u) ^
+                 (flags->m_bFullPriceCommission ? 2u : 0u))
+              : 0;
+    FundsSums::Memo& orderMemo = sums.memo(MEMO_FROZEN);
+    const bool ordersStale = !sums.current(orderMemo, false, flagsContext);
+    DealVolumes dealVolumes;
+    bool volumesNoted = false;
     // The deals' commission (kept until a record other than positions and contracts changes;
     // Stock Connect deals are rated afresh each time).
     FundsSums::Memo& dealMemo = sums.memo(MEMO_COMMISSION);
@@ -656,6 +671,7 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         for (std::size_t i = 0; i < deals.size(); ++i) {
             prefetchAhead<CDealDetail>(deals, i);
             CDealDetail* deal = dynamic_cast<CDealDetail*>(deals[i].get());
+            if (deal && ordersStale) dealVolumes.note(*deal);
             if (!deal || unusableDealNumber(*deal)) continue;
             if (hgt) CDealDetailHelper::getDealRate(*deal);
             if (deal->m_dComssion == INVALID_DOUBLE) continue;
@@ -664,32 +680,37 @@ void Calculator::calcAccountDetail(AccountPtr account) {
         made.values[0] = deals.empty() ? 1.0 : 0.0;
         made.values[1] = sum;
         dealMemo = made;
+        volumesNoted = ordersStale;
     }
     if (dealMemo.values[0] != 0.0)
         d.m_dCommission = 0.0;
     else if (dealMemo.values[1] > d.m_dCommission)
         d.m_dCommission = dealMemo.values[1];
 
-    // Frozen amounts of the orders, kept the same way; the account's price flags are its own.
-    const CAccountCalcInfoPtr flags = account->getAccountCalcInfo();
-    const uint64_t flagsContext =
-        flags ? (reinterpret_cast<uintptr_t>(flags.get()) ^ (flags->m_bFullPriceMargin ? 1u : 0u) ^
-                 (flags->m_bFullPriceCommission ? 2u : 0u))
-              : 0;
-    FundsSums::Memo& orderMemo = sums.memo(MEMO_FROZEN);
-    if (!sums.current(orderMemo, false, flagsContext)) {
+    // Frozen amounts of the orders.
+    if (ordersStale) {
         FundsSums::Memo made;
         sums.record(made, false, flagsContext);
         double margin = 0.0, commission = 0.0, lendingMargin = 0.0, lendingCommissionSum = 0.0;
-        const DealVolumes dealVolumes(account->getRecordSequence(CDealDetail::TYPE_ID));
+        if (!volumesNoted) dealVolumes.noteAll(account->getRecordSequence(CDealDetail::TYPE_ID));
+        dealVolumes.sort();
         const std::vector<IDataPtr>& orders = account->getRecordSequence(COrderDetail::TYPE_ID);
+        const CAccountInfoPtr info = account->getAccountInfo();
+        std::vector<FundsSums::KeptFee>& fees = sums.keptFees(info ? info->keyText() : SharedKeyText());
+        fees.resize(orders.size());
         for (std::size_t i = 0; i < orders.size(); ++i) {
             prefetchAhead<COrderDetail>(orders, i);
             const COrderDetail* order = dynamic_cast<const COrderDetail*>(orders[i].get());
             if (!order || unusableOrderNumber(*order)) continue;
             const bool completed = orderCompleted(*order);
             if (completed && order->m_nVolumeTraded == 0) continue;
-            CInstrumentFeePtr fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+            FundsSums::KeptFee& kept = fees[i];
+            if (!kept.fee || kept.market != order->m_strExchangeID || kept.code != order->m_strInstrumentID) {
+                kept.market = order->m_strExchangeID;
+                kept.code = order->m_strInstrumentID;
+                kept.fee = account->getInstrumentFee(order->m_strExchangeID, order->m_strInstrumentID);
+            }
+            const CInstrumentFeePtr fee = boost::static_pointer_cast<CInstrumentFee>(kept.fee);
             if (!fee) continue;
             int volume = dealVolumes.unreported(*order);
             if (!completed) volume += order->m_nVolumeTotal;

@@ -1,7 +1,9 @@
 // What each position adds to the funds record, for the sums the store keeps (FundsSums): the
 // recomputation reads their totals, so a quote costs what the quoted instruments hold.
+#include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -106,10 +108,13 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     if (!held) return;
     const CPositionDetail& p = *held;
     double* f = out.figures;
-    out.shape = shapeOf(p);
+    const int storeKind = brokerTypeOf(account.getAccountInfo());
+    // Only the futures walks read shapes; other stores leave the members they digest unread.
+    if (storeKind == BROKER_TYPE_FUTURE) out.shape = shapeOf(p);
 
-    // Futures losses: every holding with volume; a combination leg pairs with its other leg.
-    if (p.m_nVolume > 0) {
+    // Futures losses (read by the futures walks only): every holding with volume; a combination
+    // leg pairs with its other leg.
+    if (storeKind == BROKER_TYPE_FUTURE && p.m_nVolume > 0) {
         if (p.m_eFutureTradeType == FUTURE_TRADE_COMBINATION)
             out.apart = true;
         else if (entersSum(p.m_dFloatProfit) && !isPositive(p.m_dFloatProfit))
@@ -117,7 +122,7 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     }
 
     // Credit subjects: every holding with a value.
-    if (brokerTypeOf(account.getAccountInfo()) == BROKER_TYPE_CREDIT && entersSum(p.m_dInstrumentValue)) {
+    if (storeKind == BROKER_TYPE_CREDIT && entersSum(p.m_dInstrumentValue)) {
         if (CStkSubjectsPtr subject = readingSubject(account, p.m_strExchangeID, p.m_strInstrumentID)) {
             if (subject->m_eFinStatus == '0') f[P_FIN_SUBJECT] = p.m_dInstrumentValue;
             if (subject->m_eAssureStatus == '0' && entersSum(subject->m_dAssureRatio))
@@ -159,8 +164,43 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     if (entersSum(p.m_dCloseProfit)) f[P_CLOSE] = p.m_dCloseProfit;
 }
 
+namespace {
+
+// Where positionReading reads a holding of a store that is not a futures one (no shape, no
+// losses): the first and last byte of each member, and the record's own first bytes (its class).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define TS_READ_MEMBER(m) offsetof(CPositionDetail, m), offsetof(CPositionDetail, m) + sizeof(CPositionDetail::m) - 1
+const FundsSums::ReadOffsets& unshapedPositionReads() {
+    static const FundsSums::ReadOffsets reads = [] {
+        FundsSums::ReadOffsets r = {0,
+                                    TS_READ_MEMBER(m_accountInfo),
+                                    TS_READ_MEMBER(m_strExchangeID),
+                                    TS_READ_MEMBER(m_strInstrumentID),
+                                    TS_READ_MEMBER(m_nDirection),
+                                    TS_READ_MEMBER(m_nVolume),
+                                    TS_READ_MEMBER(m_dOpenPrice),
+                                    TS_READ_MEMBER(m_dMargin),
+                                    TS_READ_MEMBER(m_dFloatProfit),
+                                    TS_READ_MEMBER(m_dCloseProfit),
+                                    TS_READ_MEMBER(m_dPositionCost),
+                                    TS_READ_MEMBER(m_dPositionProfit),
+                                    TS_READ_MEMBER(m_dInstrumentValue)};
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+        return r;
+    }();
+    return reads;
+}
+#undef TS_READ_MEMBER
+#pragma GCC diagnostic pop
+
+}  // namespace
+
 void positionTotals(CAccountData& account, double (&out)[FundsSums::WIDTH], const std::set<std::string>** apart) {
-    account.fundsSums().totals(CPositionDetail::TYPE_ID, &positionReading, readingContext(account), out, apart);
+    const bool shaped = brokerTypeOf(account.getAccountInfo()) == BROKER_TYPE_FUTURE;
+    account.fundsSums().totals(CPositionDetail::TYPE_ID, &positionReading, readingContext(account), out, apart,
+                               shaped ? nullptr : &unshapedPositionReads());
 }
 
 void contractTotals(CAccountData& account, double (&out)[FundsSums::WIDTH]) {

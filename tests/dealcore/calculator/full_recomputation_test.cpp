@@ -9,9 +9,13 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "kit/LogCapture.h"
 #include "kit/calculator/CalculatorFixture.h"
 #include "recstore/RecordCodes.h"
+#include "recstore/records/CDealDetail.h"
+#include "recstore/records/CInstrumentFee.h"
+#include "recstore/records/COrderDetail.h"
 
 namespace zavodurez {
 namespace {
@@ -19,6 +23,13 @@ namespace {
 using testkit::makeDeal;
 
 const char* const COMPARISON = "[zavodurez::Calculator::calcAccountDetail] old : ";
+
+// A change to a store and the frozen margin the rebuild after it gives.
+struct Step {
+    const char* name;
+    std::function<void()> change;
+    double frozen;
+};
 
 class FullRecomputationTest : public testkit::CalculatorFixture {
 protected:
@@ -65,6 +76,71 @@ TEST_F(FullRecomputationTest, AnOrderFreezesItsRemainderAndTheTradedPartWhoseDea
         }
         m_calculator->calcAccountDetail(store);
         EXPECT_DOUBLE_EQ(c.frozen, store->getAccountDetail()->m_dFrozenMargin);
+    }
+}
+
+// The traded part whose deals have not arrived counts only the deals naming the order on its
+// market, as they stand after changes made in place.
+TEST_F(FullRecomputationTest, AnOrdersArrivedDealsAreTheOnesNamingItOnItsMarketAsTheyStandNow) {
+    CAccountDataPtr store = freeStockStore("full-deal-volumes");
+    CAccountInfoPtr account = store->getAccountInfo();
+    // 10 @ 100.00, 3 traded: what is frozen is 100.00 a contract, untraded or unreceived.
+    store->setData(nextState(limitOrder(account, "1", "S1", '0', 10, 100.0), 3, '2'));
+    CDealDetailPtr here = dealWithCommission(store, "T1", "S1", 1, 0.0);
+    CDealDetailPtr elsewhere = dealWithCommission(store, "T2", "S1", 1, 0.0);
+    elsewhere->m_strExchangeID = "SZ";
+    store->setData(here);
+    store->setData(elsewhere);
+    store->setData(dealWithCommission(store, "T3", "S9", 1, 0.0));
+    const Step steps[] = {
+        {"one of the order's deals is on another market", [] {}, 900.0},
+        {"that deal moved to the order's market in place", [&] { elsewhere->m_strExchangeID = "SH"; }, 800.0},
+        {"the other deal now names another order", [&] { here->m_strOrderSysID = "S2"; }, 900.0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        store->noteChangedInPlace(CDealDetail::TYPE_ID);
+        m_calculator->calcAccountDetail(store);
+        EXPECT_DOUBLE_EQ(step.frozen, store->getAccountDetail()->m_dFrozenMargin);
+    }
+}
+
+// The walk keeps each order's fee; whatever makes a key name another fee, or the order another
+// instrument, finds it again: a fee removed or filed anew, the order moved in place.
+TEST_F(FullRecomputationTest, AnOrdersFeeIsFoundAgainWhenTheFeesOrTheOrdersInstrumentChange) {
+    CAccountDataPtr store = freeStockStore("full-kept-fees");
+    CAccountInfoPtr account = store->getAccountInfo();
+    COrderDetailPtr order = limitOrder(account, "1", "S1", '0', 10, 100.0);
+    store->setData(order);
+    auto feeOf = [&](const std::string& code) {
+        return store->getData(CInstrumentFee::TYPE_ID, instrumentFeeKey(account, "SH", code));
+    };
+    auto withoutRates = [&](const std::string& code) {
+        boost::shared_ptr<CInstrumentFee> fee = stockFee(account, "SH", code, 0.0);
+        fee->m_stkRate.reset();
+        return fee;
+    };
+    // Without a fee an order freezes nothing; with one whose rates are missing, nothing either.
+    const Step steps[] = {
+        {"the fee as filed", [] {}, 1000.0},
+        {"the fee removed", [&] { store->removeData(feeOf("600000")); }, 0.0},
+        {"a fee filed again", [&] { store->setData(stockFee(account, "SH", "600000", 0.0)); }, 1000.0},
+        {"replaced by one without rates", [&] { store->setData(withoutRates("600000")); }, 0.0},
+        {"the order moved in place to an instrument without a fee",
+         [&] {
+             store->setData(stockFee(account, "SH", "600000", 0.0));
+             order->m_strInstrumentID = "600004";
+             store->noteChangedInPlace(COrderDetail::TYPE_ID);
+         },
+         0.0},
+        {"a fee filed for it", [&] { store->setData(stockFee(account, "SH", "600004", 0.0)); }, 1000.0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        m_calculator->calcAccountDetail(store);
+        EXPECT_DOUBLE_EQ(step.frozen, store->getAccountDetail()->m_dFrozenMargin);
     }
 }
 

@@ -2,6 +2,7 @@
 // under a second key, revalued by a quote and removed: after every step their totals, marked
 // and set-apart keys, sums up to the last marked key and records by instrument equal what a walk
 // of the store's map gives, and the store's own check finds them in step.
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -90,7 +91,42 @@ protected:
         return p;
     }
 
+    size_t pick(size_t n) { return static_cast<size_t>(m_random() % n); }
+    void newFigures(CPositionDetail& p) {
+        p.m_nVolume = static_cast<int>(pick(50));
+        p.m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
+    }
+
+    // 200 holdings of random figures, then rounds of: one removed, `change` made in place to the
+    // records as they were, a whole-type notice (of the positions or of every type), one filed;
+    // the sums checked against the map and a fresh build after each.
+    void wholeTypeRounds(unsigned seed, int rounds, const std::function<void(const std::vector<IDataPtr>&)>& change) {
+        m_random.seed(seed);
+        int next = 0;
+        for (; next < 200; ++next) {
+            CPositionDetailPtr p = position(next % 3, next);
+            newFigures(*p);
+            m_store->updateData(p);
+        }
+        expectInStepWithTheMap();
+        for (int round = 0; round < rounds; ++round) {
+            {
+                CAccountData::Lock lock(m_store);
+                std::vector<IDataPtr> records;
+                for (const auto& e : m_store->viewMapData(POSITIONS)) records.push_back(e.second);
+                m_store->removeData(records[pick(records.size())]);
+                change(records);
+            }
+            m_store->noteChangedInPlace(round % 2 ? RecordNotices::ANY_TYPE : POSITIONS);
+            m_store->updateData(position(static_cast<int>(pick(3)), ++next));
+            expectInStepWithTheMap();
+            if (HasFailure()) FAIL() << "round " << round;
+            ASSERT_EQ("", m_store->verifyIndexes()) << "round " << round;
+        }
+    }
+
     CAccountDataPtr m_store;
+    std::mt19937 m_random;
 };
 
 // Enough keys that the sums' key table grows, and removals among keys of neighbouring places.
@@ -165,39 +201,26 @@ TEST_F(FundsSumsTest, ASeededRunOfFilingsAndRemovalsKeepsTheSumsInStepWithTheMap
 // since the sums were last asked. The sums, the sets and the records by instrument still equal
 // the map's, and a fresh build's.
 TEST_F(FundsSumsTest, AWholeTypeChangeInPlaceIsReadAgainFromTheKeptSlots) {
-    std::mt19937 random(20261229);
-    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    int next = 0;
-    for (; next < 200; ++next) {
-        CPositionDetailPtr p = position(next % 3, next);
-        p->m_nVolume = static_cast<int>(pick(50));
-        p->m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
-        m_store->updateData(p);
-    }
-    expectInStepWithTheMap();
-    for (int round = 0; round < 20; ++round) {
-        {
-            CAccountData::Lock lock(m_store);
-            std::vector<IDataPtr> records;
-            for (const auto& e : m_store->viewMapData(POSITIONS)) records.push_back(e.second);
-            m_store->removeData(records[pick(records.size())]);
-            for (const IDataPtr& r : records) {
-                CPositionDetail& p = static_cast<CPositionDetail&>(*r);
-                p.m_nVolume = static_cast<int>(pick(50));
-                p.m_dInstrumentValue = static_cast<double>(pick(100000)) / 8.0;
-                if (pick(10) == 0) {
-                    const auto& to = INSTRUMENTS[pick(3)];
-                    p.m_strExchangeID = to.first;
-                    p.m_strInstrumentID = to.second;
-                }
+    wholeTypeRounds(20261229, 20, [&](const std::vector<IDataPtr>& records) {
+        for (const IDataPtr& r : records) {
+            CPositionDetail& p = static_cast<CPositionDetail&>(*r);
+            newFigures(p);
+            if (pick(10) == 0) {
+                const auto& to = INSTRUMENTS[pick(3)];
+                p.m_strExchangeID = to.first;
+                p.m_strInstrumentID = to.second;
             }
         }
-        m_store->noteChangedInPlace(round % 2 ? RecordNotices::ANY_TYPE : POSITIONS);
-        m_store->updateData(position(static_cast<int>(pick(3)), ++next));
-        expectInStepWithTheMap();
-        if (HasFailure()) FAIL() << "round " << round;
-        ASSERT_EQ("", m_store->verifyIndexes()) << "round " << round;
-    }
+    });
+}
+
+// Most records read as they read before a whole-type change: those stay where they stand in
+// the sums, while the few changed, the one removed and the one filed are taken out or in.
+TEST_F(FundsSumsTest, AWholeTypeChangeWhereFewRecordsChangedMovesOnlyThose) {
+    wholeTypeRounds(20261230, 10, [&](const std::vector<IDataPtr>& records) {
+        for (int changed = 0; changed < 5; ++changed)
+            newFigures(static_cast<CPositionDetail&>(*records[pick(records.size())]));
+    });
 }
 
 }  // namespace

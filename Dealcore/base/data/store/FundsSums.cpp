@@ -1,13 +1,13 @@
 #include "Dealcore/base/data/store/FundsSums.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "recstore/RecordCast.h"
 #include "recstore/records/CAccountDetail.h"
+#include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/CPositionDetail.h"
 #include "recstore/records/CPositionStatics.h"
 #include "recstore/records/CStkCompacts.h"
@@ -39,18 +39,38 @@ size_t hashOf(const std::string& key) { return std::hash<std::string>()(key); }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+bool sameReading(const FundsSums::Reading& a, const FundsSums::Reading& b) {
+    return std::memcmp(a.figures, b.figures, sizeof a.figures) == 0 && a.shape == b.shape && a.apart == b.apart &&
+           a.marked == b.marked;
+}
+
 // Room the key table and the pool keep beyond what a rebuild needs before they shrink.
 const size_t KEEP_FACTOR = 4;
 const size_t MIN_BLOCK = 64;
-// Records fetched ahead of a re-read: each is fetched whole, so fewer than the other walks
-// fetch (more would only wait for room to fetch them).
+// Records fetched ahead of a re-read: each is several lines (the whole record when its reader
+// names none), so fewer than the other walks fetch; more would only wait for room to fetch them
+// (16 ahead measured slower than 4 or 8).
 const size_t READ_AHEAD = 8;
-// A position's reading (its figures and its shape) reads no member past the order tag. (The
-// record has no virtual base, so the offset is fixed.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-const size_t POSITION_READ_BYTES = offsetof(CPositionDetail, m_orderTag) + sizeof(CZwOrderTagPtr);
-#pragma GCC diagnostic pop
+const uintptr_t LINE = 64;
+
+// For each place r of a record's start in its first cache line, the offsets (in lines from that
+// line) of the distinct lines its members at `reads` lie on.
+std::vector<std::vector<uint16_t>> linesOf(const FundsSums::ReadOffsets& reads) {
+    std::vector<std::vector<uint16_t>> out(LINE);
+    for (uintptr_t r = 0; r < LINE; ++r)
+        for (uint16_t at : reads) {
+            const uint16_t line = static_cast<uint16_t>((r + at) / LINE);
+            if (out[r].empty() || out[r].back() != line) out[r].push_back(line);
+        }
+    return out;
+}
+
+void prefetchLines(const IData* record, const std::vector<std::vector<uint16_t>>& linesAt) {
+    if (!record) return;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(record);
+    const char* first = reinterpret_cast<const char*>(base & ~(LINE - 1));
+    for (uint16_t line : linesAt[base & (LINE - 1)]) __builtin_prefetch(first + line * LINE);
+}
 
 }  // namespace
 
@@ -324,15 +344,18 @@ void FundsSums::readInto(Kind& k, Slot& s, const IData& record) {
 
 // Every filed record read again in place of a rebuild: the slots follow every filing and
 // removal, so the key table, the pool and the instrument runs are current and only the readings
-// are taken again. The slots are walked in pool order, not key order (exact sums and the sets do
-// not depend on it); the records a few slots ahead are fetched early, as they lie anywhere on
-// the heap. The shapes move only when a record's shape, its setting apart or whether it counts
-// moved, as in a refresh: a whole-type change that moved none keeps the walks over shapes.
+// are taken again. The sums hold what every counted slot added, so a record that reads as it
+// read before is left as it stands: only a changed reading is taken out and added again (exact
+// sums restore their bits). The slots are walked in pool order, not key order (exact sums and
+// the sets do not depend on it); the records a few slots ahead are fetched early, as they lie
+// anywhere on the heap.
 void FundsSums::reread(Kind& k) {
+    // Whether a record came, went or changed its shape: only then do the shapes move.
     bool moved = false;
     for (Slot* s : k.dirty) {
         s->dirty = false;
         if (s->key) continue;
+        if (s->counted) add(k, s->reading, -1);
         moved = moved || s->counted;
         k.pool.give(s);
     }
@@ -340,30 +363,43 @@ void FundsSums::reread(Kind& k) {
     k.apart.clear();
     k.marked.clear();
     k.counted = 0;
-    k.sums.assign(WIDTH, utils::ExactSum());
     const bool positions = k.typeId == CPositionDetail::TYPE_ID;
     k.pool.forEachTaken([&](Slot& s, const Slot* next) {
         if (next) {
-            if (positions)
-                prefetchFront(next->record.get(), POSITION_READ_BYTES);
+            if (k.reads)
+                prefetchLines(next->record.get(), k.linesAt);
+            else if (positions)
+                prefetchRecord<CPositionDetail>(next->record.get());
             else
                 prefetchRecord<CStkCompacts>(next->record.get());
-            // The instrument it is indexed under is compared with the record's.
-            if (next->instrument) __builtin_prefetch(next->instrument);
+            // The instrument it is indexed under (both texts) is compared with the record's.
+            if (next->instrument) {
+                __builtin_prefetch(&next->instrument->first);
+                __builtin_prefetch(&next->instrument->second);
+            }
         }
-        const bool counted = s.counted;
-        const uint64_t shape = s.reading.shape;
-        const bool apart = s.reading.apart;
         Fields fields;
         if (!fieldsOf(k.typeId, s.record.get(), fields)) {
-            moved = moved || counted;
+            if (s.counted) add(k, s.reading, -1);
+            moved = moved || s.counted;
             s.counted = false;
             unindex(k, s);
             return;
         }
         index(k, s, &fields);
-        readInto(k, s, *s.record);
-        moved = moved || !counted || s.reading.shape != shape || s.reading.apart != apart;
+        Reading r;
+        std::memset(&r, 0, sizeof r);
+        k.reader(m_account, *s.record, r);
+        if (!s.counted || !sameReading(s.reading, r)) {
+            moved = moved || !s.counted || s.reading.shape != r.shape || s.reading.apart != r.apart;
+            if (s.counted) add(k, s.reading, -1);
+            s.reading = r;
+            add(k, r, 1);
+            s.counted = true;
+        }
+        ++k.counted;
+        if (r.apart) k.apart.insert(*s.key);
+        if (r.marked) k.marked.insert(*s.key);
     });
     if (moved) ++k.shapes;
     k.stale = false;
@@ -440,12 +476,17 @@ void FundsSums::bringUp(Kind& k, Reader reader, uint64_t context) {
 }
 
 void FundsSums::totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
-                       const std::set<std::string>** apart) {
+                       const std::set<std::string>** apart, const ReadOffsets* reads) {
     Kind* k = kindOf(typeId);
     if (!k || !reader) {
         for (double& v : out) v = 0.0;
         if (apart) *apart = nullptr;
         return;
+    }
+    if (reads && reads->empty()) reads = nullptr;
+    if (reads != k->reads) {
+        k->reads = reads;
+        k->linesAt = reads ? linesOf(*reads) : std::vector<std::vector<uint16_t>>();
     }
     bringUp(*k, reader, context);
     for (int i = 0; i < WIDTH; ++i) out[i] = k->sums[i].value();
@@ -515,7 +556,21 @@ void FundsSums::record(Memo& m, bool readsShapes, uint64_t context) const {
     m.context = context;
 }
 
+std::vector<FundsSums::KeptFee>& FundsSums::keptFees(const std::shared_ptr<const std::string>& accountKey) {
+    if (m_keptFeesAt != m_feeFilings || m_keptFeesKey != accountKey || m_table.isOpen(CInstrumentFee::STORE_ID)) {
+        m_keptFees.clear();
+        m_keptFeesAt = m_feeFilings;
+        m_keptFeesKey = accountKey;
+    }
+    return m_keptFees;
+}
+
+void FundsSums::feesMoved(int typeId) {
+    if (typeId == CInstrumentFee::STORE_ID || typeId == ANY_TYPE) ++m_feeFilings;
+}
+
 void FundsSums::filed(int typeId, const std::string& key, const IData* /*previous*/, const IDataPtr& record) {
+    feesMoved(typeId);
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
             if (Slot* s = slotOf(*k, key)) {
@@ -537,6 +592,7 @@ void FundsSums::filed(int typeId, const std::string& key, const IData* /*previou
 // The table has let go of the key's text already: the slot leaves the look-up and the sets now,
 // and what it added goes at the next question.
 void FundsSums::removed(int typeId, const std::string& key, const IDataPtr& record) {
+    feesMoved(typeId);
     if (Kind* k = kindOf(typeId)) {
         if (k->built) {
             bool ambiguous = false;
@@ -575,6 +631,7 @@ void FundsSums::changedInPlace(int typeId, const std::string& market, const std:
 }
 
 void FundsSums::rawOpened(int typeId) {
+    feesMoved(typeId);
     for (Kind* k : {&m_positions, &m_contracts})
         if (typeId == k->typeId || typeId == ANY_TYPE) k->built = false;
     if (typeId == CStkSubjects::TYPE_ID) m_positions.built = m_contracts.built = false;
@@ -585,6 +642,7 @@ void FundsSums::rawOpened(int typeId) {
 }
 
 void FundsSums::rawClosed(int typeId) {
+    feesMoved(typeId);
     for (Kind* k : {&m_positions, &m_contracts})
         if (typeId == k->typeId || typeId == ANY_TYPE) k->built = false;
     if (typeId == CStkSubjects::TYPE_ID) m_positions.built = m_contracts.built = false;
@@ -595,6 +653,7 @@ void FundsSums::rawClosed(int typeId) {
 }
 
 void FundsSums::reset() {
+    ++m_feeFilings;
     m_positions.built = m_contracts.built = false;
     otherChanged();
 }

@@ -67,11 +67,17 @@ public:
 
     FundsSums(const RecordTable& table, CAccountData& account);
 
+    // Where a reader reads a record: the byte offsets of the members it reads from the record's
+    // start, ascending. A whole-type re-read fetches only their cache lines ahead of use, so more
+    // records are on their way at once; without them it fetches each record whole.
+    typedef std::vector<uint16_t> ReadOffsets;
+
     // The type's totals as `reader` reads its records with `context` (a digest of what the
     // readings depend on beyond the records: another context reads every record again).
-    // Records noted since the last question are read first. `apart` gets the keys set apart.
+    // Records noted since the last question are read first. `apart` gets the keys set apart;
+    // `reads` (kept by the caller for as long as the sums) says where the reader reads.
     void totals(int typeId, Reader reader, uint64_t context, double (&out)[WIDTH],
-                const std::set<std::string>** apart = nullptr);
+                const std::set<std::string>** apart = nullptr, const ReadOffsets* reads = nullptr);
     // The last key (in key order) of the type's records whose reading is marked, or null; and the
     // sum of figure `figure` over the records up to that key (inclusive), in key order. Exact, as
     // the totals are; read after totals() of the type.
@@ -89,6 +95,18 @@ public:
     // for a walk's part that reads the positions alone (record it with readsShapes).
     bool currentShapes(const Memo& m, uint64_t context) const;
     void record(Memo& m, bool readsShapes, uint64_t context) const;
+
+    // The fee record a walk over orders found for an instrument, by the order's place in the
+    // walk, so a walk repeated finds it without a look-up by a built key. Which fee a key names
+    // changes only when a fee is filed or removed (or the fee map goes out live, or is reset) or
+    // the account's key changes (`accountKey`, held so its text is not let go): then the list
+    // comes back empty. An entry holds for an order of the same market and code.
+    struct KeptFee {
+        std::string market;
+        std::string code;
+        IDataPtr fee;
+    };
+    std::vector<KeptFee>& keptFees(const std::shared_ptr<const std::string>& accountKey);
 
     void filed(int typeId, const std::string& key, const IData* previous, const IDataPtr& record) override;
     void removed(int typeId, const std::string& key, const IDataPtr& record) override;
@@ -165,6 +183,10 @@ private:
         int typeId;
         Reader reader = nullptr;
         uint64_t context = 0;
+        // The lines to fetch of a record whose address is r bytes into a cache line, as line
+        // offsets from its first line, for each r; made from the reader's offsets.
+        const ReadOffsets* reads = nullptr;
+        std::vector<std::vector<uint16_t>> linesAt;
         bool built = false;
         // Built, its keys the table's, but every reading to be taken again (a whole-type change
         // in place, another reader or context): the slots and the instrument runs stay.
@@ -198,6 +220,7 @@ private:
     void add(Kind& k, const Reading& r, int sign);
     void bringUp(Kind& k, Reader reader, uint64_t context);
     void otherChanged() { ++m_others; }
+    void feesMoved(int typeId);
 
     const RecordTable& m_table;
     CAccountData& m_account;
@@ -206,6 +229,10 @@ private:
     uint64_t m_others = 1;
     int m_openOthers = 0;
     Memo m_memos[MEMO_SLOTS];
+    uint64_t m_feeFilings = 1;
+    uint64_t m_keptFeesAt = 0;
+    std::shared_ptr<const std::string> m_keptFeesKey;
+    std::vector<KeptFee> m_keptFees;
 };
 
 }  // namespace zavodurez
