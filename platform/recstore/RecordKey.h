@@ -34,13 +34,21 @@ inline void appendKeyPart(std::string& key, const CAccountInfoPtr& account) {
     if (account) key += *account->keyText();
 }
 
+// The joined parts written over `key`, keeping its room: a look-up that builds a key per record
+// reuses one buffer.
+template <class First, class... Rest>
+void joinKeyInto(std::string& key, const First& first, const Rest&... rest) {
+    key.clear();
+    appendKeyPart(key, first);
+    ((key += KEY_SPLITTER, appendKeyPart(key, rest)), ...);
+}
+
 inline std::string joinKey() { return std::string(); }
 template <class First, class... Rest>
 std::string joinKey(const First& first, const Rest&... rest) {
     std::string key;
     key.reserve(96);
-    appendKeyPart(key, first);
-    ((key += KEY_SPLITTER, appendKeyPart(key, rest)), ...);
+    joinKeyInto(key, first, rest...);
     return key;
 }
 

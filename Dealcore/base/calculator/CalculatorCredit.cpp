@@ -15,6 +15,7 @@
 #include "Dealcore/base/data/rules/DoubleCompare.h"
 #include "Dealcore/base/calculator/CalculatorInternal.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
+#include "recstore/RecordCast.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/RecordConstants.h"
 #include "recstore/records/CAccountInfo.h"
@@ -210,7 +211,7 @@ void applyLimits(CCreditAccountDetail& d, const CreditSums& s, int platform) {
 namespace calc {
 
 void contractReading(CAccountData& account, const IData& record, FundsSums::Reading& out) {
-    const CStkCompacts* contract = dynamic_cast<const CStkCompacts*>(&record);
+    const CStkCompacts* contract = recordAs<CStkCompacts>(&record);
     if (!contract) return;
     const CStkCompacts& c = *contract;
     if (c.m_eCompactStatus == COMPACT_STATUS_CLOSED || c.m_eCompactStatus == COMPACT_STATUS_CLOSED_BROKER) return;
@@ -220,7 +221,7 @@ void contractReading(CAccountData& account, const IData& record, FundsSums::Read
     CAccountInfoPtr info = account.getAccountInfo();
     const int platform = info ? info->m_nPlatformId : 0;
     const bool pendingQuota = listed(PENDING_QUOTA_PLATFORMS, platform);
-    CStkSubjectsPtr found = readingSubject(account, c.m_strExchangeID, c.m_strInstrumentID);
+    const CStkSubjects* found = readingSubjectOf(account, info, c.m_strExchangeID, c.m_strInstrumentID);
     SubjectFigures subjectFigures = {found ? found->m_dAssureRatio : 0.0};
     const SubjectFigures* subject = found ? &subjectFigures : nullptr;
     ContractTotals t;

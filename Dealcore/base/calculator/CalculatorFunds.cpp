@@ -77,7 +77,7 @@ double* classField(CAccountDetail& d, const std::string& market, const std::stri
 }
 
 // Kept walks of the store's FundsSums.
-enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES };
+enum { MEMO_COMMISSION, MEMO_FROZEN, MEMO_FUTURES, MEMO_FUTURES_HOLDINGS };
 
 // The deals' volumes by the order they name, for the orders' frozen walk: one array of the
 // deals by the hash of their order's text, taken from the store's deal sequence (during the
@@ -143,20 +143,35 @@ void futuresFundsFigures(const boost::shared_ptr<CAccountData>& account, CAccoun
     } else {
         FundsSums::Memo made;
         sums.record(made, true, context);
-        const std::vector<IDataPtr> positions = account->getVector(CPositionDetail::TYPE_ID);
-        // Orders whose reported numbers cannot enter a figure are left out of every sum.
-        std::vector<IDataPtr> orders = account->getVector(COrderDetail::TYPE_ID);
+        // Orders whose reported numbers cannot enter a figure are left out of every sum. A copy:
+        // a spread order's margin set in the walk files the order again.
+        std::vector<IDataPtr> orders = account->getRecordSequence(COrderDetail::TYPE_ID);
         orders.erase(std::remove_if(orders.begin(), orders.end(),
                                     [](const IDataPtr& record) {
                                         const COrderDetail* o = dynamic_cast<const COrderDetail*>(record.get());
                                         return o && unusableOrderNumber(*o);
                                     }),
                      orders.end());
-        const std::vector<IDataPtr> none;
-        DataHelper::calcSingleMargin(positions, orders, none, d.m_dFrozenMargin, d.m_dCurrMargin,
-                                     FUTURES_MARGIN_MODE, account);
-        DataHelper::calcFrozenCommission(account, positions, orders, none, d.m_dFrozenCommission);
-        DataHelper::calcSubscribFee(account, orders, d.m_dSubscribFee);
+        // The positions' part of the margin walk is kept while no holding's shape moves: a
+        // whole-type change that moved none walks the orders and fees alone.
+        FundsSums::Memo& held = sums.memo(MEMO_FUTURES_HOLDINGS);
+        std::shared_ptr<const FundsSums::Kept> holdings;
+        if (sums.currentShapes(held, context)) holdings = held.kept;
+        const std::shared_ptr<const FundsSums::Kept> before = holdings;
+        DataHelper::FuturesFunds funds;
+        DataHelper::calcFuturesFunds(account, account->getRecordSequence(CPositionDetail::TYPE_ID), orders,
+                                     FUTURES_MARGIN_MODE, holdings, funds);
+        if (!holdings || holdings != before) {
+            FundsSums::Memo part;
+            sums.record(part, true, context);
+            part.valid = part.valid && holdings;
+            part.kept = holdings;
+            held = part;
+        }
+        d.m_dFrozenMargin = funds.frozenMargin;
+        d.m_dCurrMargin = funds.currentMargin;
+        d.m_dFrozenCommission = funds.frozenCommission;
+        d.m_dSubscribFee = funds.subscribFee;
         made.values[0] = d.m_dFrozenMargin;
         made.values[1] = d.m_dCurrMargin;
         made.values[2] = d.m_dFrozenCommission;

@@ -100,6 +100,10 @@ void contractReading(CAccountData& account, const IData& record, FundsSums::Read
 // or without an account id the first of the market and code in key order.
 boost::shared_ptr<CStkSubjects> readingSubject(CAccountData& account, const std::string& market,
                                                const std::string& code);
+// The same for the account's info `info`, as a pointer valid while the store lock is held and
+// the subjects stay as they are: for a reading that has the info at hand.
+const CStkSubjects* readingSubjectOf(CAccountData& account, const boost::shared_ptr<CAccountInfo>& info,
+                                     const std::string& market, const std::string& code);
 // What the readings depend on beyond the records: the account's kind and identity.
 uint64_t readingContext(CAccountData& account);
 // The totals of the store's positions or contracts (caller holds the store lock).

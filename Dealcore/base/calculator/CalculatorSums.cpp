@@ -83,22 +83,6 @@ int classFigure(const std::string& market, const std::string& code) {
 
 }  // namespace
 
-boost::shared_ptr<CStkSubjects> readingSubject(CAccountData& account, const std::string& market,
-                                               const std::string& code) {
-    CAccountInfoPtr info = account.getAccountInfo();
-    CStkSubjectsPtr subject;
-    if (info && !info->m_strAccountId.empty()) {
-        account.getTypedData(
-            CStkSubjects::genKey(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId), subject);
-        return subject;
-    }
-    for (const auto& entry : account.viewMapData(CStkSubjects::TYPE_ID)) {
-        CStkSubjectsPtr s = boost::dynamic_pointer_cast<CStkSubjects>(entry.second);
-        if (s && s->m_strExchangeID == market && s->m_strInstrumentID == code) return s;
-    }
-    return subject;
-}
-
 uint64_t readingContext(CAccountData& account) {
     CAccountInfoPtr info = account.getAccountInfo();
     if (!info) return 0;

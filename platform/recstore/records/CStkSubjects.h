@@ -32,6 +32,10 @@ public:
     std::string getKey() const override;
     static std::string genKey(int platformId, const std::string& brokerId, const std::string& exchangeId,
                               const std::string& instrumentId, const std::string& accountId);
+    // The same key written over `key`.
+    static void genKeyInto(std::string& key, int platformId, const std::string& brokerId,
+                           const std::string& exchangeId, const std::string& instrumentId,
+                           const std::string& accountId);
 };
 typedef boost::shared_ptr<CStkSubjects> CStkSubjectsPtr;
 

@@ -3,6 +3,7 @@
 // and the comparison log.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -11,6 +12,7 @@
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "kit/LogCapture.h"
 #include "kit/calculator/CalculatorFixture.h"
+#include "recstore/RecordCodes.h"
 #include "recstore/records/CDealDetail.h"
 #include "recstore/records/CInstrumentFee.h"
 #include "recstore/records/COrderDetail.h"
@@ -251,6 +253,50 @@ TEST_F(FullRecomputationTest, ANotableChangeOfTheAvailableFundsIsLoggedUnlessPri
     testsupport::ScopedLogCapture log;
     m_calculator->calcAccountDetail(unchanged);
     EXPECT_EQ(0, log.count(COMPARISON));
+}
+
+// A futures rebuild after every record was told as changed in place: the margin walk's part of the
+// holdings is kept only while none of them moved what the walk reads. "cu" is charged on its
+// larger side: the long 1,000 against the short 600.
+TEST_F(FullRecomputationTest, AFuturesRebuildAfterAChangeInPlaceReadsAgainTheHoldingsThatMoved) {
+    struct Case {
+        const char* name;
+        std::function<void(CPositionDetail& longHeld, CPositionDetail& shortHeld)> change;
+        double current;
+    };
+    const Case cases[] = {
+        {"nothing the margin reads (the last price)", [](CPositionDetail& l, CPositionDetail&) { l.m_dLastPrice = 11.0; },
+         1000.0},
+        {"the long holding's margin", [](CPositionDetail& l, CPositionDetail&) { l.m_dMargin = 500.0; }, 600.0},
+        {"the short holding's side", [](CPositionDetail&, CPositionDetail& s) { s.m_nDirection = ENTRUST_BUY; },
+         1600.0},
+        {"the long holding's volume", [](CPositionDetail& l, CPositionDetail&) { l.m_nVolume = 0; }, 600.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccountDataPtr store = startedStore(BROKER_TYPE_FUTURE, std::string("full-futures-") + c.name);
+        CAccountInfoPtr account = store->getAccountInfo();
+        CPositionDetailPtr held[2];
+        int i = 0;
+        for (const auto& side : {std::make_pair("cu2605", ENTRUST_BUY), std::make_pair("cu2609", ENTRUST_SELL)}) {
+            CPositionDetailPtr p = testkit::makePosition(account, "SHFE", side.first, 1, 0, side.second);
+            p->m_strProductID = "cu";
+            p->m_dMargin = side.second == ENTRUST_BUY ? 1000.0 : 600.0;
+            p->m_dLastPrice = 10.0;
+            p->m_eFutureTradeType = FUTURE_TRADE_COMMON;
+            store->setData(p);
+            held[i++] = p;
+        }
+        m_calculator->calcAccountDetail(store);
+        ASSERT_DOUBLE_EQ(1000.0, store->getAccountDetail()->m_dCurrMargin);
+        {
+            CAccountData::Lock lock(store);
+            c.change(*held[0], *held[1]);
+        }
+        store->noteChangedInPlace(RecordNotices::ANY_TYPE);
+        m_calculator->calcAccountDetail(store);
+        EXPECT_DOUBLE_EQ(c.current, store->getAccountDetail()->m_dCurrMargin);
+    }
 }
 
 }  // namespace

@@ -341,5 +341,75 @@ TEST_F(FuturesSumsTest, SubscriptionFeeCountsDeclaredOrdersTwiceWhenCancelled) {
     EXPECT_DOUBLE_EQ(3.0, out);
 }
 
+// The recomputation's one walk over the positions and one over the orders gives the separate
+// sums to the bit; the holdings' part it hands back serves again while the fee records leave the
+// same instruments out of the larger-side rule, and is not kept when combination legs were met.
+TEST_F(FuturesSumsTest, OneWalkGivesTheSeparateSumsAndKeepsItsHoldingsPartForTheSameRules) {
+    ConfigCollector::instance()->readConfig("[FUTURE_SUBSCRIBE_PRODUCTS]\nm=0.5\n");
+    for (const char* code : {"m2605", "m2609"})
+        m_store->setData(testkit::makeFeeWithRates(m_account, testkit::makeContract("DCE", code, 10, 3000.0)));
+    CPositionDetailPtr todayShort = position("DCE", "m", "m2605", SHORT, 3, 450, true);
+    todayShort->m_nHedgeFlag = HEDGE_SPECULATION;
+    const std::vector<IDataPtr> positions = {position("SHFE", "cu", "cu2605", LONG, 2, 1000.25),
+                                             position("SHFE", "cu", "cu2609", SHORT, 1, 700.5),
+                                             position("DCE", "m", "m2609", LONG, 4, 900),
+                                             todayShort,
+                                             position("CZCE", "SR", "SR605", LONG, 1, 300),
+                                             position("CZCE", "SR", "SR605", SHORT, 2, 420)};
+    COrderDetailPtr spreadClose = order("DCE", "m", "SP m2605&m2609", LONG, OFFSET_CLOSE, 0);
+    spreadClose->m_strOrderSysID = "E1";
+    COrderDetailPtr cancelled = order("DCE", "m", "m2605", LONG, OFFSET_OPEN, 80);
+    cancelled->m_strOrderSysID = "E2";
+    cancelled->m_nOrderStatus = ENTRUST_STATUS_CANCELED_6;
+    COrderDetailPtr shfeShort = order("SHFE", "cu", "cu2605", SHORT, OFFSET_OPEN, 400.75);
+    shfeShort->m_dFrozenCommission = 2.25;
+    const std::vector<IDataPtr> orders = {shfeShort, spreadClose, cancelled,
+                                          order("CZCE", "SR", "SR605", LONG, OFFSET_OPEN, 150)};
+
+    CAccountData::Lock lock(m_store);
+    auto separate = [&]() {
+        DataHelper::FuturesFunds out;
+        DataHelper::calcSingleMargin(positions, orders, {}, out.frozenMargin, out.currentMargin, PLATFORM_RELIEF,
+                                     m_store);
+        DataHelper::calcFrozenCommission(m_store, positions, orders, {}, out.frozenCommission);
+        DataHelper::calcSubscribFee(m_store, orders, out.subscribFee);
+        return out;
+    };
+    auto expectSame = [](const DataHelper::FuturesFunds& a, const DataHelper::FuturesFunds& b) {
+        EXPECT_EQ(a.frozenMargin, b.frozenMargin);
+        EXPECT_EQ(a.currentMargin, b.currentMargin);
+        EXPECT_EQ(a.frozenCommission, b.frozenCommission);
+        EXPECT_EQ(a.subscribFee, b.subscribFee);
+    };
+    const DataHelper::FuturesFunds before = separate();
+    std::shared_ptr<const FundsSums::Kept> holdings;
+    DataHelper::FuturesFunds walked;
+    DataHelper::calcFuturesFunds(m_store, positions, orders, PLATFORM_RELIEF, holdings, walked);
+    expectSame(before, walked);
+    ASSERT_TRUE(holdings);
+    const std::shared_ptr<const FundsSums::Kept> kept = holdings;
+    DataHelper::calcFuturesFunds(m_store, positions, orders, PLATFORM_RELIEF, holdings, walked);
+    expectSame(before, walked);
+    EXPECT_EQ(kept, holdings) << "the same rules: the part serves again";
+
+    // cu2605 leaves the larger-side rule: its holding and its order count in full.
+    CInstrumentFeePtr exempt = testkit::makeFeeWithRates(m_account, testkit::makeContract("SHFE", "cu2605", 5, 70000.0));
+    exempt->m_instrumentDetail->m_eBigSideMargin = BIG_SIDE_MARGIN_EXCLUDED;
+    m_store->setData(exempt);
+    const DataHelper::FuturesFunds after = separate();
+    EXPECT_NE(before.currentMargin, after.currentMargin);
+    DataHelper::calcFuturesFunds(m_store, positions, orders, PLATFORM_RELIEF, holdings, walked);
+    expectSame(after, walked);
+    EXPECT_NE(kept, holdings);
+
+    CPositionDetailPtr leg0 = position("DCE", "c", "c2605", LONG, 2, 200);
+    CPositionDetailPtr leg1 = position("DCE", "c", "c2609", SHORT, 2, 300);
+    fileCombination(leg0, leg1, "C3");
+    holdings.reset();  // other holdings: the caller hands no part back
+    DataHelper::calcFuturesFunds(m_store, {leg0, leg1}, {}, PLATFORM_RELIEF, holdings, walked);
+    EXPECT_EQ(300.0, walked.currentMargin);
+    EXPECT_FALSE(holdings) << "a combination's remainder reads the fees";
+}
+
 }  // namespace
 }  // namespace zavodurez

@@ -4,6 +4,7 @@
 // state. Members that read an account store take its lock themselves.
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Dealcore/DealcoreExport.h"
+#include "Dealcore/base/data/store/FundsSums.h"
 #include "recstore/IData.h"
 #include "toolbox/Bson.h"
 #include "recstore/RecordEnums.h"
@@ -147,6 +149,20 @@ public:
     static void calcFrozenCommission(const boost::shared_ptr<CAccountData>& account,
                                      const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
                                      const std::vector<IDataPtr>& unused, double& out);
+    // The futures funds figures of calcSingleMargin (without order records),
+    // calcFrozenCommission and calcSubscribFee, in one walk over the positions and one over the
+    // orders: the same sums to the bit. `holdings` is the positions' part of an earlier call
+    // (null for none): the caller hands it back only while no position's shape has moved since
+    // (FundsSums::currentShapes), and it serves while the fee records leave the same instruments
+    // out of the larger-side rule; otherwise the positions are walked. It gets the part to keep
+    // (null when the positions' part read other records: combination legs).
+    struct FuturesFunds {
+        double frozenMargin = 0.0, currentMargin = 0.0, frozenCommission = 0.0, subscribFee = 0.0;
+    };
+    static void calcFuturesFunds(const boost::shared_ptr<CAccountData>& account,
+                                 const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                 int platform, std::shared_ptr<const FundsSums::Kept>& holdings,
+                                 FuturesFunds& out);
     // Sum of the positions' floating losses; a combination pair counts its joint loss once.
     static void calcProfitLoss(const boost::shared_ptr<CAccountData>& account, const std::vector<IDataPtr>& positions,
                                double unused, double& out);

@@ -3,7 +3,9 @@
 // subscription fees. Each call builds its working tables afresh; the caller holds the account's
 // lock.
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "Dealcore/ZwConstants.h"
 #include "Dealcore/base/data/store/AccountData.h"
+#include "Dealcore/base/data/store/FundsSums.h"
 #include "Dealcore/base/data/store/RecordPrefetch.h"
 #include "Dealcore/base/data/helpers/instruments/CInstrumentFeeHelper.h"
 #include "Dealcore/base/data/helpers/orders/COrderDetailHelper.h"
@@ -21,6 +24,7 @@
 #include "Dealcore/base/data/rules/MarketPredicates.h"
 #include "Dealcore/base/data/rules/ZwAccountHelper.h"
 #include "Dealcore/base/plugin/ConfigCollector.h"
+#include "recstore/RecordCast.h"
 #include "recstore/RecordCodes.h"
 #include "recstore/records/CInstrumentDetail.h"
 #include "recstore/records/CInstrumentFee.h"
@@ -57,7 +61,37 @@ struct MarginTables {
     SidePools czceOrders;     // long (first) and short (second) frozen margin
     SidePools legs;           // first-leg and second-leg shares of combinations
     HedgePools hedges;
+    // The product pool last used: the records of a product mostly follow each other.
+    ProductPool* lastPool = nullptr;
+    int lastHedge = 0;
+    std::string lastProduct;
 };
+
+// The pool of the hedge flag and product (nodes of the maps stay where they are).
+ProductPool& productPool(MarginTables& t, int hedge, const std::string& product) {
+    if (t.lastPool && t.lastHedge == hedge && t.lastProduct == product) return *t.lastPool;
+    t.lastPool = &t.products[hedge][product];
+    t.lastHedge = hedge;
+    t.lastProduct = product;
+    return *t.lastPool;
+}
+
+// A position's margin and commission walks read no member past the order tag (the record has no
+// virtual base, so the offset is fixed): only those lines are fetched ahead.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+const std::size_t HOLDING_READ_BYTES = offsetof(CPositionDetail, m_orderTag) + sizeof(CZwOrderTagPtr);
+#pragma GCC diagnostic pop
+
+// Today's position volume by instrument, direction and hedge flag (codes in decimal).
+typedef std::map<std::string, int> TodayPools;
+std::string todayPoolKey(const std::string& instrument, int direction, int hedge) {
+    return instrument + KEY_SPLITTER + std::to_string(direction) + KEY_SPLITTER + std::to_string(hedge);
+}
+void addToday(const CPositionDetail& p, TodayPools& pools) {
+    if (p.m_bIsToday && p.m_nVolume > 0)
+        pools[todayPoolKey(p.m_strInstrumentID, p.m_nDirection, p.m_nHedgeFlag)] += p.m_nVolume;
+}
 
 // True for a spread code: a prefix, a blank, then two legs joined by "&".
 bool isSpreadCode(const std::string& market, const std::string& code) {
@@ -102,13 +136,13 @@ void addPositionMargin(int platform, double& totalCurrent, MarginTables& t, cons
         if (t.exempt.count(p.m_strInstrumentID)) {
             addAmount(totalCurrent, margin);
         } else {
-            ProductPool& pool = t.products[p.m_nHedgeFlag][p.m_strProductID];
+            ProductPool& pool = productPool(t, p.m_nHedgeFlag, p.m_strProductID);
             addBySide(p.m_nDirection, margin, pool.longPosition, pool.shortPosition);
         }
     } else if (exchange == EXCHANGE_DCE) {
         if (addToHedgePool(p, margin, t.hedges)) return;
         if (!p.m_bIsToday) {
-            ProductPool& pool = t.products[p.m_nHedgeFlag][p.m_strProductID];
+            ProductPool& pool = productPool(t, p.m_nHedgeFlag, p.m_strProductID);
             addBySide(p.m_nDirection, margin, pool.longPosition, pool.shortPosition);
         } else {
             addAmount(totalCurrent, margin);
@@ -135,19 +169,24 @@ void addRemainder(int platform, double& totalCurrent, MarginTables& t, const CPo
     addPositionMargin(platform, totalCurrent, t, *copy);
 }
 
+// The positions' margin into the tables; with `today`, today's volumes into its pools as well
+// (the frozen commission's), in the same walk. `combined` is set when a combination leg was met
+// (its remainder is priced with the fee and the calculation rules).
 void addPositions(const std::vector<IDataPtr>& positions, int platform, double& totalCurrent, MarginTables& t,
-                  const CAccountDataPtr& account) {
+                  const CAccountDataPtr& account, TodayPools* today, bool* combined = nullptr) {
     std::set<const CPositionDetail*> paired;
     for (size_t i = 0; i < positions.size(); ++i) {
-        prefetchAhead<CPositionDetail>(positions, i);
-        const IDataPtr& record = positions[i];
-        CPositionDetailPtr position = boost::dynamic_pointer_cast<CPositionDetail>(record);
+        if (i + RECORD_PREFETCH_AHEAD < positions.size())
+            prefetchFront(positions[i + RECORD_PREFETCH_AHEAD].get(), HOLDING_READ_BYTES);
+        const CPositionDetail* position = recordAs<CPositionDetail>(positions[i].get());
         if (!position || position->m_nVolume <= 0) continue;
         const CPositionDetail& p = *position;
+        if (today) addToday(p, *today);
         if (p.m_eFutureTradeType != FUTURE_TRADE_COMBINATION) {
             addPositionMargin(platform, totalCurrent, t, p);
             continue;
         }
+        if (combined) *combined = true;
         if (paired.count(&p)) continue;
         CPositionDetailPtr partner = CPositionDetailHelper::getCombineRefPosition(p, account);
         if (!partner) {
@@ -199,7 +238,7 @@ void addOrderMargin(const OrderFacts& o, int platform, double& totalFrozen, Marg
         if (t.exempt.count(o.instrument)) {
             addAmount(totalFrozen, o.frozen);
         } else {
-            ProductPool& pool = t.products[o.hedge][o.product];
+            ProductPool& pool = productPool(t, o.hedge, o.product);
             addBySide(o.direction, o.frozen, pool.longFrozen, pool.shortFrozen);
         }
     } else if (o.exchange == EXCHANGE_CZCE) {
@@ -225,55 +264,34 @@ void chargeLargerSide(const ProductPool& pool, double& totalFrozen, double& tota
     subtotal += position;
 }
 
-}  // namespace
-
-void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
-                                  const std::vector<IDataPtr>& orderInfos, double& totalFrozenMargin,
-                                  double& totalCurrentMargin, int platform, const CAccountDataPtr& account) {
-    totalFrozenMargin = 0.0;
-    totalCurrentMargin = 0.0;
-    if (!account) return;
-    account->assertHeld();
-    MarginTables t;
-
+// The instruments a fee record leaves out of the larger-side rule.
+void readExempt(const CAccountDataPtr& account, MarginTables& t) {
     CAccountData::RecordsView fees = account->viewMapData(CInstrumentFee::TYPE_ID);
     for (const auto& entry : fees) {
         CInstrumentFeePtr fee = boost::dynamic_pointer_cast<CInstrumentFee>(entry.second);
         if (fee && fee->m_instrumentDetail && fee->m_instrumentDetail->m_eBigSideMargin == BIG_SIDE_MARGIN_EXCLUDED)
             t.exempt.insert(fee->m_instrumentDetail->m_strInstrumentID);
     }
+}
 
-    addPositions(positions, platform, totalCurrentMargin, t, account);
-
-    for (size_t i = 0; i < orders.size(); ++i) {
-        prefetchAhead<COrderDetail>(orders, i);
-        const IDataPtr& record = orders[i];
-        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (!order || orderCompleted(*order)) continue;
-        COrderDetail& o = *order;
-        if (isUnsetValue(o.m_dFrozenMargin) && isSpreadCode(o.m_strExchangeID, o.m_strInstrumentID)) {
-            COrderDetailHelper::calcFrozenMargin(o, o.m_dFrozenMargin, account);
-            // Filed again (silently) so that the store's margin sums count the margin now set.
-            if (account->getData(COrderDetail::TYPE_ID, o.getKey()) == record) account->setData(order);
-            addAmount(totalFrozenMargin, o.m_dFrozenMargin);
-            continue;
-        }
-        addOrderMargin({o.m_strExchangeID, o.m_strProductId, o.m_strInstrumentID, o.m_nDirection, o.m_nOffsetFlag,
-                        o.m_nHedgeFlag, o.m_dFrozenMargin},
-                       platform, totalFrozenMargin, t);
+// A live order's frozen margin into the tables. A spread order without one has it computed and
+// is filed again (silently) so that the store's margin sums count the margin now set.
+void addLiveOrderMargin(const IDataPtr& record, COrderDetail& o, int platform, double& totalFrozen, MarginTables& t,
+                        const CAccountDataPtr& account) {
+    if (isUnsetValue(o.m_dFrozenMargin) && isSpreadCode(o.m_strExchangeID, o.m_strInstrumentID)) {
+        COrderDetailHelper::calcFrozenMargin(o, o.m_dFrozenMargin, account);
+        if (account->getData(COrderDetail::TYPE_ID, o.getKey()) == record) account->setData(record);
+        addAmount(totalFrozen, o.m_dFrozenMargin);
+        return;
     }
+    addOrderMargin({o.m_strExchangeID, o.m_strProductId, o.m_strInstrumentID, o.m_nDirection, o.m_nOffsetFlag,
+                    o.m_nHedgeFlag, o.m_dFrozenMargin},
+                   platform, totalFrozen, t);
+}
 
-    for (const IDataPtr& record : orderInfos) {
-        COrderInfoPtr info = boost::dynamic_pointer_cast<COrderInfo>(record);
-        if (!info || isZero(info->m_dFrozenMargin) || isUnsetValue(info->m_dFrozenMargin) ||
-            info->m_dCompleteTime > PRICE_TOLERANCE)
-            continue;
-        const COrderInfo& i = *info;
-        addOrderMargin({i.m_strExchangeId, i.m_strProductId, i.m_strInstrumentId, i.m_nDirection, i.m_nOffsetFlag,
-                        i.m_nHedgeFlag, i.m_dFrozenMargin},
-                       platform, totalFrozenMargin, t);
-    }
-
+// The pools charged by the relief rules, after every position and order is in the tables.
+void chargePools(MarginTables& t, double& totalFrozenMargin, double& totalCurrentMargin,
+                 const CAccountDataPtr& account) {
     double common = totalCurrentMargin;
     double arbitrage = 0, instrument = 0, product = 0;
 
@@ -340,13 +358,6 @@ void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const 
                  accountDisplayID(account->getAccountInfo()) % common % arbitrage % instrument % product);
 }
 
-namespace {
-
-// Today's position volume by instrument, direction and hedge flag (codes in decimal).
-std::string todayPoolKey(const std::string& instrument, int direction, int hedge) {
-    return instrument + KEY_SPLITTER + std::to_string(direction) + KEY_SPLITTER + std::to_string(hedge);
-}
-
 int oppositeDirection(int direction) {
     if (direction == ENTRUST_BUY) return ENTRUST_SELL;
     if (direction == ENTRUST_SELL) return ENTRUST_BUY;
@@ -356,7 +367,7 @@ int oppositeDirection(int direction) {
 // One leg of a spread closing order: today's part at the close-today rate, the rest at the
 // close-yesterday rate, both at the leg's upper limit price; today's pool shrinks by its part.
 void addLegCommission(const CAccountDataPtr& account, const COrderDetail& o, const std::string& leg, int poolDirection,
-                      int priceDirection, std::map<std::string, int>& todayPools, double& out) {
+                      int priceDirection, TodayPools& todayPools, double& out) {
     auto pool = todayPools.find(todayPoolKey(leg, poolDirection, o.m_nHedgeFlag));
     if (pool == todayPools.end() || pool->second <= 0) return;
     CInstrumentFeePtr fee = account->getInstrumentFee(o.m_strExchangeID, leg);
@@ -374,37 +385,129 @@ void addLegCommission(const CAccountDataPtr& account, const COrderDetail& o, con
     pool->second -= today;
 }
 
+// A live order's frozen commission.
+void addLiveOrderCommission(const CAccountDataPtr& account, const COrderDetail& o, TodayPools& todayPools,
+                            double& out) {
+    std::string leg1, leg2, prefix;
+    if (o.m_nOffsetFlag == OFFSET_OPEN || o.m_strExchangeID == EXCHANGE_SHFE || !account ||
+        !DataHelper::isArbitrage(o.m_strExchangeID, o.m_strInstrumentID, leg1, leg2, prefix)) {
+        addAmount(out, o.m_dFrozenCommission);
+        return;
+    }
+    const int opposite = oppositeDirection(o.m_nDirection);
+    addLegCommission(account, o, leg1, opposite, o.m_nDirection, todayPools, out);
+    addLegCommission(account, o, leg2, o.m_nDirection, opposite, todayPools, out);
+}
+
+// An order's subscription fee: once when it reached the exchange, twice when cancelled.
+void addSubscribFee(const ConfigCollector& config, const COrderDetail& o, double& out) {
+    if (o.m_strOrderSysID.empty()) return;
+    const double fee = config.getSubFee(o.m_strProductId);
+    out += fee;
+    if (o.m_nOrderStatus == ENTRUST_STATUS_CANCELED_6) out += fee;
+}
+
 }  // namespace
+
+void DataHelper::calcSingleMargin(const std::vector<IDataPtr>& positions, const std::vector<IDataPtr>& orders,
+                                  const std::vector<IDataPtr>& orderInfos, double& totalFrozenMargin,
+                                  double& totalCurrentMargin, int platform, const CAccountDataPtr& account) {
+    totalFrozenMargin = 0.0;
+    totalCurrentMargin = 0.0;
+    if (!account) return;
+    account->assertHeld();
+    MarginTables t;
+    readExempt(account, t);
+    addPositions(positions, platform, totalCurrentMargin, t, account, nullptr);
+    for (size_t i = 0; i < orders.size(); ++i) {
+        prefetchAhead<COrderDetail>(orders, i);
+        COrderDetail* order = dynamic_cast<COrderDetail*>(orders[i].get());
+        if (!order || orderCompleted(*order)) continue;
+        addLiveOrderMargin(orders[i], *order, platform, totalFrozenMargin, t, account);
+    }
+    for (const IDataPtr& record : orderInfos) {
+        COrderInfoPtr info = boost::dynamic_pointer_cast<COrderInfo>(record);
+        if (!info || isZero(info->m_dFrozenMargin) || isUnsetValue(info->m_dFrozenMargin) ||
+            info->m_dCompleteTime > PRICE_TOLERANCE)
+            continue;
+        const COrderInfo& i = *info;
+        addOrderMargin({i.m_strExchangeId, i.m_strProductId, i.m_strInstrumentId, i.m_nDirection, i.m_nOffsetFlag,
+                        i.m_nHedgeFlag, i.m_dFrozenMargin},
+                       platform, totalFrozenMargin, t);
+    }
+    chargePools(t, totalFrozenMargin, totalCurrentMargin, account);
+}
 
 void DataHelper::calcFrozenCommission(const CAccountDataPtr& account, const std::vector<IDataPtr>& positions,
                                       const std::vector<IDataPtr>& orders, const std::vector<IDataPtr>& /*unused*/,
                                       double& out) {
     out = 0.0;
     if (account) account->assertHeld();
-    std::map<std::string, int> todayPools;
+    TodayPools todayPools;
     for (size_t i = 0; i < positions.size(); ++i) {
         prefetchAhead<CPositionDetail>(positions, i);
-        CPositionDetailPtr p = boost::dynamic_pointer_cast<CPositionDetail>(positions[i]);
-        if (p && p->m_bIsToday && p->m_nVolume > 0)
-            todayPools[todayPoolKey(p->m_strInstrumentID, p->m_nDirection, p->m_nHedgeFlag)] += p->m_nVolume;
+        const CPositionDetail* p = recordAs<CPositionDetail>(positions[i].get());
+        if (p) addToday(*p, todayPools);
     }
     for (size_t i = 0; i < orders.size(); ++i) {
         prefetchAhead<COrderDetail>(orders, i);
-        COrderDetailPtr order = boost::dynamic_pointer_cast<COrderDetail>(orders[i]);
-        if (!order || orderCompleted(*order)) continue;
-        const COrderDetail& o = *order;
-        std::string leg1, leg2, prefix;
-        if (o.m_nOffsetFlag == OFFSET_OPEN || o.m_strExchangeID == EXCHANGE_SHFE || !account ||
-            !isArbitrage(o.m_strExchangeID, o.m_strInstrumentID, leg1, leg2, prefix)) {
-            addAmount(out, o.m_dFrozenCommission);
-            continue;
-        }
-        const int opposite = oppositeDirection(o.m_nDirection);
-        addLegCommission(account, o, leg1, opposite, o.m_nDirection, todayPools, out);
-        addLegCommission(account, o, leg2, o.m_nDirection, opposite, todayPools, out);
+        const COrderDetail* order = recordAs<COrderDetail>(orders[i].get());
+        if (order && !orderCompleted(*order)) addLiveOrderCommission(account, *order, todayPools, out);
     }
 }
 
+namespace {
+
+// The positions' part of the futures funds: the tables, the current margin and today's pools
+// after every position, with the instruments outside the larger-side rule it was read with.
+struct FuturesHoldings : FundsSums::Kept {
+    int platform = 0;
+    MarginTables tables;
+    double current = 0.0;
+    TodayPools today;
+};
+
+}  // namespace
+
+void DataHelper::calcFuturesFunds(const CAccountDataPtr& account, const std::vector<IDataPtr>& positions,
+                                  const std::vector<IDataPtr>& orders, int platform,
+                                  std::shared_ptr<const FundsSums::Kept>& holdings, FuturesFunds& out) {
+    out = FuturesFunds();
+    if (!account) {
+        holdings.reset();
+        return;
+    }
+    account->assertHeld();
+    MarginTables t;
+    readExempt(account, t);
+    std::shared_ptr<const FuturesHoldings> part = std::dynamic_pointer_cast<const FuturesHoldings>(holdings);
+    if (!part || part->platform != platform || part->tables.exempt != t.exempt) {
+        std::shared_ptr<FuturesHoldings> made = std::make_shared<FuturesHoldings>();
+        made->platform = platform;
+        made->tables.exempt.swap(t.exempt);
+        bool combined = false;
+        addPositions(positions, platform, made->current, made->tables, account, &made->today, &combined);
+        made->tables.lastPool = nullptr;
+        part = made;
+        // A combination leg's remainder read the fees: such a part is not kept.
+        holdings = combined ? std::shared_ptr<const FundsSums::Kept>() : part;
+    }
+    t = part->tables;
+    t.lastPool = nullptr;
+    TodayPools todayPools = part->today;
+    out.currentMargin = part->current;
+    const boost::shared_ptr<ConfigCollector> config = ConfigCollector::instance();
+    for (size_t i = 0; i < orders.size(); ++i) {
+        prefetchAhead<COrderDetail>(orders, i);
+        COrderDetail* order = dynamic_cast<COrderDetail*>(orders[i].get());
+        if (!order) continue;
+        addSubscribFee(*config, *order, out.subscribFee);
+        if (orderCompleted(*order)) continue;
+        addLiveOrderMargin(orders[i], *order, platform, out.frozenMargin, t, account);
+        addLiveOrderCommission(account, *order, todayPools, out.frozenCommission);
+    }
+    chargePools(t, out.frozenMargin, out.currentMargin, account);
+}
 void DataHelper::calcProfitLoss(const CAccountDataPtr& account, const std::vector<IDataPtr>& positions,
                                 double /*unused*/, double& out) {
     out = 0.0;
@@ -431,14 +534,8 @@ void DataHelper::calcProfitLoss(const CAccountDataPtr& account, const std::vecto
 void DataHelper::calcSubscribFee(const CAccountDataPtr& /*unused*/, const std::vector<IDataPtr>& orders, double& out) {
     out = 0.0;
     const boost::shared_ptr<ConfigCollector> config = ConfigCollector::instance();
-    for (const IDataPtr& record : orders) {
-        COrderDetailPtr o = boost::dynamic_pointer_cast<COrderDetail>(record);
-        if (!o || o->m_strOrderSysID.empty()) continue;
-        const double fee = config->getSubFee(o->m_strProductId);
-        out += fee;
-        // A cancelled declaration is charged a second time.
-        if (o->m_nOrderStatus == ENTRUST_STATUS_CANCELED_6) out += fee;
-    }
+    for (const IDataPtr& record : orders)
+        if (const COrderDetail* o = recordAs<COrderDetail>(record.get())) addSubscribFee(*config, *o, out);
 }
 
 }  // namespace zavodurez

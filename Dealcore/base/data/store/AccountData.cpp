@@ -92,6 +92,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
       m_dealsByOrder(m_table),
       m_sequences(m_table),
       m_bigSideMargins(m_table),
+      m_subjects(m_table),
       m_fundsSums(m_table, *this),
       m_priceQueue(net::RPCEngine::instance()->getDisPatcherStrand()),
       m_subTable(boost::make_shared<IDataSubTable>()),
@@ -104,6 +105,7 @@ CAccountData::CAccountData(int priceUpdateInterval)
     m_table.listen(m_dealsByOrder);
     m_table.listen(m_sequences);
     m_table.listen(m_bigSideMargins);
+    m_table.listen(m_subjects);
     m_table.listen(m_fundsSums);
     IDataPtr calcInfo(new CCalcInfo());
     m_table.file(calcInfo->getBaseId(), calcInfo->getKey(), calcInfo);
@@ -253,6 +255,13 @@ bool CAccountData::inQuoteEdit() const { return m_dataMutex.heldByCaller() && m_
 void CAccountData::listenToRecords(RecordNotices& notices) {
     DataLock lock(m_dataMutex);
     m_table.listen(notices);
+}
+
+const boost::shared_ptr<CStkSubjects>& CAccountData::findSubject(int platformId, const std::string& brokerId,
+                                                                 const std::string& market, const std::string& code,
+                                                                 const std::string& accountId) {
+    m_dataMutex.assertHeld();
+    return m_subjects.find(platformId, brokerId, market, code, accountId);
 }
 
 std::string CAccountData::verifyIndexes() {

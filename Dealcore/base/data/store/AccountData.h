@@ -7,8 +7,8 @@
 // deals by instrument (PositionIndex, reached through InstrumentIndexes), the records of a type in key order (RecordSequences), the
 // quote queue and price timer on the RPC dispatcher strand (PriceQueue), the push cache
 // (PushCache), the account key text (AccountKeyCache), the margin on each side of the products
-// for the bigger-side rule (BigSideMarginIndex) and what the positions and contracts add to the
-// funds record (FundsSums).
+// for the bigger-side rule (BigSideMarginIndex), the credit subjects by key (SubjectIndex) and
+// what the positions and contracts add to the funds record (FundsSums).
 //
 // Every structure derived from the records hears of every change through the table's notices,
 // so each answers as one built afresh from the maps (verifyIndexes). A record reaches them when
@@ -63,6 +63,7 @@
 #include "Dealcore/base/data/store/PriceQueue.h"
 #include "Dealcore/base/data/store/PushCache.h"
 #include "Dealcore/base/data/store/RecordSequences.h"
+#include "Dealcore/base/data/store/SubjectIndex.h"
 #include "Dealcore/base/data/store/RecordTable.h"
 #include "Dealcore/base/data/store/StoreMutex.h"
 #include "Dealcore/base/data/store/SubTable.h"
@@ -218,6 +219,12 @@ public:
         std::lock_guard<StoreMutex> lock(m_dataMutex);
         return m_sequences.figures<F>();
     }
+    // The credit subject filed under CStkSubjects::genKey of the parts, or null, found without a
+    // key text of its own (SubjectIndex): for readings of every position and contract. Hold the
+    // store lock; the answer is valid until the next look-up or change of the store.
+    const boost::shared_ptr<CStkSubjects>& findSubject(int platformId, const std::string& brokerId,
+                                                       const std::string& market, const std::string& code,
+                                                       const std::string& accountId);
     // What the positions and contracts add to the funds record, and the kept walks of the
     // recomputation (FundsSums). Hold CAccountData::Lock while using it.
     FundsSums& fundsSums() {
@@ -434,6 +441,7 @@ private:
     DealsByOrder m_dealsByOrder;
     RecordSequences m_sequences;
     BigSideMarginIndex m_bigSideMargins;
+    SubjectIndex m_subjects;
     FundsSums m_fundsSums;
     PriceQueue m_priceQueue;
     // The open quote edits and the instruments they revalued.

@@ -560,6 +560,10 @@ void FundsSums::find(int typeId, const std::string& market, const std::string& c
         if (s->record) out.push_back(s->record);
 }
 
+bool FundsSums::currentShapes(const Memo& m, uint64_t context) const {
+    return m.valid && m.context == context && m_positions.built && m.shapes == m_positions.shapes;
+}
+
 bool FundsSums::current(const Memo& m, bool readsShapes, uint64_t context) const {
     return m.valid && m_openOthers == 0 && m.others == m_others && m.context == context &&
            (!readsShapes || (m_positions.built && m.shapes == m_positions.shapes));

@@ -51,6 +51,10 @@ public:
     typedef std::pair<std::string, std::string> InstrumentKey;  // (market, code)
     typedef std::pair<const std::string*, const std::string*> InstrumentFields;  // read in place
 
+    // What a walk keeps beyond four values (its own class).
+    struct Kept {
+        virtual ~Kept() = default;
+    };
     // A walk's kept results, current while the generations it was made at hold.
     struct Memo {
         bool valid = false;
@@ -58,6 +62,7 @@ public:
         uint64_t shapes = 0;
         uint64_t context = 0;
         double values[4] = {0.0, 0.0, 0.0, 0.0};
+        std::shared_ptr<const Kept> kept;
     };
 
     FundsSums(const RecordTable& table, CAccountData& account);
@@ -86,6 +91,9 @@ public:
     // (ask totals of the positions first, so their shapes are current).
     Memo& memo(int slot) { return m_memos[slot]; }
     bool current(const Memo& m, bool readsShapes, uint64_t context) const;
+    // Current as far as the positions' shapes and the context go, whatever other records did:
+    // for a walk's part that reads the positions alone (record it with readsShapes).
+    bool currentShapes(const Memo& m, uint64_t context) const;
     void record(Memo& m, bool readsShapes, uint64_t context) const;
 
     // The fee record a walk over orders found for an instrument, by the order's place in the
