@@ -456,6 +456,16 @@ void FramedChannel::startReading(const PackageFunc& onPackage, const CloseFunc& 
     doRead();
 }
 
+ssize_t FramedChannel::receive(int fd, std::size_t chunk, int flags, std::size_t& room) {
+    if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
+    room = m_in.size() - m_nInLen;
+    ssize_t n;
+    do {
+        n = ::recv(fd, m_in.data() + m_nInLen, room, flags);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 std::size_t FramedChannel::readChunk() const { return std::min(READ_CHUNK, SMALL_READS_PER_FRAME * m_nMaxFrame); }
 
 void FramedChannel::closeForFault(const std::string& why, bool onStrand) {
@@ -576,13 +586,8 @@ void FramedChannel::readReady(std::uint32_t events) {
     constexpr int READS_PER_WAKE = 4;
     for (int reads = 0; reads < READS_PER_WAKE; ++reads) {
         if (m_bClosed || m_bReadyWaits) return;
-        const std::size_t chunk = readChunk();
-        if (m_in.size() < m_nInLen + chunk) m_in.resize(m_nInLen + chunk);
-        const std::size_t room = m_in.size() - m_nInLen;
-        ssize_t n;
-        do {
-            n = ::recv(m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle(), m_in.data() + m_nInLen, room, MSG_DONTWAIT);
-        } while (n < 0 && errno == EINTR);
+        std::size_t room;
+        const ssize_t n = receive(m_nOwnFd >= 0 ? m_nOwnFd : m_socket.native_handle(), readChunk(), MSG_DONTWAIT, room);
         if (n == 0) {
             closeNow("peer closed");
             return;
@@ -771,9 +776,8 @@ void FramedChannel::readOnStrand() {
     std::string failure;
     const int fd = m_nOwnFd;
     while (!m_bClosed) {
-        if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
-        const std::size_t room = m_in.size() - m_nInLen;
-        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, MSG_DONTWAIT);
+        std::size_t room;
+        const ssize_t n = receive(fd, READ_CHUNK, MSG_DONTWAIT, room);
         if (n > 0) {
             takeRead(static_cast<std::size_t>(n));
             // A short read took all there was; the wait armed next fires at once when
@@ -781,7 +785,6 @@ void FramedChannel::readOnStrand() {
             if (static_cast<std::size_t>(n) < room) break;
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
         break;
@@ -859,15 +862,13 @@ NetPackagePtr FramedChannel::readOnCaller(const boost::function<bool(const NetPa
             const bool ready = busyPoll([&p] { return ::poll(&p, 1, 0) != 0; });
             if (!ready && !blocks && !waitReadable(fd, deadline, waiting, failure)) break;
         }
-        if (m_in.size() < m_nInLen + READ_CHUNK) m_in.resize(m_nInLen + READ_CHUNK);
-        const std::size_t room = m_in.size() - m_nInLen;
-        const ssize_t n = ::recv(fd, m_in.data() + m_nInLen, room, blocks ? 0 : MSG_DONTWAIT);
+        std::size_t room;
+        const ssize_t n = receive(fd, READ_CHUNK, blocks ? 0 : MSG_DONTWAIT, room);
         if (n > 0) {
             m_nInLen += static_cast<std::size_t>(n);
             noteReceived();
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             failure = n == 0 ? std::string("peer closed") : std::string("read failed: ") + std::strerror(errno);
             break;

@@ -268,6 +268,9 @@ private:
     // Bytes one read asks for: a channel bound to small frames (a stranger's hello) takes
     // little memory.
     std::size_t readChunk() const;
+    // One recv on `fd` after m_in's bytes, into at least `chunk` of room (`room` gets it all),
+    // retried when a signal cuts it; the bytes are left for the caller to take. errno as recv's.
+    ssize_t receive(int fd, std::size_t chunk, int flags, std::size_t& room);
     // A bad or stalled frame: told, then closed.
     void closeForFault(const std::string& why, bool onStrand);
     void consumeFrames();

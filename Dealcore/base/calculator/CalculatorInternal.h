@@ -96,12 +96,9 @@ enum ContractFigure {
 };
 void positionReading(CAccountData& account, const IData& record, FundsSums::Reading& out);
 void contractReading(CAccountData& account, const IData& record, FundsSums::Reading& out);
-// The credit subject a reading counts a security with: the one filed for the store's account,
-// or without an account id the first of the market and code in key order.
-boost::shared_ptr<CStkSubjects> readingSubject(CAccountData& account, const std::string& market,
-                                               const std::string& code);
-// The same for the account's info `info`, as a pointer valid while the store lock is held and
-// the subjects stay as they are: for a reading that has the info at hand.
+// The credit subject a reading counts a security with: the one filed for the account of `info`
+// (the store's), or without an account id the first of the market and code in key order; a
+// pointer valid while the store lock is held and the subjects stay as they are.
 const CStkSubjects* readingSubjectOf(CAccountData& account, const boost::shared_ptr<CAccountInfo>& info,
                                      const std::string& market, const std::string& code);
 // What the readings depend on beyond the records: the account's kind and identity.

@@ -37,14 +37,6 @@ const CStkSubjects* readingSubjectOf(CAccountData& account, const CAccountInfoPt
     return first ? static_cast<const CStkSubjects*>(first->get()) : nullptr;
 }
 
-CStkSubjectsPtr readingSubject(CAccountData& account, const std::string& market, const std::string& code) {
-    const CAccountInfoPtr info = account.getAccountInfo();
-    if (hasAccountId(info))
-        return account.findSubject(info->m_nPlatformId, info->m_strBrokerId, market, code, info->m_strAccountId);
-    const IDataPtr* first = firstSubjectOf(account, market, code);
-    return first ? boost::dynamic_pointer_cast<CStkSubjects>(*first) : CStkSubjectsPtr();
-}
-
 }  // namespace calc
 
 CStkSubjectsPtr Calculator::getSubject(AccountPtr account, std::string market, std::string code,

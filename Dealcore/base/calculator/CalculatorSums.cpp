@@ -108,7 +108,8 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
     if (!held) return;
     const CPositionDetail& p = *held;
     double* f = out.figures;
-    const int storeKind = brokerTypeOf(account.getAccountInfo());
+    const CAccountInfoPtr info = account.getAccountInfo();
+    const int storeKind = brokerTypeOf(info);
     // Only the futures walks read shapes; other stores leave the members they digest unread.
     if (storeKind == BROKER_TYPE_FUTURE) out.shape = shapeOf(p);
 
@@ -123,7 +124,7 @@ void positionReading(CAccountData& account, const IData& record, FundsSums::Read
 
     // Credit subjects: every holding with a value.
     if (storeKind == BROKER_TYPE_CREDIT && entersSum(p.m_dInstrumentValue)) {
-        if (CStkSubjectsPtr subject = readingSubject(account, p.m_strExchangeID, p.m_strInstrumentID)) {
+        if (const CStkSubjects* subject = readingSubjectOf(account, info, p.m_strExchangeID, p.m_strInstrumentID)) {
             if (subject->m_eFinStatus == '0') f[P_FIN_SUBJECT] = p.m_dInstrumentValue;
             if (subject->m_eAssureStatus == '0' && entersSum(subject->m_dAssureRatio))
                 f[P_COLLATERAL] = p.m_dInstrumentValue * subject->m_dAssureRatio;
